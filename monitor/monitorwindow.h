@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QMdiArea;
+
+// The monitor program's main window: an MDI frame that owns the program's one session.
+class TfmMonitor : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfmMonitor(QWidget* parent = nullptr);
+
+    QMdiArea* mdiArea() const { return mdiArea_; }
+
+private:
+    QMdiArea* mdiArea_;
+};
+
+extern TfmMonitor* fmMonitor;
