@@ -1,0 +1,9 @@
+#include "platform/app/programtitle.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+QString programTitle()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}

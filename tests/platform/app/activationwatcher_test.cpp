@@ -1,0 +1,114 @@
+#include "platform/app/activationwatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace {
+
+// Gives the activation back to `window` as the window system would after another window went away.
+void activate(QWidget& window)
+{
+    window.activateWindow();
+    QTRY_VERIFY(window.isActiveWindow());
+}
+
+// Runs `dialog` modally over `window` and closes it from the event loop.
+void runModalOver(QWidget& window, QDialog& dialog)
+{
+    QTimer::singleShot(10, &dialog, [&dialog] {
+        ASSERT_TRUE(dialog.isActiveWindow());
+        dialog.reject();
+    });
+    dialog.exec();
+    activate(window);
+}
+
+struct Scenario {
+    const char* name;
+    // Takes the activation away from `window` and gives it back.
+    std::function<void(QWidget& window)> leaveAndReturn;
+    bool realActivation;
+};
+
+const Scenario scenarios[] = {
+    {"modal_dialog_closed",
+     [](QWidget& window) {
+         QDialog dialog(&window);
+         runModalOver(window, dialog);
+     },
+     false},
+    {"message_box_closed",
+     [](QWidget& window) {
+         QMessageBox box(QMessageBox::Information, "Title", "Text", QMessageBox::Ok, &window);
+         runModalOver(window, box);
+     },
+     false},
+    {"parentless_modal_dialog_closed",
+     [](QWidget& window) {
+         QDialog dialog;
+         runModalOver(window, dialog);
+     },
+     false},
+    {"other_window_of_the_program",
+     [](QWidget& window) {
+         QWidget other;
+         other.show();
+         activate(other);
+         activate(window);
+     },
+     true},
+    {"other_window_after_a_closed_dialog",
+     [](QWidget& window) {
+         QDialog dialog(&window);
+         runModalOver(window, dialog);
+         QWidget other;
+         other.show();
+         activate(other);
+         activate(window);
+     },
+     true},
+    {"other_window_closed",
+     [](QWidget& window) {
+         auto* other = new QWidget;
+         other->setAttribute(Qt::WA_DeleteOnClose);
+         other->show();
+         activate(*other);
+         other->close();
+         activate(window);
+     },
+     true},
+};
+
+} // namespace
+
+TEST(ActivationWatcher, TheFirstActivationCounts)
+{
+    QWidget window;
+    ActivationWatcher watcher(&window);
+    QSignalSpy spy(&watcher, &ActivationWatcher::activated);
+    window.show();
+    QTRY_COMPARE(spy.count(), 1);
+}
+
+TEST(ActivationWatcher, OnlyARealActivationCounts)
+{
+    for (const Scenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        QWidget window;
+        ActivationWatcher watcher(&window);
+        window.show();
+        activate(window);
+        QSignalSpy spy(&watcher, &ActivationWatcher::activated);
+        scenario.leaveAndReturn(window);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(spy.count(), scenario.realActivation ? 1 : 0);
+    }
+}
