@@ -1,0 +1,211 @@
+#pragma once
+
+#include "platform/oracle/query.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+namespace oracle {
+
+// How DataSet::locate compares values.
+struct LocateOptions {
+    bool partialKey = false;      // text values match as prefixes
+    bool caseInsensitive = false;
+};
+
+// A select with a record cursor over its fetched rows: navigation, bookmarks, locate, incremental fetch,
+// editing posted by ROWID, cached updates, master/detail, query-by-example and the signals windows hook.
+// Opening a text that is not a select executes it. Records are numbered from 0 (recNo()).
+//
+// Editing needs the ROWID in the select list ("select t.rowid, t.* from t"); changes are posted to the
+// updating table (taken from the first table after FROM unless set) as
+//   update <table> set <changed columns> where rowid = :ROWID_
+//   insert into <table> (<set columns>) values (...) returning rowid into :ROWID_
+//   delete from <table> where rowid = :ROWID_
+// With locking mode Immediate, edit() first runs "select * from <table> where rowid = :ROWID_ for update
+// nowait". After a post the record is read again when refreshAfterPost() is on.
+class DataSet : public Query {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert, Query };
+    Q_ENUM(State)
+    enum class LockingMode { None, Immediate };
+    using Bookmark = qint64; // stays valid while the record exists; -1 is no bookmark
+
+    explicit DataSet(Session* session = nullptr, QObject* parent = nullptr);
+    ~DataSet() override;
+
+    // Opening and closing. open() of a non-select executes it and leaves the data set closed.
+    void open();
+    void close() override;
+    bool active() const { return m_state != State::Inactive; }
+    void refresh(); // reopens, keeping the current record number where it still exists
+    void execute() override; // same as open()
+
+    // Fetching: a read buffer of N rows per fetch (default 100) unless all records are queried at open.
+    void setReadBuffer(int rows) { m_readBuffer = rows < 1 ? 1 : rows; }
+    int readBuffer() const { return m_readBuffer; }
+    void setQueryAllRecords(bool on) { m_queryAllRecords = on; }
+    bool queryAllRecords() const { return m_queryAllRecords; }
+    bool canFetchMore() const;
+    int fetchMore();   // one read buffer; returns rows added
+    void fetchAll();
+    const RowStore& rows() const { return m_rows; }
+
+    // Navigation (moves fetch further rows as needed).
+    void first();
+    void next() override;
+    void prior();
+    void last();
+    int moveBy(int distance); // returns the distance actually moved
+    int recNo() const { return m_recNo; } // -1 when there is no record
+    void setRecNo(int record);
+    bool eof() const override { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const { return m_rows.rowCount() == 0; }
+    int recordCount() const { return m_rows.rowCount(); } // records fetched so far
+
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark bookmark) const;
+    void gotoBookmark(Bookmark bookmark); // raises when invalid
+
+    // Finds the first record whose fields (names separated by ";") equal the values; fetches as needed.
+    // Returns false and stays put when none matches.
+    bool locate(const QString& fieldNames, const QVariantList& values, LocateOptions options = {});
+    bool locate(const QString& fieldName, const QVariant& value, LocateOptions options = {});
+
+    // Reads the current record again from the server (by ROWID, or by re-running the select with its
+    // record number when there is no ROWID); a record that is gone is removed.
+    void refreshRecord();
+
+    // Editing.
+    State state() const { return m_state; }
+    void setReadOnly(bool on) { m_readOnly = on; }
+    bool readOnly() const { return m_readOnly; }
+    void setUpdatingTable(const QString& table) { m_updatingTable = table; }
+    QString updatingTable() const; // the explicit one, else the first table after FROM
+    void setLockingMode(LockingMode mode) { m_lockingMode = mode; }
+    LockingMode lockingMode() const { return m_lockingMode; }
+    void setRefreshAfterPost(bool on) { m_refreshAfterPost = on; }
+    bool refreshAfterPost() const { return m_refreshAfterPost; }
+
+    void edit();
+    void insert();   // a new record before the current one
+    void append();   // a new record at the end
+    void deleteRecord();
+    void post();     // does nothing in Browse state
+    void cancel();   // does nothing in Browse state
+    bool modified() const { return m_modified; }
+
+    // Cached updates: posts are kept until applied. applyUpdates() sends them (no commit), commitUpdates()
+    // forgets them after a commit, cancelUpdates() undoes them in the records.
+    void setCachedUpdates(bool on);
+    bool cachedUpdates() const { return m_cachedUpdates; }
+    bool updatesPending() const { return !m_pending.isEmpty(); }
+    void applyUpdates();
+    void commitUpdates();
+    void cancelUpdates();
+
+    // Master/detail: when the master moves, is opened or refreshed, the detail's variables named like
+    // the master's fields (or only the master fields given, names separated by ";") take the master's
+    // current values and the detail reopens; when the master closes the detail closes.
+    void setMaster(DataSet* master);
+    DataSet* master() const { return m_master; }
+    void setMasterFields(const QString& fieldNames) { m_masterFields = fieldNames; }
+    QString masterFields() const { return m_masterFields; }
+
+    // Query-by-example: enterQuery() shows one empty record (state Query) whose fields take conditions;
+    // executeQuery() reopens the select filtered by them: text fields with LIKE (the user's wildcards),
+    // numbers and dates with "=" unless the value starts with an operator (<, >, <=, >=, <>, !=, =).
+    // Values are always bound, never pasted. cancelQuery() returns to the previous records.
+    void enterQuery();
+    void executeQuery();
+    void cancelQuery();
+    QString queryCondition(int column) const;
+
+    // Fields read the current record (or the edit buffer while editing).
+    QVariant currentValue(int column) const override;
+    void setCurrentValue(int column, const QVariant& value) override;
+    // Any record's value, for the grid (the edit buffer for the record being edited).
+    QVariant recordValue(int record, int column) const;
+
+signals:
+    void afterOpen();
+    void afterClose();
+    void afterScroll();
+    void beforePost();
+    void afterPost();
+    void newRecord();
+    void stateChanged(oracle::DataSet::State state);
+    void dataChanged(int column); // a field of the current record changed (-1: the whole record)
+    // For models: rows added by a fetch, inserted or removed records, a record whose values changed,
+    // and a reset (open, close, refresh, query-by-example).
+    void rowsFetched(int first, int count);
+    void recordInserted(int record);
+    void recordRemoved(int record);
+    void recordChanged(int record);
+    void reset();
+
+protected:
+    void receiveCursor(std::unique_ptr<DriverStatement> statement) override;
+
+private:
+    struct PendingUpdate {
+        enum Kind { Update, Insert, Delete } kind;
+        qint64 id;                // bookmark of the record
+        QVariantList original;    // values before the change (Update, Delete)
+        QVariantList values;      // values to send
+        QList<bool> changed;      // Update/Insert: the columns set
+        int position = -1;        // Delete: the record's former place
+    };
+
+    void openWith(const QString& sql, const QList<Variables::Variable>& extra);
+    void afterStatementOpened();
+    void setState(State state);
+    void moveTo(int record, bool emitScroll = true);
+    bool ensureRecord(int record);
+    int rowIdColumn() const;
+    QString rowIdOf(int record) const;
+    void postRecord(PendingUpdate::Kind kind, const QVariantList& values, const QList<bool>& changed,
+                    int record, const QVariantList& original);
+    void sendUpdate(const PendingUpdate& update, int record);
+    void readRecord(int record);
+    void followMaster();
+    void checkBrowse(const char* operation) const;
+    int recordOfId(qint64 id) const;
+
+    State m_state = State::Inactive;
+    int m_recNo = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    int m_readBuffer = 100;
+    bool m_queryAllRecords = false;
+    bool m_fetching = false;
+    bool m_closeRequested = false;
+    std::vector<qint64> m_ids; // bookmark of each record
+    qint64 m_nextId = 0;
+
+    bool m_readOnly = false;
+    QString m_updatingTable;
+    LockingMode m_lockingMode = LockingMode::None;
+    bool m_refreshAfterPost = true;
+    QVariantList m_editBuffer;
+    QVariantList m_editOriginal;
+    QList<bool> m_editChanged;
+    bool m_modified = false;
+
+    bool m_cachedUpdates = false;
+    QList<PendingUpdate> m_pending;
+
+    QPointer<DataSet> m_master;
+    QString m_masterFields;
+    QMetaObject::Connection m_masterScroll;
+    QMetaObject::Connection m_masterClose;
+
+    QVariantList m_qbeValues;
+    QStringList m_qbeBaseSql;
+};
+
+} // namespace oracle

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace oracle {
+
+// The one error type of the Oracle layer. Server errors carry their ORA code, the server's message
+// ("ORA-00942: table or view does not exist") and, for parse errors, the 0-based character offset of the
+// failing token in the statement text. Errors raised by the layer itself (an undeclared variable, a field
+// name not in the select, a value that does not convert) have code 0 and a message that names the
+// variable or field.
+class OracleError : public std::exception {
+public:
+    enum Code : int {
+        ClientError = 0,           // raised by the layer, not by the server
+        NotAllVariablesBound = 1008,
+        UserCancelled = 1013,      // the running call was broken
+        ResourceBusy = 54,         // select ... for update nowait found the row locked
+        NotLoggedOn = 1012,
+        EndOfFileOnChannel = 3113, // connection lost
+        NotConnected = 3114,       // connection lost
+        ConnectionLostContact = 3135,
+        NoDataFound = 1403
+    };
+
+    OracleError() = default;
+    OracleError(int code, const QString& text, int offset = 0);
+
+    // A server error whose text is built as "ORA-<5 digits>: <message>".
+    static OracleError server(int code, const QString& message, int offset = 0);
+    // An error raised by the layer itself (code 0).
+    static OracleError client(const QString& text);
+
+    int code() const { return m_code; }
+    QString text() const { return m_text; }
+    int offset() const { return m_offset; }
+
+    // True for the codes that mean the connection to the server is gone (03113, 03114, 03135).
+    bool isConnectionLost() const;
+    static bool isConnectionLostCode(int code);
+
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    int m_code = 0;
+    QString m_text;
+    int m_offset = 0;
+    QByteArray m_what;
+};
+
+} // namespace oracle

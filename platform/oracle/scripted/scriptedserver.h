@@ -1,0 +1,191 @@
+#pragma once
+
+#include "platform/oracle/driver.h"
+#include "platform/oracle/field.h"
+#include "platform/oracle/oracleerror.h"
+#include "platform/oracle/rowstore.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace oracle {
+class Session;
+}
+
+namespace oracle::scripted {
+
+// A column of a scripted result.
+struct Column {
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0;
+    int precision = 0;
+    int scale = 0;
+    bool nullable = true;
+};
+
+using Row = QVariantList;
+// Writes row `row` of a generated result into the store, one append per column.
+using RowGenerator = std::function<void(qint64 row, RowStore& into)>;
+
+// One call the code under test made, as recorded by the server.
+struct Call {
+    enum class Kind { LogOn, LogOff, Execute, Commit, Rollback, Break };
+    Kind kind = Kind::Execute;
+    int connection = 0;             // 1 for the first logon of the server, 2 for the next, ...
+    QString sql;                    // Execute: the text as sent
+    QMap<QString, QVariant> binds;  // Execute: IN values by name (upper-case, no colon); LogOn: USER, DATABASE, SYSDBA
+};
+
+struct Response;
+
+// What a rule answers. Plain fields; the Rule builder below fills them.
+struct Response {
+    QList<Column> columns;
+    QList<Row> rows;
+    qint64 generatedRows = 0;       // with `generator`: rows made on demand, never stored
+    RowGenerator generator;
+    qint64 rowsProcessed = 0;       // DML
+    QMap<QString, QVariant> outValues;
+    QMap<QString, std::shared_ptr<Response>> cursors; // REF CURSOR out binds
+    QStringList serverOutput;       // lines put in the DBMS_OUTPUT buffer (when enabled)
+    std::optional<OracleError> error;
+    bool blockUntilBreak = false;   // the call waits until breakExecution(), then fails with ORA-01013
+    std::optional<bool> transaction; // force the transaction state after the call (DML sets it anyway)
+};
+
+// A rule: matches a statement by its normalised text (blanks collapsed, case ignored) or by a regular
+// expression, answers with a response or a callback, once or always (the default).
+class Rule {
+public:
+    Rule& returns(const QList<Column>& columns, const QList<Row>& rows = {});
+    Rule& generates(const QList<Column>& columns, qint64 rowCount, RowGenerator generator);
+    Rule& rowsProcessed(qint64 rows);
+    Rule& out(const QString& name, const QVariant& value);
+    Rule& cursor(const QString& name, const QList<Column>& columns, const QList<Row>& rows);
+    Rule& serverOutput(const QStringList& lines);
+    Rule& fails(int code, const QString& message, int offset = 0); // text "ORA-<code>: <message>"
+    Rule& blocksUntilBreak();
+    Rule& inTransaction(bool on);
+    Rule& answers(std::function<Response(const Call&)> callback); // runs on every match; may keep state
+    Rule& once();
+    Rule& always();
+
+    QString description() const;
+    int uses() const { return m_uses; }
+
+private:
+    friend class ScriptedServer;
+    bool matches(const QString& normalisedSql) const;
+
+    QString m_text; // normalised
+    std::optional<QRegularExpression> m_pattern;
+    Response m_response;
+    std::function<Response(const Call&)> m_callback;
+    bool m_once = false;
+    int m_uses = 0;
+};
+
+// The scripted server double: answers statements from rules, keeps each connection's transaction and
+// DBMS_OUTPUT state, and records every call. Thread-safe: a blocked call waits while another thread breaks.
+//
+// Built in, before the rules: DBMS_OUTPUT.ENABLE / DISABLE / GET_LINE blocks, COMMIT and ROLLBACK texts.
+// A statement that no rule answers is recorded in unmatched(), reported through the unmatched handler
+// (tests fail), and fails with ORA-20999 "no scripted answer for: <text>".
+class ScriptedServer : public std::enable_shared_from_this<ScriptedServer> {
+public:
+    static std::shared_ptr<ScriptedServer> create();
+
+    Rule& on(const QString& sql);            // exact text, blanks and case normalised
+    Rule& onPattern(const QString& pattern); // regular expression on the normalised text (case-insensitive)
+    void clearRules();
+
+    static QString normalised(const QString& sql);
+
+    void setServerVersion(const QString& banner) { m_version = banner; }
+    QString serverVersion() const { return m_version; }
+    // The next logons fail with this error (none when nullopt).
+    void setLogonError(std::optional<OracleError> error) { m_logonError = std::move(error); }
+    // Every later call of every connection fails with ORA-03113 (a lost connection).
+    void dropConnections();
+
+    // Recorded calls.
+    QList<Call> calls() const;
+    QList<Call> executed() const;   // Execute calls only
+    QStringList statements() const; // texts of the Execute calls
+    int commits() const;
+    int rollbacks() const;
+    int breaks() const;
+    void clearCalls();
+    QStringList unmatched() const;
+    QStringList unusedRules() const; // rules that never answered
+    bool inTransaction(int connection = 0) const; // 0: any connection
+
+    using UnmatchedHandler = std::function<void(const QString& sql)>;
+    void setUnmatchedHandler(UnmatchedHandler handler);
+    // The handler given to every server created afterwards (tests install one that fails the test).
+    static void setDefaultUnmatchedHandler(UnmatchedHandler handler);
+
+    std::shared_ptr<Driver> driver();
+
+    // Used by the scripted driver.
+    struct ConnectionState;
+    int logOn(const LogonParams& params);
+    void logOff(int connection);
+    void commit(int connection);
+    void rollback(int connection);
+    void breakExecution(int connection);
+    bool connectionInTransaction(int connection) const;
+    bool ping(int connection) const;
+    // Runs one statement; returns the response to deliver (rows, outs) or raises OracleError.
+    Response execute(int connection, const QString& sql, StatementKind kind, const QMap<QString, QVariant>& binds);
+
+    ScriptedServer();
+
+private:
+    struct Connection {
+        bool open = true;
+        bool inTransaction = false;
+        bool outputEnabled = false;
+        QStringList output;
+        bool running = false;
+        bool breakRequested = false;
+    };
+    std::optional<Response> builtIn(Connection& connection, const QString& normalisedSql,
+                                    const QMap<QString, QVariant>& binds);
+    void record(Call call);
+    void checkAlive(int connection) const;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_breakSignal;
+    std::list<Rule> m_rules;
+    QList<Call> m_calls;
+    QStringList m_unmatched;
+    QHash<int, Connection> m_connections;
+    int m_nextConnection = 1;
+    QString m_version = QStringLiteral("Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production");
+    std::optional<OracleError> m_logonError;
+    bool m_dropped = false;
+    UnmatchedHandler m_unmatchedHandler;
+};
+
+// A fresh scripted server and a session logged on to it as SCOTT/TIGER@TEST.
+struct ScriptedLogon {
+    std::shared_ptr<ScriptedServer> server;
+    std::unique_ptr<Session> session;
+};
+ScriptedLogon logOnScripted(const QString& user = QStringLiteral("SCOTT"));
+
+} // namespace oracle::scripted

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace oracle {
+
+// Aliases defined by the text of a tnsnames.ora file: every name before "=" at parenthesis depth 0,
+// including several names of one entry ("A, B = (...)"); "#" comments are skipped, IFILE is ignored.
+// Aliases are returned upper-cased in order of appearance, each once.
+QStringList parseTnsAliases(const QString& text);
+
+// The tnsnames.ora to use: TNS_ADMIN/tnsnames.ora, else ORACLE_HOME/network/admin/tnsnames.ora; empty
+// when neither exists.
+QString tnsNamesPath();
+
+} // namespace oracle
