@@ -121,7 +121,8 @@ QByteArray encode(const QStringList& lines, const TextFormat& format, TextFormat
     if (format.encoding == TextEncoding::Windows1250) {
         bool exact = true;
         bytes = Windows1250::encode(text, &exact);
-        if (!exact) {
+        // Bytes that would be taken for UTF-8 on reading ("čšž" is such a case) are written as UTF-8 instead.
+        if (!exact || isUtf8(bytes)) {
             used.encoding = TextEncoding::Utf8;
             used.byteOrderMark = false;
         }

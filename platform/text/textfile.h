@@ -32,7 +32,8 @@ public:
 
 // Text lists in files: read as UTF-8 when the bytes are valid UTF-8 (and carry a byte-order mark or at least
 // one non-ASCII character), otherwise as Windows-1250; written back in the encoding they had, except that a
-// Windows-1250 text holding characters the code page cannot carry is written as UTF-8, so nothing is lost.
+// Windows-1250 text holding characters the code page cannot carry, or whose Windows-1250 bytes would happen to
+// form valid UTF-8, is written as UTF-8, so nothing is lost or misread.
 // Lines end at CR LF, LF or a lone CR; the first line end found sets the style used on writing. Every line is
 // written with a line end after it.
 namespace TextFile {

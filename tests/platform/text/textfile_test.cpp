@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"windows1250", {QStringLiteral("č")}, {cp, false, kLf}, "\xE8\n", cp},
         EncodeCase{"utf8_kept", {QStringLiteral("č")}, {u8, false, kLf}, "\xC4\x8D\n", u8},
         EncodeCase{"utf8_bom_kept", {"x"}, {u8, true, kLf}, "\xEF\xBB\xBFx\n", u8},
+        EncodeCase{"bytes_that_would_read_as_utf8_become_utf8", {QStringLiteral("čšž")}, {cp, false, kLf},
+                   "\xC4\x8D\xC5\xA1\xC5\xBE\n", u8},
         EncodeCase{"outside_code_page_becomes_utf8", {QStringLiteral("č中")}, {cp, false, kLf},
                    "\xC4\x8D\xE4\xB8\xAD\n", u8}),
     [](const auto& info) { return std::string(info.param.name); });
