@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/oracle/field.h"
+#include "platform/oracle/oci/environment.h"
+
+#include <memory>
+#include <vector>
+
+namespace oracle::oci {
+
+// How a select-list column is fetched: the field type the layer sees, the external type and the size of one
+// element of the define buffer.
+struct ColumnShape {
+    FieldType type = FieldType::String;
+    ub2 externalType = SQLT_CHR;
+    sb8 elementSize = 0;
+};
+
+// A LONG or LONG RAW value longer than this fails the fetch with ORA-01406 instead of arriving cut.
+constexpr sb8 longValueLimit = 16 * 1024 * 1024;
+
+// The shape for a column as the describe reports it: NUMBER with scale 0 and 1..18 digits as 64-bit
+// integers, other numbers as doubles, DATE and TIMESTAMP as dates, RAW as bytes, ROWID and every other type as
+// text in a buffer wide enough for any character set conversion to UTF-8, LOBs through locators.
+ColumnShape shapeOf(ub2 sqlType, int dataSize, int charSize, int precision, int scale);
+
+// The define buffers of one column for an array of rows: values, indicators, returned lengths and codes, and
+// for LOB columns one locator per row.
+class ColumnBuffer {
+public:
+    ColumnBuffer(const Environment& environment, const ColumnShape& shape, ub1 charsetForm, int rows);
+    ~ColumnBuffer();
+
+    ColumnBuffer(const ColumnBuffer&) = delete;
+    ColumnBuffer& operator=(const ColumnBuffer&) = delete;
+
+    const ColumnShape& shape() const { return m_shape; }
+    ub1 charsetForm() const { return m_charsetForm; }
+    bool isLob() const { return m_shape.externalType == SQLT_CLOB || m_shape.externalType == SQLT_BLOB; }
+
+    void* values() { return isLob() ? static_cast<void*>(m_locators.data()) : static_cast<void*>(m_data.get()); }
+    sb8 valueSize() const { return isLob() ? sb8(sizeof(LobLocator*)) : m_shape.elementSize; }
+    sb2* indicators() { return m_indicators.data(); }
+    ub4* lengths() { return m_lengths.data(); }
+    ub2* returnCodes() { return m_returnCodes.data(); }
+
+    bool isNull(int row) const { return m_indicators[std::size_t(row)] == OCI_IND_NULL; }
+    bool isTruncated(int row) const { return m_indicators[std::size_t(row)] > 0 || m_indicators[std::size_t(row)] == -2; }
+    const char* value(int row) const { return m_data.get() + std::size_t(row) * std::size_t(m_shape.elementSize); }
+    ub4 length(int row) const { return m_lengths[std::size_t(row)]; }
+    LobLocator* locator(int row) const { return m_locators[std::size_t(row)]; }
+
+private:
+    const Environment& m_environment;
+    ColumnShape m_shape;
+    ub1 m_charsetForm;
+    std::unique_ptr<char[]> m_data;
+    std::vector<sb2> m_indicators;
+    std::vector<ub4> m_lengths;
+    std::vector<ub2> m_returnCodes;
+    std::vector<LobLocator*> m_locators;
+};
+
+}  // namespace oracle::oci

@@ -1,0 +1,108 @@
+#include "platform/oracle/oci/connectioncore.h"
+
+#include <optional>
+
+namespace oracle::oci {
+
+ConnectionCore::ConnectionCore(std::shared_ptr<const Environment> environment)
+    : m_environment(std::move(environment))
+{
+}
+
+ConnectionCore::~ConnectionCore()
+{
+    try {
+        close();
+    } catch (const OracleError&) {
+        // A destructor has nobody to tell; close() has freed every handle before raising.
+    }
+}
+
+sword ConnectionCore::call(const std::function<sword()>& body)
+{
+    {
+        std::lock_guard lock(m_callMutex);
+        m_inCall = true;
+    }
+    sword status = OCI_ERROR;
+    try {
+        status = body();
+    } catch (...) {
+        std::lock_guard lock(m_callMutex);
+        m_inCall = false;
+        throw;
+    }
+    std::lock_guard lock(m_callMutex);
+    m_inCall = false;
+    return status;
+}
+
+void ConnectionCore::breakRunningCall()
+{
+    std::lock_guard lock(m_callMutex);
+    if (m_inCall && svc)
+        fn().breakCall(svc, breakErr);
+}
+
+void ConnectionCore::ensureOpen() const
+{
+    if (!sessionBegun)
+        throw OracleError::server(OracleError::NotLoggedOn, QStringLiteral("not logged on"));
+}
+
+void ConnectionCore::addStatement(OwnedStatement* statement)
+{
+    std::lock_guard lock(m_statementsMutex);
+    m_statements.insert(statement);
+}
+
+void ConnectionCore::removeStatement(OwnedStatement* statement)
+{
+    std::lock_guard lock(m_statementsMutex);
+    m_statements.erase(statement);
+}
+
+void ConnectionCore::close()
+{
+    std::set<OwnedStatement*> statements;
+    {
+        std::lock_guard lock(m_statementsMutex);
+        statements.swap(m_statements);
+    }
+    for (OwnedStatement* statement : statements)
+        statement->releaseHandles();
+
+    const Functions& f = fn();
+    std::optional<OracleError> failure;
+    auto note = [&](sword status) {
+        if (status != OCI_SUCCESS && status != OCI_SUCCESS_WITH_INFO && !failure)
+            failure = m_environment->errorOf(status, err);
+    };
+    if (sessionBegun) {
+        sessionBegun = false;
+        note(f.sessionEnd(svc, err, session, OCI_DEFAULT));
+    }
+    if (attached) {
+        attached = false;
+        note(f.serverDetach(server, err, OCI_DEFAULT));
+    }
+    if (session)
+        f.handleFree(session, OCI_HTYPE_SESSION);
+    if (svc)
+        f.handleFree(svc, OCI_HTYPE_SVCCTX);
+    if (server)
+        f.handleFree(server, OCI_HTYPE_SERVER);
+    if (breakErr)
+        f.handleFree(breakErr, OCI_HTYPE_ERROR);
+    if (err)
+        f.handleFree(err, OCI_HTYPE_ERROR);
+    session = nullptr;
+    svc = nullptr;
+    server = nullptr;
+    breakErr = nullptr;
+    err = nullptr;
+    if (failure && !failure->isConnectionLost())
+        throw *failure;
+}
+
+}  // namespace oracle::oci

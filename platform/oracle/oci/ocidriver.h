@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/oracle/driver.h"
+#include "platform/oracle/oci/clientlibrary.h"
+
+namespace oracle::oci {
+
+// The driver over the Oracle client library, which it loads at the first logon. When no client library can
+// be loaded, every logon fails with an OracleError that says what was looked for and where; the program
+// itself runs on.
+class OciDriver : public Driver {
+public:
+    explicit OciDriver(ClientSearch search = ClientSearch::fromEnvironment());
+
+    QString name() const override;
+    std::unique_ptr<DriverConnection> logOn(const LogonParams& params) override;
+
+private:
+    ClientSearch m_search;
+};
+
+}  // namespace oracle::oci

@@ -1,0 +1,396 @@
+#include "platform/oracle/oci/ocistatement.h"
+
+#include "platform/oracle/rowstore.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace oracle::oci {
+
+namespace {
+
+OracleError notExecuted()
+{
+    return OracleError::client(QStringLiteral("The statement has not been executed"));
+}
+
+}  // namespace
+
+OciStatement::OciStatement(std::shared_ptr<ConnectionCore> core, const QString& sql, StatementKind kind)
+    : m_core(std::move(core)), m_sql(sql.toUtf8()), m_kind(kind)
+{
+    ConnectionCore& c = *m_core;
+    sword status = c.fn().stmtPrepare2(c.svc, &m_stmt, c.err, reinterpret_cast<const text*>(m_sql.constData()),
+                                       ub4(m_sql.size()), nullptr, 0, OCI_NTV_SYNTAX, OCI_DEFAULT);
+    ub2 type = 0;
+    if (status == OCI_SUCCESS || status == OCI_SUCCESS_WITH_INFO)
+        status = c.fn().attrGet(m_stmt, OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, c.err);
+    if (status != OCI_SUCCESS && status != OCI_SUCCESS_WITH_INFO) {
+        const OracleError error = c.environment().errorOf(status, c.err);
+        releaseHandles();
+        throw error;
+    }
+    c.addStatement(this);
+    m_isQuery = type == OCI_STMT_SELECT;
+    if (m_isQuery)
+        m_kind = StatementKind::Select;
+}
+
+OciStatement::OciStatement(std::shared_ptr<ConnectionCore> core, Stmt* cursor)
+    : m_core(std::move(core)), m_stmt(cursor), m_fromPrepare(false), m_kind(StatementKind::Select),
+      m_isQuery(true), m_executed(true)
+{
+    m_core->addStatement(this);
+}
+
+OciStatement::~OciStatement()
+{
+    m_core->removeStatement(this);
+    releaseHandles();
+}
+
+void OciStatement::releaseHandles() noexcept
+{
+    m_buffers.clear();
+    for (auto& [name, buffer] : m_binds)
+        freeCursor(*buffer);
+    if (!m_stmt)
+        return;
+    const Functions& f = m_core->fn();
+    if (m_fromPrepare)
+        f.stmtRelease(m_stmt, m_core->err, nullptr, 0, OCI_DEFAULT);
+    else
+        f.handleFree(m_stmt, OCI_HTYPE_STMT);
+    m_stmt = nullptr;
+}
+
+void OciStatement::freeCursor(BindBuffer& buffer) noexcept
+{
+    if (buffer.cursor) {
+        m_core->fn().handleFree(buffer.cursor, OCI_HTYPE_STMT);
+        buffer.cursor = nullptr;
+    }
+}
+
+void OciStatement::ensureAlive() const
+{
+    m_core->ensureOpen();
+    if (!m_stmt)
+        throw OracleError::server(OracleError::NotLoggedOn, QStringLiteral("not logged on"));
+}
+
+void OciStatement::bind(const QString& name, VariableType type, BindDirection direction, const QVariant& value)
+{
+    auto replacement = std::make_unique<BindBuffer>(type, direction, value);
+    auto it = m_binds.find(name);
+    if (it != m_binds.end()) {
+        freeCursor(*it->second);
+        it->second = std::move(replacement);
+    } else {
+        m_binds.emplace(name, std::move(replacement));
+    }
+}
+
+void OciStatement::bindAll()
+{
+    ConnectionCore& c = *m_core;
+    for (auto& [name, buffer] : m_binds) {
+        if (buffer->type() == VariableType::Cursor) {
+            freeCursor(*buffer);
+            buffer->cursor = static_cast<Stmt*>(c.environment().allocHandle(OCI_HTYPE_STMT));
+        }
+        const QByteArray placeholder = ':' + name.toUtf8();
+        Bind* handle = nullptr;
+        c.check(c.fn().bindByName2(m_stmt, &handle, c.err, reinterpret_cast<const text*>(placeholder.constData()),
+                                   sb4(placeholder.size()), buffer->data(), buffer->capacity(),
+                                   buffer->externalType(), buffer->indicator(), buffer->length(),
+                                   buffer->returnCode(), 0, nullptr, OCI_DEFAULT));
+    }
+}
+
+OracleError OciStatement::executeError(sword status) const
+{
+    const OracleError error = m_core->environment().errorOf(status, m_core->err);
+    ub2 byteOffset = 0;
+    m_core->fn().attrGet(m_stmt, OCI_HTYPE_STMT, &byteOffset, nullptr, OCI_ATTR_PARSE_ERROR_OFFSET, m_core->err);
+    // The client counts bytes of the UTF-8 text; the layer counts characters.
+    const int characters = int(QString::fromUtf8(m_sql.constData(), std::min<qsizetype>(byteOffset, m_sql.size())).size());
+    return OracleError(error.code(), error.text(), characters);
+}
+
+void OciStatement::execute()
+{
+    ensureAlive();
+    ConnectionCore& c = *m_core;
+    if (!m_fromPrepare)
+        throw OracleError::client(QStringLiteral("A cursor opened by the server is fetched, not executed"));
+    bindAll();
+    if (m_isQuery) {
+        ub4 prefetch = maxArrayRows;
+        c.check(c.fn().attrSet(m_stmt, OCI_HTYPE_STMT, &prefetch, 0, OCI_ATTR_PREFETCH_ROWS, c.err));
+    }
+    m_executed = false;
+    m_exhausted = false;
+    m_rowsProcessed = 0;
+    const ub4 iterations = m_isQuery ? 0 : 1;
+    const sword status = c.call([&] {
+        return c.fn().stmtExecute(c.svc, m_stmt, c.err, iterations, 0, nullptr, nullptr, OCI_DEFAULT);
+    });
+    if (status != OCI_SUCCESS && status != OCI_SUCCESS_WITH_INFO)
+        throw executeError(status);
+    if (status == OCI_SUCCESS_WITH_INFO) {
+        // A stored unit created with compilation errors is reported, not passed off as a success.
+        const OracleError warning = executeError(status);
+        if (warning.code() == 24344)
+            throw warning;
+    }
+    m_executed = true;
+    if (m_isQuery) {
+        describeColumns();
+    } else {
+        ub8 rows = 0;
+        c.check(c.fn().attrGet(m_stmt, OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_UB8_ROW_COUNT, c.err));
+        m_rowsProcessed = qint64(rows);
+    }
+}
+
+QVariant OciStatement::outValue(const QString& name) const
+{
+    const auto it = m_binds.find(name);
+    if (it == m_binds.end() || it->second->direction() == BindDirection::In)
+        throw OracleError::client(QStringLiteral("%1 is not an OUT variable of the statement").arg(name));
+    if (!m_executed)
+        throw notExecuted();
+    return it->second->value();
+}
+
+std::unique_ptr<DriverStatement> OciStatement::takeCursor(const QString& name)
+{
+    const auto it = m_binds.find(name);
+    if (it == m_binds.end() || it->second->type() != VariableType::Cursor)
+        throw OracleError::client(QStringLiteral("%1 is not a cursor variable of the statement").arg(name));
+    if (!m_executed)
+        throw notExecuted();
+    BindBuffer& buffer = *it->second;
+    if (!buffer.cursor || *buffer.indicator() == OCI_IND_NULL)
+        return nullptr;
+    // A cursor the block left closed has no select list.
+    ub4 columns = 0;
+    if (m_core->fn().attrGet(buffer.cursor, OCI_HTYPE_STMT, &columns, nullptr, OCI_ATTR_PARAM_COUNT, m_core->err) !=
+            OCI_SUCCESS ||
+        columns == 0)
+        return nullptr;
+    Stmt* cursor = buffer.cursor;
+    buffer.cursor = nullptr;
+    return std::make_unique<OciStatement>(m_core, cursor);
+}
+
+QList<ColumnInfo> OciStatement::describe()
+{
+    if (!m_isQuery)
+        return {};
+    if (!m_executed)
+        throw notExecuted();
+    ensureAlive();
+    if (!m_described)
+        describeColumns();
+    return m_columns;
+}
+
+void OciStatement::describeColumns()
+{
+    ConnectionCore& c = *m_core;
+    const Functions& f = c.fn();
+    ub4 count = 0;
+    c.check(f.attrGet(m_stmt, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, c.err));
+    QList<ColumnInfo> columns;
+    std::vector<ub1> forms;
+    std::vector<ColumnShape> shapes;
+    for (ub4 position = 1; position <= count; ++position) {
+        void* param = nullptr;
+        c.check(f.paramGet(m_stmt, OCI_HTYPE_STMT, c.err, &param, position));
+        text* name = nullptr;
+        ub4 nameLength = 0;
+        ub2 type = 0;
+        ub2 dataSize = 0;
+        ub2 charSize = 0;
+        sb2 precision = 0;
+        sb1 scale = 0;
+        ub1 nullable = 1;
+        ub1 form = SQLCS_IMPLICIT;
+        sword status = f.attrGet(param, OCI_DTYPE_PARAM, &name, &nameLength, OCI_ATTR_NAME, c.err);
+        for (auto [value, attribute] : {std::pair<void*, ub4>{&type, OCI_ATTR_DATA_TYPE},
+                                        {&dataSize, OCI_ATTR_DATA_SIZE}, {&charSize, OCI_ATTR_CHAR_SIZE},
+                                        {&precision, OCI_ATTR_PRECISION}, {&scale, OCI_ATTR_SCALE},
+                                        {&nullable, OCI_ATTR_IS_NULL}, {&form, OCI_ATTR_CHARSET_FORM}}) {
+            if (status == OCI_SUCCESS)
+                status = f.attrGet(param, OCI_DTYPE_PARAM, value, nullptr, attribute, c.err);
+        }
+        f.descriptorFree(param, OCI_DTYPE_PARAM);
+        c.check(status);
+
+        const ColumnShape shape = shapeOf(type, dataSize, charSize, precision, scale);
+        ColumnInfo info;
+        info.name = QString::fromUtf8(reinterpret_cast<const char*>(name), qsizetype(nameLength));
+        info.type = shape.type;
+        info.size = shape.type == FieldType::String && charSize > 0 ? charSize : dataSize;
+        info.precision = precision;
+        info.scale = scale;
+        info.nullable = nullable != 0;
+        columns << info;
+        forms.push_back(form);
+        shapes.push_back(shape);
+    }
+    if (columns != m_columns)
+        m_buffers.clear();
+    m_columns = columns;
+    m_charsetForms = forms;
+    m_shapes = shapes;
+    m_described = true;
+}
+
+void OciStatement::defineColumns()
+{
+    ConnectionCore& c = *m_core;
+    sb8 rowBytes = 0;
+    bool hasLong = false;
+    for (const ColumnShape& shape : m_shapes) {
+        rowBytes += shape.elementSize;
+        hasLong = hasLong || shape.type == FieldType::Long || shape.type == FieldType::LongRaw;
+    }
+    // A LONG needs its whole buffer per row, so such selects fetch a row at a time.
+    m_arrayRows = hasLong ? 1 : int(std::clamp<sb8>(arrayBytes / std::max<sb8>(rowBytes, 1), 1, maxArrayRows));
+    std::vector<std::unique_ptr<ColumnBuffer>> buffers;
+    for (std::size_t i = 0; i < m_shapes.size(); ++i) {
+        auto buffer = std::make_unique<ColumnBuffer>(c.environment(), m_shapes[i], m_charsetForms[i], m_arrayRows);
+        Define* handle = nullptr;
+        c.check(c.fn().defineByPos2(m_stmt, &handle, c.err, ub4(i + 1), buffer->values(), buffer->valueSize(),
+                                    m_shapes[i].externalType, buffer->indicators(), buffer->lengths(),
+                                    buffer->returnCodes(), OCI_DEFAULT));
+        buffers.push_back(std::move(buffer));
+    }
+    m_buffers = std::move(buffers);
+}
+
+int OciStatement::fetch(RowStore& into, int maxRows)
+{
+    if (!m_isQuery)
+        throw OracleError::client(QStringLiteral("The statement is not a query"));
+    if (!m_executed)
+        throw notExecuted();
+    ensureAlive();
+    if (!m_described)
+        describeColumns();
+    if (m_buffers.empty() && !m_columns.isEmpty())
+        defineColumns();
+    ConnectionCore& c = *m_core;
+    int appended = 0;
+    while (appended < maxRows && !m_exhausted) {
+        const ub4 wanted = ub4(std::min(m_arrayRows, maxRows - appended));
+        const sword status = c.call([&] {
+            return c.fn().stmtFetch2(m_stmt, c.err, wanted, OCI_FETCH_NEXT, 0, OCI_DEFAULT);
+        });
+        if (status == OCI_NO_DATA)
+            m_exhausted = true;
+        else
+            c.check(status);
+        ub4 fetched = 0;
+        c.check(c.fn().attrGet(m_stmt, OCI_HTYPE_STMT, &fetched, nullptr, OCI_ATTR_ROWS_FETCHED, c.err));
+        for (ub4 row = 0; row < fetched; ++row) {
+            appendRow(into, int(row));
+            ++appended;
+            ++m_rowsProcessed;
+        }
+    }
+    return appended;
+}
+
+void OciStatement::appendRow(RowStore& into, int row)
+{
+    // Everything that can fail comes before the first cell is appended, so the store never holds half a row.
+    std::vector<QVariant> lobs(m_buffers.size());
+    for (std::size_t i = 0; i < m_buffers.size(); ++i) {
+        const ColumnBuffer& column = *m_buffers[i];
+        if (column.isNull(row))
+            continue;
+        if (column.isLob())
+            lobs[i] = readLob(column, row);
+        else if (column.isTruncated(row))
+            throw OracleError::server(1406, QStringLiteral("fetched column value was truncated"));
+    }
+    for (std::size_t i = 0; i < m_buffers.size(); ++i) {
+        const ColumnBuffer& column = *m_buffers[i];
+        if (column.isNull(row)) {
+            into.appendNull();
+            continue;
+        }
+        const char* value = column.value(row);
+        switch (column.shape().type) {
+        case FieldType::Integer: {
+            sb8 number = 0;
+            std::memcpy(&number, value, sizeof number);
+            into.appendInteger(number);
+            break;
+        }
+        case FieldType::Float: {
+            double number = 0;
+            std::memcpy(&number, value, sizeof number);
+            into.appendFloat(number);
+            break;
+        }
+        case FieldType::Date: {
+            Date date{};
+            std::memcpy(&date, value, sizeof date);
+            into.appendDateParts(date.year, date.month, date.day, date.hour, date.minute, date.second);
+            break;
+        }
+        case FieldType::Raw:
+        case FieldType::LongRaw:
+            into.appendBytes(QByteArrayView(value, qsizetype(column.length(row))));
+            break;
+        case FieldType::Clob:
+        case FieldType::Blob:
+            into.appendValue(lobs[i]);
+            break;
+        case FieldType::String:
+        case FieldType::RowId:
+        case FieldType::Long:
+            into.appendText(QString::fromUtf8(value, qsizetype(column.length(row))));
+            break;
+        }
+    }
+}
+
+QVariant OciStatement::readLob(const ColumnBuffer& column, int row)
+{
+    ConnectionCore& c = *m_core;
+    const Functions& f = c.fn();
+    LobLocator* locator = column.locator(row);
+    const bool isClob = column.shape().type == FieldType::Clob;
+    ub8 length = 0;
+    c.check(c.call([&] { return f.lobGetLength2(c.svc, c.err, locator, &length); }));
+    if (length == 0)
+        return isClob ? QVariant(QString(QLatin1String(""))) : QVariant(QByteArray(""));
+    // A CLOB's length counts UTF-16 code units; each takes at most three bytes of UTF-8 (a pair four).
+    const ub8 capacity = isClob ? length * 3 + 1 : length;
+    QByteArray buffer(qsizetype(capacity), Qt::Uninitialized);
+    ub8 bytes = isClob ? 0 : length;
+    ub8 characters = isClob ? length : 0;
+    const sword status = c.call([&] {
+        return f.lobRead2(c.svc, c.err, locator, &bytes, &characters, 1, buffer.data(), capacity, OCI_ONE_PIECE,
+                          nullptr, nullptr, isClob ? CHARSET_AL32UTF8 : ub2(0), column.charsetForm());
+    });
+    if (status != OCI_NEED_DATA)
+        c.check(status);
+    buffer.truncate(qsizetype(std::min(bytes, capacity)));
+    if (isClob)
+        return QString::fromUtf8(buffer);
+    return buffer;
+}
+
+qint64 OciStatement::rowsProcessed() const
+{
+    return m_rowsProcessed;
+}
+
+}  // namespace oracle::oci
