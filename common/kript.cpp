@@ -133,7 +133,8 @@ void TKript::shraniGeslo(const QString& instanca, const QString& upor, const QSt
 void TKript::shraniGesla(const QString& instanca, const QString& sVesk, const QString& sMivoUtil,
                          const QString& sRuzivi)
 {
-    const QString upper = instanca.toUpper();
+    // Upper-cased as the position key is (ASCII letters), so vzemiGeslo with the name in any case reads it back.
+    const QString upper = upperAscii(instanca);
     for (const auto& [user, password] : {std::pair{QStringLiteral("VESK"), sVesk},
                                          std::pair{QStringLiteral("MIVO_UTIL"), sMivoUtil},
                                          std::pair{QStringLiteral("RUZIVI"), sRuzivi}}) {

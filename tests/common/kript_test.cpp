@@ -132,7 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TKript::shraniGesla("prod", "v1", "m1", "r1");
                       TKript::shraniGesla("prod", "v2", "*", "r2");
                   },
-                  "Prod", "RUZIVI", "R2"}),
+                  "Prod", "RUZIVI", "R2"},
+        StoreCase{"schema_passwords_of_a_non_ascii_database", [] { TKript::shraniGesla("čšž", "v", "m", "r"); },
+                  "čšž", "VESK", "V"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PasswordStore, KeepsScrambledValuesInTheDatabaseSection)
