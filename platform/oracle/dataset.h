@@ -162,17 +162,19 @@ private:
     };
 
     void openWith(const QString& sql, const QList<Variables::Variable>& extra);
-    void afterStatementOpened();
     void setState(State state);
     void moveTo(int record, bool emitScroll = true);
     bool ensureRecord(int record);
+    void fetchTo(int record);
+    void finishFetch();
     int rowIdColumn() const;
     QString rowIdOf(int record) const;
-    void postRecord(PendingUpdate::Kind kind, const QVariantList& values, const QList<bool>& changed,
-                    int record, const QVariantList& original);
+    QString rowIdOf(const QVariantList& values) const;
+    Variables::Variable columnBind(const QString& name, int column, const QVariant& value) const;
     void sendUpdate(const PendingUpdate& update, int record);
     void readRecord(int record);
     void followMaster();
+    void notifyDetails();
     void checkBrowse(const char* operation) const;
     int recordOfId(qint64 id) const;
 
@@ -201,11 +203,14 @@ private:
 
     QPointer<DataSet> m_master;
     QString m_masterFields;
-    QMetaObject::Connection m_masterScroll;
-    QMetaObject::Connection m_masterClose;
+    QList<QPointer<DataSet>> m_details;
+    QString m_activeSql;                      // the text last opened (with query-by-example conditions)
+    QList<Variables::Variable> m_activeExtra; // and its extra binds
 
-    QVariantList m_qbeValues;
-    QStringList m_qbeBaseSql;
+    QVariantList m_qbeValues;                   // condition texts by column
+    QString m_qbeSavedSql;                      // what was open before query-by-example began
+    QList<Variables::Variable> m_qbeSavedExtra;
+    QString m_lastRowId;                        // ROWID returned by the last insert
 };
 
 } // namespace oracle

@@ -38,6 +38,11 @@ bool isTextType(FieldType type);   // String, RowId, Long, Clob
 bool isBinaryType(FieldType type); // Raw, LongRaw, Blob
 bool isLobType(FieldType type);    // Long, LongRaw, Clob, Blob
 
+// Converts a value to the form stored for a column of the type (QString, qint64, double, QDateTime or
+// QByteArray); an empty string and an invalid QVariant give a null QVariant. Raises OracleError naming
+// `fieldName` when the value does not convert.
+QVariant convertForColumn(const QString& fieldName, FieldType type, const QVariant& value);
+
 // One field of a Query or DataSet: a handle on a column of the current record. Fields are owned by their
 // query and live until it is closed or re-described; read them again after open(). Every conversion that
 // does not fit raises an OracleError whose text names the field.

@@ -27,8 +27,8 @@ public:
 
     explicit Package(Session* session = nullptr, QObject* parent = nullptr);
 
-    void setSession(Session* session) { m_session = session; }
-    Session* session() const { return m_session; }
+    void setSession(Session* session);
+    Session* session() const;
     void setPackageName(const QString& name) { m_packageName = name; }
     QString packageName() const { return m_packageName; }
     void setDebug(bool on) { m_debug = on; }

@@ -34,7 +34,7 @@ public:
 
     // Re-binding to another session closes the query.
     void setSession(Session* session);
-    Session* session() const { return m_session; }
+    Session* session() const;
 
     // The text as lines (joined with "\n" when sent). Changing the text closes the query.
     void setSQL(const QString& text);

@@ -70,7 +70,7 @@ private:
         union {
             qint64 integer;
             double real;
-            qint64 msecs;  // dates: milliseconds since 0001-01-01 00:00 of a calendar without time zone
+            qint64 msecs;  // dates: Julian day * 86400000 + milliseconds of the day, no time zone
             qint64 offset; // texts (in m_text) and bytes (in m_bytes)
         };
         quint32 length;

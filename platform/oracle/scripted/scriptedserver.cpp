@@ -1,12 +1,450 @@
 #include "platform/oracle/scripted/scriptedserver.h"
 
-#include <QRegularExpression>
+#include "platform/oracle/scripted/scripteddriver.h"
+#include "platform/oracle/session.h"
+
+#include <QDebug>
 
 namespace oracle::scripted {
+
+namespace {
+
+std::mutex defaultHandlerGuard;
+ScriptedServer::UnmatchedHandler defaultHandler;
+
+OracleError cancelled()
+{
+    return OracleError::server(OracleError::UserCancelled, QStringLiteral("user requested cancel of current operation"));
+}
+
+} // namespace
+
+// ---- rules ----------------------------------------------------------------------------------------
+
+Rule& Rule::returns(const QList<Column>& columns, const QList<Row>& rows)
+{
+    m_response.columns = columns;
+    m_response.rows = rows;
+    return *this;
+}
+
+Rule& Rule::generates(const QList<Column>& columns, qint64 rowCount, RowGenerator generator)
+{
+    m_response.columns = columns;
+    m_response.generatedRows = rowCount;
+    m_response.generator = std::move(generator);
+    return *this;
+}
+
+Rule& Rule::rowsProcessed(qint64 rows)
+{
+    m_response.rowsProcessed = rows;
+    return *this;
+}
+
+Rule& Rule::out(const QString& name, const QVariant& value)
+{
+    m_response.outValues.insert(Variables::normalisedName(name), value);
+    return *this;
+}
+
+Rule& Rule::cursor(const QString& name, const QList<Column>& columns, const QList<Row>& rows)
+{
+    auto response = std::make_shared<Response>();
+    response->columns = columns;
+    response->rows = rows;
+    m_response.cursors.insert(Variables::normalisedName(name), response);
+    return *this;
+}
+
+Rule& Rule::serverOutput(const QStringList& lines)
+{
+    m_response.serverOutput = lines;
+    return *this;
+}
+
+Rule& Rule::fails(int code, const QString& message, int offset)
+{
+    m_response.error = OracleError::server(code, message, offset);
+    return *this;
+}
+
+Rule& Rule::blocksUntilBreak()
+{
+    m_response.blockUntilBreak = true;
+    return *this;
+}
+
+Rule& Rule::inTransaction(bool on)
+{
+    m_response.transaction = on;
+    return *this;
+}
+
+Rule& Rule::answers(std::function<Response(const Call&)> callback)
+{
+    m_callback = std::move(callback);
+    return *this;
+}
+
+Rule& Rule::once()
+{
+    m_once = true;
+    return *this;
+}
+
+Rule& Rule::always()
+{
+    m_once = false;
+    return *this;
+}
+
+QString Rule::description() const
+{
+    return m_pattern ? QStringLiteral("pattern ") + m_pattern->pattern() : m_text;
+}
+
+bool Rule::matches(const QString& normalisedSql) const
+{
+    if (m_once && m_uses > 0)
+        return false;
+    if (m_pattern)
+        return m_pattern->match(normalisedSql).hasMatch();
+    return m_text == normalisedSql;
+}
+
+// ---- server ---------------------------------------------------------------------------------------
+
+ScriptedServer::ScriptedServer()
+{
+    std::lock_guard lock(defaultHandlerGuard);
+    m_unmatchedHandler = defaultHandler;
+}
+
+std::shared_ptr<ScriptedServer> ScriptedServer::create()
+{
+    return std::make_shared<ScriptedServer>();
+}
 
 QString ScriptedServer::normalised(const QString& sql)
 {
     return sql.simplified().toUpper();
+}
+
+Rule& ScriptedServer::on(const QString& sql)
+{
+    std::lock_guard lock(m_mutex);
+    Rule& rule = m_rules.emplace_front();
+    rule.m_text = normalised(sql);
+    return rule;
+}
+
+Rule& ScriptedServer::onPattern(const QString& pattern)
+{
+    std::lock_guard lock(m_mutex);
+    Rule& rule = m_rules.emplace_front();
+    rule.m_pattern = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
+    if (!rule.m_pattern->isValid())
+        qFatal("Scripted rule pattern \"%s\" is invalid: %s", qPrintable(pattern), qPrintable(rule.m_pattern->errorString()));
+    return rule;
+}
+
+void ScriptedServer::clearRules()
+{
+    std::lock_guard lock(m_mutex);
+    m_rules.clear();
+}
+
+void ScriptedServer::dropConnections()
+{
+    std::lock_guard lock(m_mutex);
+    m_dropped = true;
+    m_breakSignal.notify_all();
+}
+
+void ScriptedServer::record(Call call)
+{
+    m_calls.append(std::move(call));
+}
+
+QList<Call> ScriptedServer::calls() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_calls;
+}
+
+QList<Call> ScriptedServer::executed() const
+{
+    std::lock_guard lock(m_mutex);
+    QList<Call> list;
+    for (const Call& call : m_calls)
+        if (call.kind == Call::Kind::Execute)
+            list.append(call);
+    return list;
+}
+
+QStringList ScriptedServer::statements() const
+{
+    QStringList list;
+    for (const Call& call : executed())
+        list.append(call.sql);
+    return list;
+}
+
+int ScriptedServer::commits() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(std::count_if(m_calls.cbegin(), m_calls.cend(), [](const Call& c) { return c.kind == Call::Kind::Commit; }));
+}
+
+int ScriptedServer::rollbacks() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(std::count_if(m_calls.cbegin(), m_calls.cend(), [](const Call& c) { return c.kind == Call::Kind::Rollback; }));
+}
+
+int ScriptedServer::breaks() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(std::count_if(m_calls.cbegin(), m_calls.cend(), [](const Call& c) { return c.kind == Call::Kind::Break; }));
+}
+
+void ScriptedServer::clearCalls()
+{
+    std::lock_guard lock(m_mutex);
+    m_calls.clear();
+    m_unmatched.clear();
+}
+
+QStringList ScriptedServer::unmatched() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_unmatched;
+}
+
+QStringList ScriptedServer::unusedRules() const
+{
+    std::lock_guard lock(m_mutex);
+    QStringList list;
+    for (auto it = m_rules.crbegin(); it != m_rules.crend(); ++it)
+        if (it->m_uses == 0)
+            list.append(it->description());
+    return list;
+}
+
+bool ScriptedServer::inTransaction(int connection) const
+{
+    std::lock_guard lock(m_mutex);
+    if (connection != 0)
+        return m_connections.value(connection).inTransaction;
+    for (const Connection& c : m_connections)
+        if (c.inTransaction)
+            return true;
+    return false;
+}
+
+void ScriptedServer::setUnmatchedHandler(UnmatchedHandler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_unmatchedHandler = std::move(handler);
+}
+
+void ScriptedServer::setDefaultUnmatchedHandler(UnmatchedHandler handler)
+{
+    std::lock_guard lock(defaultHandlerGuard);
+    defaultHandler = std::move(handler);
+}
+
+std::shared_ptr<Driver> ScriptedServer::driver()
+{
+    return makeScriptedDriver(shared_from_this());
+}
+
+void ScriptedServer::checkAlive(int connection) const
+{
+    if (m_dropped)
+        throw OracleError::server(OracleError::EndOfFileOnChannel, QStringLiteral("end-of-file on communication channel"));
+    if (!m_connections.contains(connection))
+        throw OracleError::server(OracleError::NotConnected, QStringLiteral("not connected to ORACLE"));
+}
+
+int ScriptedServer::logOn(const LogonParams& params)
+{
+    std::lock_guard lock(m_mutex);
+    Call call;
+    call.kind = Call::Kind::LogOn;
+    call.binds.insert(QStringLiteral("USER"), params.user);
+    call.binds.insert(QStringLiteral("DATABASE"), params.database);
+    call.binds.insert(QStringLiteral("SYSDBA"), params.sysdba);
+    const int id = m_nextConnection++;
+    call.connection = id;
+    record(call);
+    if (m_logonError)
+        throw *m_logonError;
+    m_dropped = false;
+    m_connections.insert(id, Connection{});
+    return id;
+}
+
+void ScriptedServer::logOff(int connection)
+{
+    std::lock_guard lock(m_mutex);
+    record(Call{Call::Kind::LogOff, connection, {}, {}});
+    checkAlive(connection);
+    m_connections.remove(connection);
+}
+
+void ScriptedServer::commit(int connection)
+{
+    std::lock_guard lock(m_mutex);
+    record(Call{Call::Kind::Commit, connection, {}, {}});
+    checkAlive(connection);
+    m_connections[connection].inTransaction = false;
+}
+
+void ScriptedServer::rollback(int connection)
+{
+    std::lock_guard lock(m_mutex);
+    record(Call{Call::Kind::Rollback, connection, {}, {}});
+    checkAlive(connection);
+    m_connections[connection].inTransaction = false;
+}
+
+void ScriptedServer::breakExecution(int connection)
+{
+    std::lock_guard lock(m_mutex);
+    record(Call{Call::Kind::Break, connection, {}, {}});
+    const auto it = m_connections.find(connection);
+    if (it != m_connections.end() && it->running) { // a break when nothing runs does nothing
+        it->breakRequested = true;
+        m_breakSignal.notify_all();
+    }
+}
+
+bool ScriptedServer::connectionInTransaction(int connection) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_connections.value(connection).inTransaction;
+}
+
+bool ScriptedServer::ping(int connection) const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_dropped && m_connections.contains(connection);
+}
+
+std::optional<Response> ScriptedServer::builtIn(Connection& connection, const QString& sql,
+                                                const QMap<QString, QVariant>&)
+{
+    static const QRegularExpression enable(QStringLiteral("^BEGIN DBMS_OUTPUT\\.ENABLE\\b"));
+    static const QRegularExpression disable(QStringLiteral("^BEGIN DBMS_OUTPUT\\.DISABLE\\b"));
+    static const QRegularExpression getLine(QStringLiteral("^BEGIN DBMS_OUTPUT\\.GET_LINE\\s*\\(\\s*:(\\w+)\\s*,\\s*:(\\w+)\\s*\\)"));
+    if (enable.match(sql).hasMatch()) {
+        connection.outputEnabled = true;
+        return Response{};
+    }
+    if (disable.match(sql).hasMatch()) {
+        connection.outputEnabled = false;
+        connection.output.clear();
+        return Response{};
+    }
+    if (const QRegularExpressionMatch m = getLine.match(sql); m.hasMatch()) {
+        Response response;
+        if (connection.output.isEmpty()) {
+            response.outValues.insert(m.captured(1), QVariant());
+            response.outValues.insert(m.captured(2), 1);
+        } else {
+            response.outValues.insert(m.captured(1), connection.output.takeFirst());
+            response.outValues.insert(m.captured(2), 0);
+        }
+        return response;
+    }
+    return std::nullopt;
+}
+
+Response ScriptedServer::execute(int connection, const QString& sql, StatementKind kind, const QMap<QString, QVariant>& binds)
+{
+    std::unique_lock lock(m_mutex);
+    const QString text = normalised(sql);
+    Call call{Call::Kind::Execute, connection, sql, binds};
+    if (text == QLatin1String("COMMIT") || text == QLatin1String("ROLLBACK")) {
+        call.kind = text == QLatin1String("COMMIT") ? Call::Kind::Commit : Call::Kind::Rollback;
+        record(call);
+        checkAlive(connection);
+        m_connections[connection].inTransaction = false;
+        return Response{};
+    }
+    record(call);
+    checkAlive(connection);
+
+    Rule* rule = nullptr;
+    for (Rule& r : m_rules) {
+        if (r.matches(text)) {
+            rule = &r;
+            break;
+        }
+    }
+    Response response;
+    if (rule) {
+        ++rule->m_uses;
+        if (rule->m_callback) {
+            const auto callback = rule->m_callback;
+            lock.unlock(); // the callback may look at the server
+            response = callback(call);
+            lock.lock();
+            checkAlive(connection);
+        } else {
+            response = rule->m_response;
+        }
+    } else if (auto answer = builtIn(m_connections[connection], text, binds)) {
+        return *answer;
+    } else {
+        m_unmatched.append(sql);
+        const UnmatchedHandler handler = m_unmatchedHandler;
+        lock.unlock();
+        if (handler)
+            handler(sql);
+        else
+            qCritical().noquote() << "Scripted server: no rule answers" << sql;
+        throw OracleError::server(20999, QStringLiteral("no scripted answer for: ") + sql);
+    }
+
+    if (response.blockUntilBreak) {
+        m_connections[connection].running = true;
+        m_connections[connection].breakRequested = false;
+        m_breakSignal.wait(lock, [&] { return m_dropped || !m_connections.contains(connection) || m_connections[connection].breakRequested; });
+        if (m_connections.contains(connection)) {
+            m_connections[connection].running = false;
+            m_connections[connection].breakRequested = false;
+        }
+        checkAlive(connection);
+        throw cancelled();
+    }
+    if (response.error)
+        throw *response.error;
+
+    Connection& state = m_connections[connection];
+    static const QRegularExpression forUpdate(QStringLiteral("\\bFOR UPDATE\\b"));
+    if (kind == StatementKind::Dml || (kind == StatementKind::Select && forUpdate.match(text).hasMatch()))
+        state.inTransaction = true;
+    else if (kind == StatementKind::Ddl && !text.startsWith(QLatin1String("ALTER SESSION"))
+             && !text.startsWith(QLatin1String("ALTER SYSTEM")))
+        state.inTransaction = false; // DDL commits
+    if (response.transaction)
+        state.inTransaction = *response.transaction;
+    if (state.outputEnabled)
+        state.output.append(response.serverOutput);
+    return response;
+}
+
+ScriptedLogon logOnScripted(const QString& user)
+{
+    ScriptedLogon logon;
+    logon.server = ScriptedServer::create();
+    logon.session = std::make_unique<Session>();
+    logon.session->setDriver(logon.server->driver());
+    logon.session->logOn(user, QStringLiteral("TIGER"), QStringLiteral("TEST"));
+    return logon;
 }
 
 } // namespace oracle::scripted

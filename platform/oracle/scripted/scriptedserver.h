@@ -141,7 +141,6 @@ public:
     std::shared_ptr<Driver> driver();
 
     // Used by the scripted driver.
-    struct ConnectionState;
     int logOn(const LogonParams& params);
     void logOff(int connection);
     void commit(int connection);

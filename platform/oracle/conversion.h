@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace oracle::detail {
+
+// Value conversions shared by fields and variables; nullopt when the value does not convert.
+std::optional<qint64> toInteger(const QVariant& value);
+std::optional<double> toFloat(const QVariant& value);
+std::optional<QDateTime> toDateTime(const QVariant& value);
+bool isEmptyValue(const QVariant& value); // invalid, null or an empty string
+
+} // namespace oracle::detail

@@ -1,0 +1,190 @@
+#include "platform/oracle/field.h"
+
+#include "platform/oracle/conversion.h"
+#include "platform/oracle/oracleerror.h"
+#include "platform/oracle/query.h"
+
+namespace oracle {
+
+namespace {
+
+QString trimmedRight(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == QLatin1Char(' '))
+        --end;
+    return text.left(end);
+}
+
+QString numberText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+} // namespace
+
+bool isTextType(FieldType type)
+{
+    return type == FieldType::String || type == FieldType::RowId || type == FieldType::Long || type == FieldType::Clob;
+}
+
+bool isBinaryType(FieldType type)
+{
+    return type == FieldType::Raw || type == FieldType::LongRaw || type == FieldType::Blob;
+}
+
+bool isLobType(FieldType type)
+{
+    return type == FieldType::Long || type == FieldType::LongRaw || type == FieldType::Clob || type == FieldType::Blob;
+}
+
+QVariant convertForColumn(const QString& fieldName, FieldType type, const QVariant& value)
+{
+    if (detail::isEmptyValue(value))
+        return {};
+    auto fail = [&](const QString& what) -> QVariant {
+        throw OracleError::client(QStringLiteral("Field %1: \"%2\" is not a valid %3")
+                                      .arg(fieldName, value.toString(), what));
+    };
+    switch (type) {
+    case FieldType::Integer:
+        if (const auto n = detail::toInteger(value))
+            return *n;
+        return fail(QStringLiteral("integer"));
+    case FieldType::Float:
+        if (const auto d = detail::toFloat(value))
+            return *d;
+        return fail(QStringLiteral("number"));
+    case FieldType::Date:
+        if (const auto dt = detail::toDateTime(value))
+            return *dt;
+        return fail(QStringLiteral("date"));
+    case FieldType::Raw:
+    case FieldType::LongRaw:
+    case FieldType::Blob:
+        if (value.metaType().id() == QMetaType::QByteArray)
+            return value;
+        return value.toString().toUtf8();
+    default:
+        if (value.metaType().id() == QMetaType::QDateTime)
+            return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        if (value.metaType().id() == QMetaType::Double)
+            return numberText(value.toDouble());
+        return value.toString();
+    }
+}
+
+Field::Field(Query* owner, int index, const ColumnInfo& column, const QString& fieldName)
+    : m_owner(owner), m_index(index), m_column(column), m_fieldName(fieldName), m_displayLabel(fieldName)
+{
+}
+
+void Field::conversionError(const QString& what) const
+{
+    throw OracleError::client(QStringLiteral("Field %1: \"%2\" is not a valid %3").arg(m_fieldName, asString(), what));
+}
+
+QVariant Field::value() const
+{
+    return m_owner->currentValue(m_index);
+}
+
+bool Field::isNull() const
+{
+    return detail::isEmptyValue(value());
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (detail::isEmptyValue(v))
+        return {};
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+        return numberText(v.toDouble());
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return trimmedRight(v.toString());
+    }
+}
+
+qint64 Field::asInteger() const
+{
+    const QVariant v = value();
+    if (detail::isEmptyValue(v))
+        return 0;
+    if (const auto n = detail::toInteger(v))
+        return *n;
+    conversionError(QStringLiteral("integer"));
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    if (detail::isEmptyValue(v))
+        return 0.0;
+    if (const auto d = detail::toFloat(v))
+        return *d;
+    conversionError(QStringLiteral("number"));
+}
+
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = value();
+    if (detail::isEmptyValue(v))
+        return {};
+    if (const auto dt = detail::toDateTime(v))
+        return *dt;
+    conversionError(QStringLiteral("date"));
+}
+
+bool Field::asBoolean() const
+{
+    const QVariant v = value();
+    if (detail::isEmptyValue(v))
+        return false;
+    if (v.metaType().id() == QMetaType::QString) {
+        const QString text = v.toString().trimmed().toUpper();
+        if (text.startsWith(QLatin1Char('Y')) || text.startsWith(QLatin1Char('T')) || text == QLatin1String("1"))
+            return true;
+        if (text.startsWith(QLatin1Char('N')) || text.startsWith(QLatin1Char('F')) || text == QLatin1String("0"))
+            return false;
+        conversionError(QStringLiteral("Boolean"));
+    }
+    if (const auto d = detail::toFloat(v))
+        return *d != 0.0;
+    conversionError(QStringLiteral("Boolean"));
+}
+
+QByteArray Field::asBytes() const
+{
+    const QVariant v = value();
+    if (v.metaType().id() == QMetaType::QByteArray)
+        return v.toByteArray();
+    return asString().toUtf8();
+}
+
+QString Field::displayText() const
+{
+    const QVariant v = value();
+    if (detail::isEmptyValue(v))
+        return {};
+    if (v.metaType().id() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        if (!m_displayFormat.isEmpty())
+            return dt.toString(m_displayFormat);
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy"))
+                                        : dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    }
+    return asString();
+}
+
+void Field::setValue(const QVariant& value)
+{
+    m_owner->setCurrentValue(m_index, value);
+}
+
+} // namespace oracle

@@ -1,0 +1,277 @@
+#include "platform/oracle/session.h"
+
+#include "platform/oracle/dataset.h"
+#include "platform/oracle/query.h"
+#include "platform/oracle/tnsnames.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace oracle {
+
+Session::Session(QObject* parent) : QObject(parent) {}
+
+Session::~Session()
+{
+    try {
+        logOff();
+    } catch (const OracleError&) {
+        // a connection that cannot be closed cleanly is dropped anyway
+    }
+}
+
+std::shared_ptr<Driver> Session::driver() const
+{
+    return m_driver ? m_driver : defaultDriver();
+}
+
+void Session::logOn(const QString& user, const QString& password, const QString& database)
+{
+    m_logon.user = user;
+    m_logon.password = password;
+    m_logon.database = database;
+    logOn();
+}
+
+void Session::logOn()
+{
+    auto lock = lockCalls();
+    logOff();
+    const std::shared_ptr<Driver> d = driver();
+    if (!d)
+        throw OracleError::client(QStringLiteral("No Oracle driver is available to log on to %1").arg(m_logon.database));
+    std::shared_ptr<DriverConnection> connection = d->logOn(m_logon);
+    {
+        std::lock_guard guard(m_connectionGuard);
+        m_connection = std::move(connection);
+    }
+    m_serverOutput = false;
+    m_serverVersion.clear();
+    emit connectedChanged(true);
+}
+
+void Session::logOff()
+{
+    auto lock = lockCalls();
+    std::shared_ptr<DriverConnection> connection;
+    {
+        std::lock_guard guard(m_connectionGuard);
+        connection = std::move(m_connection);
+        m_connection.reset();
+    }
+    if (!connection)
+        return;
+    m_serverOutput = false;
+    m_serverVersion.clear();
+    emit connectedChanged(false);
+    try {
+        connection->logOff();
+    } catch (const OracleError& error) {
+        if (!error.isConnectionLost())
+            throw;
+    }
+}
+
+bool Session::connected() const
+{
+    std::lock_guard guard(m_connectionGuard);
+    return m_connection != nullptr;
+}
+
+void Session::dropConnection()
+{
+    bool was = false;
+    {
+        std::lock_guard guard(m_connectionGuard);
+        was = m_connection != nullptr;
+        m_connection.reset();
+    }
+    m_serverOutput = false;
+    if (was)
+        emit connectedChanged(false);
+}
+
+void Session::raise(const OracleError& error)
+{
+    if (error.isConnectionLost())
+        dropConnection();
+    throw error;
+}
+
+DriverConnection& Session::connection()
+{
+    std::lock_guard guard(m_connectionGuard);
+    if (!m_connection)
+        throw OracleError::server(OracleError::NotLoggedOn, QStringLiteral("not logged on"));
+    return *m_connection;
+}
+
+std::unique_lock<QRecursiveMutex> Session::lockCalls()
+{
+    if (m_threadSafe)
+        return std::unique_lock<QRecursiveMutex>(m_callMutex);
+    return std::unique_lock<QRecursiveMutex>(m_callMutex, std::defer_lock);
+}
+
+void Session::commit()
+{
+    auto lock = lockCalls();
+    try {
+        connection().commit();
+    } catch (const OracleError& error) {
+        raise(error);
+    }
+}
+
+void Session::rollback()
+{
+    auto lock = lockCalls();
+    try {
+        connection().rollback();
+    } catch (const OracleError& error) {
+        raise(error);
+    }
+}
+
+bool Session::inTransaction() const
+{
+    std::lock_guard guard(m_connectionGuard);
+    return m_connection && m_connection->inTransaction();
+}
+
+void Session::breakExecution()
+{
+    std::shared_ptr<DriverConnection> connection;
+    {
+        std::lock_guard guard(m_connectionGuard);
+        connection = m_connection;
+    }
+    if (connection)
+        connection->breakExecution();
+}
+
+void Session::enableServerOutput(int bufferSize)
+{
+    Query query(this);
+    query.setSQL(QStringLiteral("begin dbms_output.enable(:buffer_size); end;"));
+    query.declareVariable(QStringLiteral("buffer_size"), VariableType::Integer);
+    query.setVariable(QStringLiteral("buffer_size"), bufferSize);
+    query.execute();
+    m_serverOutput = true;
+}
+
+void Session::disableServerOutput()
+{
+    Query query(this);
+    query.setSQL(QStringLiteral("begin dbms_output.disable; end;"));
+    query.execute();
+    m_serverOutput = false;
+}
+
+QStringList Session::serverOutputLines()
+{
+    QStringList lines;
+    Query query(this);
+    query.setSQL(QStringLiteral("begin dbms_output.get_line(:line, :status); end;"));
+    query.declareVariable(QStringLiteral("line"), VariableType::String);
+    query.declareVariable(QStringLiteral("status"), VariableType::Integer);
+    for (;;) {
+        query.execute();
+        if (query.getVariable(QStringLiteral("status")).toLongLong() != 0)
+            break;
+        lines.append(query.getVariable(QStringLiteral("line")).toString());
+    }
+    return lines;
+}
+
+QString Session::serverVersion()
+{
+    if (!connected())
+        return {};
+    if (m_serverVersion.isEmpty()) {
+        auto lock = lockCalls();
+        try {
+            m_serverVersion = connection().serverVersion();
+        } catch (const OracleError& error) {
+            raise(error);
+        }
+    }
+    return m_serverVersion;
+}
+
+int Session::serverMajorVersion()
+{
+    const QString banner = serverVersion();
+    static const QRegularExpression release(QStringLiteral("release\\s+(\\d+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression number(QStringLiteral("(\\d+)\\.\\d"));
+    QRegularExpressionMatch match = release.match(banner);
+    if (!match.hasMatch())
+        match = number.match(banner);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+bool Session::checkConnection()
+{
+    if (!connected())
+        return false;
+    auto lock = lockCalls();
+    bool alive = false;
+    try {
+        alive = connection().ping();
+    } catch (const OracleError&) {
+        alive = false;
+    }
+    if (!alive)
+        dropConnection();
+    return alive;
+}
+
+QStringList Session::databaseAliases()
+{
+    const QString path = tnsNamesPath();
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList aliases = parseTnsAliases(QString::fromUtf8(file.readAll()));
+    aliases.sort();
+    return aliases;
+}
+
+std::unique_ptr<Session> Session::clone(QObject* parent) const
+{
+    auto copy = std::make_unique<Session>(parent);
+    copy->m_driver = m_driver;
+    copy->m_logon = m_logon;
+    copy->m_threadSafe = m_threadSafe;
+    if (connected())
+        copy->logOn();
+    return copy;
+}
+
+void Session::applyUpdates(const QList<DataSet*>& dataSets, bool commit)
+{
+    auto lock = lockCalls();
+    try {
+        for (DataSet* dataSet : dataSets)
+            dataSet->applyUpdates();
+        if (!commit)
+            return;
+        this->commit();
+    } catch (const OracleError&) {
+        if (connected()) {
+            try {
+                rollback();
+            } catch (const OracleError&) {
+                // the first error is the one to report
+            }
+        }
+        throw;
+    }
+    for (DataSet* dataSet : dataSets)
+        dataSet->commitUpdates();
+}
+
+} // namespace oracle
