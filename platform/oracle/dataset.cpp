@@ -178,8 +178,10 @@ int DataSet::fetchMore()
     }
     for (int i = 0; i < added; ++i)
         m_ids.push_back(m_nextId++);
-    if (added < m_readBuffer)
-        m_statement.reset(); // every row is here; release the cursor
+    if (added < m_readBuffer) { // every row is here: release the cursor and the room kept for more
+        m_statement.reset();
+        m_rows.squeeze();
+    }
     if (added > 0)
         emit rowsFetched(first, added);
     m_fetching = false;

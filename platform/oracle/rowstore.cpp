@@ -32,6 +32,13 @@ void RowStore::clearRows()
     m_bytes.clear();
 }
 
+void RowStore::squeeze()
+{
+    m_cells.shrink_to_fit();
+    m_text.shrink_to_fit();
+    m_bytes.shrink_to_fit();
+}
+
 void RowStore::reserveRows(int rows)
 {
     m_cells.reserve(std::size_t(rows) * m_columnCount);
@@ -41,7 +48,7 @@ void RowStore::appendNull()
 {
     Cell c{};
     c.kind = CellKind::Null;
-    m_cells.push_back(c);
+    push(c);
 }
 
 void RowStore::appendInteger(qint64 value)
@@ -49,7 +56,7 @@ void RowStore::appendInteger(qint64 value)
     Cell c{};
     c.integer = value;
     c.kind = CellKind::Integer;
-    m_cells.push_back(c);
+    push(c);
 }
 
 void RowStore::appendFloat(double value)
@@ -57,7 +64,7 @@ void RowStore::appendFloat(double value)
     Cell c{};
     c.real = value;
     c.kind = CellKind::Float;
-    m_cells.push_back(c);
+    push(c);
 }
 
 void RowStore::appendDate(const QDateTime& value)
@@ -69,7 +76,7 @@ void RowStore::appendDate(const QDateTime& value)
     Cell c{};
     c.msecs = encodeDate(value.date(), value.time());
     c.kind = CellKind::Date;
-    m_cells.push_back(c);
+    push(c);
 }
 
 void RowStore::appendDateParts(int year, int month, int day, int hour, int minute, int second, int msec)
@@ -78,7 +85,7 @@ void RowStore::appendDateParts(int year, int month, int day, int hour, int minut
     c.msecs = QDate(year, month, day).toJulianDay() * msecsPerDay
               + ((hour * 60 + minute) * 60 + second) * qint64(1000) + msec;
     c.kind = CellKind::Date;
-    m_cells.push_back(c);
+    push(c);
 }
 
 void RowStore::appendText(QStringView value)
@@ -88,7 +95,7 @@ void RowStore::appendText(QStringView value)
     c.length = quint32(value.size());
     c.kind = CellKind::Text;
     m_text.insert(m_text.end(), value.utf16(), value.utf16() + value.size());
-    m_cells.push_back(c);
+    push(c);
 }
 
 void RowStore::appendBytes(QByteArrayView value)
@@ -98,7 +105,7 @@ void RowStore::appendBytes(QByteArrayView value)
     c.length = quint32(value.size());
     c.kind = CellKind::Bytes;
     m_bytes.insert(m_bytes.end(), value.data(), value.data() + value.size());
-    m_cells.push_back(c);
+    push(c);
 }
 
 RowStore::Cell RowStore::makeCell(const QVariant& value)
@@ -154,7 +161,7 @@ RowStore::Cell RowStore::makeCell(const QVariant& value)
 
 void RowStore::appendValue(const QVariant& value)
 {
-    m_cells.push_back(makeCell(value));
+    push(makeCell(value));
 }
 
 qint64 RowStore::integer(int row, int column) const

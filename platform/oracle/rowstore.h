@@ -61,6 +61,9 @@ public:
     void insertRow(int row);   // all NULL
     void removeRow(int row);
 
+    // Releases the room reserved for further rows (called when the last row has been fetched).
+    void squeeze();
+
     // Memory held, for the figures of the benchmarks.
     qint64 cellBytes() const { return qint64(m_cells.capacity()) * qint64(sizeof(Cell)); }
     qint64 textBytes() const { return qint64(m_text.capacity()) * 2 + qint64(m_bytes.capacity()); }
@@ -81,6 +84,12 @@ private:
     const Cell& cell(int row, int column) const { return m_cells[std::size_t(row) * m_columnCount + column]; }
     Cell& cell(int row, int column) { return m_cells[std::size_t(row) * m_columnCount + column]; }
     Cell makeCell(const QVariant& value);
+    void push(const Cell& cell)
+    {
+        if (m_cells.size() == m_cells.capacity()) // grow by half, not double: less room left unused
+            m_cells.reserve(m_cells.capacity() + m_cells.capacity() / 2 + 64);
+        m_cells.push_back(cell);
+    }
 
     QList<ColumnInfo> m_columns;
     std::size_t m_columnCount = 0;
