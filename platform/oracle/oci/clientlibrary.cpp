@@ -57,13 +57,6 @@ ClientSearch ClientSearch::fromValues(const QString& oracleHome)
     return search;
 }
 
-ClientSearch ClientSearch::inDirectory(const QString& directory)
-{
-    ClientSearch search;
-    addPlace(search, directory);
-    return search;
-}
-
 QString ClientSearch::notFoundMessage() const
 {
     return QStringLiteral("Oracle client library not found (looked for %1 in %2): install Oracle Instant Client "
@@ -87,7 +80,7 @@ std::shared_ptr<const ClientLibrary> ClientLibrary::load(const ClientSearch& sea
         if (isPath && !QFileInfo::exists(candidate))
             continue;
         dlerror();
-        void* handle = dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_GLOBAL);
+        void* handle = dlopen(QFile::encodeName(candidate).constData(), RTLD_LAZY | RTLD_GLOBAL);
         if (!handle) {
             const QString why = QString::fromLocal8Bit(dlerror());
             // A bare name the loader does not know is simply absent; anything else is a library that was found
@@ -96,12 +89,11 @@ std::shared_ptr<const ClientLibrary> ClientLibrary::load(const ClientSearch& sea
                 loadFailures << QStringLiteral("The Oracle client library could not be loaded: ") + why;
             continue;
         }
-        QString unusable;
-        loaded = open(candidate, handle, unusable);
-        if (loaded)
-            return loaded;
-        dlclose(handle);
-        loadFailures << unusable;
+        // The first library that loads is the client; one that is too old is reported, not passed over.
+        loaded = open(candidate, handle, error);
+        if (!loaded)
+            dlclose(handle);
+        return loaded;
     }
     error = loadFailures.isEmpty() ? search.notFoundMessage() : loadFailures.join(QStringLiteral("; "));
     return nullptr;

@@ -19,8 +19,6 @@ struct ClientSearch {
     // in each place libclntsh.so first, then the versioned names of the releases that ship without it.
     static ClientSearch fromEnvironment();
     static ClientSearch fromValues(const QString& oracleHome);
-    // Only the given folder, for a client chosen explicitly.
-    static ClientSearch inDirectory(const QString& directory);
 
     QString notFoundMessage() const;
 };

@@ -17,7 +17,7 @@ QString OciDriver::name() const
 std::unique_ptr<DriverConnection> OciDriver::logOn(const LogonParams& params)
 {
     QString error;
-    std::shared_ptr<const ClientLibrary> library = ClientLibrary::load(m_search, error);
+    std::shared_ptr<const ClientLibrary> library = ClientLibrary::load(m_search ? *m_search : ClientSearch::fromEnvironment(), error);
     if (!library)
         throw OracleError::client(error);
     return std::make_unique<OciConnection>(Environment::instance(std::move(library)), params);

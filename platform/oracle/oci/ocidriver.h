@@ -3,6 +3,8 @@
 #include "platform/oracle/driver.h"
 #include "platform/oracle/oci/clientlibrary.h"
 
+#include <optional>
+
 namespace oracle::oci {
 
 // The driver over the Oracle client library, which it loads at the first logon. When no client library can
@@ -10,13 +12,16 @@ namespace oracle::oci {
 // itself runs on.
 class OciDriver : public Driver {
 public:
-    explicit OciDriver(ClientSearch search = ClientSearch::fromEnvironment());
+    // Looks where ORACLE_HOME points at the time of each logon, until a library has loaded.
+    OciDriver() = default;
+    // Looks only where the search says.
+    explicit OciDriver(ClientSearch search);
 
     QString name() const override;
     std::unique_ptr<DriverConnection> logOn(const LogonParams& params) override;
 
 private:
-    ClientSearch m_search;
+    std::optional<ClientSearch> m_search;
 };
 
 }  // namespace oracle::oci

@@ -219,12 +219,17 @@ void OciStatement::describeColumns()
         ub1 nullable = 1;
         ub1 form = SQLCS_IMPLICIT;
         sword status = f.attrGet(param, OCI_DTYPE_PARAM, &name, &nameLength, OCI_ATTR_NAME, c.err);
-        for (auto [value, attribute] : {std::pair<void*, ub4>{&type, OCI_ATTR_DATA_TYPE},
-                                        {&dataSize, OCI_ATTR_DATA_SIZE}, {&charSize, OCI_ATTR_CHAR_SIZE},
-                                        {&precision, OCI_ATTR_PRECISION}, {&scale, OCI_ATTR_SCALE},
-                                        {&nullable, OCI_ATTR_IS_NULL}, {&form, OCI_ATTR_CHARSET_FORM}}) {
+        for (auto [value, attribute] :
+             {std::pair<void*, ub4>{&type, OCI_ATTR_DATA_TYPE}, {&dataSize, OCI_ATTR_DATA_SIZE}}) {
             if (status == OCI_SUCCESS)
                 status = f.attrGet(param, OCI_DTYPE_PARAM, value, nullptr, attribute, c.err);
+        }
+        // The rest only refines the column; a type that lacks one of them keeps the default.
+        if (status == OCI_SUCCESS) {
+            for (auto [value, attribute] :
+                 {std::pair<void*, ub4>{&charSize, OCI_ATTR_CHAR_SIZE}, {&precision, OCI_ATTR_PRECISION},
+                  {&scale, OCI_ATTR_SCALE}, {&nullable, OCI_ATTR_IS_NULL}, {&form, OCI_ATTR_CHARSET_FORM}})
+                f.attrGet(param, OCI_DTYPE_PARAM, value, nullptr, attribute, c.err);
         }
         f.descriptorFree(param, OCI_DTYPE_PARAM);
         c.check(status);

@@ -1,0 +1,48 @@
+#include "platform/oracle/oci/ocidriver.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+using oracle::OracleError;
+using oracle::oci::ClientSearch;
+using oracle::oci::OciDriver;
+
+// This program never links the stand-in client, so the only client it can find is one it is pointed at.
+
+TEST(NoClient, LogonSaysWhatWasLookedForAndWhere)
+{
+    if (void* installed = dlopen("libclntsh.so", RTLD_LAZY)) {
+        dlclose(installed);
+        GTEST_SKIP() << "an Oracle client is installed on the loader path of this machine";
+    }
+    QTemporaryDir home;
+    OciDriver driver(ClientSearch::fromValues(home.path()));
+    try {
+        driver.logOn({QStringLiteral("scott"), QStringLiteral("tiger"), QStringLiteral("ORCL"), false});
+        ADD_FAILURE() << "logon succeeded without a client library";
+    } catch (const OracleError& error) {
+        EXPECT_EQ(error.code(), 0);
+        EXPECT_EQ(error.text(), QStringLiteral("Oracle client library not found (looked for libclntsh.so in %1/lib "
+                                               "and the loader path): install Oracle Instant Client and set "
+                                               "ORACLE_HOME or the loader path")
+                                    .arg(home.path()));
+    }
+}
+
+TEST(NoClient, ClientOlderThanTheDriverNeedsIsRefusedByName)
+{
+    qputenv("STANDIN_CLIENT_VERSION", "11.2");
+    OciDriver driver(ClientSearch::fromValues(QStringLiteral(MIVO_STANDIN_HOME)));
+    try {
+        driver.logOn({QStringLiteral("scott"), QStringLiteral("tiger"), QStringLiteral("ORCL"), false});
+        ADD_FAILURE() << "logon succeeded on a client that is too old";
+    } catch (const OracleError& error) {
+        EXPECT_EQ(error.text().toStdString(), QStringLiteral("The Oracle client library %1/lib/libclntsh.so is release "
+                                               "11.2.0.0.0: release 12 or later is needed")
+                                    .arg(QStringLiteral(MIVO_STANDIN_HOME)).toStdString());
+    }
+    qunsetenv("STANDIN_CLIENT_VERSION");
+}

@@ -1,0 +1,1213 @@
+#include "standin.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <type_traits>
+
+using namespace oracle::oci;
+
+namespace {
+
+constexpr std::uint32_t magic = 0x53544e44;
+
+struct Handle {
+    explicit Handle(ub4 t) : type(t) {}
+    virtual ~Handle() = default;
+    std::uint32_t tag = magic;
+    ub4 type;
+};
+
+struct ErrorH : Handle {
+    ErrorH() : Handle(OCI_HTYPE_ERROR) {}
+    int code = 0;
+    std::string message;
+};
+
+struct ServerH : Handle {
+    ServerH() : Handle(OCI_HTYPE_SERVER) {}
+    bool attached = false;
+};
+
+struct SessionH : Handle {
+    SessionH() : Handle(OCI_HTYPE_SESSION) {}
+    std::string user;
+    std::string password;
+    bool begun = false;
+    bool inTransaction = false;
+};
+
+struct SvcH : Handle {
+    SvcH() : Handle(OCI_HTYPE_SVCCTX) {}
+    ServerH* server = nullptr;
+    SessionH* session = nullptr;
+};
+
+struct BindH {
+    std::string name;
+    void* value;
+    sb8 size;
+    ub2 type;
+    sb2* ind;
+    ub4* alen;
+    ub2* rcode;
+};
+
+struct DefineH {
+    void* value;
+    sb8 size;
+    ub2 type;
+    sb2* ind;
+    ub4* rlen;
+    ub2* rcode;
+};
+
+struct StmtH : Handle {
+    StmtH() : Handle(OCI_HTYPE_STMT) {}
+    std::string sql;
+    bool fromPrepare = false;
+    bool executed = false;
+    ub2 statementType = 0;
+    std::shared_ptr<standin::Result> result;
+    std::size_t nextRow = 0;
+    ub4 rowsFetched = 0;
+    ub8 rowCount = 0;
+    ub2 parseOffset = 0;
+    ub4 prefetch = 0;
+    std::vector<std::unique_ptr<BindH>> binds;
+    std::map<ub4, std::unique_ptr<DefineH>> defines;
+};
+
+struct ParamD : Handle {
+    ParamD() : Handle(OCI_DTYPE_PARAM) {}
+    standin::Column column;
+};
+
+struct LobD : Handle {
+    LobD() : Handle(OCI_DTYPE_LOB) {}
+    std::string content;
+    bool isClob = true;
+};
+
+struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::set<Handle*> live;
+    Handle* environment = nullptr;
+    std::uint32_t envMode = 0;
+    ub2 envCharset = 0;
+    ub2 envNcharset = 0;
+
+    std::vector<std::pair<std::string, standin::Result>> rules;
+    std::string user = "scott";
+    std::string password = "tiger";
+    std::vector<std::string> databases = {"ORCL"};
+    std::string banner = "Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production";
+    bool connectionLost = false;
+
+    std::vector<std::string> calls;
+    std::vector<std::string> misuse;
+    std::vector<std::string> unexpected;
+    std::vector<standin::Execution> executions;
+
+    bool blocked = false;
+    bool breakRequested = false;
+    ErrorH* blockedError = nullptr;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+using Lock = std::unique_lock<std::mutex>;
+
+void log(const std::string& line)
+{
+    state().calls.push_back(line);
+}
+
+void misuse(const std::string& what)
+{
+    state().misuse.push_back(what);
+}
+
+template <typename T>
+T* as(const void* pointer, ub4 type, const char* where)
+{
+    auto* handle = static_cast<Handle*>(const_cast<void*>(pointer));
+    if (!pointer || !state().live.count(handle) || handle->tag != magic || handle->type != type) {
+        misuse(std::string(where) + ": not a live handle of type " + std::to_string(type));
+        return nullptr;
+    }
+    return static_cast<T*>(handle);
+}
+
+template <typename T>
+T* make()
+{
+    auto* handle = new T;
+    state().live.insert(handle);
+    return handle;
+}
+
+void destroy(Handle* handle)
+{
+    state().live.erase(handle);
+    delete handle;
+}
+
+sword fail(ErrorH* err, int code, const std::string& message)
+{
+    if (err) {
+        err->code = code;
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "ORA-%05d: ", code);
+        err->message = prefix + message;
+    }
+    return OCI_ERROR;
+}
+
+std::string upper(std::string text)
+{
+    for (char& c : text)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+ub2 statementTypeOf(const std::string& sql)
+{
+    std::size_t start = sql.find_first_not_of(" \t\r\n(");
+    if (start == std::string::npos)
+        return 0;
+    std::size_t end = start;
+    while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end])))
+        ++end;
+    const std::string word = upper(sql.substr(start, end - start));
+    static const std::map<std::string, ub2> types = {
+        {"SELECT", OCI_STMT_SELECT}, {"WITH", OCI_STMT_SELECT},   {"UPDATE", OCI_STMT_UPDATE},
+        {"DELETE", OCI_STMT_DELETE}, {"INSERT", OCI_STMT_INSERT}, {"CREATE", OCI_STMT_CREATE},
+        {"DROP", OCI_STMT_DROP},     {"ALTER", OCI_STMT_ALTER},   {"BEGIN", OCI_STMT_BEGIN},
+        {"DECLARE", OCI_STMT_DECLARE}, {"CALL", OCI_STMT_CALL},   {"MERGE", OCI_STMT_MERGE}};
+    const auto it = types.find(word);
+    return it == types.end() ? 0 : it->second;
+}
+
+bool isDml(ub2 type)
+{
+    return type == OCI_STMT_UPDATE || type == OCI_STMT_DELETE || type == OCI_STMT_INSERT || type == OCI_STMT_MERGE;
+}
+
+std::string formatDate(const Date& d)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute,
+                  d.second);
+    return text;
+}
+
+bool parseDate(const std::string& text, Date& d)
+{
+    int y, mo, da, h = 0, mi = 0, s = 0;
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &da, &h, &mi, &s) < 3)
+        return false;
+    d = Date{sb2(y), ub1(mo), ub1(da), ub1(h), ub1(mi), ub1(s)};
+    return true;
+}
+
+// The bind's value as the server reads it; false when the buffer does not fit its type.
+bool readBind(const BindH& b, standin::Value& value)
+{
+    if (b.ind && *b.ind == OCI_IND_NULL) {
+        value.reset();
+        return true;
+    }
+    const char* data = static_cast<const char*>(b.value);
+    switch (b.type) {
+    case SQLT_CHR:
+    case SQLT_LNG:
+    case SQLT_BIN:
+    case SQLT_LBI:
+        if (!b.alen || sb8(*b.alen) > b.size)
+            return false;
+        value = std::string(data, *b.alen);
+        return true;
+    case SQLT_INT: {
+        if (b.size != 8)
+            return false;
+        std::int64_t n;
+        std::memcpy(&n, data, 8);
+        value = std::to_string(n);
+        return true;
+    }
+    case SQLT_FLT: {
+        if (b.size != 8)
+            return false;
+        double n;
+        std::memcpy(&n, data, 8);
+        char text[64];
+        auto result = std::to_chars(text, text + sizeof text, n);
+        value = std::string(text, result.ptr);
+        return true;
+    }
+    case SQLT_ODT: {
+        if (b.size != sizeof(Date))
+            return false;
+        Date d;
+        std::memcpy(&d, data, sizeof d);
+        value = formatDate(d);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Writes a value into one element of a bind or define buffer; returns the ORA code of a failure (1406 for
+// truncation, 1722 for a number that does not convert, 932 for a type that cannot receive the value).
+int writeValue(const standin::Value& value, ub2 type, void* buffer, sb8 size, sb2* ind, ub4* length, ub2* rcode)
+{
+    if (rcode)
+        *rcode = 0;
+    if (!value) {
+        if (!ind)
+            return 1405;
+        *ind = OCI_IND_NULL;
+        return 0;
+    }
+    if (ind)
+        *ind = OCI_IND_NOTNULL;
+    char* out = static_cast<char*>(buffer);
+    switch (type) {
+    case SQLT_CHR:
+    case SQLT_LNG:
+    case SQLT_BIN:
+    case SQLT_LBI: {
+        const sb8 n = std::min<sb8>(sb8(value->size()), size);
+        std::memcpy(out, value->data(), std::size_t(n));
+        if (length)
+            *length = ub4(n);
+        if (n < sb8(value->size())) {
+            if (ind)
+                *ind = value->size() > 32767 ? sb2(-2) : sb2(value->size());
+            if (rcode)
+                *rcode = 1406;
+            return 1406;
+        }
+        return 0;
+    }
+    case SQLT_INT: {
+        std::int64_t n = 0;
+        const auto r = std::from_chars(value->data(), value->data() + value->size(), n);
+        if (r.ec != std::errc() || size != 8)
+            return 1722;
+        std::memcpy(out, &n, 8);
+        if (length)
+            *length = 8;
+        return 0;
+    }
+    case SQLT_FLT: {
+        double n = 0;
+        const auto r = std::from_chars(value->data(), value->data() + value->size(), n);
+        if (r.ec != std::errc() || size != 8)
+            return 1722;
+        std::memcpy(out, &n, 8);
+        if (length)
+            *length = 8;
+        return 0;
+    }
+    case SQLT_ODT: {
+        Date d;
+        if (!parseDate(*value, d) || size != sizeof d)
+            return 932;
+        std::memcpy(out, &d, sizeof d);
+        if (length)
+            *length = sizeof d;
+        return 0;
+    }
+    default:
+        return 932;
+    }
+}
+
+// The external types a column of the described type can be defined as.
+bool definable(ub2 columnType, ub2 defineType)
+{
+    switch (columnType) {
+    case SQLT_NUM:
+        return defineType == SQLT_INT || defineType == SQLT_FLT || defineType == SQLT_CHR;
+    case SQLT_IBDOUBLE:
+        return defineType == SQLT_FLT || defineType == SQLT_CHR;
+    case SQLT_DAT:
+    case SQLT_TIMESTAMP:
+        return defineType == SQLT_ODT || defineType == SQLT_CHR;
+    case SQLT_BIN:
+        return defineType == SQLT_BIN || defineType == SQLT_CHR;
+    case SQLT_LNG:
+        return defineType == SQLT_LNG || defineType == SQLT_CHR;
+    case SQLT_LBI:
+        return defineType == SQLT_LBI || defineType == SQLT_BIN;
+    case SQLT_CLOB:
+        return defineType == SQLT_CLOB;
+    case SQLT_BLOB:
+        return defineType == SQLT_BLOB;
+    default:
+        return defineType == SQLT_CHR;
+    }
+}
+
+std::size_t utf16Units(const std::string& utf8)
+{
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        units += n == 4 ? 2 : 1;
+        i += n;
+    }
+    return units;
+}
+
+bool checkSession(SvcH* svc, const char* where)
+{
+    if (!svc || !svc->session || !svc->session->begun) {
+        misuse(std::string(where) + ": no session begun on the service context");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace standin {
+
+const Bound* Execution::bind(const std::string& name) const
+{
+    for (const Bound& b : binds)
+        if (b.name == name)
+            return &b;
+    return nullptr;
+}
+
+void reset()
+{
+    State& s = state();
+    Lock lock(s.mutex);
+    s.rules.clear();
+    s.user = "scott";
+    s.password = "tiger";
+    s.databases = {"ORCL"};
+    s.banner = "Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production";
+    s.connectionLost = false;
+    s.calls.clear();
+    s.misuse.clear();
+    s.unexpected.clear();
+    s.executions.clear();
+    s.breakRequested = false;
+}
+
+void onStatement(const std::string& contains, Result result)
+{
+    Lock lock(state().mutex);
+    state().rules.emplace_back(contains, std::move(result));
+}
+
+void setAccount(const std::string& user, const std::string& password)
+{
+    Lock lock(state().mutex);
+    state().user = user;
+    state().password = password;
+}
+
+void setDatabases(const std::vector<std::string>& names)
+{
+    Lock lock(state().mutex);
+    state().databases = names;
+}
+
+void setServerBanner(const std::string& banner)
+{
+    Lock lock(state().mutex);
+    state().banner = banner;
+}
+
+void setConnectionLost(bool lost)
+{
+    Lock lock(state().mutex);
+    state().connectionLost = lost;
+}
+
+std::vector<std::string> calls()
+{
+    Lock lock(state().mutex);
+    return state().calls;
+}
+
+std::vector<std::string> misuse()
+{
+    Lock lock(state().mutex);
+    return state().misuse;
+}
+
+std::vector<std::string> unexpected()
+{
+    Lock lock(state().mutex);
+    return state().unexpected;
+}
+
+std::vector<Execution> executions()
+{
+    Lock lock(state().mutex);
+    return state().executions;
+}
+
+int liveHandles(std::uint32_t type)
+{
+    Lock lock(state().mutex);
+    return int(std::count_if(state().live.begin(), state().live.end(),
+                             [&](Handle* h) { return h->type == type && h != state().environment; }));
+}
+
+std::uint32_t environmentMode()
+{
+    Lock lock(state().mutex);
+    return state().envMode;
+}
+
+ub2 environmentCharset()
+{
+    Lock lock(state().mutex);
+    return state().envCharset;
+}
+
+ub2 environmentNcharset()
+{
+    Lock lock(state().mutex);
+    return state().envNcharset;
+}
+
+void waitUntilBlocked()
+{
+    Lock lock(state().mutex);
+    state().changed.wait(lock, [] { return state().blocked; });
+}
+
+}  // namespace standin
+
+// The C interface, as the client library exports it.
+extern "C" {
+
+void OCIClientVersion(sword* major, sword* minor, sword* update, sword* patch, sword* portUpdate)
+{
+    // The release reported can be scripted from outside the process, for a client that is too old.
+    *major = 19;
+    *minor = 3;
+    if (const char* scripted = std::getenv("STANDIN_CLIENT_VERSION"))
+        std::sscanf(scripted, "%d.%d", major, minor);
+    *update = 0;
+    *patch = 0;
+    *portUpdate = 0;
+}
+
+sword OCIEnvNlsCreate(Env** env, ub4 mode, void*, MallocCallback, ReallocCallback, FreeCallback, size_t, void**,
+                      ub2 charset, ub2 ncharset)
+{
+    Lock lock(state().mutex);
+    State& s = state();
+    s.envMode = mode;
+    s.envCharset = charset;
+    s.envNcharset = ncharset;
+    auto* handle = new Handle(OCI_HTYPE_ENV);
+    s.live.insert(handle);
+    s.environment = handle;
+    *env = reinterpret_cast<Env*>(handle);
+    log("OCIEnvNlsCreate");
+    return OCI_SUCCESS;
+}
+
+sword OCIHandleAlloc(const void* parent, void** handle, ub4 type, size_t, void**)
+{
+    Lock lock(state().mutex);
+    if (!as<Handle>(parent, OCI_HTYPE_ENV, "OCIHandleAlloc"))
+        return OCI_INVALID_HANDLE;
+    Handle* made = nullptr;
+    switch (type) {
+    case OCI_HTYPE_ERROR:
+        made = make<ErrorH>();
+        break;
+    case OCI_HTYPE_SERVER:
+        made = make<ServerH>();
+        break;
+    case OCI_HTYPE_SVCCTX:
+        made = make<SvcH>();
+        break;
+    case OCI_HTYPE_SESSION:
+        made = make<SessionH>();
+        break;
+    case OCI_HTYPE_STMT:
+        made = make<StmtH>();
+        break;
+    default:
+        misuse("OCIHandleAlloc: unsupported type " + std::to_string(type));
+        return OCI_ERROR;
+    }
+    *handle = made;
+    log("OCIHandleAlloc type=" + std::to_string(type));
+    return OCI_SUCCESS;
+}
+
+sword OCIHandleFree(void* handle, ub4 type)
+{
+    Lock lock(state().mutex);
+    auto* h = as<Handle>(handle, type, "OCIHandleFree");
+    if (!h)
+        return OCI_INVALID_HANDLE;
+    if (type == OCI_HTYPE_STMT && static_cast<StmtH*>(h)->fromPrepare)
+        misuse("OCIHandleFree: a prepared statement must be released with OCIStmtRelease");
+    if (type == OCI_HTYPE_ENV)
+        state().environment = nullptr;
+    log("OCIHandleFree type=" + std::to_string(type));
+    destroy(h);
+    return OCI_SUCCESS;
+}
+
+sword OCIDescriptorAlloc(const void* parent, void** descriptor, ub4 type, size_t, void**)
+{
+    Lock lock(state().mutex);
+    if (!as<Handle>(parent, OCI_HTYPE_ENV, "OCIDescriptorAlloc"))
+        return OCI_INVALID_HANDLE;
+    if (type != OCI_DTYPE_LOB) {
+        misuse("OCIDescriptorAlloc: unsupported type " + std::to_string(type));
+        return OCI_ERROR;
+    }
+    *descriptor = make<LobD>();
+    return OCI_SUCCESS;
+}
+
+sword OCIDescriptorFree(void* descriptor, ub4 type)
+{
+    Lock lock(state().mutex);
+    auto* h = as<Handle>(descriptor, type, "OCIDescriptorFree");
+    if (!h)
+        return OCI_INVALID_HANDLE;
+    destroy(h);
+    return OCI_SUCCESS;
+}
+
+sword OCIErrorGet(void* handle, ub4 record, text*, sb4* code, text* buffer, ub4 size, ub4 type)
+{
+    Lock lock(state().mutex);
+    auto* err = as<ErrorH>(handle, OCI_HTYPE_ERROR, "OCIErrorGet");
+    if (!err || type != OCI_HTYPE_ERROR)
+        return OCI_INVALID_HANDLE;
+    if (record != 1 || err->code == 0)
+        return OCI_NO_DATA;
+    *code = err->code;
+    const std::size_t n = std::min<std::size_t>(err->message.size(), size - 1);
+    std::memcpy(buffer, err->message.data(), n);
+    buffer[n] = 0;
+    return OCI_SUCCESS;
+}
+
+sword OCIAttrSet(void* handle, ub4 handleType, void* value, ub4 size, ub4 attribute, Error* errp)
+{
+    Lock lock(state().mutex);
+    if (!as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIAttrSet error handle"))
+        return OCI_INVALID_HANDLE;
+    switch (handleType) {
+    case OCI_HTYPE_SVCCTX: {
+        auto* svc = as<SvcH>(handle, OCI_HTYPE_SVCCTX, "OCIAttrSet");
+        if (!svc)
+            return OCI_INVALID_HANDLE;
+        if (attribute == OCI_ATTR_SERVER) {
+            svc->server = as<ServerH>(value, OCI_HTYPE_SERVER, "OCIAttrSet server");
+        } else if (attribute == OCI_ATTR_SESSION) {
+            svc->session = as<SessionH>(value, OCI_HTYPE_SESSION, "OCIAttrSet session");
+        } else {
+            misuse("OCIAttrSet: service context attribute " + std::to_string(attribute));
+            return OCI_ERROR;
+        }
+        break;
+    }
+    case OCI_HTYPE_SESSION: {
+        auto* session = as<SessionH>(handle, OCI_HTYPE_SESSION, "OCIAttrSet");
+        if (!session)
+            return OCI_INVALID_HANDLE;
+        const std::string textValue(static_cast<const char*>(value), size);
+        if (attribute == OCI_ATTR_USERNAME)
+            session->user = textValue;
+        else if (attribute == OCI_ATTR_PASSWORD)
+            session->password = textValue;
+        else
+            misuse("OCIAttrSet: session attribute " + std::to_string(attribute));
+        break;
+    }
+    case OCI_HTYPE_STMT: {
+        auto* stmt = as<StmtH>(handle, OCI_HTYPE_STMT, "OCIAttrSet");
+        if (!stmt)
+            return OCI_INVALID_HANDLE;
+        if (attribute != OCI_ATTR_PREFETCH_ROWS) {
+            misuse("OCIAttrSet: statement attribute " + std::to_string(attribute));
+            return OCI_ERROR;
+        }
+        std::memcpy(&stmt->prefetch, value, sizeof(ub4));
+        log("OCIAttrSet prefetch=" + std::to_string(stmt->prefetch));
+        break;
+    }
+    default:
+        misuse("OCIAttrSet: handle type " + std::to_string(handleType));
+        return OCI_ERROR;
+    }
+    return OCI_SUCCESS;
+}
+
+sword OCIAttrGet(const void* handle, ub4 handleType, void* value, ub4* size, ub4 attribute, Error* errp)
+{
+    Lock lock(state().mutex);
+    auto* err = as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIAttrGet error handle");
+    if (!err)
+        return OCI_INVALID_HANDLE;
+    auto put = [&](auto v) { std::memcpy(value, &v, sizeof v); };
+    switch (handleType) {
+    case OCI_HTYPE_STMT: {
+        auto* stmt = as<StmtH>(handle, OCI_HTYPE_STMT, "OCIAttrGet");
+        if (!stmt)
+            return OCI_INVALID_HANDLE;
+        switch (attribute) {
+        case OCI_ATTR_STMT_TYPE:
+            put(ub2(stmt->statementType));
+            return OCI_SUCCESS;
+        case OCI_ATTR_PARAM_COUNT:
+            if (!stmt->executed)
+                return fail(err, 24338, "statement handle not executed");
+            put(ub4(stmt->result ? stmt->result->columns.size() : 0));
+            return OCI_SUCCESS;
+        case OCI_ATTR_ROWS_FETCHED:
+            put(ub4(stmt->rowsFetched));
+            return OCI_SUCCESS;
+        case OCI_ATTR_UB8_ROW_COUNT:
+            put(ub8(stmt->rowCount));
+            return OCI_SUCCESS;
+        case OCI_ATTR_PARSE_ERROR_OFFSET:
+            put(ub2(stmt->parseOffset));
+            return OCI_SUCCESS;
+        default:
+            break;
+        }
+        break;
+    }
+    case OCI_DTYPE_PARAM: {
+        auto* param = as<ParamD>(handle, OCI_DTYPE_PARAM, "OCIAttrGet");
+        if (!param)
+            return OCI_INVALID_HANDLE;
+        const standin::Column& c = param->column;
+        switch (attribute) {
+        case OCI_ATTR_NAME:
+            *static_cast<const char**>(value) = c.name.c_str();
+            *size = ub4(c.name.size());
+            return OCI_SUCCESS;
+        case OCI_ATTR_DATA_TYPE:
+            put(ub2(c.type));
+            return OCI_SUCCESS;
+        case OCI_ATTR_DATA_SIZE:
+            put(ub2(c.size));
+            return OCI_SUCCESS;
+        case OCI_ATTR_CHAR_SIZE:
+            put(ub2(c.charSize));
+            return OCI_SUCCESS;
+        case OCI_ATTR_PRECISION:
+            put(sb2(c.precision));
+            return OCI_SUCCESS;
+        case OCI_ATTR_SCALE:
+            put(sb1(c.scale));
+            return OCI_SUCCESS;
+        case OCI_ATTR_IS_NULL:
+            put(ub1(c.nullable ? 1 : 0));
+            return OCI_SUCCESS;
+        case OCI_ATTR_CHARSET_FORM:
+            put(ub1(c.charsetForm));
+            return OCI_SUCCESS;
+        default:
+            break;
+        }
+        break;
+    }
+    case OCI_HTYPE_SESSION: {
+        auto* session = as<SessionH>(handle, OCI_HTYPE_SESSION, "OCIAttrGet");
+        if (!session)
+            return OCI_INVALID_HANDLE;
+        if (attribute == OCI_ATTR_TRANSACTION_IN_PROGRESS) {
+            put(ub4(session->inTransaction ? 1 : 0));
+            return OCI_SUCCESS;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    misuse("OCIAttrGet: attribute " + std::to_string(attribute) + " of handle type " + std::to_string(handleType));
+    return OCI_ERROR;
+}
+
+sword OCIServerAttach(Server* server, Error* errp, const text* database, sb4 length, ub4 mode)
+{
+    Lock lock(state().mutex);
+    auto* srv = as<ServerH>(server, OCI_HTYPE_SERVER, "OCIServerAttach");
+    auto* err = as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIServerAttach error handle");
+    if (!srv || !err)
+        return OCI_INVALID_HANDLE;
+    const std::string name(reinterpret_cast<const char*>(database), std::size_t(length));
+    log("OCIServerAttach " + name + " mode=" + std::to_string(mode));
+    const auto& known = state().databases;
+    if (std::find(known.begin(), known.end(), upper(name)) == known.end())
+        return fail(err, 12154, "TNS:could not resolve the connect identifier specified");
+    srv->attached = true;
+    return OCI_SUCCESS;
+}
+
+sword OCIServerDetach(Server* server, Error* errp, ub4)
+{
+    Lock lock(state().mutex);
+    auto* srv = as<ServerH>(server, OCI_HTYPE_SERVER, "OCIServerDetach");
+    if (!srv || !as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIServerDetach error handle"))
+        return OCI_INVALID_HANDLE;
+    if (!srv->attached)
+        misuse("OCIServerDetach: server not attached");
+    srv->attached = false;
+    log("OCIServerDetach");
+    return OCI_SUCCESS;
+}
+
+sword OCISessionBegin(SvcCtx* svcp, Error* errp, Session* sessionp, ub4 credentials, ub4 mode)
+{
+    Lock lock(state().mutex);
+    auto* svc = as<SvcH>(svcp, OCI_HTYPE_SVCCTX, "OCISessionBegin");
+    auto* err = as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCISessionBegin error handle");
+    auto* session = as<SessionH>(sessionp, OCI_HTYPE_SESSION, "OCISessionBegin session");
+    if (!svc || !err || !session)
+        return OCI_INVALID_HANDLE;
+    log("OCISessionBegin cred=" + std::to_string(credentials) + " mode=" + std::to_string(mode));
+    if (!svc->server || !svc->server->attached || svc->session != session)
+        misuse("OCISessionBegin: service context lacks its attached server or this session");
+    if (credentials == OCI_CRED_RDBMS &&
+        (upper(session->user) != upper(state().user) || session->password != state().password))
+        return fail(err, 1017, "invalid username/password; logon denied");
+    session->begun = true;
+    return OCI_SUCCESS;
+}
+
+sword OCISessionEnd(SvcCtx* svcp, Error* errp, Session* sessionp, ub4)
+{
+    Lock lock(state().mutex);
+    auto* svc = as<SvcH>(svcp, OCI_HTYPE_SVCCTX, "OCISessionEnd");
+    auto* session = as<SessionH>(sessionp, OCI_HTYPE_SESSION, "OCISessionEnd session");
+    if (!svc || !session || !as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCISessionEnd error handle"))
+        return OCI_INVALID_HANDLE;
+    for (Handle* h : state().live)
+        if (h->type == OCI_HTYPE_STMT && static_cast<StmtH*>(h)->fromPrepare)
+            misuse("OCISessionEnd: prepared statement still alive: " + static_cast<StmtH*>(h)->sql);
+    session->begun = false;
+    log("OCISessionEnd");
+    return OCI_SUCCESS;
+}
+
+sword OCIServerVersion(void* handle, Error* errp, text* buffer, ub4 size, ub1 handleType)
+{
+    Lock lock(state().mutex);
+    auto* svc = as<SvcH>(handle, OCI_HTYPE_SVCCTX, "OCIServerVersion");
+    if (!svc || handleType != OCI_HTYPE_SVCCTX || !as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIServerVersion error"))
+        return OCI_INVALID_HANDLE;
+    checkSession(svc, "OCIServerVersion");
+    const std::string& banner = state().banner;
+    const std::size_t n = std::min<std::size_t>(banner.size(), size - 1);
+    std::memcpy(buffer, banner.data(), n);
+    buffer[n] = 0;
+    log("OCIServerVersion");
+    return OCI_SUCCESS;
+}
+
+sword OCIStmtPrepare2(SvcCtx* svcp, Stmt** stmtp, Error* errp, const text* sql, ub4 length, const text*, ub4,
+                      ub4 language, ub4)
+{
+    Lock lock(state().mutex);
+    auto* svc = as<SvcH>(svcp, OCI_HTYPE_SVCCTX, "OCIStmtPrepare2");
+    if (!svc || !as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIStmtPrepare2 error handle"))
+        return OCI_INVALID_HANDLE;
+    checkSession(svc, "OCIStmtPrepare2");
+    if (language != OCI_NTV_SYNTAX)
+        misuse("OCIStmtPrepare2: language " + std::to_string(language));
+    auto* stmt = make<StmtH>();
+    stmt->fromPrepare = true;
+    stmt->sql.assign(reinterpret_cast<const char*>(sql), length);
+    stmt->statementType = statementTypeOf(stmt->sql);
+    *stmtp = reinterpret_cast<Stmt*>(stmt);
+    log("OCIStmtPrepare2 " + stmt->sql);
+    return OCI_SUCCESS;
+}
+
+sword OCIStmtRelease(Stmt* stmtp, Error* errp, const text*, ub4, ub4)
+{
+    Lock lock(state().mutex);
+    auto* stmt = as<StmtH>(stmtp, OCI_HTYPE_STMT, "OCIStmtRelease");
+    if (!stmt || !as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIStmtRelease error handle"))
+        return OCI_INVALID_HANDLE;
+    if (!stmt->fromPrepare)
+        misuse("OCIStmtRelease: statement was not prepared with OCIStmtPrepare2");
+    log("OCIStmtRelease");
+    destroy(stmt);
+    return OCI_SUCCESS;
+}
+
+sword OCIBindByName2(Stmt* stmtp, Bind** bindp, Error* errp, const text* placeholder, sb4 length, void* value,
+                     sb8 size, ub2 type, void* indicator, ub4* actualLength, ub2* returnCode, ub4 maxElements,
+                     ub4* currentElements, ub4)
+{
+    Lock lock(state().mutex);
+    auto* stmt = as<StmtH>(stmtp, OCI_HTYPE_STMT, "OCIBindByName2");
+    if (!stmt || !as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIBindByName2 error handle"))
+        return OCI_INVALID_HANDLE;
+    const std::string name(reinterpret_cast<const char*>(placeholder), std::size_t(length));
+    if (maxElements != 0 || currentElements)
+        misuse("OCIBindByName2: array bind of " + name);
+    auto bind = std::make_unique<BindH>(
+        BindH{name, value, size, type, static_cast<sb2*>(indicator), actualLength, returnCode});
+    *bindp = reinterpret_cast<Bind*>(bind.get());
+    std::erase_if(stmt->binds, [&](const std::unique_ptr<BindH>& b) { return b->name == name; });
+    stmt->binds.push_back(std::move(bind));
+    log("OCIBindByName2 " + name + " type=" + std::to_string(type) + " size=" + std::to_string(size));
+    return OCI_SUCCESS;
+}
+
+sword OCIDefineByPos2(Stmt* stmtp, Define** definep, Error* errp, ub4 position, void* value, sb8 size, ub2 type,
+                      void* indicator, ub4* length, ub2* returnCode, ub4)
+{
+    Lock lock(state().mutex);
+    auto* stmt = as<StmtH>(stmtp, OCI_HTYPE_STMT, "OCIDefineByPos2");
+    auto* err = as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIDefineByPos2 error handle");
+    if (!stmt || !err)
+        return OCI_INVALID_HANDLE;
+    log("OCIDefineByPos2 " + std::to_string(position) + " type=" + std::to_string(type) +
+        " size=" + std::to_string(size));
+    if (!stmt->executed || !stmt->result || position == 0 || position > stmt->result->columns.size()) {
+        misuse("OCIDefineByPos2: no column " + std::to_string(position));
+        return fail(err, 1007, "variable not in select list");
+    }
+    auto define = std::make_unique<DefineH>(
+        DefineH{value, size, type, static_cast<sb2*>(indicator), length, returnCode});
+    *definep = reinterpret_cast<Define*>(define.get());
+    stmt->defines[position] = std::move(define);
+    return OCI_SUCCESS;
+}
+
+sword OCIStmtExecute(SvcCtx* svcp, Stmt* stmtp, Error* errp, ub4 iterations, ub4, const void*, void*, ub4)
+{
+    State& s = state();
+    Lock lock(s.mutex);
+    auto* svc = as<SvcH>(svcp, OCI_HTYPE_SVCCTX, "OCIStmtExecute");
+    auto* stmt = as<StmtH>(stmtp, OCI_HTYPE_STMT, "OCIStmtExecute");
+    auto* err = as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIStmtExecute error handle");
+    if (!svc || !stmt || !err)
+        return OCI_INVALID_HANDLE;
+    log("OCIStmtExecute iters=" + std::to_string(iterations));
+    if (!checkSession(svc, "OCIStmtExecute"))
+        return fail(err, 1012, "not logged on");
+    if (!stmt->fromPrepare)
+        misuse("OCIStmtExecute: statement was not prepared");
+    const bool query = stmt->statementType == OCI_STMT_SELECT;
+    if ((query && iterations != 0) || (!query && iterations == 0))
+        misuse("OCIStmtExecute: iters=" + std::to_string(iterations) + " for " + stmt->sql);
+    if (s.connectionLost)
+        return fail(err, 3113, "end-of-file on communication channel");
+
+    standin::Execution execution;
+    execution.sql = stmt->sql;
+    for (const auto& b : stmt->binds) {
+        standin::Bound bound{b->name, b->type, b->size, std::nullopt};
+        if (b->type == SQLT_RSET) {
+            auto* cursorHandle = static_cast<Stmt**>(b->value);
+            auto* cursor = cursorHandle ? as<StmtH>(*cursorHandle, OCI_HTYPE_STMT, "REF CURSOR bind") : nullptr;
+            if (cursor && cursor->fromPrepare)
+                misuse("REF CURSOR bind: the handle must come from OCIHandleAlloc");
+        } else if (!readBind(*b, bound.value)) {
+            misuse("OCIStmtExecute: bind " + b->name + " has a buffer that does not fit its type");
+        }
+        execution.binds.push_back(bound);
+    }
+    const auto rule = std::find_if(s.rules.begin(), s.rules.end(),
+                                   [&](const auto& r) { return stmt->sql.find(r.first) != std::string::npos; });
+    if (rule == s.rules.end()) {
+        s.unexpected.push_back(stmt->sql);
+        s.executions.push_back(execution);
+        return fail(err, 900, "invalid SQL statement");
+    }
+    execution.answer = rule->second;
+    if (execution.answer.action) {
+        auto action = execution.answer.action;
+        lock.unlock();
+        action(execution);
+        lock.lock();
+    }
+    s.executions.push_back(execution);
+    standin::Result& answer = execution.answer;
+
+    stmt->executed = false;
+    stmt->parseOffset = 0;
+    if (answer.blockUntilBreak) {
+        s.blocked = true;
+        s.blockedError = err;
+        s.breakRequested = false;
+        s.changed.notify_all();
+        s.changed.wait(lock, [&] { return s.breakRequested; });
+        s.blocked = false;
+        s.blockedError = nullptr;
+        s.breakRequested = false;
+        return fail(err, 1013, "user requested cancel of current operation");
+    }
+    if (answer.errorCode) {
+        stmt->parseOffset = ub2(answer.errorOffset);
+        return fail(err, answer.errorCode, answer.errorMessage);
+    }
+    stmt->executed = true;
+    stmt->result = std::make_shared<standin::Result>(answer);
+    stmt->nextRow = 0;
+    stmt->rowsFetched = 0;
+    stmt->rowCount = query ? 0 : answer.rowsProcessed;
+    if (isDml(stmt->statementType))
+        svc->session->inTransaction = true;
+    for (const auto& b : stmt->binds) {
+        if (b->type == SQLT_RSET) {
+            const auto cursor = answer.cursors.find(b->name);
+            auto* target = static_cast<StmtH*>(static_cast<void*>(*static_cast<Stmt**>(b->value)));
+            if (cursor == answer.cursors.end() || !s.live.count(target)) {
+                if (b->ind)
+                    *b->ind = OCI_IND_NULL;
+                continue;
+            }
+            target->executed = true;
+            target->statementType = OCI_STMT_SELECT;
+            target->result = cursor->second;
+            target->nextRow = 0;
+            if (b->ind)
+                *b->ind = OCI_IND_NOTNULL;
+            continue;
+        }
+        const auto out = answer.outs.find(b->name);
+        if (out == answer.outs.end())
+            continue;
+        const int code = writeValue(out->second, b->type, b->value, b->size, b->ind, b->alen, b->rcode);
+        if (code == 1406)
+            return fail(err, 6502, "PL/SQL: numeric or value error: character string buffer too small");
+        if (code)
+            return fail(err, code, "value of " + b->name + " does not convert");
+    }
+    if (answer.warningCode) {
+        fail(err, answer.warningCode, answer.warningMessage);
+        return OCI_SUCCESS_WITH_INFO;
+    }
+    return OCI_SUCCESS;
+}
+
+sword OCIParamGet(const void* handle, ub4 handleType, Error* errp, void** param, ub4 position)
+{
+    Lock lock(state().mutex);
+    auto* stmt = as<StmtH>(handle, OCI_HTYPE_STMT, "OCIParamGet");
+    auto* err = as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIParamGet error handle");
+    if (!stmt || !err || handleType != OCI_HTYPE_STMT)
+        return OCI_INVALID_HANDLE;
+    if (!stmt->executed || !stmt->result || position == 0 || position > stmt->result->columns.size())
+        return fail(err, 24334, "no descriptor for this position");
+    auto* d = make<ParamD>();
+    d->column = stmt->result->columns[position - 1];
+    *param = d;
+    return OCI_SUCCESS;
+}
+
+sword OCIStmtFetch2(Stmt* stmtp, Error* errp, ub4 rows, ub2 orientation, sb4, ub4)
+{
+    Lock lock(state().mutex);
+    auto* stmt = as<StmtH>(stmtp, OCI_HTYPE_STMT, "OCIStmtFetch2");
+    auto* err = as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIStmtFetch2 error handle");
+    if (!stmt || !err)
+        return OCI_INVALID_HANDLE;
+    log("OCIStmtFetch2 rows=" + std::to_string(rows));
+    stmt->rowsFetched = 0;
+    if (orientation != OCI_FETCH_NEXT)
+        misuse("OCIStmtFetch2: orientation " + std::to_string(orientation));
+    if (!stmt->executed || !stmt->result)
+        return fail(err, 24338, "statement handle not executed");
+    const standin::Result& result = *stmt->result;
+    for (std::size_t c = 1; c <= result.columns.size(); ++c) {
+        if (!stmt->defines.count(ub4(c))) {
+            misuse("OCIStmtFetch2: column " + std::to_string(c) + " not defined");
+            return fail(err, 24374, "define not done before fetch or execute and fetch");
+        }
+        const ub2 defineType = stmt->defines[ub4(c)]->type;
+        if (!definable(result.columns[c - 1].type, defineType))
+            return fail(err, 932, "inconsistent datatypes: column " + std::to_string(c) + " defined as " +
+                                      std::to_string(defineType));
+    }
+    bool truncated = false;
+    ub4 done = 0;
+    for (; done < rows && stmt->nextRow < result.rows.size(); ++done, ++stmt->nextRow) {
+        const auto& row = result.rows[stmt->nextRow];
+        for (std::size_t c = 0; c < result.columns.size(); ++c) {
+            DefineH& d = *stmt->defines[ub4(c + 1)];
+            const standin::Value& value = row[c];
+            if (d.type == SQLT_CLOB || d.type == SQLT_BLOB) {
+                void* locator = static_cast<void**>(d.value)[done];
+                auto* lob = as<LobD>(locator, OCI_DTYPE_LOB, "LOB define");
+                if (!lob)
+                    return fail(err, 22275, "invalid LOB locator specified");
+                if (d.size != sb8(sizeof(void*)))
+                    misuse("LOB define: element size is not a locator pointer");
+                d.ind[done] = value ? OCI_IND_NOTNULL : OCI_IND_NULL;
+                lob->content = value.value_or(std::string());
+                lob->isClob = d.type == SQLT_CLOB;
+                continue;
+            }
+            char* element = static_cast<char*>(d.value) + std::size_t(d.size) * done;
+            const int code = writeValue(value, d.type, element, d.size, d.ind ? d.ind + done : nullptr,
+                                        d.rlen ? d.rlen + done : nullptr, d.rcode ? d.rcode + done : nullptr);
+            if (code == 1406)
+                truncated = true;
+            else if (code)
+                return fail(err, code, "column " + std::to_string(c + 1) + " does not convert");
+        }
+    }
+    stmt->rowsFetched = done;
+    if (done < rows)
+        return OCI_NO_DATA;
+    if (truncated) {
+        fail(err, 24345, "A Truncation or null fetch error occurred");
+        return OCI_SUCCESS_WITH_INFO;
+    }
+    return OCI_SUCCESS;
+}
+
+sword OCITransCommit(SvcCtx* svcp, Error* errp, ub4)
+{
+    Lock lock(state().mutex);
+    auto* svc = as<SvcH>(svcp, OCI_HTYPE_SVCCTX, "OCITransCommit");
+    if (!svc || !as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCITransCommit error handle"))
+        return OCI_INVALID_HANDLE;
+    log("OCITransCommit");
+    if (checkSession(svc, "OCITransCommit"))
+        svc->session->inTransaction = false;
+    return OCI_SUCCESS;
+}
+
+sword OCITransRollback(SvcCtx* svcp, Error* errp, ub4)
+{
+    Lock lock(state().mutex);
+    auto* svc = as<SvcH>(svcp, OCI_HTYPE_SVCCTX, "OCITransRollback");
+    if (!svc || !as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCITransRollback error handle"))
+        return OCI_INVALID_HANDLE;
+    log("OCITransRollback");
+    if (checkSession(svc, "OCITransRollback"))
+        svc->session->inTransaction = false;
+    return OCI_SUCCESS;
+}
+
+sword OCIPing(SvcCtx* svcp, Error* errp, ub4)
+{
+    Lock lock(state().mutex);
+    auto* svc = as<SvcH>(svcp, OCI_HTYPE_SVCCTX, "OCIPing");
+    auto* err = as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIPing error handle");
+    if (!svc || !err)
+        return OCI_INVALID_HANDLE;
+    log("OCIPing");
+    if (state().connectionLost)
+        return fail(err, 3113, "end-of-file on communication channel");
+    return OCI_SUCCESS;
+}
+
+sword OCIBreak(void* handle, Error* errp)
+{
+    State& s = state();
+    Lock lock(s.mutex);
+    auto* svc = as<SvcH>(handle, OCI_HTYPE_SVCCTX, "OCIBreak");
+    auto* err = as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIBreak error handle");
+    if (!svc || !err)
+        return OCI_INVALID_HANDLE;
+    log("OCIBreak");
+    if (err == s.blockedError)
+        misuse("OCIBreak: uses the error handle of the running call");
+    s.breakRequested = true;
+    s.changed.notify_all();
+    return OCI_SUCCESS;
+}
+
+sword OCILobGetLength2(SvcCtx* svcp, Error* errp, LobLocator* locator, ub8* length)
+{
+    Lock lock(state().mutex);
+    auto* svc = as<SvcH>(svcp, OCI_HTYPE_SVCCTX, "OCILobGetLength2");
+    auto* lob = as<LobD>(locator, OCI_DTYPE_LOB, "OCILobGetLength2 locator");
+    if (!svc || !lob || !as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCILobGetLength2 error handle"))
+        return OCI_INVALID_HANDLE;
+    *length = lob->isClob ? utf16Units(lob->content) : lob->content.size();
+    log("OCILobGetLength2");
+    return OCI_SUCCESS;
+}
+
+sword OCILobRead2(SvcCtx* svcp, Error* errp, LobLocator* locator, ub8* byteAmount, ub8* charAmount, ub8 offset,
+                  void* buffer, ub8 bufferLength, ub1 piece, void*, void*, ub2 charsetId, ub1)
+{
+    Lock lock(state().mutex);
+    auto* svc = as<SvcH>(svcp, OCI_HTYPE_SVCCTX, "OCILobRead2");
+    auto* lob = as<LobD>(locator, OCI_DTYPE_LOB, "OCILobRead2 locator");
+    auto* err = as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCILobRead2 error handle");
+    if (!svc || !lob || !err)
+        return OCI_INVALID_HANDLE;
+    log("OCILobRead2 offset=" + std::to_string(offset));
+    if (piece != OCI_ONE_PIECE || offset != 1)
+        misuse("OCILobRead2: only whole reads from offset 1 are scripted");
+    if (lob->isClob && (*charAmount == 0 || charsetId != CHARSET_AL32UTF8))
+        misuse("OCILobRead2: CLOB read without a character amount in AL32UTF8");
+    if (!lob->isClob && *byteAmount == 0)
+        misuse("OCILobRead2: BLOB read without a byte amount");
+    if (bufferLength < lob->content.size())
+        return fail(err, 22993, "buffer too small for the LOB");
+    std::memcpy(buffer, lob->content.data(), lob->content.size());
+    *byteAmount = lob->content.size();
+    if (lob->isClob)
+        *charAmount = utf16Units(lob->content);
+    return OCI_SUCCESS;
+}
+
+}  // extern "C"
+
+// Each export has exactly the signature the driver resolves it with.
+static_assert(std::is_same_v<decltype(&OCIClientVersion), ClientVersionFn>);
+static_assert(std::is_same_v<decltype(&OCIEnvNlsCreate), EnvNlsCreateFn>);
+static_assert(std::is_same_v<decltype(&OCIHandleAlloc), HandleAllocFn>);
+static_assert(std::is_same_v<decltype(&OCIHandleFree), HandleFreeFn>);
+static_assert(std::is_same_v<decltype(&OCIDescriptorAlloc), DescriptorAllocFn>);
+static_assert(std::is_same_v<decltype(&OCIDescriptorFree), DescriptorFreeFn>);
+static_assert(std::is_same_v<decltype(&OCIAttrGet), AttrGetFn>);
+static_assert(std::is_same_v<decltype(&OCIAttrSet), AttrSetFn>);
+static_assert(std::is_same_v<decltype(&OCIErrorGet), ErrorGetFn>);
+static_assert(std::is_same_v<decltype(&OCIServerAttach), ServerAttachFn>);
+static_assert(std::is_same_v<decltype(&OCIServerDetach), ServerDetachFn>);
+static_assert(std::is_same_v<decltype(&OCISessionBegin), SessionBeginFn>);
+static_assert(std::is_same_v<decltype(&OCISessionEnd), SessionEndFn>);
+static_assert(std::is_same_v<decltype(&OCIServerVersion), ServerVersionFn>);
+static_assert(std::is_same_v<decltype(&OCIStmtPrepare2), StmtPrepare2Fn>);
+static_assert(std::is_same_v<decltype(&OCIStmtRelease), StmtReleaseFn>);
+static_assert(std::is_same_v<decltype(&OCIStmtExecute), StmtExecuteFn>);
+static_assert(std::is_same_v<decltype(&OCIStmtFetch2), StmtFetch2Fn>);
+static_assert(std::is_same_v<decltype(&OCIParamGet), ParamGetFn>);
+static_assert(std::is_same_v<decltype(&OCIBindByName2), BindByName2Fn>);
+static_assert(std::is_same_v<decltype(&OCIDefineByPos2), DefineByPos2Fn>);
+static_assert(std::is_same_v<decltype(&OCITransCommit), TransCommitFn>);
+static_assert(std::is_same_v<decltype(&OCITransRollback), TransRollbackFn>);
+static_assert(std::is_same_v<decltype(&OCIPing), PingFn>);
+static_assert(std::is_same_v<decltype(&OCIBreak), BreakFn>);
+static_assert(std::is_same_v<decltype(&OCILobGetLength2), LobGetLength2Fn>);
+static_assert(std::is_same_v<decltype(&OCILobRead2), LobRead2Fn>);
