@@ -100,7 +100,8 @@ public:
     bool modified() const { return m_modified; }
 
     // Cached updates: posts are kept until applied. applyUpdates() sends them (no commit), commitUpdates()
-    // forgets them after a commit, cancelUpdates() undoes them in the records.
+    // forgets them after a commit, cancelUpdates() undoes them in the records. Switching cached updates
+    // off undoes the pending ones; closing the data set drops them.
     void setCachedUpdates(bool on);
     bool cachedUpdates() const { return m_cachedUpdates; }
     bool updatesPending() const { return !m_pending.isEmpty(); }
