@@ -1,10 +1,9 @@
 #include "monitor/monitorwindow.h"
-
-#include <QApplication>
+#include "platform/app/application.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     TfmMonitor window;
     fmMonitor = &window;
     window.show();
