@@ -138,10 +138,20 @@ void DataSet::receiveCursor(std::unique_ptr<DriverStatement> statement)
     m_pending.clear();
     setRowsProcessed(0);
     m_state = State::Browse;
-    if (m_queryAllRecords)
-        fetchAll();
-    else
-        fetchMore();
+    m_opening = true;
+    try {
+        if (m_queryAllRecords)
+            fetchAll();
+        else
+            fetchMore();
+    } catch (const OracleError&) {
+        m_opening = false;
+        m_state = State::Inactive;
+        Query::close();
+        m_ids.clear();
+        throw;
+    }
+    m_opening = false;
     if (!active()) // closed while its first rows arrived
         return;
     m_recNo = m_rows.rowCount() > 0 ? 0 : -1;
@@ -182,7 +192,7 @@ int DataSet::fetchMore()
         m_statement.reset();
         m_rows.squeeze();
     }
-    if (added > 0)
+    if (added > 0 && !m_opening)
         emit rowsFetched(first, added);
     m_fetching = false;
     finishFetch();

@@ -186,6 +186,7 @@ private:
     int m_readBuffer = 100;
     bool m_queryAllRecords = false;
     bool m_fetching = false;
+    bool m_opening = false; // the first rows of an open are announced by reset(), not rowsFetched()
     bool m_closeRequested = false;
     std::vector<qint64> m_ids; // bookmark of each record
     qint64 m_nextId = 0;
