@@ -44,8 +44,11 @@ QDateTime fromOciDate(const Date& value)
     return QDateTime(QDate(value.year, value.month, value.day), QTime(value.hour, value.minute, value.second));
 }
 
-BindBuffer::BindBuffer(VariableType type, BindDirection direction, const QVariant& value)
-    : m_type(type), m_direction(direction), m_externalType(externalTypeOf(type, value))
+BindBuffer::BindBuffer(VariableType type, BindDirection direction, const QVariant& value, bool inPlSql)
+    : m_type(type),
+      m_direction(direction),
+      m_returns(inPlSql && direction != BindDirection::In),
+      m_externalType(externalTypeOf(type, value))
 {
     if (type == VariableType::Cursor)
         return;
@@ -55,7 +58,7 @@ BindBuffer::BindBuffer(VariableType type, BindDirection direction, const QVarian
 void BindBuffer::store(const QVariant& value)
 {
     const bool isNull = !value.isValid() || value.isNull();
-    const bool returns = m_direction != BindDirection::In;
+    const bool returns = m_returns;
     QByteArray bytes;
     switch (m_type) {
     case VariableType::String:

@@ -9,9 +9,10 @@
 namespace oracle::oci {
 
 // The memory one bind variable lends to the client: the value in its external form, with indicator, length
-// and return code. Out and InOut binds get the capacity the largest value of their type needs (32767 bytes
-// for PL/SQL strings), so the server's answer is never cut. Cursor binds hold a statement handle that the
-// server opens.
+// and return code. Out and InOut binds of a PL/SQL block get the capacity the largest value of their type
+// needs (32767 bytes for strings), so the block's answer is never cut; in plain SQL every bind is an input
+// sized to its value, so a short string is never sent as a LONG. Cursor binds hold a statement handle that
+// the server opens.
 class BindBuffer {
 public:
     // Capacity of an Out or InOut string: the largest PL/SQL VARCHAR2.
@@ -21,10 +22,11 @@ public:
     // Raw values above this length are bound as LONG RAW, so they can fill BLOB and LONG RAW columns.
     static constexpr int rawLimit = 2000;
 
-    BindBuffer(VariableType type, BindDirection direction, const QVariant& value);
+    BindBuffer(VariableType type, BindDirection direction, const QVariant& value, bool inPlSql);
 
     VariableType type() const { return m_type; }
     BindDirection direction() const { return m_direction; }
+    bool returnsValue() const { return m_returns; }
 
     ub2 externalType() const { return m_externalType; }
     void* data() { return m_type == VariableType::Cursor ? static_cast<void*>(&cursor) : m_data.data(); }
@@ -44,6 +46,7 @@ private:
 
     VariableType m_type;
     BindDirection m_direction;
+    bool m_returns;
     ub2 m_externalType = SQLT_CHR;
     QByteArray m_data;
     sb2 m_indicator = OCI_IND_NULL;

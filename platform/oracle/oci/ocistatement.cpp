@@ -32,6 +32,8 @@ OciStatement::OciStatement(std::shared_ptr<ConnectionCore> core, const QString& 
     }
     c.addStatement(this);
     m_isQuery = type == OCI_STMT_SELECT;
+    m_isPlSql = type == OCI_STMT_BEGIN || type == OCI_STMT_DECLARE || type == OCI_STMT_CALL ||
+                kind == StatementKind::PlSqlBlock;
     if (m_isQuery)
         m_kind = StatementKind::Select;
 }
@@ -81,7 +83,7 @@ void OciStatement::ensureAlive() const
 
 void OciStatement::bind(const QString& name, VariableType type, BindDirection direction, const QVariant& value)
 {
-    auto replacement = std::make_unique<BindBuffer>(type, direction, value);
+    auto replacement = std::make_unique<BindBuffer>(type, direction, value, m_isPlSql);
     auto it = m_binds.find(name);
     if (it != m_binds.end()) {
         freeCursor(*it->second);

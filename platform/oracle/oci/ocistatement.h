@@ -54,6 +54,7 @@ private:
     QByteArray m_sql;
     StatementKind m_kind;
     bool m_isQuery = false;
+    bool m_isPlSql = false;
     bool m_executed = false;
     bool m_exhausted = false;
     qint64 m_rowsProcessed = 0;
