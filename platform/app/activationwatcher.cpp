@@ -2,11 +2,18 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMdiSubWindow>
 #include <QWidget>
 #include <QWindow>
 
 ActivationWatcher::ActivationWatcher(QWidget* window) : QObject(window), window_(window)
 {
+    // An MDI child is activated by its area; the frame's own activation (also after a modal dialog
+    // closed over it) leaves the area's active child as it was and emits nothing.
+    if (auto* child = qobject_cast<QMdiSubWindow*>(window)) {
+        connect(child, &QMdiSubWindow::aboutToActivate, this, &ActivationWatcher::activated);
+        return;
+    }
     window_->installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &ActivationWatcher::focusWindowChanged);
 }

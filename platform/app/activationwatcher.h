@@ -8,10 +8,12 @@ class QWindow;
 
 // Tells when a window really becomes the active one. Activation handed back to the window because a modal
 // dialog or message box of the program closed over it does not count; the first activation, a switch from
-// another window of the program and a return from another application do.
+// another window of the program and a return from another application do. An MDI child (a QMdiSubWindow)
+// is activated when it becomes its area's active child.
 class ActivationWatcher : public QObject {
     Q_OBJECT
 public:
+    // `window` is a top-level window or an MDI child; the watcher belongs to it.
     explicit ActivationWatcher(QWidget* window);
 
 signals:

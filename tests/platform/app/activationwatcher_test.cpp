@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -111,4 +114,33 @@ TEST(ActivationWatcher, OnlyARealActivationCounts)
         QCoreApplication::processEvents();
         EXPECT_EQ(spy.count(), scenario.realActivation ? 1 : 0);
     }
+}
+
+TEST(ActivationWatcher, AnMdiChildIsActivatedBySwitchingChildrenNotByAClosedDialog)
+{
+    QMainWindow frame;
+    auto* area = new QMdiArea;
+    frame.setCentralWidget(area);
+    frame.show();
+    activate(frame);
+
+    auto* first = area->addSubWindow(new QWidget);
+    ActivationWatcher firstWatcher(first);
+    QSignalSpy firstSpy(&firstWatcher, &ActivationWatcher::activated);
+    first->show();
+    EXPECT_EQ(firstSpy.count(), 1);
+
+    auto* second = area->addSubWindow(new QWidget);
+    second->show();
+    area->setActiveSubWindow(second);
+    EXPECT_EQ(firstSpy.count(), 1);
+
+    area->setActiveSubWindow(first);
+    EXPECT_EQ(firstSpy.count(), 2);
+
+    QDialog dialog(&frame);
+    runModalOver(frame, dialog);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(area->activeSubWindow(), first);
+    EXPECT_EQ(firstSpy.count(), 2);
 }
