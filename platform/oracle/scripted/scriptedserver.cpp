@@ -364,8 +364,39 @@ std::optional<Response> ScriptedServer::builtIn(Connection& connection, const QS
 
 Response ScriptedServer::execute(int connection, const QString& sql, StatementKind kind, const QMap<QString, QVariant>& binds)
 {
+    // Marks the connection busy for the whole call; declared before the lock so that it clears the
+    // mark after the lock is given back.
+    struct BusyMark {
+        ScriptedServer* server = nullptr;
+        int connection = 0;
+        ~BusyMark()
+        {
+            if (!server)
+                return;
+            std::lock_guard guard(server->m_mutex);
+            if (server->m_connections.contains(connection))
+                server->m_connections[connection].busy = false;
+        }
+    } busy;
     std::unique_lock lock(m_mutex);
     const QString text = normalised(sql);
+    if (m_connections.contains(connection) && m_connections[connection].busy) {
+        record(Call{Call::Kind::Execute, connection, sql, binds});
+        const QString problem = QStringLiteral("two calls at once on one connection: ") + sql;
+        m_unmatched.append(problem);
+        const UnmatchedHandler handler = m_unmatchedHandler;
+        lock.unlock();
+        if (handler)
+            handler(problem);
+        else
+            qCritical().noquote() << "Scripted server:" << problem;
+        throw OracleError::server(20998, problem);
+    }
+    if (m_connections.contains(connection)) {
+        m_connections[connection].busy = true;
+        busy.server = this;
+        busy.connection = connection;
+    }
     Call call{Call::Kind::Execute, connection, sql, binds};
     if (text == QLatin1String("COMMIT") || text == QLatin1String("ROLLBACK")) {
         call.kind = text == QLatin1String("COMMIT") ? Call::Kind::Commit : Call::Kind::Rollback;

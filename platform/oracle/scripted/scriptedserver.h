@@ -101,7 +101,10 @@ private:
 // The scripted server double: answers statements from rules, keeps each connection's transaction and
 // DBMS_OUTPUT state, and records every call. Thread-safe: a blocked call waits while another thread breaks.
 //
-// Built in, before the rules: DBMS_OUTPUT.ENABLE / DISABLE / GET_LINE blocks, COMMIT and ROLLBACK texts.
+// Two calls running at the same time on one connection fail (ORA-20998) and are reported like an
+// unmatched statement: a session shared between threads must be in thread-safe mode.
+// Built in: the texts COMMIT and ROLLBACK (before the rules) and the DBMS_OUTPUT.ENABLE / DISABLE /
+// GET_LINE blocks (after the rules).
 // A statement that no rule answers is recorded in unmatched(), reported through the unmatched handler
 // (tests fail), and fails with ORA-20999 "no scripted answer for: <text>".
 class ScriptedServer : public std::enable_shared_from_this<ScriptedServer> {
@@ -159,8 +162,9 @@ private:
         bool inTransaction = false;
         bool outputEnabled = false;
         QStringList output;
-        bool running = false;
+        bool running = false;        // blocked until a break
         bool breakRequested = false;
+        bool busy = false;           // inside a call: a second call at the same time is a fault
     };
     std::optional<Response> builtIn(Connection& connection, const QString& normalisedSql,
                                     const QMap<QString, QVariant>& binds);

@@ -124,9 +124,16 @@ TEST_F(DataSetTest, FetchesAReadBufferAtATimeOrEverything)
     }());
     DataSet big(session.get());
     big.setSQL("select * from big");
+    QSignalSpy resets(&big, &DataSet::reset);
+    QSignalSpy fetched(&big, &DataSet::rowsFetched);
     big.open();
     EXPECT_EQ(big.recordCount(), 100);
     EXPECT_TRUE(big.canFetchMore());
+    EXPECT_EQ(resets.count(), 1); // a model learns of the first rows from the reset alone
+    EXPECT_TRUE(fetched.isEmpty());
+    big.fetchMore();
+    ASSERT_EQ(fetched.count(), 1);
+    EXPECT_EQ(fetched.at(0), (QVariantList{100, 100}));
     big.moveBy(150); // navigation fetches what it needs
     EXPECT_EQ(big.recordCount(), 200);
     EXPECT_EQ(big.field(0)->asInteger(), 150);
@@ -472,4 +479,29 @@ TEST_F(DataSetTest, QueryByExampleBindsEveryCondition)
     EXPECT_EQ(errorText([&] { emp.executeQuery(); }), "Field SAL: \"lots\" is not a valid number");
     emp.cancelQuery();
     EXPECT_EQ(emp.state(), DataSet::State::Browse);
+}
+
+TEST_F(DataSetTest, LongAndLobContentsAreReadAndWritten)
+{
+    const QString longText(70000, QLatin1Char('L'));
+    const QByteArray picture(100000, '\x7f');
+    server->on("select rowid, d.* from docs d")
+        .returns({{"ROWID", FieldType::RowId}, {"BODY", FieldType::Clob}, {"NOTES", FieldType::Long}, {"IMG", FieldType::Blob}},
+                 {{"R1", longText, "old notes", picture}});
+    server->on("update docs set BODY = :V2, IMG = :V4 where rowid = :ROWID_").rowsProcessed(1);
+    DataSet docs(session.get());
+    docs.setRefreshAfterPost(false);
+    docs.setSQL("select rowid, d.* from docs d");
+    docs.open();
+    EXPECT_EQ(docs.fieldByName("BODY")->asString(), longText);
+    EXPECT_EQ(docs.fieldByName("NOTES")->asString(), "old notes");
+    EXPECT_EQ(docs.fieldByName("IMG")->asBytes(), picture);
+    docs.edit();
+    docs.fieldByName("BODY")->setAsString(longText + "!");
+    docs.fieldByName("IMG")->setAsBytes(QByteArray("\x01\x02", 2));
+    docs.post();
+    const Call update = server->executed().last();
+    EXPECT_EQ(update.binds.value("V2").toString().size(), 70001);
+    EXPECT_EQ(update.binds.value("V4"), QVariant(QByteArray("\x01\x02", 2)));
+    EXPECT_EQ(docs.fieldByName("BODY")->asString().size(), 70001);
 }

@@ -191,3 +191,37 @@ TEST_F(SessionTest, CheckConnectionNoticesALostServer)
         EXPECT_EQ(error.code(), OracleError::NotLoggedOn);
     }
 }
+
+TEST_F(SessionTest, ThreadSafeModeSerialisesCallsFromSeveralThreads)
+{
+    server->on("begin slow; end;").answers([](const Call&) {
+        QThread::msleep(30);
+        return scripted::Response{};
+    });
+    QStringList faults;
+    server->setUnmatchedHandler([&](const QString& problem) { faults.append(problem); });
+    auto runTogether = [&] {
+        auto other = std::async(std::launch::async, [&] {
+            Query query(session.get());
+            query.setSQL("begin slow; end;");
+            query.execute();
+        });
+        Query query(session.get());
+        query.setSQL("begin slow; end;");
+        QThread::msleep(5);
+        try {
+            query.execute();
+        } catch (const OracleError&) {
+        }
+        try {
+            other.get();
+        } catch (const OracleError&) {
+        }
+    };
+    session->setThreadSafe(true);
+    runTogether();
+    EXPECT_TRUE(faults.isEmpty());
+    session->setThreadSafe(false); // the scripted server notices the overlap
+    runTogether();
+    EXPECT_EQ(faults, QStringList{"two calls at once on one connection: begin slow; end;"});
+}
