@@ -147,8 +147,7 @@ TMessageForm* ICreateMessageDialog(const QString& msg, TMsgDlgType dlgType, TMsg
     const int groupWidth = count == 0 ? 0 : count * m.buttonWidth + (count - 1) * m.buttonSpacing;
     const int clientWidth = std::max(textAreaWidth, groupWidth) + 2 * m.horzMargin;
     const int clientHeight = textAreaHeight + m.buttonHeight + m.vertSpacing + 2 * m.vertMargin;
-    form->setFixedSize(clientWidth, clientHeight);
-    form->setSizeGripEnabled(false);
+    form->resize(clientWidth, clientHeight);
     form->move(screen.x() + screen.width() / 2 - clientWidth / 2, screen.y() + screen.height() / 2 - clientHeight / 2);
 
     if (hasIcon) {
