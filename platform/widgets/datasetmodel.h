@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/oracle/dataset.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+namespace widgets {
+
+// The one model of every data grid: a table over a data set. Columns come from the select's describe,
+// rows are the records fetched so far and grow in batches of the data set's read buffer as the view asks
+// for more (canFetchMore/fetchMore). Cells are read in place from the data set's row store when shown;
+// the record being edited shows its edit buffer. Edits go through the data set: setData() moves to the
+// record, starts editing and sets the field; the change is posted when the record is left or posted.
+class DataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role {
+        IsNullRole = Qt::UserRole + 1, // bool: the cell's value is NULL
+        FieldTypeRole,                 // int: oracle::FieldType of the column
+        FieldNameRole                  // QString: the field's name
+    };
+
+    explicit DataSetModel(QObject* parent = nullptr);
+
+    void setDataSet(oracle::DataSet* dataSet);
+    oracle::DataSet* dataSet() const { return m_dataSet; }
+
+    void setReadOnly(bool on) { m_readOnly = on; }
+    bool readOnly() const { return m_readOnly; }
+
+    // A hidden field keeps its model column; views hide the column.
+    void setFieldVisible(const QString& fieldName, bool visible);
+    bool fieldVisible(int column) const;
+
+    // Text shown in a cell.
+    QString displayText(int row, int column) const;
+    bool isNull(int row, int column) const;
+    QString fieldName(int column) const;
+    int columnOfField(const QString& fieldName) const; // -1 when not in the select
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
+
+signals:
+    void fieldVisibilityChanged(int column, bool visible);
+
+private:
+    void rebuild();
+    void rowsAdded(int first, int count);
+    void recordInserted(int record);
+    void recordRemoved(int record);
+    void recordChanged(int record);
+    void currentChanged();
+    bool editingRecord(int row) const;
+    QVariant cellValue(int row, int column) const;
+
+    QPointer<oracle::DataSet> m_dataSet;
+    QList<QMetaObject::Connection> m_connections;
+    QList<oracle::ColumnInfo> m_columns;
+    QStringList m_fieldNames;
+    QStringList m_labels;
+    QStringList m_hidden;
+    int m_rows = 0;
+    int m_currentRow = -1;
+    bool m_readOnly = false;
+};
+
+} // namespace widgets

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/widgets/datasource.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QToolButton;
+
+namespace widgets {
+
+// A row of buttons that move through and edit the data set of a data source. Each button is enabled only
+// when its action makes sense in the data set's state (no moving back at the first record, no post
+// outside edit, ...). A click runs beforeAction (which may veto it), the action, then emits clicked().
+class TDBNavigator : public QWidget {
+    Q_OBJECT
+public:
+    enum class Button {
+        First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh, EnterQuery, ExecuteQuery
+    };
+    Q_ENUM(Button)
+
+    explicit TDBNavigator(QWidget* parent = nullptr);
+
+    void setDataSource(DataSource* source);
+    DataSource* dataSource() const { return m_source; }
+
+    // The buttons shown, in the fixed order of the enumeration; by default First to Refresh.
+    void setVisibleButtons(const QList<Button>& buttons);
+    QList<Button> visibleButtons() const;
+
+    // Delete asks for confirmation first (default on); the question can be replaced (tests answer it).
+    void setConfirmDelete(bool on) { m_confirmDelete = on; }
+    bool confirmDelete() const { return m_confirmDelete; }
+    using Confirm = std::function<bool(QWidget* parent, const QString& question)>;
+    void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
+
+    // Returns false to cancel the button's action.
+    using BeforeAction = std::function<bool(Button)>;
+    void setBeforeAction(BeforeAction hook) { m_beforeAction = std::move(hook); }
+
+    QToolButton* button(Button which) const;
+    // Runs a button as a click does (when it is enabled).
+    void click(Button which);
+
+signals:
+    void clicked(widgets::TDBNavigator::Button button);
+
+private:
+    void updateButtons();
+    void run(Button which);
+
+    QPointer<DataSource> m_source;
+    QList<QMetaObject::Connection> m_connections;
+    QList<QToolButton*> m_buttons;
+    bool m_confirmDelete = true;
+    Confirm m_confirm;
+    BeforeAction m_beforeAction;
+};
+
+} // namespace widgets

@@ -1,0 +1,117 @@
+#include "platform/widgets/dbnavigator.h"
+
+#include "tests/platform/widgets/widgetstest.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using oracle::DataSet;
+using widgets::TDBNavigator;
+using Button = TDBNavigator::Button;
+
+namespace {
+
+class NavigatorTest : public widgetstest::EmpTest {
+protected:
+    void SetUp() override
+    {
+        openEmp(3);
+        navigator.setDataSource(&source);
+        navigator.show();
+    }
+    QString enabledButtons() const
+    {
+        static const char* const names[] = {"First", "Prior", "Next", "Last", "Insert", "Delete",
+                                            "Edit", "Post", "Cancel", "Refresh", "EnterQuery", "ExecuteQuery"};
+        QStringList on;
+        for (int i = 0; i < 12; ++i)
+            if (navigator.button(Button(i))->isEnabled())
+                on << QString::fromLatin1(names[i]);
+        return on.join(QLatin1Char(' '));
+    }
+    void press(Button which) { QTest::mouseClick(navigator.button(which), Qt::LeftButton); }
+
+    TDBNavigator navigator;
+};
+
+} // namespace
+
+TEST_F(NavigatorTest, ButtonsAreEnabledByPositionAndState)
+{
+    const struct {
+        const char* situation;
+        std::function<void()> bring;
+        const char* enabled;
+    } cases[] = {
+        {"first record", [] {}, "Next Last Insert Delete Edit Refresh EnterQuery"},
+        {"middle", [&] { emp.next(); }, "First Prior Next Last Insert Delete Edit Refresh EnterQuery"},
+        {"last record", [&] { emp.last(); }, "First Prior Insert Delete Edit Refresh EnterQuery"},
+        {"editing", [&] { emp.edit(); }, "Post Cancel"},
+        {"inserting", [&] { emp.cancel(); emp.insert(); }, "Post Cancel"},
+        {"query by example", [&] { emp.cancel(); emp.enterQuery(); }, "Cancel ExecuteQuery"},
+        {"read only", [&] { emp.cancelQuery(); emp.setReadOnly(true); emp.refresh(); }, "Next Last Refresh EnterQuery"},
+        {"closed", [&] { emp.close(); }, ""},
+    };
+    for (const auto& c : cases) {
+        c.bring();
+        EXPECT_EQ(enabledButtons().toStdString(), c.enabled) << c.situation;
+    }
+}
+
+TEST_F(NavigatorTest, ClicksMoveAndEditTheDataSet)
+{
+    QSignalSpy clicked(&navigator, &TDBNavigator::clicked);
+    server->onPattern("^update emp set").rowsProcessed(1);
+    press(Button::Last);
+    EXPECT_EQ(emp.recNo(), 2);
+    press(Button::Prior);
+    EXPECT_EQ(emp.recNo(), 1);
+    press(Button::Edit);
+    EXPECT_EQ(emp.state(), DataSet::State::Edit);
+    emp.fieldByName(QStringLiteral("ENAME"))->setValue(QStringLiteral("WARD"));
+    press(Button::Cancel);
+    EXPECT_EQ(emp.fieldByName(QStringLiteral("ENAME"))->asString(), QStringLiteral("EMP2"));
+    press(Button::Edit);
+    emp.fieldByName(QStringLiteral("ENAME"))->setValue(QStringLiteral("WARD"));
+    press(Button::Post);
+    EXPECT_TRUE(sent(QStringLiteral("update")).binds.values().contains(QStringLiteral("WARD")));
+    press(Button::First);
+    EXPECT_EQ(emp.recNo(), 0);
+    ASSERT_EQ(clicked.count(), 7);
+    EXPECT_EQ(clicked.last().at(0).value<Button>(), Button::First);
+}
+
+TEST_F(NavigatorTest, DeleteAsksFirstAndBeforeActionMayVeto)
+{
+    server->onPattern("^delete from emp").rowsProcessed(1);
+    QStringList asked;
+    bool answer = false;
+    navigator.setConfirm([&](QWidget*, const QString& question) {
+        asked << question;
+        return answer;
+    });
+    press(Button::Delete);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Delete record?")});
+    EXPECT_EQ(emp.recordCount(), 3);
+    EXPECT_TRUE(sent(QStringLiteral("delete")).sql.isEmpty());
+
+    answer = true;
+    press(Button::Delete);
+    EXPECT_EQ(emp.recordCount(), 2);
+    EXPECT_TRUE(sent(QStringLiteral("delete")).binds.values().contains(QStringLiteral("AAA1")));
+
+    navigator.setBeforeAction([](Button b) { return b != Button::Next; });
+    press(Button::Next);
+    EXPECT_EQ(emp.recNo(), 0);
+    press(Button::Last);
+    EXPECT_EQ(emp.recNo(), 1);
+}
+
+TEST_F(NavigatorTest, OnlyTheChosenButtonsAreShown)
+{
+    navigator.setVisibleButtons({Button::Insert, Button::Delete, Button::Edit, Button::Refresh});
+    EXPECT_EQ(navigator.visibleButtons(), (QList<Button>{Button::Insert, Button::Delete, Button::Edit, Button::Refresh}));
+    EXPECT_FALSE(navigator.button(Button::First)->isVisible());
+    EXPECT_TRUE(navigator.button(Button::Refresh)->isVisible());
+}
