@@ -40,7 +40,6 @@ constexpr sword OCI_NEED_DATA = 99;
 constexpr sword OCI_NO_DATA = 100;
 constexpr sword OCI_ERROR = -1;
 constexpr sword OCI_INVALID_HANDLE = -2;
-constexpr sword OCI_STILL_EXECUTING = -3123;
 
 // Modes and flags.
 constexpr ub4 OCI_DEFAULT = 0x0;
@@ -55,7 +54,6 @@ constexpr ub1 OCI_ONE_PIECE = 0;
 constexpr sb2 OCI_IND_NOTNULL = 0;
 constexpr sb2 OCI_IND_NULL = -1;
 constexpr ub1 SQLCS_IMPLICIT = 1;
-constexpr ub1 SQLCS_NCHAR = 2;
 constexpr ub4 OCI_ERROR_MAXMSG_SIZE = 3072;
 
 // Handle and descriptor types.
@@ -77,7 +75,6 @@ constexpr ub4 OCI_ATTR_SCALE = 6;            // param, sb1
 constexpr ub4 OCI_ATTR_SERVER = 6;           // service context, Server*
 constexpr ub4 OCI_ATTR_IS_NULL = 7;          // param, ub1
 constexpr ub4 OCI_ATTR_SESSION = 7;          // service context, Session*
-constexpr ub4 OCI_ATTR_ROW_COUNT = 9;        // statement, ub4
 constexpr ub4 OCI_ATTR_PREFETCH_ROWS = 11;   // statement, ub4
 constexpr ub4 OCI_ATTR_PARAM_COUNT = 18;     // statement, ub4
 constexpr ub4 OCI_ATTR_USERNAME = 22;        // session, text
@@ -86,12 +83,9 @@ constexpr ub4 OCI_ATTR_STMT_TYPE = 24;       // statement, ub2
 constexpr ub4 OCI_ATTR_CHARSET_FORM = 32;    // param, ub1
 constexpr ub4 OCI_ATTR_CHAR_SIZE = 286;      // param, ub2
 constexpr ub4 OCI_ATTR_PARSE_ERROR_OFFSET = 129;  // statement, ub2
-constexpr ub4 OCI_ATTR_SERVER_STATUS = 143;  // server, ub4
 constexpr ub4 OCI_ATTR_ROWS_FETCHED = 197;   // statement, ub4
 constexpr ub4 OCI_ATTR_UB8_ROW_COUNT = 457;  // statement, ub8
 constexpr ub4 OCI_ATTR_TRANSACTION_IN_PROGRESS = 484;  // session, 32-bit boolean
-
-constexpr ub4 OCI_SERVER_NORMAL = 1;
 
 // Statement kinds reported by OCI_ATTR_STMT_TYPE.
 constexpr ub2 OCI_STMT_SELECT = 1;
@@ -114,24 +108,18 @@ constexpr ub2 SQLT_FLT = 4;
 constexpr ub2 SQLT_LNG = 8;
 constexpr ub2 SQLT_RID = 11;
 constexpr ub2 SQLT_DAT = 12;
-constexpr ub2 SQLT_BFLOAT = 21;
-constexpr ub2 SQLT_BDOUBLE = 22;
 constexpr ub2 SQLT_BIN = 23;
 constexpr ub2 SQLT_LBI = 24;
-constexpr ub2 SQLT_LVC = 94;
-constexpr ub2 SQLT_LVB = 95;
 constexpr ub2 SQLT_AFC = 96;
 constexpr ub2 SQLT_IBFLOAT = 100;
 constexpr ub2 SQLT_IBDOUBLE = 101;
 constexpr ub2 SQLT_RDD = 104;
 constexpr ub2 SQLT_CLOB = 112;
 constexpr ub2 SQLT_BLOB = 113;
-constexpr ub2 SQLT_BFILE = 114;
 constexpr ub2 SQLT_RSET = 116;
 constexpr ub2 SQLT_ODT = 156;
 constexpr ub2 SQLT_TIMESTAMP = 187;
 constexpr ub2 SQLT_TIMESTAMP_TZ = 188;
-constexpr ub2 SQLT_INTERVAL_YM = 189;
 constexpr ub2 SQLT_INTERVAL_DS = 190;
 constexpr ub2 SQLT_TIMESTAMP_LTZ = 232;
 

@@ -1,6 +1,5 @@
 #include "standin_fixture.h"
 
-#include "platform/oracle/dataset.h"
 #include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
 
