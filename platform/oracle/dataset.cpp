@@ -275,10 +275,16 @@ void DataSet::checkBrowse(const char* operation) const
         throw OracleError::client(QStringLiteral("%1: the data set is in query-by-example mode").arg(QLatin1String(operation)));
 }
 
+void DataSet::leaveRecord()
+{
+    if (m_state == State::Insert && !m_modified)
+        cancel(); // leaving an untouched new record drops it
+    else if (m_state == State::Edit || m_state == State::Insert)
+        post();
+}
+
 void DataSet::moveTo(int record, bool emitScroll)
 {
-    if (m_state == State::Edit || m_state == State::Insert)
-        post();
     const bool moved = record != m_recNo;
     m_recNo = record;
     m_bof = m_eof = false;
@@ -299,6 +305,7 @@ bool DataSet::ensureRecord(int record)
 void DataSet::first()
 {
     checkBrowse("First");
+    leaveRecord();
     if (m_rows.rowCount() == 0) {
         m_bof = m_eof = true;
         return;
@@ -310,6 +317,7 @@ void DataSet::first()
 void DataSet::next()
 {
     checkBrowse("Next");
+    leaveRecord();
     if (ensureRecord(m_recNo + 1))
         moveTo(m_recNo + 1);
     else
@@ -319,6 +327,7 @@ void DataSet::next()
 void DataSet::prior()
 {
     checkBrowse("Prior");
+    leaveRecord();
     if (m_recNo > 0)
         moveTo(m_recNo - 1);
     else
@@ -328,6 +337,7 @@ void DataSet::prior()
 void DataSet::last()
 {
     checkBrowse("Last");
+    leaveRecord();
     fetchAll();
     if (m_rows.rowCount() == 0) {
         m_bof = m_eof = true;
@@ -340,6 +350,7 @@ void DataSet::last()
 int DataSet::moveBy(int distance)
 {
     checkBrowse("MoveBy");
+    leaveRecord();
     if (m_rows.rowCount() == 0 || distance == 0)
         return 0;
     const int from = m_recNo;
@@ -363,6 +374,7 @@ int DataSet::moveBy(int distance)
 void DataSet::setRecNo(int record)
 {
     checkBrowse("RecNo");
+    leaveRecord();
     if (!ensureRecord(record))
         throw OracleError::client(QStringLiteral("Record %1 does not exist").arg(record));
     moveTo(record);
@@ -391,6 +403,7 @@ bool DataSet::bookmarkValid(Bookmark bookmark) const
 void DataSet::gotoBookmark(Bookmark bookmark)
 {
     checkBrowse("GotoBookmark");
+    leaveRecord();
     const int record = recordOfId(bookmark);
     if (record < 0)
         throw OracleError::client(QStringLiteral("The bookmark does not point to a record"));
@@ -405,6 +418,7 @@ bool DataSet::locate(const QString& fieldName, const QVariant& value, LocateOpti
 bool DataSet::locate(const QString& fieldNames, const QVariantList& values, LocateOptions options)
 {
     checkBrowse("Locate");
+    leaveRecord();
     QList<Field*> keys;
     for (const QString& name : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         keys.append(fieldByName(name.trimmed()));
@@ -702,6 +716,8 @@ void DataSet::sendUpdate(const PendingUpdate& update, int record)
             values.append(QLatin1Char(':') + bind);
             binds.append(columnBind(bind, c, update.values[c]));
         }
+        if (columns.isEmpty())
+            throw OracleError::client(QStringLiteral("Nothing to insert into %1: no field of the new record is set").arg(table));
         sql = QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
         if (rowIdCol >= 0) {
             sql += QStringLiteral(" returning rowid into :") + rowIdBind;

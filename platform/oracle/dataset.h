@@ -164,6 +164,7 @@ private:
 
     void openWith(const QString& sql, const QList<Variables::Variable>& extra);
     void setState(State state);
+    void leaveRecord(); // posts the record being edited (an untouched new record is dropped)
     void moveTo(int record, bool emitScroll = true);
     bool ensureRecord(int record);
     void fetchTo(int record);

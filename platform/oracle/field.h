@@ -44,8 +44,8 @@ bool isLobType(FieldType type);    // Long, LongRaw, Clob, Blob
 QVariant convertForColumn(const QString& fieldName, FieldType type, const QVariant& value);
 
 // One field of a Query or DataSet: a handle on a column of the current record. Fields are owned by their
-// query and live until it is closed or re-described; read them again after open(). Every conversion that
-// does not fit raises an OracleError whose text names the field.
+// query and stay valid across close and reopen until the query describes a different select list (then
+// read them again). Every conversion that does not fit raises an OracleError whose text names the field.
 class Field {
 public:
     Field(Query* owner, int index, const ColumnInfo& column, const QString& fieldName);

@@ -311,6 +311,14 @@ TEST_F(DataSetTest, BadEditsGiveClearErrorsAndKeepTheDataSetUsable)
     EXPECT_EQ(errorText([&] { emp.fieldByName("EMPNO")->setAsString("abc"); }), "Field EMPNO: \"abc\" is not a valid integer");
     emp.cancel();
     EXPECT_EQ(emp.fieldByName("EMPNO")->asInteger(), 1);
+
+    emp.setRecNo(2);
+    emp.insert();
+    EXPECT_EQ(errorText([&] { emp.post(); }), "Nothing to insert into emp: no field of the new record is set");
+    emp.next(); // leaving the untouched new record drops it
+    EXPECT_EQ(emp.state(), DataSet::State::Browse);
+    EXPECT_EQ(emp.recordCount(), 5);
+    EXPECT_EQ(emp.fieldByName("EMPNO")->asInteger(), 4);
 }
 
 TEST_F(DataSetTest, ImmediateLockingLocksTheRowOnEdit)
