@@ -254,12 +254,13 @@ void DataSet::refresh()
     }
     if (m_activeSql.isEmpty())
         throw OracleError::client(QStringLiteral("A data set opened from a cursor cannot be refreshed"));
+    leaveRecord();
     const int record = m_recNo;
     const QString sql = m_activeSql;
     const QList<Variables::Variable> extra = m_activeExtra;
     close();
     openWith(sql, extra);
-    if (record > 0) {
+    if (record > 0 && m_rows.rowCount() > 0) {
         fetchTo(record);
         moveTo(std::min(record, m_rows.rowCount() - 1));
     }
@@ -560,8 +561,7 @@ void DataSet::insert()
     checkBrowse("Insert");
     if (m_readOnly)
         throw OracleError::client(QStringLiteral("The data set is read only"));
-    if (m_state == State::Edit || m_state == State::Insert)
-        post();
+    leaveRecord();
     const int position = m_recNo < 0 ? 0 : m_recNo;
     m_rows.insertRow(position);
     m_ids.insert(m_ids.begin() + position, m_nextId++);
@@ -580,11 +580,10 @@ void DataSet::insert()
 void DataSet::append()
 {
     checkBrowse("Append");
-    if (m_state == State::Edit || m_state == State::Insert)
-        post();
-    fetchAll();
     if (m_readOnly)
         throw OracleError::client(QStringLiteral("The data set is read only"));
+    leaveRecord();
+    fetchAll();
     m_recNo = m_rows.rowCount(); // insert() then places the new record after the last
     m_rows.insertRow(m_recNo);
     m_ids.push_back(m_nextId++);
@@ -606,6 +605,8 @@ void DataSet::cancel()
         m_rows.removeRow(record);
         m_ids.erase(m_ids.begin() + record);
         m_recNo = std::min(record, m_rows.rowCount() - 1);
+        if (m_recNo < 0)
+            m_bof = m_eof = true;
         m_editBuffer.clear();
         m_modified = false;
         setState(State::Browse);
@@ -683,7 +684,12 @@ void DataSet::deleteRecord()
         if (inserted != m_pending.end()) {
             m_pending.erase(inserted); // never sent: nothing to delete on the server
         } else {
-            m_pending.removeIf([&](const PendingUpdate& p) { return p.id == update.id; });
+            const auto changed = std::find_if(m_pending.cbegin(), m_pending.cend(),
+                                              [&](const PendingUpdate& p) { return p.id == update.id; });
+            if (changed != m_pending.cend()) { // undoing the delete brings back the values before the change
+                update.original = changed->original;
+                m_pending.erase(changed);
+            }
             m_pending.append(update);
         }
     } else {
@@ -806,8 +812,7 @@ void DataSet::setCachedUpdates(bool on)
 
 void DataSet::applyUpdates()
 {
-    if (m_state == State::Edit || m_state == State::Insert)
-        post();
+    leaveRecord();
     for (const PendingUpdate& update : std::as_const(m_pending))
         sendUpdate(update, recordOfId(update.id));
 }
@@ -896,8 +901,7 @@ void DataSet::followMaster()
 
 void DataSet::enterQuery()
 {
-    if (m_state == State::Edit || m_state == State::Insert)
-        post();
+    leaveRecord();
     if (!active() && fieldCount() == 0)
         open();
     if (fieldCount() == 0)

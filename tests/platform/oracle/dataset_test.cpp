@@ -421,6 +421,9 @@ TEST_F(DataSetTest, CancelUpdatesRestoresDeletedAndDropsInsertedRecords)
     emp.setCachedUpdates(true);
     emp.open();
     emp.setRecNo(1);
+    emp.edit();
+    emp.fieldByName("ENAME")->setAsString("CHANGED FIRST");
+    emp.post();
     emp.deleteRecord();
     emp.append();
     emp.fieldByName("ENAME")->setAsString("NEW");
