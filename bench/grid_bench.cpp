@@ -1,0 +1,227 @@
+// Speed and memory of the grid's data path: fetching a large scripted result through the grid model, and
+// moving the grid to the last record of a fully fetched result.
+
+#include "common/themeddbgrid.h"
+#include "platform/oracle/dataset.h"
+#include "platform/oracle/scripted/scriptedserver.h"
+#include "platform/oracle/session.h"
+#include "platform/widgets/datasetmodel.h"
+#include "platform/widgets/datasource.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <malloc.h>
+#include <unistd.h>
+
+using oracle::FieldType;
+using oracle::RowStore;
+
+namespace {
+
+constexpr qint64 rowCount = 1'000'000;
+const QString sql = QStringLiteral("select * from big_table");
+
+// Ten columns: NUMBER (integer and decimal), VARCHAR2 and DATE mixed, made on demand by the server.
+QList<oracle::scripted::Column> columns()
+{
+    return {{"ID", FieldType::Integer, 22, 10},     {"NAME", FieldType::String, 30},
+            {"CREATED", FieldType::Date, 7},        {"AMOUNT", FieldType::Float, 22, 12, 2},
+            {"CODE", FieldType::String, 8},         {"CHANGED", FieldType::Date, 7},
+            {"QUANTITY", FieldType::Integer, 22, 6}, {"NOTE", FieldType::String, 40},
+            {"RATE", FieldType::Float, 22},         {"DUE", FieldType::Date, 7}};
+}
+
+const QStringList& codes()
+{
+    static const QStringList list = [] {
+        QStringList made;
+        for (int i = 0; i < 1000; ++i)
+            made << QStringLiteral("C%1").arg(i);
+        return made;
+    }();
+    return list;
+}
+
+void makeRow(qint64 row, RowStore& into)
+{
+    static const char16_t* const names[] = {u"ALPHA", u"BRAVO CHARLIE", u"DELTA", u"ECHO FOXTROT GOLF"};
+    static const char16_t* const notes[] = {u"", u"short note", u"a somewhat longer note of the row"};
+    const int day = int(row % 28) + 1;
+    into.appendInteger(row + 1);
+    into.appendText(names[row % 4]);
+    into.appendDateParts(2020, int(row % 12) + 1, day, 0, 0, 0);
+    into.appendFloat(double(row) * 0.25);
+    into.appendText(codes()[row % 1000]);
+    into.appendDateParts(2021, 6, day, int(row % 24), int(row % 60), int(row % 60));
+    into.appendInteger(row % 5000);
+    if (row % 3 == 0)
+        into.appendNull();
+    else
+        into.appendText(notes[row % 3]);
+    into.appendFloat(1.0 / double(row % 97 + 1));
+    into.appendDateParts(2022, 1, day, 12, 0, 0);
+}
+
+struct Server {
+    Server()
+    {
+        server = oracle::scripted::ScriptedServer::create();
+        server->on(sql).generates(columns(), rowCount, makeRow);
+        session.setDriver(server->driver());
+        session.logOn(QStringLiteral("SCOTT"), QStringLiteral("TIGER"), QStringLiteral("TEST"));
+    }
+    std::shared_ptr<oracle::scripted::ScriptedServer> server;
+    oracle::Session session;
+};
+
+// Resident memory of the process, after the allocator gave back what it holds unused.
+qint64 residentBytes()
+{
+    malloc_trim(0);
+    std::ifstream statm("/proc/self/statm");
+    qint64 pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Opens the result and fetches every row through the grid model, read buffer rows at a time.
+void BM_FetchThroughModel(benchmark::State& state)
+{
+    Server db;
+    double storeBytesPerCell = 0;
+    double residentBytesPerCell = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 before = residentBytes();
+        auto ds = std::make_unique<oracle::DataSet>(&db.session);
+        ds->setSQL(sql);
+        ds->setReadBuffer(int(state.range(0)));
+        widgets::DataSetModel model;
+        model.setDataSet(ds.get());
+        state.ResumeTiming();
+
+        ds->open();
+        while (model.canFetchMore({}))
+            model.fetchMore({});
+
+        state.PauseTiming();
+        if (model.rowCount() != rowCount)
+            state.SkipWithError("not every row arrived");
+        const double cells = double(rowCount) * 10;
+        const RowStore& rows = ds->rows();
+        storeBytesPerCell = double(rows.cellBytes()) / cells;
+        residentBytesPerCell = double(residentBytes() - before - rows.textBytes()) / cells;
+        benchmark::DoNotOptimize(model.index(rowCount - 1, 9).data());
+        ds.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * rowCount);
+    state.counters["rows_per_s"] = benchmark::Counter(double(state.iterations() * rowCount), benchmark::Counter::kIsRate);
+    state.counters["store_bytes_per_cell"] = storeBytesPerCell;
+    state.counters["resident_bytes_per_cell_beyond_text"] = residentBytesPerCell;
+}
+BENCHMARK(BM_FetchThroughModel)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same fetch without the model, to tell the model's share from the data set's and the row store's.
+void BM_FetchDataSetOnly(benchmark::State& state)
+{
+    Server db;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ds = std::make_unique<oracle::DataSet>(&db.session);
+        ds->setSQL(sql);
+        ds->setReadBuffer(int(state.range(0)));
+        state.ResumeTiming();
+
+        ds->open();
+        ds->fetchAll();
+
+        state.PauseTiming();
+        if (ds->recordCount() != rowCount)
+            state.SkipWithError("not every row arrived");
+        ds.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(state.iterations() * rowCount), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FetchDataSetOnly)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A grid on a fully fetched result, shown offscreen: from the first record to the last one, painted.
+void BM_GridToLastRow(benchmark::State& state)
+{
+    Server db;
+    oracle::DataSet ds(&db.session);
+    ds.setSQL(sql);
+    ds.setQueryAllRecords(true);
+    widgets::DataSource source(&ds);
+    TThemedDBGrid grid;
+    grid.resize(1000, 700);
+    grid.setDataSource(&source);
+    grid.show();
+    ds.open();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ds.first();
+        grid.viewport()->repaint();
+        state.ResumeTiming();
+
+        ds.last();
+        grid.viewport()->repaint();
+        grid.verticalHeader()->viewport()->repaint();
+    }
+    if (grid.currentIndex().row() != rowCount - 1
+        || grid.verticalScrollBar()->value() != grid.verticalScrollBar()->maximum())
+        state.SkipWithError("the grid is not on the last row");
+}
+BENCHMARK(BM_GridToLastRow)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same grid reached by the keyboard's Ctrl+End, as a user does.
+void BM_GridCtrlEnd(benchmark::State& state)
+{
+    Server db;
+    oracle::DataSet ds(&db.session);
+    ds.setSQL(sql);
+    ds.setQueryAllRecords(true);
+    widgets::DataSource source(&ds);
+    TThemedDBGrid grid;
+    grid.resize(1000, 700);
+    grid.setDataSource(&source);
+    grid.show();
+    ds.open();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ds.first();
+        grid.viewport()->repaint();
+        state.ResumeTiming();
+
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::sendEvent(grid.viewport(), &press);
+        grid.viewport()->repaint();
+    }
+    if (ds.recNo() != rowCount - 1)
+        state.SkipWithError("the record is not the last one");
+}
+BENCHMARK(BM_GridCtrlEnd)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
