@@ -44,21 +44,43 @@ QDateTime fromOciDate(const Date& value)
     return QDateTime(QDate(value.year, value.month, value.day), QTime(value.hour, value.minute, value.second));
 }
 
-BindBuffer::BindBuffer(VariableType type, BindDirection direction, const QVariant& value, bool inPlSql)
-    : m_type(type),
-      m_direction(direction),
-      m_returns(inPlSql && direction != BindDirection::In),
-      m_externalType(externalTypeOf(type, value))
+BindBuffer::BindBuffer(VariableType type, BindDirection direction, const QVariant& value, BindRole role)
+    : m_type(type), m_direction(direction), m_role(role), m_externalType(externalTypeOf(type, value))
 {
     if (type == VariableType::Cursor)
         return;
-    store(direction == BindDirection::Out ? QVariant() : value);
+    store(direction == BindDirection::Out || role == BindRole::Returning ? QVariant() : value);
+}
+
+sb4 BindBuffer::sendNothing(void*, Bind*, ub4, ub4, void** buffer, ub4* length, ub1* piece, void** indicator)
+{
+    static sb2 nullIndicator = OCI_IND_NULL;
+    *buffer = nullptr;
+    *length = 0;
+    *piece = OCI_ONE_PIECE;
+    *indicator = &nullIndicator;
+    return OCI_CONTINUE;
+}
+
+sb4 BindBuffer::receiveReturned(void* context, Bind*, ub4, ub4, void** buffer, ub4** length, ub1* piece,
+                                void** indicator, ub2** returnCode)
+{
+    // Every returned row lands in the same buffer: a statement that returns several rows keeps the last.
+    auto* self = static_cast<BindBuffer*>(context);
+    self->m_length = ub4(self->m_data.size());
+    *buffer = self->m_data.data();
+    *length = &self->m_length;
+    *piece = OCI_ONE_PIECE;
+    *indicator = &self->m_indicator;
+    *returnCode = &self->m_returnCode;
+    return OCI_CONTINUE;
 }
 
 void BindBuffer::store(const QVariant& value)
 {
     const bool isNull = !value.isValid() || value.isNull();
-    const bool returns = m_returns;
+    const bool returns =
+        m_role == BindRole::Returning || (m_role == BindRole::PlSql && m_direction != BindDirection::In);
     QByteArray bytes;
     switch (m_type) {
     case VariableType::String:

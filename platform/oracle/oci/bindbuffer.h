@@ -8,11 +8,14 @@
 
 namespace oracle::oci {
 
+// Where a bind sits: an input of plain SQL (sized to its value, so a short string is never sent as a LONG), a
+// variable of a PL/SQL block (Out and InOut ones get room for the largest value of their type, 32767 bytes
+// for strings, so the answer is never cut), or a target of a DML statement's RETURNING INTO clause (handed
+// over at execute through callbacks, as the client requires for returned values).
+enum class BindRole { SqlInput, PlSql, Returning };
+
 // The memory one bind variable lends to the client: the value in its external form, with indicator, length
-// and return code. Out and InOut binds of a PL/SQL block get the capacity the largest value of their type
-// needs (32767 bytes for strings), so the block's answer is never cut; in plain SQL every bind is an input
-// sized to its value, so a short string is never sent as a LONG. Cursor binds hold a statement handle that
-// the server opens.
+// and return code. Cursor binds hold a statement handle that the server opens.
 class BindBuffer {
 public:
     // Capacity of an Out or InOut string: the largest PL/SQL VARCHAR2.
@@ -22,11 +25,11 @@ public:
     // Raw values above this length are bound as LONG RAW, so they can fill BLOB and LONG RAW columns.
     static constexpr int rawLimit = 2000;
 
-    BindBuffer(VariableType type, BindDirection direction, const QVariant& value, bool inPlSql);
+    BindBuffer(VariableType type, BindDirection direction, const QVariant& value, BindRole role);
 
     VariableType type() const { return m_type; }
     BindDirection direction() const { return m_direction; }
-    bool returnsValue() const { return m_returns; }
+    BindRole role() const { return m_role; }
 
     ub2 externalType() const { return m_externalType; }
     void* data() { return m_type == VariableType::Cursor ? static_cast<void*>(&cursor) : m_data.data(); }
@@ -38,6 +41,12 @@ public:
     // The value the server left after execute (null QVariant for NULL).
     QVariant value() const;
 
+    // The callbacks of a RETURNING INTO bind; the context is the buffer.
+    static sb4 sendNothing(void* context, Bind* bind, ub4 iteration, ub4 index, void** buffer, ub4* length,
+                           ub1* piece, void** indicator);
+    static sb4 receiveReturned(void* context, Bind* bind, ub4 iteration, ub4 index, void** buffer, ub4** length,
+                               ub1* piece, void** indicator, ub2** returnCode);
+
     // Cursor binds: the statement handle the server opens (allocated and freed by the owner of the buffer).
     Stmt* cursor = nullptr;
 
@@ -46,7 +55,7 @@ private:
 
     VariableType m_type;
     BindDirection m_direction;
-    bool m_returns;
+    BindRole m_role;
     ub2 m_externalType = SQLT_CHR;
     QByteArray m_data;
     sb2 m_indicator = OCI_IND_NULL;

@@ -144,6 +144,7 @@ std::shared_ptr<const ClientLibrary> ClientLibrary::open(const QString& candidat
     resolve(handle, "OCIStmtFetch2", f.stmtFetch2, missing);
     resolve(handle, "OCIParamGet", f.paramGet, missing);
     resolve(handle, "OCIBindByName2", f.bindByName2, missing);
+    resolve(handle, "OCIBindDynamic", f.bindDynamic, missing);
     resolve(handle, "OCIDefineByPos2", f.defineByPos2, missing);
     resolve(handle, "OCITransCommit", f.transCommit, missing);
     resolve(handle, "OCITransRollback", f.transRollback, missing);

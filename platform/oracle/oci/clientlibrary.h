@@ -55,6 +55,7 @@ struct Functions {
     StmtFetch2Fn stmtFetch2 = nullptr;
     ParamGetFn paramGet = nullptr;
     BindByName2Fn bindByName2 = nullptr;
+    BindDynamicFn bindDynamic = nullptr;
     DefineByPos2Fn defineByPos2 = nullptr;
     TransCommitFn transCommit = nullptr;
     TransRollbackFn transRollback = nullptr;

@@ -40,6 +40,7 @@ constexpr sword OCI_NEED_DATA = 99;
 constexpr sword OCI_NO_DATA = 100;
 constexpr sword OCI_ERROR = -1;
 constexpr sword OCI_INVALID_HANDLE = -2;
+constexpr sb4 OCI_CONTINUE = -24200;
 
 // Modes and flags.
 constexpr ub4 OCI_DEFAULT = 0x0;
@@ -49,6 +50,7 @@ constexpr ub4 OCI_CRED_RDBMS = 1;
 constexpr ub4 OCI_CRED_EXT = 2;
 constexpr ub4 OCI_SYSDBA = 0x2;
 constexpr ub4 OCI_NTV_SYNTAX = 1;
+constexpr ub4 OCI_DATA_AT_EXEC = 0x2;
 constexpr ub2 OCI_FETCH_NEXT = 0x02;
 constexpr ub1 OCI_ONE_PIECE = 0;
 constexpr sb2 OCI_IND_NOTNULL = 0;
@@ -172,6 +174,14 @@ using BindByName2Fn = sword (*)(Stmt* stmt, Bind** bind, Error* err, const text*
                                 ub4 maxElements, ub4* currentElements, ub4 mode);
 using DefineByPos2Fn = sword (*)(Stmt* stmt, Define** define, Error* err, ub4 position, void* value, sb8 valueSize,
                                  ub2 type, void* indicator, ub4* length, ub2* returnCode, ub4 mode);
+// Callbacks of a bind in OCI_DATA_AT_EXEC mode: the input side asks for the value to send, the output side for
+// the buffer that receives a returned value (one call per returned row).
+using InBindCallback = sb4 (*)(void* context, Bind* bind, ub4 iteration, ub4 index, void** buffer, ub4* length,
+                               ub1* piece, void** indicator);
+using OutBindCallback = sb4 (*)(void* context, Bind* bind, ub4 iteration, ub4 index, void** buffer, ub4** length,
+                                ub1* piece, void** indicator, ub2** returnCode);
+using BindDynamicFn = sword (*)(Bind* bind, Error* err, void* inContext, InBindCallback inCallback, void* outContext,
+                                OutBindCallback outCallback);
 using TransCommitFn = sword (*)(SvcCtx* svc, Error* err, ub4 flags);
 using TransRollbackFn = sword (*)(SvcCtx* svc, Error* err, ub4 flags);
 using PingFn = sword (*)(SvcCtx* svc, Error* err, ub4 mode);

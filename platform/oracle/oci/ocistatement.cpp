@@ -1,5 +1,6 @@
 #include "platform/oracle/oci/ocistatement.h"
 
+#include "platform/oracle/oci/returningclause.h"
 #include "platform/oracle/rowstore.h"
 
 #include <algorithm>
@@ -36,6 +37,8 @@ OciStatement::OciStatement(std::shared_ptr<ConnectionCore> core, const QString& 
                 kind == StatementKind::PlSqlBlock;
     if (m_isQuery)
         m_kind = StatementKind::Select;
+    if (type == OCI_STMT_INSERT || type == OCI_STMT_UPDATE || type == OCI_STMT_DELETE || type == OCI_STMT_MERGE)
+        m_returning = returningBindNames(sql);
 }
 
 OciStatement::OciStatement(std::shared_ptr<ConnectionCore> core, Stmt* cursor)
@@ -83,7 +86,10 @@ void OciStatement::ensureAlive() const
 
 void OciStatement::bind(const QString& name, VariableType type, BindDirection direction, const QVariant& value)
 {
-    auto replacement = std::make_unique<BindBuffer>(type, direction, value, m_isPlSql);
+    const BindRole role = m_returning.contains(name) ? BindRole::Returning
+                          : m_isPlSql                ? BindRole::PlSql
+                                                     : BindRole::SqlInput;
+    auto replacement = std::make_unique<BindBuffer>(type, direction, value, role);
     auto it = m_binds.find(name);
     if (it != m_binds.end()) {
         freeCursor(*it->second);
@@ -102,11 +108,19 @@ void OciStatement::bindAll()
             buffer->cursor = static_cast<Stmt*>(c.environment().allocHandle(OCI_HTYPE_STMT));
         }
         const QByteArray placeholder = ':' + name.toUtf8();
+        const text* placeholderText = reinterpret_cast<const text*>(placeholder.constData());
         Bind* handle = nullptr;
-        c.check(c.fn().bindByName2(m_stmt, &handle, c.err, reinterpret_cast<const text*>(placeholder.constData()),
-                                   sb4(placeholder.size()), buffer->data(), buffer->capacity(),
-                                   buffer->externalType(), buffer->indicator(), buffer->length(),
-                                   buffer->returnCode(), 0, nullptr, OCI_DEFAULT));
+        if (buffer->role() == BindRole::Returning) {
+            c.check(c.fn().bindByName2(m_stmt, &handle, c.err, placeholderText, sb4(placeholder.size()), nullptr,
+                                       buffer->capacity(), buffer->externalType(), nullptr, nullptr, nullptr, 0,
+                                       nullptr, OCI_DATA_AT_EXEC));
+            c.check(c.fn().bindDynamic(handle, c.err, buffer.get(), &BindBuffer::sendNothing, buffer.get(),
+                                       &BindBuffer::receiveReturned));
+            continue;
+        }
+        c.check(c.fn().bindByName2(m_stmt, &handle, c.err, placeholderText, sb4(placeholder.size()), buffer->data(),
+                                   buffer->capacity(), buffer->externalType(), buffer->indicator(),
+                                   buffer->length(), buffer->returnCode(), 0, nullptr, OCI_DEFAULT));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/oracle/oci/connectioncore.h"
 
 #include <QByteArray>
+#include <QSet>
 
 #include <map>
 #include <memory>
@@ -55,6 +56,7 @@ private:
     StatementKind m_kind;
     bool m_isQuery = false;
     bool m_isPlSql = false;
+    QSet<QString> m_returning;
     bool m_executed = false;
     bool m_exhausted = false;
     qint64 m_rowsProcessed = 0;

@@ -127,6 +127,23 @@ TEST_F(OciStatementTest, InBindsReachTheServerInTheirExternalForm)
     EXPECT_EQ(bound(":PHOTO").value->size(), 3000u);
 }
 
+TEST_F(OciStatementTest, ReturningIntoValuesArriveThroughCallbacks)
+{
+    standin::Result inserted;
+    inserted.rowsProcessed = 1;
+    inserted.outs[":RID"] = "AAAR3sAAEAAAACXAAA";
+    standin::onStatement("returning rowid", inserted);
+    // The layer binds every variable of a DML statement as IN OUT.
+    auto insert = prepare("insert into emp (ename) values (:ENAME) returning rowid into :RID", StatementKind::Dml);
+    insert->bind(QStringLiteral("ENAME"), VariableType::String, BindDirection::InOut, QStringLiteral("MILLER"));
+    insert->bind(QStringLiteral("RID"), VariableType::String, BindDirection::InOut, QVariant());
+    insert->execute();
+    EXPECT_EQ(insert->outValue(QStringLiteral("RID")), QVariant(QStringLiteral("AAAR3sAAEAAAACXAAA")));
+    EXPECT_EQ(insert->outValue(QStringLiteral("ENAME")), QVariant(QStringLiteral("MILLER")));
+    EXPECT_TRUE(inOrder(standin::calls(), {"OCIBindByName2 :ENAME type=1 size=6", "OCIBindByName2 :RID type=1 size=32767 at-exec",
+                                           "OCIBindDynamic :RID", "OCIStmtExecute iters=1"}));
+}
+
 TEST_F(OciStatementTest, OutAndInOutBindsOfABlockAreReadBack)
 {
     standin::Result block;

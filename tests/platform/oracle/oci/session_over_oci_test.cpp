@@ -71,6 +71,22 @@ TEST_F(SessionOverOci, DmlBindsAreSizedToTheirValues)
     session.rollback();
 }
 
+TEST_F(SessionOverOci, InsertReturnsTheRowIdOfTheNewRow)
+{
+    standin::Result inserted;
+    inserted.rowsProcessed = 1;
+    inserted.outs[":RID"] = "AAAR3sAAEAAAACXAAB";
+    standin::onStatement("insert into dept", inserted);
+    Query query(&session);
+    query.setSQL(QStringLiteral("insert into dept (dname) values (:dname) returning rowid into :rid"));
+    query.declareVariable(QStringLiteral("dname"), VariableType::String);
+    query.declareVariable(QStringLiteral("rid"), VariableType::String);
+    query.setVariable(QStringLiteral("dname"), QStringLiteral("RESEARCH"));
+    query.execute();
+    EXPECT_EQ(query.getVariable(QStringLiteral("rid")), QVariant(QStringLiteral("AAAR3sAAEAAAACXAAB")));
+    session.rollback();
+}
+
 TEST_F(SessionOverOci, ServerOutputLinesAreReadUntilTheBufferIsEmpty)
 {
     auto waiting = std::make_shared<std::deque<std::string>>(std::deque<std::string>{"first", "", "Šest"});

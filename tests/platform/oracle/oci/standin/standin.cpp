@@ -57,6 +57,11 @@ struct BindH {
     sb2* ind;
     ub4* alen;
     ub2* rcode;
+    ub4 mode = OCI_DEFAULT;
+    void* inContext = nullptr;
+    InBindCallback inCallback = nullptr;
+    void* outContext = nullptr;
+    OutBindCallback outCallback = nullptr;
 };
 
 struct DefineH {
@@ -198,6 +203,26 @@ ub2 statementTypeOf(const std::string& sql)
         {"DECLARE", OCI_STMT_DECLARE}, {"CALL", OCI_STMT_CALL},   {"MERGE", OCI_STMT_MERGE}};
     const auto it = types.find(word);
     return it == types.end() ? 0 : it->second;
+}
+
+// Placeholders after "RETURNING ... INTO", upper-cased with their colon.
+std::set<std::string> returningPlaceholders(const std::string& sql)
+{
+    const std::string text = upper(sql);
+    const std::size_t returning = text.rfind("RETURNING");
+    if (returning == std::string::npos)
+        return {};
+    const std::size_t into = text.find("INTO", returning);
+    if (into == std::string::npos)
+        return {};
+    std::set<std::string> names;
+    for (std::size_t i = text.find(':', into); i != std::string::npos; i = text.find(':', i + 1)) {
+        std::size_t end = i + 1;
+        while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+            ++end;
+        names.insert(text.substr(i, end - i));
+    }
+    return names;
 }
 
 bool isDml(ub2 type)
@@ -867,7 +892,7 @@ sword OCIStmtRelease(Stmt* stmtp, Error* errp, const text*, ub4, ub4)
 
 sword OCIBindByName2(Stmt* stmtp, Bind** bindp, Error* errp, const text* placeholder, sb4 length, void* value,
                      sb8 size, ub2 type, void* indicator, ub4* actualLength, ub2* returnCode, ub4 maxElements,
-                     ub4* currentElements, ub4)
+                     ub4* currentElements, ub4 mode)
 {
     Lock lock(state().mutex);
     auto* stmt = as<StmtH>(stmtp, OCI_HTYPE_STMT, "OCIBindByName2");
@@ -878,10 +903,36 @@ sword OCIBindByName2(Stmt* stmtp, Bind** bindp, Error* errp, const text* placeho
         misuse("OCIBindByName2: array bind of " + name);
     auto bind = std::make_unique<BindH>(
         BindH{name, value, size, type, static_cast<sb2*>(indicator), actualLength, returnCode});
+    bind->mode = mode;
     *bindp = reinterpret_cast<Bind*>(bind.get());
     std::erase_if(stmt->binds, [&](const std::unique_ptr<BindH>& b) { return b->name == name; });
     stmt->binds.push_back(std::move(bind));
-    log("OCIBindByName2 " + name + " type=" + std::to_string(type) + " size=" + std::to_string(size));
+    log("OCIBindByName2 " + name + " type=" + std::to_string(type) + " size=" + std::to_string(size) +
+        (mode == OCI_DATA_AT_EXEC ? " at-exec" : ""));
+    return OCI_SUCCESS;
+}
+
+sword OCIBindDynamic(Bind* bindp, Error* errp, void* inContext, InBindCallback inCallback, void* outContext,
+                     OutBindCallback outCallback)
+{
+    Lock lock(state().mutex);
+    if (!as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIBindDynamic error handle"))
+        return OCI_INVALID_HANDLE;
+    BindH* bind = nullptr;
+    for (Handle* h : state().live)
+        if (h->type == OCI_HTYPE_STMT)
+            for (const auto& b : static_cast<StmtH*>(h)->binds)
+                if (reinterpret_cast<Bind*>(b.get()) == bindp)
+                    bind = b.get();
+    if (!bind || bind->mode != OCI_DATA_AT_EXEC) {
+        misuse("OCIBindDynamic: not a bind made in OCI_DATA_AT_EXEC mode");
+        return OCI_INVALID_HANDLE;
+    }
+    bind->inContext = inContext;
+    bind->inCallback = inCallback;
+    bind->outContext = outContext;
+    bind->outCallback = outCallback;
+    log("OCIBindDynamic " + bind->name);
     return OCI_SUCCESS;
 }
 
@@ -928,9 +979,25 @@ sword OCIStmtExecute(SvcCtx* svcp, Stmt* stmtp, Error* errp, ub4 iterations, ub4
 
     standin::Execution execution;
     execution.sql = stmt->sql;
+    const std::set<std::string> returning =
+        isDml(stmt->statementType) ? returningPlaceholders(stmt->sql) : std::set<std::string>();
     for (const auto& b : stmt->binds) {
         standin::Bound bound{b->name, b->type, b->size, std::nullopt};
-        if (b->type == SQLT_RSET) {
+        if (returning.count(upper(b->name)) && b->mode != OCI_DATA_AT_EXEC)
+            return fail(err, 24369, "required callbacks not registered for one or more bind handles");
+        if (b->mode == OCI_DATA_AT_EXEC) {
+            if (!b->inCallback || !b->outCallback)
+                return fail(err, 24369, "required callbacks not registered for one or more bind handles");
+            void* buffer = nullptr;
+            ub4 length = 0;
+            ub1 piece = 0;
+            void* indicator = nullptr;
+            if (b->inCallback(b->inContext, reinterpret_cast<Bind*>(b.get()), 0, 0, &buffer, &length, &piece,
+                              &indicator) != OCI_CONTINUE)
+                misuse("in-bind callback of " + b->name + " did not continue");
+            if (buffer && !(indicator && *static_cast<sb2*>(indicator) == OCI_IND_NULL))
+                bound.value = std::string(static_cast<const char*>(buffer), length);
+        } else if (b->type == SQLT_RSET) {
             auto* cursorHandle = static_cast<Stmt**>(b->value);
             auto* cursor = cursorHandle ? as<StmtH>(*cursorHandle, OCI_HTYPE_STMT, "REF CURSOR bind") : nullptr;
             if (cursor && cursor->fromPrepare)
@@ -1001,6 +1068,25 @@ sword OCIStmtExecute(SvcCtx* svcp, Stmt* stmtp, Error* errp, ub4 iterations, ub4
         const auto out = answer.outs.find(b->name);
         if (out == answer.outs.end())
             continue;
+        if (b->mode == OCI_DATA_AT_EXEC) {
+            // A returned value: the bind's owner says where it goes.
+            void* buffer = nullptr;
+            ub4* length = nullptr;
+            ub1 piece = 0;
+            void* indicator = nullptr;
+            ub2* rcode = nullptr;
+            if (b->outCallback(b->outContext, reinterpret_cast<Bind*>(b.get()), 0, 0, &buffer, &length, &piece,
+                               &indicator, &rcode) != OCI_CONTINUE ||
+                !buffer || !length || !indicator) {
+                misuse("out-bind callback of " + b->name + " gave no buffer");
+                continue;
+            }
+            const int code = writeValue(out->second, b->type, buffer, sb8(*length), static_cast<sb2*>(indicator),
+                                        length, rcode);
+            if (code)
+                return fail(err, code == 1406 ? 1406 : code, "returned value of " + b->name + " does not fit");
+            continue;
+        }
         const int code = writeValue(out->second, b->type, b->value, b->size, b->ind, b->alen, b->rcode);
         if (code == 1406)
             return fail(err, 6502, "PL/SQL: numeric or value error: character string buffer too small");
@@ -1205,6 +1291,7 @@ static_assert(std::is_same_v<decltype(&OCIStmtFetch2), StmtFetch2Fn>);
 static_assert(std::is_same_v<decltype(&OCIParamGet), ParamGetFn>);
 static_assert(std::is_same_v<decltype(&OCIBindByName2), BindByName2Fn>);
 static_assert(std::is_same_v<decltype(&OCIDefineByPos2), DefineByPos2Fn>);
+static_assert(std::is_same_v<decltype(&OCIBindDynamic), BindDynamicFn>);
 static_assert(std::is_same_v<decltype(&OCITransCommit), TransCommitFn>);
 static_assert(std::is_same_v<decltype(&OCITransRollback), TransRollbackFn>);
 static_assert(std::is_same_v<decltype(&OCIPing), PingFn>);
