@@ -133,6 +133,7 @@ public:
         setSectionsClickable(true);
         setSectionsMovable(true);
         setHighlightSections(false);
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         setMouseTracking(true);
         viewport()->setMouseTracking(true);
     }
@@ -416,8 +417,7 @@ void TThemedDBGrid::currentChanged(const QModelIndex& current, const QModelIndex
     if (m_following || !ds || !current.isValid() || current.row() == ds->recNo())
         return;
     try {
-        ds->post();
-        ds->setRecNo(current.row());
+        ds->setRecNo(current.row()); // leaving the record being edited posts it
     } catch (...) {
         // The record stays where it was: put the view back on it once this change is over.
         QMetaObject::invokeMethod(this, &TThemedDBGrid::followRecord, Qt::QueuedConnection);

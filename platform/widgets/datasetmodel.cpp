@@ -236,10 +236,8 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || !m_dataSet || !m_dataSet->active())
         return false;
     DataSet& ds = *m_dataSet;
-    if (index.row() != ds.recNo()) {
-        ds.post();
-        ds.setRecNo(index.row());
-    }
+    if (index.row() != ds.recNo())
+        ds.setRecNo(index.row()); // leaving the record being edited posts it
     if (ds.state() == DataSet::State::Browse)
         ds.edit();
     oracle::Field* field = ds.field(index.column());

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -306,4 +307,37 @@ TEST_F(GridTest, HiddenFieldsHideTheirColumns)
     emp.refresh();
     EXPECT_TRUE(grid.isColumnHidden(0));
     EXPECT_FALSE(grid.isColumnHidden(1));
+}
+
+TEST_F(GridTest, TypingInACellEditsTheRecordAndLeavingTheRowPostsIt)
+{
+    server->onPattern("^update emp set").rowsProcessed(1);
+    open(5);
+    const QModelIndex cell = grid.model()->index(1, 2);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
+    ASSERT_EQ(emp.recNo(), 1);
+    QTest::keyClick(grid.viewport(), Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, &grid);
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("BLAKE"));
+    QTest::keyClick(line, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the editor commits its text once the key is handled
+    EXPECT_EQ(emp.state(), DataSet::State::Edit);
+    EXPECT_EQ(grid.indicatorMarkOf(1), IndicatorMark::Edit);
+    EXPECT_EQ(cell.data().toString(), QStringLiteral("BLAKE"));
+    EXPECT_TRUE(sent(QStringLiteral("update")).sql.isEmpty());
+
+    QTest::keyClick(grid.viewport(), Qt::Key_Down);
+    EXPECT_EQ(emp.recNo(), 2);
+    EXPECT_TRUE(sent(QStringLiteral("update")).binds.values().contains(QStringLiteral("BLAKE")));
+
+    // Escape in the grid drops a pending change.
+    emp.edit();
+    emp.fieldByName(QStringLiteral("ENAME"))->setValue(QStringLiteral("DROPPED"));
+    QTest::keyClick(grid.viewport(), Qt::Key_Escape);
+    EXPECT_EQ(emp.state(), DataSet::State::Browse);
+    EXPECT_EQ(grid.model()->index(2, 2).data().toString(), QStringLiteral("EMP3"));
 }
