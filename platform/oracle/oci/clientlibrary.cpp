@@ -152,6 +152,8 @@ std::shared_ptr<const ClientLibrary> ClientLibrary::open(const QString& candidat
     resolve(handle, "OCIBreak", f.breakCall, missing);
     resolve(handle, "OCILobGetLength2", f.lobGetLength2, missing);
     resolve(handle, "OCILobRead2", f.lobRead2, missing);
+    resolve(handle, "OCIDateTimeGetDate", f.dateTimeGetDate, missing);
+    resolve(handle, "OCIDateTimeGetTime", f.dateTimeGetTime, missing);
     if (!missing.isEmpty()) {
         error = QStringLiteral("The Oracle client library %1 (release %2) lacks the functions %3")
                     .arg(library->m_path, v.toString(), missing.join(QStringLiteral(", ")));

@@ -63,6 +63,8 @@ struct Functions {
     BreakFn breakCall = nullptr;
     LobGetLength2Fn lobGetLength2 = nullptr;
     LobRead2Fn lobRead2 = nullptr;
+    DateTimeGetDateFn dateTimeGetDate = nullptr;
+    DateTimeGetTimeFn dateTimeGetTime = nullptr;
 };
 
 // The loaded client library. It is loaded once per process and never unloaded: the client keeps threads and

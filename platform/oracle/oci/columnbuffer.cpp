@@ -28,10 +28,16 @@ ColumnShape shapeOf(ub2 sqlType, int dataSize, int charSize, int precision, int 
     case SQLT_IBDOUBLE:
         return {FieldType::Float, SQLT_FLT, sizeof(double)};
     case SQLT_DAT:
-    case SQLT_TIMESTAMP:
-    case SQLT_TIMESTAMP_TZ:
-    case SQLT_TIMESTAMP_LTZ:
         return {FieldType::Date, SQLT_ODT, sizeof(Date)};
+    case SQLT_TIMESTAMP:
+    case SQLT_TIMESTAMP_CODE:
+        return {FieldType::Date, SQLT_TIMESTAMP, sizeof(void*), OCI_DTYPE_TIMESTAMP};
+    case SQLT_TIMESTAMP_TZ:
+    case SQLT_TIMESTAMP_TZ_CODE:
+        return {FieldType::Date, SQLT_TIMESTAMP_TZ, sizeof(void*), OCI_DTYPE_TIMESTAMP_TZ};
+    case SQLT_TIMESTAMP_LTZ:
+    case SQLT_TIMESTAMP_LTZ_CODE:
+        return {FieldType::Date, SQLT_TIMESTAMP_LTZ, sizeof(void*), OCI_DTYPE_TIMESTAMP_LTZ};
     case SQLT_RDD:
     case SQLT_RID:
         return {FieldType::RowId, SQLT_CHR, rowIdTextSize};
@@ -42,9 +48,9 @@ ColumnShape shapeOf(ub2 sqlType, int dataSize, int charSize, int precision, int 
     case SQLT_LBI:
         return {FieldType::LongRaw, SQLT_LBI, longValueLimit};
     case SQLT_CLOB:
-        return {FieldType::Clob, SQLT_CLOB, sizeof(LobLocator*)};
+        return {FieldType::Clob, SQLT_CLOB, sizeof(void*), OCI_DTYPE_LOB};
     case SQLT_BLOB:
-        return {FieldType::Blob, SQLT_BLOB, sizeof(LobLocator*)};
+        return {FieldType::Blob, SQLT_BLOB, sizeof(void*), OCI_DTYPE_LOB};
     default:
         return {FieldType::String, SQLT_CHR, std::max(textSize, otherTextSize)};
     }
@@ -58,14 +64,14 @@ ColumnBuffer::ColumnBuffer(const Environment& environment, const ColumnShape& sh
       m_lengths(std::size_t(rows), 0),
       m_returnCodes(std::size_t(rows), 0)
 {
-    if (isLob()) {
-        m_locators.reserve(std::size_t(rows));
+    if (usesDescriptors()) {
+        m_descriptors.reserve(std::size_t(rows));
         try {
             for (int i = 0; i < rows; ++i)
-                m_locators.push_back(static_cast<LobLocator*>(m_environment.allocDescriptor(OCI_DTYPE_LOB)));
+                m_descriptors.push_back(m_environment.allocDescriptor(shape.descriptorType));
         } catch (const OracleError&) {
-            for (LobLocator* locator : m_locators)
-                m_environment.fn().descriptorFree(locator, OCI_DTYPE_LOB);
+            for (void* descriptor : m_descriptors)
+                m_environment.fn().descriptorFree(descriptor, shape.descriptorType);
             throw;
         }
     } else {
@@ -75,8 +81,8 @@ ColumnBuffer::ColumnBuffer(const Environment& environment, const ColumnShape& sh
 
 ColumnBuffer::~ColumnBuffer()
 {
-    for (LobLocator* locator : m_locators)
-        m_environment.fn().descriptorFree(locator, OCI_DTYPE_LOB);
+    for (void* descriptor : m_descriptors)
+        m_environment.fn().descriptorFree(descriptor, m_shape.descriptorType);
 }
 
 }  // namespace oracle::oci

@@ -14,18 +14,20 @@ struct ColumnShape {
     FieldType type = FieldType::String;
     ub2 externalType = SQLT_CHR;
     sb8 elementSize = 0;
+    ub4 descriptorType = 0;  // LOBs and timestamps are fetched into one descriptor per row
 };
 
 // A LONG or LONG RAW value longer than this fails the fetch with ORA-01406 instead of arriving cut.
 constexpr sb8 longValueLimit = 16 * 1024 * 1024;
 
 // The shape for a column as the describe reports it: NUMBER with scale 0 and 1..18 digits as 64-bit
-// integers, other numbers as doubles, DATE and TIMESTAMP as dates, RAW as bytes, ROWID and every other type as
-// text in a buffer wide enough for any character set conversion to UTF-8, LOBs through locators.
+// integers, other numbers as doubles, DATE as the date structure, TIMESTAMPs through datetime descriptors
+// (converting them to a DATE would drop their time), RAW as bytes, ROWID and every other type as text in a
+// buffer wide enough for any character set conversion to UTF-8, LOBs through locators.
 ColumnShape shapeOf(ub2 sqlType, int dataSize, int charSize, int precision, int scale);
 
 // The define buffers of one column for an array of rows: values, indicators, returned lengths and codes, and
-// for LOB columns one locator per row.
+// for LOB and timestamp columns one descriptor per row.
 class ColumnBuffer {
 public:
     ColumnBuffer(const Environment& environment, const ColumnShape& shape, ub1 charsetForm, int rows);
@@ -36,10 +38,14 @@ public:
 
     const ColumnShape& shape() const { return m_shape; }
     ub1 charsetForm() const { return m_charsetForm; }
-    bool isLob() const { return m_shape.externalType == SQLT_CLOB || m_shape.externalType == SQLT_BLOB; }
+    bool usesDescriptors() const { return m_shape.descriptorType != 0; }
+    bool isLob() const { return m_shape.descriptorType == OCI_DTYPE_LOB; }
 
-    void* values() { return isLob() ? static_cast<void*>(m_locators.data()) : static_cast<void*>(m_data.get()); }
-    sb8 valueSize() const { return isLob() ? sb8(sizeof(LobLocator*)) : m_shape.elementSize; }
+    void* values()
+    {
+        return usesDescriptors() ? static_cast<void*>(m_descriptors.data()) : static_cast<void*>(m_data.get());
+    }
+    sb8 valueSize() const { return m_shape.elementSize; }
     sb2* indicators() { return m_indicators.data(); }
     ub4* lengths() { return m_lengths.data(); }
     ub2* returnCodes() { return m_returnCodes.data(); }
@@ -48,7 +54,8 @@ public:
     bool isTruncated(int row) const { return m_indicators[std::size_t(row)] > 0 || m_indicators[std::size_t(row)] == -2; }
     const char* value(int row) const { return m_data.get() + std::size_t(row) * std::size_t(m_shape.elementSize); }
     ub4 length(int row) const { return m_lengths[std::size_t(row)]; }
-    LobLocator* locator(int row) const { return m_locators[std::size_t(row)]; }
+    LobLocator* locator(int row) const { return static_cast<LobLocator*>(m_descriptors[std::size_t(row)]); }
+    DateTime* dateTime(int row) const { return static_cast<DateTime*>(m_descriptors[std::size_t(row)]); }
 
 private:
     const Environment& m_environment;
@@ -58,7 +65,7 @@ private:
     std::vector<sb2> m_indicators;
     std::vector<ub4> m_lengths;
     std::vector<ub2> m_returnCodes;
-    std::vector<LobLocator*> m_locators;
+    std::vector<void*> m_descriptors;
 };
 
 }  // namespace oracle::oci

@@ -32,6 +32,7 @@ struct Bind;
 struct Define;
 struct Param;
 struct LobLocator;
+struct DateTime;
 
 // Return codes.
 constexpr sword OCI_SUCCESS = 0;
@@ -67,6 +68,9 @@ constexpr ub4 OCI_HTYPE_SERVER = 8;
 constexpr ub4 OCI_HTYPE_SESSION = 9;
 constexpr ub4 OCI_DTYPE_LOB = 50;
 constexpr ub4 OCI_DTYPE_PARAM = 53;
+constexpr ub4 OCI_DTYPE_TIMESTAMP = 68;
+constexpr ub4 OCI_DTYPE_TIMESTAMP_TZ = 69;
+constexpr ub4 OCI_DTYPE_TIMESTAMP_LTZ = 70;
 
 // Attributes.
 constexpr ub4 OCI_ATTR_DATA_SIZE = 1;        // param, ub2
@@ -120,6 +124,9 @@ constexpr ub2 SQLT_CLOB = 112;
 constexpr ub2 SQLT_BLOB = 113;
 constexpr ub2 SQLT_RSET = 116;
 constexpr ub2 SQLT_ODT = 156;
+constexpr ub2 SQLT_TIMESTAMP_CODE = 180;     // the same types under their internal codes
+constexpr ub2 SQLT_TIMESTAMP_TZ_CODE = 181;
+constexpr ub2 SQLT_TIMESTAMP_LTZ_CODE = 231;
 constexpr ub2 SQLT_TIMESTAMP = 187;
 constexpr ub2 SQLT_TIMESTAMP_TZ = 188;
 constexpr ub2 SQLT_INTERVAL_DS = 190;
@@ -182,6 +189,10 @@ using OutBindCallback = sb4 (*)(void* context, Bind* bind, ub4 iteration, ub4 in
                                 ub1* piece, void** indicator, ub2** returnCode);
 using BindDynamicFn = sword (*)(Bind* bind, Error* err, void* inContext, InBindCallback inCallback, void* outContext,
                                 OutBindCallback outCallback);
+using DateTimeGetDateFn = sword (*)(void* handle, Error* err, const DateTime* value, sb2* year, ub1* month,
+                                    ub1* day);
+using DateTimeGetTimeFn = sword (*)(void* handle, Error* err, DateTime* value, ub1* hour, ub1* minute, ub1* second,
+                                    ub4* fraction);
 using TransCommitFn = sword (*)(SvcCtx* svc, Error* err, ub4 flags);
 using TransRollbackFn = sword (*)(SvcCtx* svc, Error* err, ub4 flags);
 using PingFn = sword (*)(SvcCtx* svc, Error* err, ub4 mode);

@@ -329,13 +329,15 @@ int OciStatement::fetch(RowStore& into, int maxRows)
 void OciStatement::appendRow(RowStore& into, int row)
 {
     // Everything that can fail comes before the first cell is appended, so the store never holds half a row.
-    std::vector<QVariant> lobs(m_buffers.size());
+    std::vector<QVariant> described(m_buffers.size());
     for (std::size_t i = 0; i < m_buffers.size(); ++i) {
         const ColumnBuffer& column = *m_buffers[i];
         if (column.isNull(row))
             continue;
         if (column.isLob())
-            lobs[i] = readLob(column, row);
+            described[i] = readLob(column, row);
+        else if (column.usesDescriptors())
+            described[i] = readTimestamp(column, row);
         else if (column.isTruncated(row))
             throw OracleError::server(1406, QStringLiteral("fetched column value was truncated"));
     }
@@ -343,6 +345,10 @@ void OciStatement::appendRow(RowStore& into, int row)
         const ColumnBuffer& column = *m_buffers[i];
         if (column.isNull(row)) {
             into.appendNull();
+            continue;
+        }
+        if (column.usesDescriptors()) {
+            into.appendValue(described[i]);
             continue;
         }
         const char* value = column.value(row);
@@ -371,8 +377,6 @@ void OciStatement::appendRow(RowStore& into, int row)
             break;
         case FieldType::Clob:
         case FieldType::Blob:
-            into.appendValue(lobs[i]);
-            break;
         case FieldType::String:
         case FieldType::RowId:
         case FieldType::Long:
@@ -407,6 +411,24 @@ QVariant OciStatement::readLob(const ColumnBuffer& column, int row)
     if (isClob)
         return QString::fromUtf8(buffer);
     return buffer;
+}
+
+QVariant OciStatement::readTimestamp(const ColumnBuffer& column, int row)
+{
+    ConnectionCore& c = *m_core;
+    const Functions& f = c.fn();
+    DateTime* value = column.dateTime(row);
+    sb2 year = 0;
+    ub1 month = 0;
+    ub1 day = 0;
+    ub1 hour = 0;
+    ub1 minute = 0;
+    ub1 second = 0;
+    ub4 nanoseconds = 0;
+    void* env = c.environment().env();
+    c.check(f.dateTimeGetDate(env, c.err, value, &year, &month, &day));
+    c.check(f.dateTimeGetTime(env, c.err, value, &hour, &minute, &second, &nanoseconds));
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, int(nanoseconds / 1000000)));
 }
 
 qint64 OciStatement::rowsProcessed() const

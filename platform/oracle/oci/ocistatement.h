@@ -48,6 +48,7 @@ private:
     void defineColumns();
     void appendRow(RowStore& into, int row);
     QVariant readLob(const ColumnBuffer& column, int row);
+    QVariant readTimestamp(const ColumnBuffer& column, int row);
 
     std::shared_ptr<ConnectionCore> m_core;
     Stmt* m_stmt = nullptr;

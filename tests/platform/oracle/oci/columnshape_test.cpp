@@ -17,6 +17,7 @@ struct ShapeCase {
     FieldType type;
     ub2 externalType;
     sb8 elementSize;
+    ub4 descriptorType = 0;
 };
 
 class ColumnShapeTest : public ::testing::TestWithParam<ShapeCase> {};
@@ -30,6 +31,7 @@ TEST_P(ColumnShapeTest, DescribedColumnFetchesAsExpected)
     EXPECT_EQ(shape.type, c.type) << c.what;
     EXPECT_EQ(shape.externalType, c.externalType) << c.what;
     EXPECT_EQ(shape.elementSize, c.elementSize) << c.what;
+    EXPECT_EQ(shape.descriptorType, c.descriptorType) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -47,12 +49,15 @@ INSTANTIATE_TEST_SUITE_P(
                   120},
         ShapeCase{"CHAR(1)", SQLT_AFC, 1, 1, 0, 0, FieldType::String, SQLT_CHR, 4},
         ShapeCase{"DATE", SQLT_DAT, 7, 0, 0, 0, FieldType::Date, SQLT_ODT, 8},
-        ShapeCase{"TIMESTAMP", SQLT_TIMESTAMP, 11, 0, 0, 6, FieldType::Date, SQLT_ODT, 8},
+        ShapeCase{"TIMESTAMP", SQLT_TIMESTAMP, 11, 0, 0, 6, FieldType::Date, SQLT_TIMESTAMP, sizeof(void*),
+                  OCI_DTYPE_TIMESTAMP},
+        ShapeCase{"TIMESTAMP WITH TIME ZONE by its internal code", SQLT_TIMESTAMP_TZ_CODE, 13, 0, 0, 6,
+                  FieldType::Date, SQLT_TIMESTAMP_TZ, sizeof(void*), OCI_DTYPE_TIMESTAMP_TZ},
         ShapeCase{"ROWID", SQLT_RDD, 10, 0, 0, 0, FieldType::RowId, SQLT_CHR, 4000},
         ShapeCase{"RAW(16)", SQLT_BIN, 16, 0, 0, 0, FieldType::Raw, SQLT_BIN, 16},
         ShapeCase{"LONG", SQLT_LNG, 0, 0, 0, 0, FieldType::Long, SQLT_LNG, longValueLimit},
         ShapeCase{"LONG RAW", SQLT_LBI, 0, 0, 0, 0, FieldType::LongRaw, SQLT_LBI, longValueLimit},
-        ShapeCase{"CLOB", SQLT_CLOB, 4000, 0, 0, 0, FieldType::Clob, SQLT_CLOB, sizeof(void*)},
-        ShapeCase{"BLOB", SQLT_BLOB, 4000, 0, 0, 0, FieldType::Blob, SQLT_BLOB, sizeof(void*)},
+        ShapeCase{"CLOB", SQLT_CLOB, 4000, 0, 0, 0, FieldType::Clob, SQLT_CLOB, sizeof(void*), OCI_DTYPE_LOB},
+        ShapeCase{"BLOB", SQLT_BLOB, 4000, 0, 0, 0, FieldType::Blob, SQLT_BLOB, sizeof(void*), OCI_DTYPE_LOB},
         ShapeCase{"INTERVAL DAY TO SECOND as text", SQLT_INTERVAL_DS, 11, 0, 2, 6, FieldType::String, SQLT_CHR,
                   4000}));

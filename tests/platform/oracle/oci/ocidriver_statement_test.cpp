@@ -221,6 +221,21 @@ TEST_F(OciStatementTest, LobAndLongContentsAreReadInFull)
                                            "OCIStmtFetch2 rows=1", "OCIStmtFetch2 rows=1"}));
 }
 
+TEST_F(OciStatementTest, TimestampKeepsItsTimeAndMilliseconds)
+{
+    standin::Result audit;
+    audit.columns = {{"EVENT_TIME", SQLT_TIMESTAMP, 11, 0, 0, 6}};
+    audit.rows = {{"2026-12-12 14:45:03.250000"}, {std::nullopt}};
+    standin::onStatement("from audit", audit);
+    auto query = prepare("select event_time from audit", StatementKind::Select);
+    query->execute();
+    RowStore store(query->describe());
+    EXPECT_EQ(store.columns()[0].type, FieldType::Date);
+    ASSERT_EQ(query->fetch(store, 10), 2);
+    EXPECT_EQ(store.dateTime(0, 0), QDateTime(QDate(2026, 12, 12), QTime(14, 45, 3, 250)));
+    EXPECT_TRUE(store.isNull(1, 0));
+}
+
 TEST_F(OciStatementTest, ServerErrorCarriesCodeTextAndCharacterOffset)
 {
     standin::Result failing;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -40,7 +42,8 @@ inline int liveHandlesOfAllTypes()
     using namespace oracle::oci;
     int total = 0;
     for (ub4 type : {OCI_HTYPE_ERROR, OCI_HTYPE_SVCCTX, OCI_HTYPE_STMT, OCI_HTYPE_SERVER, OCI_HTYPE_SESSION,
-                     OCI_DTYPE_LOB, OCI_DTYPE_PARAM})
+                     OCI_DTYPE_LOB, OCI_DTYPE_PARAM, OCI_DTYPE_TIMESTAMP, OCI_DTYPE_TIMESTAMP_TZ,
+                     OCI_DTYPE_TIMESTAMP_LTZ})
         total += standin::liveHandles(type);
     return total;
 }
@@ -74,8 +77,13 @@ protected:
 
 }  // namespace ocitest
 
-// Readable failures for comparisons of Qt strings.
+// Readable failures for comparisons of Qt values.
 inline void PrintTo(const QString& value, std::ostream* out)
 {
     *out << '"' << value.toStdString() << '"';
+}
+
+inline void PrintTo(const QDateTime& value, std::ostream* out)
+{
+    *out << value.toString(Qt::ISODateWithMs).toStdString();
 }

@@ -100,6 +100,31 @@ struct LobD : Handle {
     bool isClob = true;
 };
 
+struct DateTimeD : Handle {
+    explicit DateTimeD(ub4 type) : Handle(type) {}
+    Date date{};
+    ub4 nanoseconds = 0;
+};
+
+bool isDateTimeDescriptor(ub4 type)
+{
+    return type == OCI_DTYPE_TIMESTAMP || type == OCI_DTYPE_TIMESTAMP_TZ || type == OCI_DTYPE_TIMESTAMP_LTZ;
+}
+
+ub4 descriptorTypeOf(ub2 defineType)
+{
+    switch (defineType) {
+    case SQLT_TIMESTAMP:
+        return OCI_DTYPE_TIMESTAMP;
+    case SQLT_TIMESTAMP_TZ:
+        return OCI_DTYPE_TIMESTAMP_TZ;
+    case SQLT_TIMESTAMP_LTZ:
+        return OCI_DTYPE_TIMESTAMP_LTZ;
+    default:
+        return 0;
+    }
+}
+
 struct State {
     std::mutex mutex;
     std::condition_variable changed;
@@ -371,8 +396,10 @@ bool definable(ub2 columnType, ub2 defineType)
     case SQLT_IBDOUBLE:
         return defineType == SQLT_FLT || defineType == SQLT_CHR;
     case SQLT_DAT:
-    case SQLT_TIMESTAMP:
         return defineType == SQLT_ODT || defineType == SQLT_CHR;
+    case SQLT_TIMESTAMP:
+    case SQLT_TIMESTAMP_TZ:
+        return defineType == SQLT_ODT || defineType == SQLT_CHR || descriptorTypeOf(defineType) != 0;
     case SQLT_BIN:
         return defineType == SQLT_BIN || defineType == SQLT_CHR;
     case SQLT_LNG:
@@ -608,11 +635,16 @@ sword OCIDescriptorAlloc(const void* parent, void** descriptor, ub4 type, size_t
     Lock lock(state().mutex);
     if (!as<Handle>(parent, OCI_HTYPE_ENV, "OCIDescriptorAlloc"))
         return OCI_INVALID_HANDLE;
-    if (type != OCI_DTYPE_LOB) {
+    if (type == OCI_DTYPE_LOB) {
+        *descriptor = make<LobD>();
+    } else if (isDateTimeDescriptor(type)) {
+        auto* d = new DateTimeD(type);
+        state().live.insert(d);
+        *descriptor = d;
+    } else {
         misuse("OCIDescriptorAlloc: unsupported type " + std::to_string(type));
         return OCI_ERROR;
     }
-    *descriptor = make<LobD>();
     return OCI_SUCCESS;
 }
 
@@ -1158,7 +1190,27 @@ sword OCIStmtFetch2(Stmt* stmtp, Error* errp, ub4 rows, ub2 orientation, sb4, ub
                 lob->isClob = d.type == SQLT_CLOB;
                 continue;
             }
+            if (const ub4 descriptorType = descriptorTypeOf(d.type)) {
+                void* descriptor = static_cast<void**>(d.value)[done];
+                auto* dt = as<DateTimeD>(descriptor, descriptorType, "timestamp define");
+                if (!dt)
+                    return fail(err, 932, "inconsistent datatypes: timestamp define without its descriptor");
+                d.ind[done] = value ? OCI_IND_NOTNULL : OCI_IND_NULL;
+                double seconds = 0;
+                int y = 0, mo = 0, da = 0, h = 0, mi = 0;
+                if (value && std::sscanf(value->c_str(), "%d-%d-%d %d:%d:%lf", &y, &mo, &da, &h, &mi, &seconds) == 6) {
+                    dt->date = Date{sb2(y), ub1(mo), ub1(da), ub1(h), ub1(mi), ub1(int(seconds))};
+                    dt->nanoseconds = ub4((seconds - int(seconds)) * 1e9 + 0.5);
+                }
+                continue;
+            }
             char* element = static_cast<char*>(d.value) + std::size_t(d.size) * done;
+            if (d.type == SQLT_ODT && result.columns[c].type == SQLT_TIMESTAMP && value) {
+                // A TIMESTAMP converted to a DATE structure keeps only its date part.
+                writeValue(value->substr(0, 10), d.type, element, d.size, d.ind ? d.ind + done : nullptr,
+                           d.rlen ? d.rlen + done : nullptr, d.rcode ? d.rcode + done : nullptr);
+                continue;
+            }
             const int code = writeValue(value, d.type, element, d.size, d.ind ? d.ind + done : nullptr,
                                         d.rlen ? d.rlen + done : nullptr, d.rcode ? d.rcode + done : nullptr);
             if (code == 1406)
@@ -1267,6 +1319,44 @@ sword OCILobRead2(SvcCtx* svcp, Error* errp, LobLocator* locator, ub8* byteAmoun
     return OCI_SUCCESS;
 }
 
+sword OCIDateTimeGetDate(void* handle, Error* errp, const DateTime* value, sb2* year, ub1* month, ub1* day)
+{
+    Lock lock(state().mutex);
+    auto* err = as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIDateTimeGetDate error handle");
+    if (!err || !as<Handle>(handle, OCI_HTYPE_ENV, "OCIDateTimeGetDate environment"))
+        return OCI_INVALID_HANDLE;
+    auto* h = static_cast<Handle*>(static_cast<void*>(const_cast<DateTime*>(value)));
+    if (!state().live.count(h) || !isDateTimeDescriptor(h->type)) {
+        misuse("OCIDateTimeGetDate: not a datetime descriptor");
+        return OCI_INVALID_HANDLE;
+    }
+    const Date& d = static_cast<DateTimeD*>(h)->date;
+    *year = d.year;
+    *month = d.month;
+    *day = d.day;
+    return OCI_SUCCESS;
+}
+
+sword OCIDateTimeGetTime(void* handle, Error* errp, DateTime* value, ub1* hour, ub1* minute, ub1* second,
+                         ub4* fraction)
+{
+    Lock lock(state().mutex);
+    auto* err = as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIDateTimeGetTime error handle");
+    if (!err || !as<Handle>(handle, OCI_HTYPE_ENV, "OCIDateTimeGetTime environment"))
+        return OCI_INVALID_HANDLE;
+    auto* h = static_cast<Handle*>(static_cast<void*>(value));
+    if (!state().live.count(h) || !isDateTimeDescriptor(h->type)) {
+        misuse("OCIDateTimeGetTime: not a datetime descriptor");
+        return OCI_INVALID_HANDLE;
+    }
+    const auto* d = static_cast<DateTimeD*>(h);
+    *hour = d->date.hour;
+    *minute = d->date.minute;
+    *second = d->date.second;
+    *fraction = d->nanoseconds;
+    return OCI_SUCCESS;
+}
+
 }  // extern "C"
 
 // Each export has exactly the signature the driver resolves it with.
@@ -1298,3 +1388,5 @@ static_assert(std::is_same_v<decltype(&OCIPing), PingFn>);
 static_assert(std::is_same_v<decltype(&OCIBreak), BreakFn>);
 static_assert(std::is_same_v<decltype(&OCILobGetLength2), LobGetLength2Fn>);
 static_assert(std::is_same_v<decltype(&OCILobRead2), LobRead2Fn>);
+static_assert(std::is_same_v<decltype(&OCIDateTimeGetDate), DateTimeGetDateFn>);
+static_assert(std::is_same_v<decltype(&OCIDateTimeGetTime), DateTimeGetTimeFn>);
