@@ -47,8 +47,11 @@ QDateTime fromOciDate(const Date& value)
 BindBuffer::BindBuffer(VariableType type, BindDirection direction, const QVariant& value, BindRole role)
     : m_type(type), m_direction(direction), m_role(role), m_externalType(externalTypeOf(type, value))
 {
-    if (type == VariableType::Cursor)
+    if (type == VariableType::Cursor) {
+        // The handle goes in as a cursor to open; the server reports one left closed as NULL.
+        m_indicator = OCI_IND_NOTNULL;
         return;
+    }
     store(direction == BindDirection::Out || role == BindRole::Returning ? QVariant() : value);
 }
 

@@ -106,6 +106,9 @@ void OciStatement::bindAll()
         if (buffer->type() == VariableType::Cursor) {
             freeCursor(*buffer);
             buffer->cursor = static_cast<Stmt*>(c.environment().allocHandle(OCI_HTYPE_STMT));
+            *buffer->indicator() = OCI_IND_NOTNULL;
+            ub4 prefetch = maxArrayRows;
+            c.check(c.fn().attrSet(buffer->cursor, OCI_HTYPE_STMT, &prefetch, 0, OCI_ATTR_PREFETCH_ROWS, c.err));
         }
         const QByteArray placeholder = ':' + name.toUtf8();
         const text* placeholderText = reinterpret_cast<const text*>(placeholder.constData());
