@@ -160,6 +160,12 @@ protected:
             option.state = (option.state | QStyle::State_Sunken) & ~QStyle::State_Raised;
         painter->save();
         style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+        if (look == TitleLook::Hot) {
+            // Not every style draws hot header items: a light wash of the highlight keeps the look visible.
+            QColor wash = palette().color(QPalette::Highlight);
+            wash.setAlpha(48);
+            painter->fillRect(rect, wash);
+        }
 
         QRect textRect = rect;
         if (look == TitleLook::Pressed)

@@ -283,6 +283,13 @@ TEST_F(GridTest, TheMouseOverTitlesIsTracked)
     EXPECT_FALSE(grid.paintInfo().ColPressed);
     QTest::mouseRelease(titles, Qt::LeftButton, {}, border);
     EXPECT_FALSE(grid.paintInfo().ColSizing);
+
+    // Dragging a pressed title moves the column; the release ends it.
+    QTest::mousePress(titles, Qt::LeftButton, {}, titleCenter(1));
+    QTest::mouseMove(titles, titleCenter(1) + QPoint(QApplication::startDragDistance() + 5, 0));
+    EXPECT_TRUE(grid.paintInfo().ColMoving);
+    QTest::mouseRelease(titles, Qt::LeftButton, {}, titleCenter(1) + QPoint(QApplication::startDragDistance() + 5, 0));
+    EXPECT_FALSE(grid.paintInfo().ColMoving);
 }
 
 TEST_F(GridTest, ColumnWidthsAreKeptWhileTheSameFieldsAreReopened)
@@ -340,4 +347,27 @@ TEST_F(GridTest, TypingInACellEditsTheRecordAndLeavingTheRowPostsIt)
     QTest::keyClick(grid.viewport(), Qt::Key_Escape);
     EXPECT_EQ(emp.state(), DataSet::State::Browse);
     EXPECT_EQ(grid.model()->index(2, 2).data().toString(), QStringLiteral("EMP3"));
+}
+
+TEST_F(GridTest, HotAndPressedTitlesArePaintedInTheirLook)
+{
+    open(3);
+    QHeaderView* header = grid.horizontalHeader();
+    QWidget* titles = header->viewport();
+    auto section = [&](const QImage& image, int logical) {
+        return image.copy(header->sectionViewportPosition(logical), 0, header->sectionSize(logical), header->height());
+    };
+    QTest::mouseMove(grid.viewport(), grid.visualRect(grid.model()->index(1, 1)).center());
+    const QImage normal = titles->grab().toImage();
+    QTest::mouseMove(titles, titleCenter(1));
+    const QImage hot = titles->grab().toImage();
+    QTest::mousePress(titles, Qt::LeftButton, {}, titleCenter(1));
+    const QImage pressed = titles->grab().toImage();
+    QTest::mouseRelease(titles, Qt::LeftButton, {}, titleCenter(1));
+
+    EXPECT_NE(section(hot, 1), section(normal, 1));
+    EXPECT_NE(section(pressed, 1), section(normal, 1));
+    EXPECT_NE(section(pressed, 1), section(hot, 1));
+    EXPECT_EQ(section(hot, 2), section(normal, 2));
+    EXPECT_EQ(section(pressed, 0), section(normal, 0));
 }
