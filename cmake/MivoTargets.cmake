@@ -40,5 +40,5 @@ function(mivo_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
-    TIMEOUT 600)
+    TIMEOUT 180)
 endfunction()

@@ -1,10 +1,9 @@
+#include "platform/app/application.h"
 #include "sqleditor/core/mainwindow.h"
-
-#include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     TfmMain window;
     fmMain = &window;
     window.show();

@@ -236,11 +236,16 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || !m_dataSet || !m_dataSet->active())
         return false;
     DataSet& ds = *m_dataSet;
+    oracle::Field* field = ds.field(index.column());
+    if (ds.state() == DataSet::State::Query) {
+        // A query-by-example condition stays text: "> 100" or "SM%".
+        field->setValue(value.toString());
+        return true;
+    }
     if (index.row() != ds.recNo())
         ds.setRecNo(index.row()); // leaving the record being edited posts it
     if (ds.state() == DataSet::State::Browse)
         ds.edit();
-    oracle::Field* field = ds.field(index.column());
     const QVariant stored = value.typeId() == QMetaType::QString
                                 ? valueFromText(field->fieldName(), field->type(), value.toString())
                                 : value;

@@ -92,7 +92,8 @@ void FieldLink::setText(const QString& text)
     oracle::Field* f = field();
     if (!f)
         return;
-    f->setValue(valueFromText(f->fieldName(), f->type(), text));
+    const bool condition = m_source->state() == DataSet::State::Query; // query-by-example conditions stay text
+    f->setValue(condition ? QVariant(text) : valueFromText(f->fieldName(), f->type(), text));
     m_modified = false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/ini/inifile.h"
 #include "platform/ini/settingsfile.h"
+#include "sqleditor/core/mainwindow.h"
 
 namespace lastversion {
 
@@ -74,4 +75,14 @@ void ShraniLastVer(const LastVersionFields& fields, const QString& ver)
         return;
     SettingsFile::open().writeString("PL/SQL", "VER_LAST", *list);
     fields.currLastVer = *list;
+}
+
+QString GetLastVer(const TfmMain& context)
+{
+    return lastversion::versionOf(context.currLastVer, context.connServer, context.connUser);
+}
+
+void ShraniLastVer(TfmMain& context, const QString& ver)
+{
+    ShraniLastVer({context.connServer, context.connUser, context.currLastVer}, ver);
 }

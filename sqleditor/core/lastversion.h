@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class TfmMain;
+
 // The last script version run on each connection. The list is one string of entries
 // "#SERVER/USER/version#" (neighbouring entries meet as "##"), kept in the program context and under
 // the key VER_LAST of section PL/SQL of "MONITOR.INI".
@@ -36,3 +38,7 @@ QString GetLastVer(const LastVersionFields& fields);
 // Stores ver for the current connection in the list and in "MONITOR.INI" (written only when the list
 // changes). A failed write throws IniWriteError and leaves the list as it was.
 void ShraniLastVer(const LastVersionFields& fields, const QString& ver);
+
+// The same on the program context's fields connServer, connUser and currLastVer.
+QString GetLastVer(const TfmMain& context);
+void ShraniLastVer(TfmMain& context, const QString& ver);

@@ -1,11 +1,21 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStyle>
 #include <QString>
 #include <QStringList>
 
-class QMdiArea;
+#include <functional>
+#include <memory>
+
+class ActivationWatcher;
+class Prompts;
+class QAction;
+class QLabel;
+class QMenu;
 class QTimer;
+class QToolBar;
+class QWidget;
 
 namespace oracle {
 class DataSet;
@@ -23,7 +33,157 @@ public:
     explicit TfmMain(const QStringList& arguments = {}, QWidget* parent = nullptr);
     ~TfmMain() override;
 
-    QMdiArea* mdiArea() const { return mdiArea_; }
+    // ---- start-up and activation ----
+    // Settings, stored passwords, the command list and its start-up commands, the texts and the caption.
+    void FormCreate();
+    // Runs on every real activation: logon when not connected, the hosting mark, the caption, the batch
+    // run of the first activation, the macro file.
+    void FormActivate();
+    // Every text and caption of the window in the interface language, and the version suffix.
+    void setLanguageTexts();
+
+    // The batch interpreter: receives the command list `meVhodParam` on the first activation after a
+    // successful logon with parameters; `hostingRun` is true for the run over every hosted installation.
+    using BatchInterpreter = std::function<void(TfmMain& context, bool hostingRun)>;
+    void setBatchInterpreter(BatchInterpreter interpreter) { batchInterpreter_ = std::move(interpreter); }
+    // The program's parameters after the program name.
+    const QStringList& runParameters() const { return runParameters_; }
+
+    // ---- logon ----
+    void tbConnectClick();     // the logon procedure of the main session
+    void mmConnectClick();     // forgets the password, then logs on
+    void mmDisconnectClick();
+    void enableConnectionTools(bool on);
+    void SaveLoginData(const QString& AUser, const QString& APassword, const QString& AAlias);
+    void ReadLoginData();
+    void ClearLoginData();
+    // The file that keeps the stored login data (a settings file in the user's configuration folder).
+    static QString loginDataPath();
+    // Major server version; the minor part into `minor`; sets ORACLEVersionAll.
+    QString getOracleVersion(oracle::Session& session, QString& minor);
+    // Where the audit tables live ("Z", "L" or "N"); sets p_hostAuditUpor and p_hostAuditHost.
+    QString auditHostKind();
+    void NastaviUserIPL();
+
+    // ---- public helpers ----
+    bool sporocilo(const QString& niz);
+    bool execDyn(const QString& niz);
+    void FileDirName(const QString& niz, QString& fileName, QString& FileDir) const;
+    QString zamenjave(const QString& niz, const QString& tip) const;
+    QString zamenjaj(const QString& text, const QString& oldWord, const QString& newWord) const;
+    void userVhodniParametri();
+    bool SessionInTransaction() const;
+    bool changeDateFormat(oracle::Session& session, const QString& format);
+    QString postaviLiveQuery(const QString& text);
+    void pretvoriDescriptor(QString& separator) const;
+    QString f_venPodpicje(const QString& text) const;
+    void BeriParameter(const QString& key, QString& value, QString& description);
+    QString GetParam107(const QString& name);
+    bool tableExists(const QString& owner, const QString& table);
+    // The large rollback segment toggle: switches the segment offline while the item is checked, online
+    // otherwise, and flips the check mark on success.
+    void mmActivateLargeRBClick();
+    void setLargeRBChecked(bool checked);
+    bool largeRBChecked() const { return largeRBChecked_; }
+    void setRestrictedSession(const QString& mode);
+    // Sessions outside the privileged group: mode "K" returns the list, any other mode shows it.
+    void listUnrestrictedSessions(const QString& mode, QString& list);
+    // Reduces the window to its tool bar, or restores it; `force` always reduces.
+    void minimizeMain(bool force);
+    // Pops up the windows whose names begin with `prefix` and an item "New" that runs `opener`; returns
+    // true, without a pop-up, when there is no such window and the caller opens a new one itself.
+    bool showWindowPicker(const QString& prefix, int offset, std::function<void()> opener);
+    void tbOknaClick();
+    // A menu item of a window that other modules provide: chosen, it runs `open`. Items without an opener
+    // stay disabled.
+    void setWindowOpener(QAction* item, std::function<void()> open);
+
+    // The message boxes (tests put a recorder in their place).
+    Prompts& prompts() const { return *prompts_; }
+    void setPrompts(std::unique_ptr<Prompts> prompts);
+
+    // The program-wide short date format (Qt form), set with the sessions' date format.
+    QString shortDateFormat = QStringLiteral("dd.MM.yyyy");
+    QChar dateSeparator = QLatin1Char('.');
+
+    // ---- menu ----
+    QMenu* mmConnectSetup = nullptr;
+    QAction* mmConnect = nullptr;
+    QAction* mmDisconnect = nullptr;
+    QAction* mmSetup = nullptr;
+    QAction* mmUserComments = nullptr;
+    QMenu* mmWorkSheet = nullptr;
+    QAction* mmNormal = nullptr;
+    QAction* mmMasterDetail = nullptr;
+    QAction* mmScript = nullptr;
+    QMenu* mmProject = nullptr;
+    QAction* Project1 = nullptr;
+    QAction* mmVersionCheck = nullptr;
+    QAction* mmInstalations = nullptr;
+    QAction* mmEditPL = nullptr;
+    QAction* mmExecScript = nullptr;
+    QMenu* mmStructures = nullptr;
+    QAction* mmTabStru = nullptr;
+    QAction* mmPLSQLStru = nullptr;
+    QAction* mmGrantRevokerights = nullptr;
+    QAction* mmStatus = nullptr;
+    QMenu* mmCompare = nullptr;
+    QAction* mmActivateLargeRB = nullptr;
+    QAction* mmShowLog = nullptr;
+    QAction* mmMivoLog = nullptr;
+    QAction* mmShowOraclesfile = nullptr;
+    QAction* mmPipe = nullptr;
+    QAction* mmSistemskiParametri = nullptr;
+    QAction* mmRestrictedEnable = nullptr;
+    QAction* mmRestrictedDisable = nullptr;
+    QAction* mmShowSession = nullptr;
+    QAction* mmLongLogin = nullptr;
+    QAction* mmRefreshTables = nullptr;
+    QAction* mmCompare2 = nullptr;
+    QAction* mmChecktables = nullptr;
+    QAction* mmRepairtables = nullptr;
+    QAction* mmConstraints = nullptr;
+    QAction* mmSearchfordisabledtriggers = nullptr;
+    QAction* mmSQLUtil = nullptr;
+    QAction* mmTablesreccount = nullptr;
+    QAction* mmSistem = nullptr;
+    QAction* mmGenerateProc = nullptr;
+    QAction* mmMoreUsersSeparator = nullptr;
+    QAction* mmInstalationsformoreusers = nullptr;
+    QMenu* mmSystemJobs = nullptr;
+    QAction* mmLock = nullptr;
+    QAction* mmAudit = nullptr;
+    QAction* mmKocka = nullptr;
+    QAction* mmMonitor = nullptr;
+    QAction* mmTableLength = nullptr;
+    QAction* mmAnalyzeTable = nullptr;
+    QAction* mmAbout = nullptr;
+    QAction* mmExit = nullptr;
+
+    // ---- tool bar ----
+    QToolBar* tbMain = nullptr;
+    QAction* tbConnect = nullptr;
+    QAction* tbWorkSheet = nullptr;
+    QAction* tbMasterDetail = nullptr;
+    QAction* tbWSPart = nullptr;
+    QAction* tbEditPL = nullptr;
+    QAction* tbOpenProject = nullptr;
+    QAction* tbExecScript = nullptr;
+    QAction* tbErrors = nullptr;
+    QAction* tbStructures = nullptr;
+    QAction* tbPLBlocks = nullptr;
+    QAction* tbMin = nullptr;
+    QAction* tbOkna = nullptr;
+    QAction* ToolButton4 = nullptr;
+    QAction* tbExit = nullptr;
+
+    // ---- pop-up menus and the picture panel ----
+    QMenu* popMain = nullptr;
+    QAction* miVersion = nullptr;
+    QAction* miServer = nullptr;
+    QAction* miUser = nullptr;
+    QMenu* pmOkna = nullptr;
+    QWidget* paMain = nullptr;
 
     // ---- components other windows use ----
     oracle::Session* osOracle = nullptr;      // the program's main session
@@ -126,6 +286,8 @@ public:
     QString nizDone;
     QString nizErrorRB;
     QString nizMissingRights;
+    QString napakaRestricted;
+    QString nizRestricted;
 
     // ---- macros ----
     QString p_newLine;             // line break of inserted macro texts: one carriage return
@@ -136,8 +298,71 @@ public:
     QStringList stMacro;           // texts of the pop-up macros
     int nrMacros = 0;
 
+    bool bHaveToSaveLoginData = false;  // the next logon saves the login data
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
-    QMdiArea* mdiArea_;
+    // A caption in both languages.
+    struct Text {
+        QAction* action;
+        QString english;
+        QString slovenian;
+    };
+    // A tool button that opens a window through the window picker, and the menu item that opens a new one.
+    struct Picker {
+        QAction* button;
+        QAction* newItem;
+        QString prefix;  // empty: always a new window, no picker
+    };
+
+    void createMenu();
+    void createToolBar();
+    void createPopups();
+    QMenu* topMenu(const char* name, const QString& english, const QString& slovenian);
+    QAction* topItem(const char* name, const QString& english, const QString& slovenian);
+    QAction* menuItem(QMenu* menu, const char* name, const QString& english, const QString& slovenian);
+    QAction* toolButton(const char* name, QStyle::StandardPixmap icon, const QString& english,
+                        const QString& slovenian);
+    int toolButtonLeft(QAction* button) const;
+    void readCommandLine(const QStringList& arguments);
+    void applyStartupPass();
+    void updateCaption(const QString& mark);
+    void loadMacroFile();
+    void findHostedInstallation();
+    bool runLogonDialog(bool automatic);
+    void FormCloseQuery();
+    void FormClose();
+    void addWindowItems(const QString& prefix, bool skipMain);
+    // Runs a handler's work; an Oracle or other error is shown in an error box.
+    void runChecked(const std::function<void()>& work);
+
+    QLabel* slika_ = nullptr;
+    std::unique_ptr<Prompts> prompts_;
+    ActivationWatcher* activation_ = nullptr;
+    BatchInterpreter batchInterpreter_;
+    QStringList runParameters_;
+    QList<Text> texts_;
+    QList<Text> hints_;
+    QList<Picker> pickers_;
+    QList<QAction*> openedItems_;  // menu items that have an opener
+    bool activating_ = false;
+    bool largeRBChecked_ = false;
+
+    QString runParamType;
+    QString runParamValue1;
+    QString runParamValue2;
+    QString runParamValue3;
+    bool declRunParam = false;
+    bool prvicNaFormi = true;
+    QString nizMain;
+    QString p_verzijaPLSQL;
+    int visinaCela = 0;
+    int visinaSlika = 0;
+    int trenOkna = 0;
+    std::function<void()> lastPMFunction;
 };
 
 // The program context, set while the main window exists.

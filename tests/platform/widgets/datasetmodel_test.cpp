@@ -157,3 +157,22 @@ TEST_F(DataSetModelTest, InsertedAndDeletedRecordsAppearAndVanish)
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(cell(0, "ENAME"), QStringLiteral("EMP2"));
 }
+
+TEST_F(DataSetModelTest, QueryByExampleConditionsAreTypedIntoTheEmptyRow)
+{
+    openEmp(3);
+    model.setDataSet(&emp);
+    server->onPattern("^select \\* from \\( select rowid, e\\.\\* from emp e \\) where")
+        .returns(widgetstest::empColumns(), widgetstest::empRows(1));
+    emp.enterQuery();
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_TRUE(model.setData(at(0, "SAL"), QStringLiteral(">= 100")));
+    EXPECT_TRUE(model.setData(at(0, "ENAME"), QStringLiteral("EMP%")));
+    EXPECT_EQ(cell(0, "SAL"), QStringLiteral(">= 100"));
+    emp.executeQuery();
+    const auto select = server->executed().last();
+    EXPECT_TRUE(select.sql.contains(QLatin1String("where")));
+    EXPECT_EQ(select.binds.values(), (QVariantList{QStringLiteral("EMP%"), 100.0}));
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(cell(0, "ENAME"), QStringLiteral("EMP1"));
+}

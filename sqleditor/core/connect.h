@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class TfmMain;
+
+namespace oracle {
+class Session;
+}
+
+// The logon dialog: logs a session on to the database chosen in the list (mapped through the alias file
+// "TNSNAMES.INI"), lets only administrators of the host application in apart from the system and tool
+// schemas, and can save the user, the database and the password. Used for the program's main session and
+// for the private sessions of other windows. Shown modally; it logs on by itself from its timer when the
+// caller enables `tiAuto`.
+class TfmConnect : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfmConnect(TfmMain& context, QWidget* parent = nullptr);
+
+    QLineEdit* edUser;
+    QLineEdit* edPassword;
+    QComboBox* cbDatabases;
+    QCheckBox* cbSysdba;
+    QCheckBox* cbConnect;
+    QPushButton* btConnect;
+    QPushButton* btExit;
+    QTimer* tiAuto;
+
+    oracle::Session* doaOracle = nullptr;  // the session to log on
+    QWidget* connForm = nullptr;           // the calling window
+    bool FSaveLoginData = false;           // store the login data after a successful main logon
+    QString napakaConn;                    // "access denied" text in the interface language
+
+    // Fills the fields from the program context and the database list from the client configuration and
+    // the alias file; runs when the dialog is shown.
+    void FormActivate();
+    // Logs on with the dialog's fields; closes the dialog when the logon succeeds.
+    void btConnectClick();
+    void btExitClick();
+
+    // The name to connect with for a database name shown in the list: its key in section ALIAS of the alias
+    // file, or the name itself.
+    QString connectName(const QString& shownName) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    bool isMainSession() const;
+    void refuse(const QString& reason);
+    void acceptLogon(const QString& user, const QString& password, const QString& shownDatabase);
+    QString aliasFilePath() const;
+
+    TfmMain& context_;
+    QLabel* laUser_;
+    QLabel* laPassword_;
+    QLabel* laDatabase_;
+};

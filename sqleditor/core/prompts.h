@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The message boxes of the editor's main window and logon dialog. The program uses the platform's boxes;
+// tests put a recorder in their place.
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    virtual void information(QWidget* parent, const QString& text);
+    virtual void error(QWidget* parent, const QString& text);
+    // A question with the buttons Yes and No; true when Yes is chosen.
+    virtual bool question(QWidget* parent, const QString& text);
+};

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "editortestsupport.h"
+
+#include "common/themeddbgrid.h"
+#include "platform/oracle/dataset.h"
+#include "platform/oracle/session.h"
+#include "sqleditor/core/worksheet.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAbstractButton>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+// A main window logged on as SCOTT@TEST to a scripted server that answers what every worksheet asks at
+// creation and around a run (history, session number, statistics, server time, compile errors), and
+// helpers that drive a worksheet as a user does.
+class WorksheetTest : public ::testing::Test {
+protected:
+    WorksheetTest()
+    {
+        using namespace oracle::scripted;
+        fixture.scriptLogon();
+        main = std::make_unique<TfmMain>();
+        auto recorder = std::make_unique<RecordingPrompts>();
+        prompts = recorder.get();
+        main->setPrompts(std::move(recorder));
+        main->osOracle->logOn("SCOTT", "TIGER", "TEST");
+        main->connUser = "SCOTT";
+        main->connServer = "TEST";
+        main->ORACLEVersion = "19";
+        server().onPattern("from mivo_util\\.mivo_hist where hist_user=:lastnik order by hist_zpst")
+            .returns(historyColumns());
+        server().onPattern("select sid from gv\\$session").returns({{"SID", oracle::FieldType::Integer}}, {{42}});
+        server().on("select * from v$sess_io where sid=:sid").answers([this](const Call&) {
+            Response response;
+            response.columns = {{"BLOCK_GETS", oracle::FieldType::Integer}, {"CONSISTENT_GETS", oracle::FieldType::Integer},
+                                {"PHYSICAL_READS", oracle::FieldType::Integer}, {"BLOCK_CHANGES", oracle::FieldType::Integer},
+                                {"CONSISTENT_CHANGES", oracle::FieldType::Integer}};
+            const qint64 n = ++statReads;
+            response.rows = {{10 * n, 20 * n, 30 * n, 40 * n, 50 * n}};
+            return response;
+        });
+        server().on("select  sysdate cas from dual")
+            .returns({{"CAS", oracle::FieldType::Date}}, {{QDateTime(QDate(2026, 12, 12), QTime(10, 0))}});
+        server().onPattern("from sys\\.obj\\$ o, sys\\.error\\$ e").returns(compileErrorColumns());
+    }
+
+    ~WorksheetTest() override
+    {
+        if (sheet)
+            sheet->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(fixture.unmatched.isEmpty()) << fixture.unmatched.join(" | ").toStdString();
+    }
+
+    oracle::scripted::ScriptedServer& server() { return *fixture.server; }
+
+    static QList<oracle::scripted::Column> historyColumns()
+    {
+        return {{"HIST_ZPST", oracle::FieldType::Integer}, {"HIST_UKAZ"}, {"HIST_USER"}};
+    }
+    static QList<oracle::scripted::Column> compileErrorColumns()
+    {
+        return {{"OBJECT"}, {"LINE", oracle::FieldType::Integer}, {"POSITION", oracle::FieldType::Integer}, {"TEXT"}};
+    }
+
+    TfmWorkSheet* open()
+    {
+        sheet = openWorkSheet(*main);
+        return sheet;
+    }
+
+    // Types the text into the editor and presses F9.
+    void run(const QString& text)
+    {
+        sheet->meWork->setText(text);
+        QTest::keyClick(sheet->meWork, Qt::Key_F9);
+    }
+    bool waitIdle(int ms = 5000)
+    {
+        return QTest::qWaitFor([this] { return !sheet->running(); }, ms);
+    }
+    void runAndWait(const QString& text)
+    {
+        run(text);
+        ASSERT_TRUE(waitIdle());
+    }
+
+    // Presses Execute (a break while a statement runs) as a user does until the run has ended: a break
+    // that reaches the server before the statement does is repeated.
+    void breakRun()
+    {
+        for (int attempt = 0; attempt < 50 && sheet->running(); ++attempt) {
+            sheet->spExe->click();
+            waitIdle(100);
+        }
+        ASSERT_FALSE(sheet->running());
+    }
+
+    QStringList lines(QPlainTextEdit* memo) const { return memo->toPlainText().split('\n'); }
+    QList<oracle::scripted::Call> executedMatching(const QString& part) const
+    {
+        QList<oracle::scripted::Call> found;
+        for (const auto& call : fixture.server->executed()) {
+            if (oracle::scripted::ScriptedServer::normalised(call.sql).contains(part, Qt::CaseInsensitive))
+                found.append(call);
+        }
+        return found;
+    }
+
+    EditorFixture fixture;
+    std::unique_ptr<TfmMain> main;
+    RecordingPrompts* prompts = nullptr;
+    QPointer<TfmWorkSheet> sheet;
+    std::atomic<int> statReads = 0;
+};
+
+// Presses the button captioned `caption` of the next modal box.
+inline void answerNextBox(const QString& caption)
+{
+    onNextModal([caption](QWidget* box) {
+        for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
+            if (button->text() == caption) {
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << caption.toStdString();
+    });
+}
