@@ -4,7 +4,7 @@
 
 class QMdiArea;
 
-// The monitor program's main window: an MDI frame that owns the program's one session.
+// The monitor program's main window: the MDI frame of its child windows.
 class TfmMonitor : public QMainWindow {
     Q_OBJECT
 public:

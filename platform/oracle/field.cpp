@@ -79,6 +79,14 @@ Field::Field(Query* owner, int index, const ColumnInfo& column, const QString& f
 {
 }
 
+void Field::setDisplayLabel(const QString& label)
+{
+    if (label == m_displayLabel)
+        return;
+    m_displayLabel = label;
+    emit m_owner->displayLabelChanged(m_index);
+}
+
 void Field::conversionError(const QString& what) const
 {
     throw OracleError::client(QStringLiteral("Field %1: \"%2\" is not a valid %3").arg(m_fieldName, asString(), what));

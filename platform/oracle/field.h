@@ -58,7 +58,8 @@ public:
     int size() const { return m_column.size; }
 
     QString displayLabel() const { return m_displayLabel; }
-    void setDisplayLabel(const QString& label) { m_displayLabel = label; }
+    // Grids take the new label as the column title at once (the query signals displayLabelChanged).
+    void setDisplayLabel(const QString& label);
     // Format of displayText() for dates (QDateTime format); default "dd.MM.yyyy HH:mm:ss", time dropped at midnight.
     QString displayFormat() const { return m_displayFormat; }
     void setDisplayFormat(const QString& format) { m_displayFormat = format; }

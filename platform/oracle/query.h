@@ -84,6 +84,10 @@ public:
     virtual QVariant currentValue(int column) const;
     virtual void setCurrentValue(int column, const QVariant& value);
 
+signals:
+    // The display label of the field with this index changed.
+    void displayLabelChanged(int fieldIndex);
+
 protected:
     // Prepares, binds and runs `sql` (the text or a variant of it) with the declared variables plus
     // `extra` binds, under the session's call lock; server errors set errorLine/errorPosition.

@@ -26,6 +26,7 @@ void DataSetModel::setDataSet(DataSet* dataSet)
         m_connections << connect(dataSet, &DataSet::dataChanged, this, &DataSetModel::currentChanged);
         m_connections << connect(dataSet, &DataSet::stateChanged, this, &DataSetModel::currentChanged);
         m_connections << connect(dataSet, &DataSet::afterScroll, this, &DataSetModel::currentChanged);
+        m_connections << connect(dataSet, &DataSet::displayLabelChanged, this, &DataSetModel::labelChanged);
         m_connections << connect(dataSet, &QObject::destroyed, this, &DataSetModel::rebuild);
     }
     rebuild();
@@ -99,6 +100,15 @@ void DataSetModel::currentChanged()
         recordChanged(m_currentRow);
         emit headerDataChanged(Qt::Vertical, m_currentRow, m_currentRow);
     }
+}
+
+void DataSetModel::labelChanged(int column)
+{
+    if (!m_dataSet || column < 0 || column >= m_labels.size() || column >= m_dataSet->fieldCount())
+        return;
+    const QString label = m_dataSet->field(column)->displayLabel();
+    m_labels[column] = label.isEmpty() ? m_fieldNames[column] : label;
+    emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 void DataSetModel::setFieldVisible(const QString& fieldName, bool visible)

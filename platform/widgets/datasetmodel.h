@@ -58,6 +58,7 @@ private:
     void recordRemoved(int record);
     void recordChanged(int record);
     void currentChanged();
+    void labelChanged(int column);
     bool editingRecord(int row) const;
     QVariant cellValue(int row, int column) const;
 

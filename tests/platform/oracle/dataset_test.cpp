@@ -55,6 +55,7 @@ protected:
 
 TEST_F(DataSetTest, NavigationMovesAndReportsTheEnds)
 {
+    QSignalSpy scrolled(&emp, &DataSet::afterScroll);
     emp.open();
     const struct {
         const char* step;
@@ -62,15 +63,17 @@ TEST_F(DataSetTest, NavigationMovesAndReportsTheEnds)
         int recNo;
         bool bof;
         bool eof;
+        int scrolls; // afterScroll signals: one per move to another record, none when it stays
     } steps[] = {
-        {"open", [] {}, 0, true, false},
-        {"next", [&] { emp.next(); }, 1, false, false},
-        {"last", [&] { emp.last(); }, 4, false, true},
-        {"next at end", [&] { emp.next(); }, 4, false, true},
-        {"prior", [&] { emp.prior(); }, 3, false, false},
-        {"first", [&] { emp.first(); }, 0, true, false},
-        {"prior at start", [&] { emp.prior(); }, 0, true, false},
-        {"recNo 2", [&] { emp.setRecNo(2); }, 2, false, false},
+        {"open", [] {}, 0, true, false, 1},
+        {"next", [&] { emp.next(); }, 1, false, false, 1},
+        {"last", [&] { emp.last(); }, 4, false, true, 1},
+        {"next at end", [&] { emp.next(); }, 4, false, true, 0},
+        {"prior", [&] { emp.prior(); }, 3, false, false, 1},
+        {"first", [&] { emp.first(); }, 0, true, false, 1},
+        {"prior at start", [&] { emp.prior(); }, 0, true, false, 0},
+        {"recNo 2", [&] { emp.setRecNo(2); }, 2, false, false, 1},
+        {"recNo 2 again", [&] { emp.setRecNo(2); }, 2, false, false, 0},
     };
     for (const auto& s : steps) {
         s.move();
@@ -78,6 +81,8 @@ TEST_F(DataSetTest, NavigationMovesAndReportsTheEnds)
         EXPECT_EQ(emp.bof(), s.bof) << s.step;
         EXPECT_EQ(emp.eof(), s.eof) << s.step;
         EXPECT_EQ(emp.fieldByName("EMPNO")->asInteger(), s.recNo + 1) << s.step;
+        EXPECT_EQ(scrolled.count(), s.scrolls) << s.step;
+        scrolled.clear();
     }
 }
 

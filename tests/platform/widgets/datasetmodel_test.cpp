@@ -59,6 +59,24 @@ TEST_F(DataSetModelTest, ColumnsAndCellsComeFromTheDataSet)
     EXPECT_TRUE(at(0, "ENAME").flags().testFlag(Qt::ItemIsEditable));
 }
 
+TEST_F(DataSetModelTest, ADisplayLabelSetAfterOpenBecomesTheTitleAtOnceAndStays)
+{
+    openEmp(3);
+    model.setDataSet(&emp);
+    const int column = model.columnOfField(QStringLiteral("ENAME"));
+    QSignalSpy titles(&model, &QAbstractItemModel::headerDataChanged);
+    emp.fieldByName(QStringLiteral("ENAME"))->setDisplayLabel(QStringLiteral("Ime"));
+    ASSERT_EQ(titles.count(), 1);
+    EXPECT_EQ(titles.at(0).at(0).value<Qt::Orientation>(), Qt::Horizontal);
+    EXPECT_EQ(titles.at(0).at(1).toInt(), column);
+    EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(), QStringLiteral("Ime"));
+
+    emp.refresh(); // the same select list keeps its fields and their labels
+    EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(), QStringLiteral("Ime"));
+    emp.fieldByName(QStringLiteral("ENAME"))->setDisplayLabel(QString());
+    EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(), QStringLiteral("ENAME"));
+}
+
 TEST_F(DataSetModelTest, RowsArriveInBatchesOfTheReadBuffer)
 {
     openEmp(25, 10);
