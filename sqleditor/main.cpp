@@ -1,13 +1,57 @@
 #include "platform/app/application.h"
+#include "platform/oracle/oci/ocidriver.h"
+#include "sqleditor/core/editorwindows.h"
 #include "sqleditor/core/mainwindow.h"
+
+#include <QEvent>
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+// Closing the main window ends the program, also while other top-level windows are open.
+class QuitWhenClosed : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Frees the windows that free themselves when closed and are still open, so that their sessions log off
+// and their running statements are broken before the program ends.
+void freeOpenWindows(const QWidget* mainWindow)
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != mainWindow && window->parentWidget() == nullptr && window->testAttribute(Qt::WA_DeleteOnClose))
+            windows.append(window);
+    }
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     Application app(argc, argv);
-    TfmMain window;
+    // Sessions reach the servers through the Oracle client library, loaded at the first logon.
+    oracle::setDefaultDriver(std::make_shared<oracle::oci::OciDriver>());
+    TfmMain window(QCoreApplication::arguments().mid(1));
     fmMain = &window;
+    registerEditorWindows(window);
+    QuitWhenClosed quitWhenClosed;
+    window.installEventFilter(&quitWhenClosed);
     window.show();
     const int result = app.exec();
+    freeOpenWindows(&window);
     fmMain = nullptr;
     return result;
 }

@@ -13,6 +13,7 @@
 #include "sqleditor/core/commandline.h"
 #include "sqleditor/core/connect.h"
 #include "sqleditor/core/editorsettings.h"
+#include "sqleditor/core/macros.h"
 #include "sqleditor/core/prompts.h"
 #include "sqleditor/core/serverhelpers.h"
 #include "sqleditor/core/texthelpers.h"
@@ -401,8 +402,9 @@ void TfmMain::setWindowOpener(QAction* item, std::function<void()> open)
 
 void TfmMain::enableConnectionTools(bool on)
 {
+    // Master/Detail is not one of the tools that wait for the main session.
     for (const Picker& picker : pickers_)
-        picker.button->setEnabled(on && openedItems_.contains(picker.newItem));
+        picker.button->setEnabled((on || picker.button == tbMasterDetail) && openedItems_.contains(picker.newItem));
     for (QMenu* menu : {mmWorkSheet, mmProject, mmCompare, mmStructures})
         menu->setEnabled(on);
     for (QAction* item : {mmEditPL, mmExecScript, mmStatus})
@@ -934,6 +936,30 @@ void TfmMain::minimizeMain(bool force)
     const int screenHeight = screenGeometry(this).height();
     if (y() + visinaCela > screenHeight)
         move(x(), screenHeight - visinaCela - 30);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Macro helpers
+
+void TfmMain::preberiMacroTipke(QObject* editForma, QMenu* pmMacros, const std::function<void(int)>& onMacro)
+{
+    ::preberiMacroTipke({mcKeys, mcMacro, mcMacroHeader, stMacro, nrMacros}, currMacros, editForma, pmMacros,
+                        onMacro);
+}
+
+QString TfmMain::prepareInsertTemplate(bool newline, const QString& niz) const
+{
+    return ::prepareInsertTemplate(newline, niz, ::getClipboard(), p_newLine);
+}
+
+QString TfmMain::getClipboard() const
+{
+    return ::getClipboard();
+}
+
+QString TfmMain::brezNL(const QString& niz) const
+{
+    return ::brezNL(niz);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -98,6 +98,16 @@ public:
     // stay disabled.
     void setWindowOpener(QAction* item, std::function<void()> open);
 
+    // ---- macro helpers of the worksheet and the PL/SQL editor ----
+    // Parses the loaded macro file once per run and appends one item per pop-up macro to `pmMacros`, owned
+    // by `editForma` and named "Macro" + its number from 1; choosing it calls `onMacro` with that number.
+    void preberiMacroTipke(QObject* editForma, QMenu* pmMacros, const std::function<void(int)>& onMacro);
+    // The text to insert for a macro: each ":?" becomes the short clipboard text, `p_newLine` around it
+    // when `newline` is set.
+    QString prepareInsertTemplate(bool newline, const QString& niz) const;
+    QString getClipboard() const;
+    QString brezNL(const QString& niz) const;
+
     // The message boxes (tests put a recorder in their place).
     Prompts& prompts() const { return *prompts_; }
     void setPrompts(std::unique_ptr<Prompts> prompts);

@@ -12,9 +12,12 @@
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbnavigator.h"
 #include "sqleditor/core/connect.h"
+#include "sqleditor/core/getpict.h"
+#include "sqleditor/core/macros.h"
 #include "sqleditor/core/mainwindow.h"
 #include "sqleditor/core/prompts.h"
 #include "sqleditor/core/wsstatement.h"
+#include "sqleditor/core/wstools.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
@@ -31,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -100,7 +104,9 @@ TfmWorkSheet::TfmWorkSheet(TfmMain& context, QWidget* parent) : QMainWindow(pare
 
     buildWindow();
     buildMenu();
+    buildShortcuts();
     FormCreate();
+    tools = new TWsEditorTools(*this);
 
     auto* activation = new ActivationWatcher(this);
     connect(activation, &ActivationWatcher::activated, this, &TfmWorkSheet::FormActivate);
@@ -153,6 +159,19 @@ void TfmWorkSheet::buildWindow()
     lexer->setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     meWork->setLexer(lexer);
     meWork->installEventFilter(this);
+    pmWorkMacros = new QMenu(this);
+    pmWorkMacros->setObjectName(QStringLiteral("pmWorkMacros"));
+    meWork->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(meWork, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        // The editing commands first, then the macros of the macro file.
+        QMenu* menu = meWork->createStandardContextMenu();
+        if (!pmWorkMacros->isEmpty()) {
+            menu->addSeparator();
+            menu->addActions(pmWorkMacros->actions());
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(meWork->viewport()->mapToGlobal(at));
+    });
     splitter->addWidget(meWork);
     splitter->addWidget(buildResultPages());
     splitter->setStretchFactor(0, 1);
@@ -191,8 +210,11 @@ void TfmWorkSheet::buildWindow()
     connect(btRollback, &QPushButton::clicked, this, &TfmWorkSheet::btRollbackClick);
     connect(tiCas, &QTimer::timeout, this, [this] { showElapsed(false); });
 
+    // A thread-safe session serialises its calls: whatever would call the session while the worker waits in
+    // its server call (fetching or posting grid rows included) is refused until the run has completed, so
+    // that the window never freezes with the Execute button out of reach.
     m_busyWidgets = {spSaveHist, spExplain, btCommit, btRollback, spUpdateHist, spDeleteHist, spRefreshHist,
-                     oNavigator, dbgHist};
+                     oNavigator, dbgHist, dbgSelect, dbmMemo};
 }
 
 QWidget* TfmWorkSheet::buildResultPages()
@@ -219,6 +241,10 @@ QWidget* TfmWorkSheet::buildResultPages()
                                    widgets::TDBNavigator::Button::Edit, widgets::TDBNavigator::Button::Refresh});
     oNavigator->setFixedWidth(104);
     gridTools->addWidget(oNavigator);
+    spConvertToAscii = toolButton(TabRespGrid, "spConvertToAscii", QStyle::SP_FileDialogContentsView);
+    btLive = toolButton(TabRespGrid, "btLive", QStyle::SP_BrowserReload);
+    gridTools->addWidget(spConvertToAscii);
+    gridTools->addWidget(btLive);
     gridTools->addStretch();
     grid->addLayout(gridTools);
     dbgSelect = new TThemedDBGrid(TabRespGrid);
@@ -227,6 +253,8 @@ QWidget* TfmWorkSheet::buildResultPages()
     dbgSelect->setOptions(TThemedDBGrid::Titles | TThemedDBGrid::Indicator | TThemedDBGrid::Editing |
                           TThemedDBGrid::TitleClick);
     dbgSelect->setToolTip(QStringLiteral("DblClick-Show/Load Blob"));
+    // A double click belongs to the BLOB viewer; cells are edited by typing or F2.
+    dbgSelect->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     dbgSelect->installEventFilter(this);
     grid->addWidget(dbgSelect, 1);
     dbmMemo = new widgets::TDBMemo(TabRespGrid);
@@ -247,6 +275,7 @@ QWidget* TfmWorkSheet::buildResultPages()
                 DrawNullCell(dbgSelect, painter, rect, index, state);
             });
     connect(dbgSelect, &TThemedDBGrid::titleClick, this, &TfmWorkSheet::dbgSelectTitleClick);
+    connect(dbgSelect, &QAbstractItemView::doubleClicked, this, &TfmWorkSheet::dbgSelectDblClick);
     connect(oNavigator, &widgets::TDBNavigator::clicked, this, [this](widgets::TDBNavigator::Button button) {
         using B = widgets::TDBNavigator::Button;
         if (button == B::Insert || button == B::Delete || button == B::Edit)
@@ -400,7 +429,7 @@ void TfmWorkSheet::buildMenu()
     connect(mmHistory, &QAction::triggered, this, [this] { checked([this] { mmHistoryClick(); }); });
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
 
-    m_busyActions = {mmConnect, mmDisconnect, mmHistory, LargeRBONLINE, mmDBMS_Output};
+    m_busyActions = {mmConnect, mmDisconnect, mmHistory, LargeRBONLINE, mmDBMS_Output, mmQueryAllRecords};
 }
 
 void TfmWorkSheet::setTexts()
@@ -464,6 +493,8 @@ void TfmWorkSheet::FormCreate()
         resize(820, screen->size().height() >= 1024 ? 750 : 600);
     pTipkaF9 = false;
     setTexts();
+    preberiMacroTipke(MacroTables{fmMain.mcKeys, fmMain.mcMacro, fmMain.mcMacroHeader, fmMain.stMacro, fmMain.nrMacros},
+                      fmMain.currMacros, this, pmWorkMacros, [this](int macro) { pmWorkMacrosClick(macro); });
     meWork->clear();
     edOwner->setText(fmMain.connUser);
     sCaption = windowTitle();
@@ -600,9 +631,33 @@ bool TfmWorkSheet::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------------------------------------------------
 // The road of a statement
 
+void TfmWorkSheet::buildShortcuts()
+{
+    // The keys of the editor work anywhere in the window; the editor and the grid handle them in
+    // eventFilter before their own bindings see them.
+    auto shortcut = [this](const QKeySequence& keys, void (TfmWorkSheet::*handler)()) {
+        auto* item = new QShortcut(keys, this);
+        item->setContext(Qt::WindowShortcut);
+        connect(item, &QShortcut::activated, this,
+                [this, handler] { checked([this, handler] { (this->*handler)(); }); });
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers keypadCtrl = Qt::ControlModifier | Qt::KeypadModifier;
+    for (const QKeyCombination keys :
+         {QKeyCombination(Qt::Key_F9), QKeyCombination(Qt::ShiftModifier, Qt::Key_F9),
+          QKeyCombination(ctrl, Qt::Key_F9), QKeyCombination(Qt::AltModifier, Qt::Key_F9),
+          QKeyCombination(ctrl, Qt::Key_Return), QKeyCombination(keypadCtrl, Qt::Key_Enter)})
+        shortcut(QKeySequence(keys), &TfmWorkSheet::runFromKeyboard);
+    shortcut(QKeySequence(QKeyCombination(ctrl, Qt::Key_P)), &TfmWorkSheet::spBackClick);
+    shortcut(QKeySequence(QKeyCombination(ctrl, Qt::Key_N)), &TfmWorkSheet::spNextClick);
+    shortcut(QKeySequence(QKeyCombination(keypadCtrl, Qt::Key_Plus)), &TfmWorkSheet::miAdjustColumnsClick);
+}
+
 void TfmWorkSheet::runFromKeyboard()
 {
-    if (running())
+    // Only the Execute button breaks; the keys start nothing while a statement runs or while the window
+    // is disconnected.
+    if (running() || !paLeft->isEnabled())
         return;
     pTipkaF9 = true;
     spExeClick();
@@ -655,6 +710,12 @@ void TfmWorkSheet::startRun()
     const QString text = worksheetText(editorLines());
     if (!hasStatementText(text)) {
         setIdle();
+        return;
+    }
+    // A new run closes the grid and would drop rows edited there and not yet committed.
+    if (quDynWork->cachedUpdates() && (quDynWork->updatesPending() || dsDynWork->editing())) {
+        setIdle();
+        fmMain.prompts().information(this, nizErrExp);
         return;
     }
     meRespError->clear();
@@ -859,6 +920,8 @@ void TfmWorkSheet::afterRun()
         showStatistics();
     }
     ring.store(meWork->text());
+    spBack->setEnabled(true);
+    spNext->setEnabled(true);
     meWork->selectAll();
     spExe->setChecked(false);
     setWorking(false);
@@ -960,6 +1023,24 @@ void TfmWorkSheet::dbgSelectTitleClick(int column)
     }
 }
 
+void TfmWorkSheet::dbgSelectDblClick(const QModelIndex& index)
+{
+    const QString field = dbgSelect->dataModel()->fieldName(index.column());
+    checked([this, &field] { showGetPict(fmMain, dsDynWork, field, this); });
+}
+
+void TfmWorkSheet::pmWorkMacrosClick(int macro)
+{
+    if (macro < 1 || macro > fmMain.stMacro.size())
+        return;
+    // The macro's line breaks become the editor's own.
+    QString text = prepareInsertTemplate(true, brezNL(fmMain.stMacro.at(macro - 1)));
+    text.replace(QLatin1Char('\r'), QStringLiteral("\r\n"));
+    const long at = meWork->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    meWork->insert(text);
+    meWork->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, at + long(text.toUtf8().size()));
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The window's own session
 
@@ -972,16 +1053,18 @@ void TfmWorkSheet::mmConnectClick()
             rollbackWork();
     }
     fmMain.connPassword.clear();
+    bool loggedOn = false;
     {
         TfmConnect dialog(fmMain, this);
         tmpDataBase->setThreadSafe(true);
         dialog.doaOracle = tmpDataBase;
         dialog.connForm = this;
-        dialog.exec();
+        loggedOn = dialog.exec() == QDialog::Accepted && tmpDataBase->connected();
     }
-    if (!tmpDataBase->connected()) {
-        // A cancelled logon leaves the window as it was; only a lost own session disconnects it.
-        if (currDataBase == tmpDataBase)
+    if (!loggedOn) {
+        // A cancelled logon leaves the window as it was; only an own session lost in the dialog (a refused
+        // or failed logon) disconnects it. The program's main session is never logged off here.
+        if (currDataBase == tmpDataBase && !tmpDataBase->connected())
             mmDisconnectClick();
         return;
     }
@@ -991,7 +1074,6 @@ void TfmWorkSheet::mmConnectClick()
     fmMain.changeDateFormat(*tmpDataBase, fmMain.currentDateFormat);
     quError->setSQL(compileErrorSql(ORACLEVersion));
     setToolTip(QString());
-    loadHistory();
     quDynWork->close();
     quTmp->close();
     quExplain->close();
@@ -999,9 +1081,12 @@ void TfmWorkSheet::mmConnectClick()
     currDataBase = tmpDataBase;
     paLeft->setEnabled(true);
     pcResp->setCurrentWidget(TabRespError);
-    sUserCaption = sCaption + QStringLiteral("  (") + tmpDataBase->logonUsername().toUpper() + QLatin1Char('@') +
-                   tmpDataBase->logonDatabase() + QLatin1Char(')');
-    setWindowTitle(sUserCaption);
+    // The logon dialog has put the own user and database into the caption; file captions build on it.
+    sUserCaption = windowTitle();
+    // From now on the window works as the own user: its history, its session number.
+    edOwner->setText(tmpDataBase->logonUsername().toUpper());
+    ring.clear();
+    loadHistory();
     if (mmDBMS_Output->isChecked())
         currDataBase->enableServerOutput(100000);
     readSessionNumber();
@@ -1023,11 +1108,9 @@ void TfmWorkSheet::mmDisconnectClick()
 
 void TfmWorkSheet::bindDataSets(oracle::Session* session)
 {
-    for (oracle::Query* query : {static_cast<oracle::Query*>(quDynWork), quPutInHistory, quUpdateHist,
-                                 quDeleteHistory, static_cast<oracle::Query*>(quTmp), static_cast<oracle::Query*>(quError),
-                                 static_cast<oracle::Query*>(quExplain), static_cast<oracle::Query*>(quGetTime),
-                                 static_cast<oracle::Query*>(quSesStat), static_cast<oracle::Query*>(quHistory),
-                                 quDynQuery, static_cast<oracle::Query*>(quSid)})
+    // Every statement of the window follows, the builders' lists included, so that no page mixes the
+    // objects of two databases.
+    for (oracle::Query* query : findChildren<oracle::Query*>())
         query->setSession(session);
 }
 

@@ -17,6 +17,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QModelIndex;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -25,6 +26,10 @@ class QToolButton;
 class QsciScintilla;
 class TfmMain;
 class TThemedDBGrid;
+class TWsEditorTools;
+class TWsHelpPage;
+class TWsProcPage;
+class TWsTablePage;
 
 namespace oracle {
 class DataSet;
@@ -47,6 +52,8 @@ class TDBNavigator;
 // statistics of each run.
 class TfmWorkSheet : public QMainWindow {
     Q_OBJECT
+    // The logon dialog writes the caption of an own logon as this text followed by the user and database.
+    Q_PROPERTY(QString sCaption MEMBER sCaption)
 public:
     explicit TfmWorkSheet(TfmMain& context, QWidget* parent = nullptr);
     ~TfmWorkSheet() override;
@@ -56,13 +63,16 @@ public:
 
     // ---- the road of a statement ----
     void spExeClick();      // runs the editor's statement, or breaks the running one
-    void runFromKeyboard(); // F9 and Ctrl+Enter: a run; ignored while a statement runs
+    void runFromKeyboard(); // F9 and Ctrl+Enter: a run; ignored while a statement runs or disconnected
     void spBackClick();
     void spNextClick();
     void btCommitClick();
     void btRollbackClick();
     void miAdjustColumnsClick();
     void dbgSelectTitleClick(int column);
+    // A double click on a cell of a BLOB, LONG RAW, CLOB or LONG column opens the BLOB viewer on it.
+    void dbgSelectDblClick(const QModelIndex& index);
+    void pmWorkMacrosClick(int macro); // pop-up macro number `macro` (from 1) inserted at the caret
     bool running() const { return !m_worker.isNull(); }
 
     // Completions, on the user-interface thread.
@@ -102,6 +112,7 @@ public:
 
     // ---- components ----
     QsciScintilla* meWork = nullptr;
+    QMenu* pmWorkMacros = nullptr; // the editor's pop-up macros
     QWidget* paLeft = nullptr;
     QToolButton* spExe = nullptr;
     QToolButton* spBack = nullptr;
@@ -177,6 +188,22 @@ public:
     QAction* Exit1 = nullptr;
     QAction* LargeRBONLINE = nullptr;
 
+    // ---- statement builders and editor tools (created by `tools`) ----
+    TWsEditorTools* tools = nullptr;
+    TWsProcPage* tabProcFunc = nullptr;
+    TWsTablePage* tabTabela = nullptr;
+    TWsHelpPage* TabHelp = nullptr;
+    QToolButton* spConvertToAscii = nullptr;
+    QToolButton* btLive = nullptr;
+    QAction* Open2 = nullptr;
+    QAction* Save2 = nullptr;
+    QAction* SaveAs1 = nullptr;
+    QAction* PrepareSelectStatement1 = nullptr;
+    QAction* ExecuteFunction1 = nullptr;
+    QAction* CovertDelphiString1 = nullptr;
+    QAction* MakeQueryLive1 = nullptr;
+    QAction* Help1 = nullptr;
+
     // ---- texts ----
     QString sCaption;
     QString sUserCaption;
@@ -197,6 +224,7 @@ protected:
 private:
     void buildWindow();
     void buildMenu();
+    void buildShortcuts();
     QWidget* buildResultPages();
     void setTexts();
     void FormCreate();

@@ -1,10 +1,13 @@
 #include "editortestsupport.h"
 
 #include "platform/oracle/scripted/scriptedserver.h"
+#include "platform/text/textfile.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 
@@ -243,8 +246,10 @@ TEST_F(MainHelpers, WindowsOfOtherModulesOpenOnlyOnceWired)
     EXPECT_TRUE(window->tbWorkSheet->isEnabled());
     window->tbWorkSheet->trigger();
     EXPECT_EQ(opened, 1);
+    window->setWindowOpener(window->mmMasterDetail, [] {});
     window->mmDisconnectClick();
     EXPECT_FALSE(window->tbWorkSheet->isEnabled());
+    EXPECT_TRUE(window->tbMasterDetail->isEnabled()) << "Master/Detail does not wait for the main session";
 }
 
 TEST_F(MainHelpers, ReduceToggleHidesThePicture)
@@ -260,6 +265,40 @@ TEST_F(MainHelpers, ReduceToggleHidesThePicture)
     window->minimizeMain(true);
     window->minimizeMain(true);
     EXPECT_FALSE(window->paMain->isVisible());
+}
+
+TEST_F(MainHelpers, MacroFileIsReloadedOnActivationAndParsedOncePerRun)
+{
+    const QString file = fixture.folder.filePath("MIVO_SQL.MCR");
+    TextFile::save(file, {"#1", "select * from :?", "/Header", ":?.id"});
+    window->currMacroFile = file;
+    window->FormActivate();
+    EXPECT_EQ(window->currMacros, (QStringList{"#1", "select * from :?", "/Header", ":?.id"}));
+
+    QWidget editor;
+    QMenu popup;
+    QList<int> chosen;
+    window->preberiMacroTipke(&editor, &popup, [&](int j) { chosen.append(j); });
+    ASSERT_EQ(popup.actions().size(), 1);
+    EXPECT_EQ(popup.actions().first()->text(), "Header");
+    popup.actions().first()->trigger();
+    EXPECT_EQ(chosen, QList<int>{1});
+    EXPECT_EQ(window->mcKeys, "1");
+
+    // A changed file is loaded at the next activation but the editors keep the macros parsed first.
+    TextFile::save(file, {"/Other", "x"});
+    window->FormActivate();
+    EXPECT_EQ(window->currMacros, (QStringList{"/Other", "x"}));
+    QMenu second;
+    window->preberiMacroTipke(&editor, &second, [](int) {});
+    ASSERT_EQ(second.actions().size(), 1);
+    EXPECT_EQ(second.actions().first()->text(), "Header");
+
+    QGuiApplication::clipboard()->setText("emp");
+    EXPECT_EQ(window->prepareInsertTemplate(true, window->mcMacro.first()), "\rselect * from emp\r");
+    EXPECT_EQ(window->prepareInsertTemplate(false, window->stMacro.first()), "Emp.id");
+    EXPECT_EQ(window->getClipboard(), "emp");
+    EXPECT_EQ(window->brezNL("a\r\nb"), "a\rb");
 }
 
 TEST_F(MainHelpers, TextHelpersUseTheContext)

@@ -3,6 +3,7 @@
 #include "common/kript.h"
 #include "platform/oracle/oracleerror.h"
 #include "platform/oracle/query.h"
+#include "sqleditor/core/connect.h"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +313,47 @@ TEST_F(EditorLogon, StoredLoginDataRoundTripsEnciphered)
     window->connUser = "X";
     window->ReadLoginData();
     EXPECT_EQ(window->connUser, "X");
+}
+
+TEST_F(EditorLogon, AnotherWindowsSessionIsCheckedOnItselfAndLeavesTheMainLogonAlone)
+{
+    fixture.scriptLogon({{"SCOTT", 1}});
+    auto window = start({});
+    logOnThroughDialog(*window, "SYS", "pw", "PROD");
+    ASSERT_TRUE(window->osOracle->connected());
+    const QString mainCaption = window->windowTitle();
+    fixture.server->clearCalls();
+
+    oracle::Session other;
+    QWidget sheet;
+    sheet.setProperty("sCaption", "WorkSheet 1");
+    auto logOn = [&](const QString& user) {
+        TfmConnect dialog(*window);
+        dialog.doaOracle = &other;
+        dialog.connForm = &sheet;
+        dialog.edUser->setText(user);
+        dialog.edPassword->setText("pw");
+        dialog.cbDatabases->setEditText("TEST");
+        dialog.btConnectClick();
+    };
+    logOn("SCOTT");
+    ASSERT_TRUE(other.connected());
+    const auto calls = fixture.server->calls();
+    ASSERT_EQ(calls.first().kind, oracle::scripted::Call::Kind::LogOn);
+    const int otherConnection = calls.first().connection;
+    const auto rights = fixture.server->executed();
+    ASSERT_EQ(rights.size(), 1);
+    EXPECT_TRUE(rights.first().sql.contains("ISEC_USERS"));
+    EXPECT_EQ(rights.first().connection, otherConnection) << "the rights of the user logging on are read on his session";
+    EXPECT_EQ(sheet.windowTitle(), "WorkSheet 1  (SCOTT@TEST)");
+    EXPECT_EQ(window->windowTitle(), mainCaption);
+    EXPECT_EQ(window->connUser, "SYS");
+    EXPECT_EQ(window->connServer, "PROD");
+
+    logOn("BLAKE");
+    EXPECT_FALSE(other.connected());
+    EXPECT_TRUE(window->osOracle->connected());
+    EXPECT_EQ(prompts_->errors, QStringList{"ACCESS DENIED \r\n\r\nUporabnik BLAKE nima pravice za dostop."});
 }
 
 TEST_F(EditorLogon, DisconnectDisablesTheConnectionTools)

@@ -3,7 +3,14 @@
 #include "platform/widgets/datasetmodel.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QThread>
 
 namespace {
 
@@ -189,7 +196,9 @@ TEST_F(WorksheetRoad, TheRingKeepsEachRunOnceAndRecallsWithCtrlP)
 {
     server().onPattern("^select \\d x from dual").returns({{"X", FieldType::Integer}}, {{1}});
     open();
+    EXPECT_FALSE(sheet->spBack->isEnabled()); // no stored history
     runAndWait("select 1 x from dual");
+    EXPECT_TRUE(sheet->spBack->isEnabled());
     runAndWait("select 1 x from dual");
     runAndWait("select 2 x from dual");
     EXPECT_EQ(sheet->ring.newest(), 2);
@@ -221,9 +230,89 @@ TEST_F(WorksheetRoad, ARowidQueryEditsRowsUntilCommitOrRollback)
 
     ASSERT_TRUE(model->setData(model->index(1, 1), "JACK"));
     sheet->quDynWork->post();
+    // Another run would close the grid and drop the edit: refused until Commit or Rollback.
+    run("select 1 x from dual");
+    EXPECT_FALSE(sheet->running());
+    EXPECT_EQ(prompts->messages, QStringList({"FIRST CLOSE CURRENT TRANSACTION!"}));
+    EXPECT_TRUE(executedMatching("select 1 x from dual").isEmpty());
+    EXPECT_TRUE(sheet->quDynWork->updatesPending());
+    EXPECT_EQ(model->index(1, 1).data().toString(), "JACK");
     sheet->btRollback->click();
     EXPECT_EQ(model->index(1, 1).data().toString(), "FORD");
     EXPECT_EQ(executedMatching("update emp set").size(), 1);
+}
+
+TEST_F(WorksheetRoad, AfterABreakTheButtonStartsNothingUntilTheWorkerHasCompleted)
+{
+    // The statement keeps its server call until the test lets it go; a break does not reach it.
+    std::atomic<bool> release = false;
+    server().on("begin slow; end;").answers([&release](const Call&) {
+        while (!release)
+            QThread::msleep(2);
+        return Response{};
+    });
+    open();
+    run("begin slow; end;");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return executedMatching("begin slow").size() == 1; }));
+
+    sheet->spExe->click(); // the break
+    EXPECT_FALSE(sheet->spExe->isChecked());
+    EXPECT_EQ(sheet->spExe->toolTip(), "Execute");
+    EXPECT_TRUE(sheet->running());
+
+    sheet->spExe->click(); // pressed again while the worker still waits: one more break, no run
+    QTest::keyClick(sheet->meWork, Qt::Key_F9);
+    QTest::qWait(30);
+    EXPECT_EQ(executedMatching("begin slow").size(), 1);
+    EXPECT_FALSE(sheet->spExe->isChecked());
+
+    release = true;
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(lines(sheet->meRespSQL), QStringList({"Done"}));
+    EXPECT_EQ(executedMatching("begin slow").size(), 1);
+}
+
+TEST_F(WorksheetRoad, TheKeysWorkAnywhereInTheWindow)
+{
+    server().onPattern("^select \\d x from dual").returns({{"X", FieldType::Integer}}, {{3}});
+    open();
+    sheet->meWork->setText("select 3 x from dual");
+    sheet->show();
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    sheet->pcResp->setCurrentWidget(sheet->TabRespSQL);
+    sheet->meRespSQL->setFocus();
+    QTest::keyClick(sheet->meRespSQL, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(executedMatching("select 3 x from dual").size(), 1);
+    EXPECT_TRUE(sheet->meRespSQL->toPlainText().isEmpty()); // the key did not reach the memo
+
+    sheet->meWork->setText("select 4 x from dual");
+    sheet->dbgSelect->setFocus();
+    QTest::keyClick(sheet->dbgSelect, Qt::Key_F9);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(executedMatching("select 4 x from dual").size(), 1);
+    sheet->meRespSQL->setFocus();
+    QTest::keyClick(sheet->meRespSQL, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(sheet->meWork->text(), "select 3 x from dual");
+}
+
+TEST_F(WorksheetRoad, APopupMacroIsInsertedAtTheCaret)
+{
+    main->currMacros = {"#1", "select * from dual", "/Emp columns", "select a.:?", "from :?"};
+    QApplication::clipboard()->setText("emp");
+    open();
+    ASSERT_EQ(sheet->pmWorkMacros->actions().size(), 1);
+    EXPECT_EQ(sheet->pmWorkMacros->actions().first()->text(), "Emp columns");
+    sheet->meWork->setText("-- x");
+    sheet->meWork->setCursorPosition(0, 4);
+    sheet->pmWorkMacros->actions().first()->trigger();
+    EXPECT_EQ(sheet->meWork->text(), "-- x\r\nselect a.Emp\r\nfrom emp\r\n");
+    int line = 0;
+    int index = 0;
+    sheet->meWork->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 3);
+    EXPECT_EQ(index, 0);
 }
 
 TEST_F(WorksheetRoad, SlovenianTexts)
@@ -236,6 +325,326 @@ TEST_F(WorksheetRoad, SlovenianTexts)
     runAndWait("update t set a=1");
     EXPECT_EQ(lines(sheet->meRespSQL).first(), "Narejeno.");
     sheet->btRollback->click(); // nothing left to ask about on close
+}
+
+// ---- the own session ----
+
+class WorksheetSession : public WorksheetTest {
+protected:
+    // Logs the worksheet on through its logon dialog as a user would; an empty user cancels the dialog.
+    void ownLogon(const QString& user, const QString& database)
+    {
+        onNextModal([user, database](QWidget* dialog) {
+            if (user.isEmpty()) {
+                dialog->findChild<QPushButton*>("btExit")->click();
+                return;
+            }
+            dialog->findChild<QLineEdit*>("edUser")->setText(user);
+            dialog->findChild<QLineEdit*>("edPassword")->setText("SECRET");
+            dialog->findChild<QComboBox*>("cbDatabases")->setEditText(database);
+            dialog->findChild<QPushButton*>("btConnect")->click();
+        });
+        sheet->mmConnect->trigger();
+    }
+    QList<int> connectionsOf(const QString& part) const
+    {
+        QList<int> found;
+        for (const Call& call : executedMatching(part))
+            found.append(call.connection);
+        return found;
+    }
+};
+
+TEST_F(WorksheetSession, AnOwnLogonMovesEveryStatementHistoryAndStatisticsToTheOwnSession)
+{
+    server().on("select 1 x from dual").returns({{"X", FieldType::Integer}}, {{1}});
+    histories["HR"] = historyOf("HR", "1", {{1, "select * from hr_table"}});
+    open();
+    ownLogon("HR", "OTHER");
+    ASSERT_TRUE(sheet->tmpDataBase->connected());
+    EXPECT_EQ(sheet->currDataBase, sheet->tmpDataBase);
+    EXPECT_EQ(sheet->tmpDataBase->objectName(), "ORA_TMP1");
+    EXPECT_TRUE(sheet->tmpDataBase->threadSafe());
+    EXPECT_EQ(sheet->windowTitle(), "WorkSheet  (HR@OTHER)");
+    EXPECT_TRUE(main->osOracle->connected());
+
+    // The history of the own user is loaded from the own session into the ring.
+    const auto loads = executedMatching("from mivo_util.mivo_hist where hist_user=:lastnik");
+    ASSERT_EQ(loads.size(), 2);
+    EXPECT_EQ(loads.last().connection, 2);
+    EXPECT_EQ(loads.last().binds.value("LASTNIK"), "HR");
+    EXPECT_EQ(sheet->edOwner->text(), "HR");
+    sheet->spBack->click();
+    EXPECT_EQ(sheet->meWork->text(), "select * from hr_table");
+
+    // The session number is read again, on the own session, and the statistics ask for it.
+    EXPECT_EQ(sheet->ORACLESid, 42);
+    server().clearCalls();
+    runAndWait("select 1 x from dual");
+    EXPECT_EQ(connectionsOf("select 1 x from dual"), QList<int>({2}));
+    const auto statistics = executedMatching("v$sess_io");
+    ASSERT_EQ(statistics.size(), 2);
+    for (const Call& call : statistics) {
+        EXPECT_EQ(call.connection, 2);
+        EXPECT_EQ(call.binds.value("SID"), 42);
+    }
+
+    sheet->mmDisconnect->trigger();
+    EXPECT_FALSE(sheet->tmpDataBase->connected());
+    EXPECT_TRUE(main->osOracle->connected());
+    EXPECT_FALSE(sheet->paLeft->isEnabled());
+    EXPECT_EQ(sheet->windowTitle(), "WorkSheet");
+}
+
+TEST_F(WorksheetSession, ACancelledLogonLeavesTheWindowOnTheMainSession)
+{
+    server().on("select 1 x from dual").returns({{"X", FieldType::Integer}}, {{1}});
+    open();
+    ownLogon(QString(), QString());
+    EXPECT_TRUE(main->osOracle->connected());
+    EXPECT_EQ(sheet->currDataBase, main->osOracle);
+    EXPECT_TRUE(sheet->paLeft->isEnabled());
+    EXPECT_EQ(sheet->windowTitle(), "WorkSheet  (SCOTT@TEST)");
+    runAndWait("select 1 x from dual");
+    EXPECT_EQ(connectionsOf("select 1 x from dual"), QList<int>({1}));
+
+    // With an own session, cancelling a new logon keeps it as it was.
+    ownLogon("HR", "OTHER");
+    ASSERT_EQ(sheet->currDataBase, sheet->tmpDataBase);
+    const qsizetype loads = executedMatching("from mivo_util.mivo_hist where hist_user=:lastnik").size();
+    ownLogon(QString(), QString());
+    EXPECT_TRUE(sheet->tmpDataBase->connected());
+    EXPECT_EQ(sheet->currDataBase, sheet->tmpDataBase);
+    EXPECT_TRUE(sheet->paLeft->isEnabled());
+    EXPECT_EQ(sheet->windowTitle(), "WorkSheet  (HR@OTHER)");
+    EXPECT_EQ(executedMatching("from mivo_util.mivo_hist where hist_user=:lastnik").size(), loads);
+    EXPECT_TRUE(main->osOracle->connected());
+}
+
+TEST_F(WorksheetSession, DisconnectWithoutAnOwnSessionKeepsTheMainSessionAndStopsTheKeys)
+{
+    open();
+    sheet->mmDisconnect->trigger();
+    EXPECT_TRUE(main->osOracle->connected());
+    EXPECT_FALSE(sheet->paLeft->isEnabled());
+    server().clearCalls();
+    run("select 1 x from dual");
+    EXPECT_FALSE(sheet->running());
+    EXPECT_TRUE(server().statements().isEmpty());
+}
+
+TEST_F(WorksheetSession, ClosingWithAnOpenTransactionAsksAndNoRollsBack)
+{
+    server().on("update t set a=1").rowsProcessed(1);
+    open();
+    runAndWait("update t set a=1");
+    ASSERT_TRUE(sheet->btCommit->isEnabled());
+    answerNextBox("&No");
+    sheet->close();
+    EXPECT_EQ(server().rollbacks(), 1);
+    EXPECT_EQ(server().commits(), 0);
+    EXPECT_TRUE(main->osOracle->connected());
+}
+
+TEST_F(WorksheetSession, ClosingAWindowWithAnOwnSessionLogsItOffOnly)
+{
+    open();
+    ownLogon("HR", "OTHER");
+    ASSERT_TRUE(sheet->tmpDataBase->connected());
+    sheet->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main->osOracle->connected());
+    bool loggedOff = false;
+    for (const Call& call : server().calls())
+        loggedOff = loggedOff || (call.kind == Call::Kind::LogOff && call.connection == 2);
+    EXPECT_TRUE(loggedOff);
+}
+
+// ---- the stored history ----
+
+class WorksheetStoredHistory : public WorksheetTest {};
+
+TEST_F(WorksheetStoredHistory, TheRingStartsWithTheStoredHistoryNewestFirst)
+{
+    histories["SCOTT"] = historyOf("SCOTT", "2", {{1, "select 1 x from dual"}, {2, "select 2 x from dual"}});
+    open();
+    EXPECT_TRUE(sheet->spBack->isEnabled());
+    QTest::keyClick(sheet->meWork, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(sheet->meWork->text(), "select 2 x from dual");
+    QTest::keyClick(sheet->meWork, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(sheet->meWork->text(), "select 1 x from dual");
+    QTest::keyClick(sheet->meWork, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(sheet->meWork->text(), "select 1 x from dual"); // nothing older
+}
+
+TEST_F(WorksheetStoredHistory, ABrokenLastSlotIsRepairedOnceAndTheWindowOpens)
+{
+    // The repair is written but the rows still read broken: the second reading takes them as they are.
+    histories["SCOTT"] = historyOf("SCOTT", "x!", {{1, "select 1 x from dual"}, {2, "select 2 x from dual"}});
+    server().onPattern("^update mivo_util\\.mivo_hist set hist_ukaz=:zadnji").rowsProcessed(1);
+    open();
+    const auto repairs = executedMatching("set hist_ukaz=:zadnji");
+    ASSERT_EQ(repairs.size(), 1);
+    EXPECT_EQ(repairs.first().binds.value("ZADNJI"), "2");
+    EXPECT_EQ(repairs.first().binds.value("LASTNIK"), "SCOTT");
+    EXPECT_EQ(server().commits(), 1);
+    EXPECT_EQ(executedMatching("from mivo_util.mivo_hist where hist_user=:lastnik").size(), 2);
+    sheet->spNext->click();
+    EXPECT_EQ(sheet->meWork->text(), "select 1 x from dual");
+}
+
+TEST_F(WorksheetStoredHistory, NoHistoryTableIsReportedAndTheWindowWorks)
+{
+    server().clearRules();
+    server().onPattern("from mivo_util\\.mivo_hist").fails(942, "table or view does not exist");
+    server().onPattern("select sid from gv\\$session").returns({{"SID", FieldType::Integer}}, {{41}});
+    server().on("select * from v$sess_io where sid=:sid")
+        .returns({{"BLOCK_GETS", FieldType::Integer}, {"CONSISTENT_GETS", FieldType::Integer},
+                  {"PHYSICAL_READS", FieldType::Integer}, {"BLOCK_CHANGES", FieldType::Integer},
+                  {"CONSISTENT_CHANGES", FieldType::Integer}},
+                 {{1, 1, 1, 1, 1}});
+    server().on("select 1 x from dual").returns({{"X", FieldType::Integer}}, {{1}});
+    open();
+    EXPECT_EQ(prompts->messages, QStringList({"NO HISTORY TABLE (MIVO_UTIL.MIVO_HIST) DEFINED"}));
+    EXPECT_FALSE(sheet->spBack->isEnabled());
+    runAndWait("select 1 x from dual");
+    EXPECT_EQ(sheet->pcResp->currentWidget(), sheet->TabRespGrid);
+}
+
+TEST_F(WorksheetStoredHistory, SavingBindsTheTextAndCommitsButNotInsideATransaction)
+{
+    server().onPattern("^declare cursor c_zadnji is select hist_ukaz from mivo_util\\.mivo_hist").rowsProcessed(1);
+    server().on("update t set a=1").rowsProcessed(1);
+    open();
+    sheet->meWork->setText("select 'it''s' from dual");
+    sheet->spSaveHist->click();
+    const auto saves = executedMatching("c_zadnji");
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(saves.first().binds.value("NIZ"), "select 'it''s' from dual");
+    EXPECT_EQ(server().commits(), 1);
+
+    runAndWait("update t set a=1");
+    sheet->spSaveHist->click();
+    EXPECT_EQ(executedMatching("c_zadnji").size(), 1);
+    EXPECT_EQ(prompts->messages, QStringList({"FIRST CLOSE CURRENT TRANSACTION!"}));
+    sheet->btRollback->click();
+}
+
+TEST_F(WorksheetStoredHistory, TheListedRowsOfAnotherUserAreShownUpdatedAndDeleted)
+{
+    server().onPattern("^select decode\\(instr\\(hist_ukaz,chr\\(10\\)\\),0,hist_ukaz")
+        .returns({{"SQL"}, {"HIST_UKAZ"}, {"HIST_ZPST", FieldType::Integer}},
+                 {{"select a  ...", "select a\nfrom t", 3}, {"select b from t", "select b from t", 5}});
+    server().onPattern("^update mivo_util\\.mivo_hist set hist_ukaz=:ukaz").rowsProcessed(1);
+    server().onPattern("^declare v_t integer := :zapUkaz").rowsProcessed(1);
+    open();
+    sheet->edOwner->setText("HR");
+    sheet->mmHistory->trigger();
+    EXPECT_EQ(sheet->pcResp->currentWidget(), sheet->tabHist);
+    const auto lists = executedMatching("length(hist_ukaz)>5");
+    ASSERT_EQ(lists.size(), 1);
+    EXPECT_EQ(lists.first().binds.value("LASTNIK"), "HR");
+    EXPECT_EQ(sheet->dbgHist->model()->index(0, 0).data().toString(), "select a  ...");
+
+    sheet->quHistory->next();
+    EXPECT_EQ(sheet->meWork->text(), "select b from t");
+    sheet->meWork->setText("select c from t");
+    sheet->spUpdateHist->click();
+    const auto updates = executedMatching("set hist_ukaz=:ukaz");
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates.first().binds.value("ZAPST"), 5);
+    EXPECT_EQ(updates.first().binds.value("LASTNIK"), "HR");
+    EXPECT_EQ(updates.first().binds.value("UKAZ"), "select c from t");
+    EXPECT_TRUE(sheet->btCommit->isEnabled());
+    EXPECT_EQ(server().commits(), 0);
+
+    sheet->edOwner->setText("SCOTT"); // typed but not listed: the listed rows stay HR's
+    sheet->quHistory->next();
+    sheet->spDeleteHist->click();
+    const auto deletes = executedMatching(":zapUkaz");
+    ASSERT_EQ(deletes.size(), 1);
+    EXPECT_EQ(deletes.first().binds.value("ZAPUKAZ"), 5);
+    EXPECT_EQ(deletes.first().binds.value("LASTNIK"), "HR");
+    EXPECT_EQ(executedMatching("length(hist_ukaz)>5").size(), 2); // listed again
+    sheet->btRollback->click();
+}
+
+// ---- execution plan and statistics ----
+
+class WorksheetPlanAndStatistics : public WorksheetTest {};
+
+TEST_F(WorksheetPlanAndStatistics, ExplainTruncatesExplainsAndShowsThePlan)
+{
+    server().on("TRUNCATE TABLE MIVO_UTIL.MIVO_PLAN_TABLE");
+    server().onPattern("^EXPLAIN PLAN INTO MIVO_UTIL\\.MIVO_PLAN_TABLE FOR").rowsProcessed(0);
+    server().onPattern("zaporedje from mivo_util\\.mivo_plan_table connect by prior id=parent_id start with id=0")
+        .returns({{"ZAPOREDJE"}}, {{"      SELECT STATEMENT  Cost=3 "}, {"            TABLE ACCESS FULL EMP"}});
+    open();
+    sheet->meWork->setText("-- all of them\r\nselect * from emp");
+    sheet->spExplain->click();
+    const QStringList sent = server().statements();
+    const int truncate = int(sent.indexOf("TRUNCATE TABLE MIVO_UTIL.MIVO_PLAN_TABLE"));
+    ASSERT_GE(truncate, 0);
+    EXPECT_EQ(sent.at(truncate + 1), "EXPLAIN PLAN INTO MIVO_UTIL.MIVO_PLAN_TABLE FOR  -- all of them\n select * from emp");
+    EXPECT_TRUE(sent.at(truncate + 2).startsWith("select substr( rtrim(lpad('  ',6*level)||operation||"));
+    EXPECT_EQ(sheet->pcResp->currentWidget(), sheet->tabExplain);
+    EXPECT_EQ(lines(sheet->meExplain), QStringList({"      SELECT STATEMENT  Cost=3", "            TABLE ACCESS FULL EMP"}));
+    EXPECT_EQ(server().commits(), 1);
+}
+
+TEST_F(WorksheetPlanAndStatistics, ExplainIsRefusedInATransactionAndReportsAFailingStatement)
+{
+    server().on("update t set a=1").rowsProcessed(1);
+    server().on("TRUNCATE TABLE MIVO_UTIL.MIVO_PLAN_TABLE");
+    server().onPattern("^EXPLAIN PLAN").fails(900, "invalid SQL statement");
+    open();
+    runAndWait("update t set a=1");
+    sheet->spExplain->click();
+    EXPECT_EQ(prompts->messages, QStringList({"FIRST CLOSE CURRENT TRANSACTION!"}));
+    EXPECT_TRUE(executedMatching("TRUNCATE").isEmpty());
+    sheet->btRollback->click();
+
+    sheet->meWork->setText("selec 1");
+    sheet->spExplain->click();
+    ASSERT_EQ(prompts->messages.size(), 2);
+    EXPECT_EQ(prompts->messages.last(), "ERROR ON:EXPLAIN PLAN INTO MIVO_UTIL.MIVO_PLAN_TABLE FOR  selec 1");
+    EXPECT_TRUE(executedMatching("mivo_plan_table connect by").isEmpty());
+}
+
+TEST_F(WorksheetPlanAndStatistics, ARunShowsTheDifferencesOfItsSessionStatistics)
+{
+    server().on("select 1 x from dual").returns({{"X", FieldType::Integer}}, {{1}});
+    open();
+    sheet->mmStatistics->trigger();
+    EXPECT_EQ(sheet->pcResp->currentWidget(), sheet->tabSesStat);
+    runAndWait("select 1 x from dual");
+    const auto reads = executedMatching("v$sess_io");
+    ASSERT_EQ(reads.size(), 2);
+    EXPECT_EQ(reads.first().binds.value("SID"), 41);
+    // Before: 10, 20, 30, 40, 50; after: twice that.
+    EXPECT_EQ(sheet->laBlocks->text(), "10");
+    EXPECT_EQ(sheet->laConsGets->text(), "20");
+    EXPECT_EQ(sheet->laPhReads->text(), "30");
+    EXPECT_EQ(sheet->laBlockChanges->text(), "40");
+    EXPECT_EQ(sheet->laConsChanges->text(), "50");
+    EXPECT_EQ(sheet->pcResp->currentWidget(), sheet->tabSesStat);
+
+    sheet->mmStatistics->trigger(); // off: back to the grid of the query
+    EXPECT_EQ(sheet->pcResp->currentWidget(), sheet->TabRespGrid);
+}
+
+TEST_F(WorksheetPlanAndStatistics, UnreadableStatisticsAreReportedOnceAndSwitchedOff)
+{
+    server().on("select 1 x from dual").returns({{"X", FieldType::Integer}}, {{1}});
+    statisticsFail = true;
+    open();
+    runAndWait("select 1 x from dual");
+    runAndWait("select 1 x from dual");
+    EXPECT_EQ(prompts->messages, QStringList({"Error on statistic!"}));
+    EXPECT_FALSE(sheet->mmStatisticsView->isEnabled());
+    EXPECT_FALSE(sheet->mmStatistics->isEnabled());
+    EXPECT_EQ(executedMatching("v$sess_io").size(), 1);
+    EXPECT_EQ(sheet->pcResp->currentWidget(), sheet->TabRespGrid);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ protected:
     WorksheetTest()
     {
         using namespace oracle::scripted;
-        fixture.scriptLogon();
+        fixture.scriptLogon({{"SCOTT", 1}, {"HR", 1}});
         main = std::make_unique<TfmMain>();
         auto recorder = std::make_unique<RecordingPrompts>();
         prompts = recorder.get();
@@ -38,10 +38,25 @@ protected:
         main->connServer = "TEST";
         main->ORACLEVersion = "19";
         server().onPattern("from mivo_util\\.mivo_hist where hist_user=:lastnik order by hist_zpst")
-            .returns(historyColumns());
-        server().onPattern("select sid from gv\\$session").returns({{"SID", oracle::FieldType::Integer}}, {{42}});
+            .answers([this](const Call& call) {
+                Response response;
+                response.columns = historyColumns();
+                response.rows = histories.value(call.binds.value("LASTNIK").toString());
+                return response;
+            });
+        // Each connection has its own session number: 40 + the connection's number.
+        server().onPattern("select sid from gv\\$session").answers([](const Call& call) {
+            Response response;
+            response.columns = {{"SID", oracle::FieldType::Integer}};
+            response.rows = {{40 + call.connection}};
+            return response;
+        });
         server().on("select * from v$sess_io where sid=:sid").answers([this](const Call&) {
             Response response;
+            if (statisticsFail) {
+                response.error = oracle::OracleError::server(942, "table or view does not exist");
+                return response;
+            }
             response.columns = {{"BLOCK_GETS", oracle::FieldType::Integer}, {"CONSISTENT_GETS", oracle::FieldType::Integer},
                                 {"PHYSICAL_READS", oracle::FieldType::Integer}, {"BLOCK_CHANGES", oracle::FieldType::Integer},
                                 {"CONSISTENT_CHANGES", oracle::FieldType::Integer}};
@@ -67,6 +82,15 @@ protected:
     static QList<oracle::scripted::Column> historyColumns()
     {
         return {{"HIST_ZPST", oracle::FieldType::Integer}, {"HIST_UKAZ"}, {"HIST_USER"}};
+    }
+    // The 101 history rows of a user: slot 0 holds `head`, the other slots the given texts or nothing.
+    static QList<oracle::scripted::Row> historyOf(const QString& user, const QString& head,
+                                                  const QMap<int, QString>& texts)
+    {
+        QList<oracle::scripted::Row> rows = {{0, head, user}};
+        for (int slot = 1; slot <= 100; ++slot)
+            rows.append({slot, texts.value(slot), user});
+        return rows;
     }
     static QList<oracle::scripted::Column> compileErrorColumns()
     {
@@ -122,6 +146,8 @@ protected:
     RecordingPrompts* prompts = nullptr;
     QPointer<TfmWorkSheet> sheet;
     std::atomic<int> statReads = 0;
+    std::atomic<bool> statisticsFail = false;
+    QMap<QString, QList<oracle::scripted::Row>> histories; // stored history rows by user
 };
 
 // Presses the button captioned `caption` of the next modal box.
