@@ -240,9 +240,27 @@ class ThemedCellDelegate : public QStyledItemDelegate {
 public:
     explicit ThemedCellDelegate(TThemedDBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
+    // The cell's text keeps the grid's narrow margins (2 pixels left, 3 right, as null cells are written), so
+    // that a column fitted to its texts shows them whole.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QString text = cell.text;
+        cell.text.clear();
+        const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+        painter->save();
+        const QPalette::ColorGroup group = !(cell.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (cell.state & QStyle::State_Active)  ? QPalette::Active
+                                                                                  : QPalette::Inactive;
+        painter->setPen(cell.palette.color(group, (cell.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                          : QPalette::Text));
+        painter->setFont(cell.font);
+        const QRect area = cell.rect.adjusted(2, 0, -3, 0);
+        painter->drawText(area, int(cell.displayAlignment),
+                          cell.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+        painter->restore();
         painter->save();
         emit m_grid->drawColumnCell(painter, option.rect, index, option.state);
         painter->restore();

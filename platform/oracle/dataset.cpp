@@ -209,8 +209,13 @@ void DataSet::finishFetch()
 
 void DataSet::fetchAll()
 {
-    while (canFetchMore())
+    const quint64 breaks = requireSession().breakCount();
+    while (canFetchMore()) {
         fetchMore();
+        if (requireSession().breakCount() != breaks)
+            requireSession().raise(OracleError::server(OracleError::UserCancelled,
+                                                       QStringLiteral("user requested cancel of current operation")));
+    }
 }
 
 void DataSet::fetchTo(int record)

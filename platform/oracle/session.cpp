@@ -141,6 +141,7 @@ bool Session::inTransaction() const
 
 void Session::breakExecution()
 {
+    ++m_breaks;
     std::shared_ptr<DriverConnection> connection;
     {
         std::lock_guard guard(m_connectionGuard);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -55,6 +56,9 @@ public:
     bool inTransaction() const;
 
     void breakExecution();
+    // Counts the breaks asked for so far: a loop of several calls (fetching every row) compares it with
+    // the count it started with, so that a break arriving between two calls still stops it.
+    quint64 breakCount() const { return m_breaks.load(); }
 
     void setThreadSafe(bool on) { m_threadSafe = on; }
     bool threadSafe() const { return m_threadSafe; }
@@ -99,6 +103,7 @@ private:
     LogonParams m_logon;
     std::shared_ptr<DriverConnection> m_connection;
     mutable std::mutex m_connectionGuard; // guards m_connection for breakExecution()
+    std::atomic<quint64> m_breaks{0};
     QRecursiveMutex m_callMutex;
     bool m_threadSafe = false;
     bool m_serverOutput = false;

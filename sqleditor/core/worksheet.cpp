@@ -156,7 +156,9 @@ void TfmWorkSheet::buildWindow()
     meWork->setEolMode(QsciScintilla::EolWindows);
     meWork->setUtf8(true);
     auto* lexer = new QsciLexerSQL(meWork);
+    // One fixed font for every style: comments and keywords included.
     lexer->setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    lexer->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     meWork->setLexer(lexer);
     meWork->installEventFilter(this);
     pmWorkMacros = new QMenu(this);

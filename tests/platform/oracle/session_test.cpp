@@ -1,4 +1,6 @@
+#include "platform/oracle/dataset.h"
 #include "platform/oracle/query.h"
+#include "platform/oracle/rowstore.h"
 #include "platform/oracle/session.h"
 #include "tests/fixtures/scriptedtest.h"
 
@@ -120,6 +122,33 @@ TEST_F(SessionTest, BreakFromAnotherThreadCancelsTheRunningCallOnly)
     query.execute();
     EXPECT_EQ(query.field(0)->asInteger(), 1);
     EXPECT_EQ(server->breaks(), 2);
+}
+
+TEST_F(SessionTest, ABreakBetweenTwoFetchesStopsFetchingEveryRow)
+{
+    // The break arrives while the rows are read, between two calls, as a Break button pressed during a
+    // long fetch does: the open fails as cancelled and the session goes on.
+    server->on("select n from big").generates({{"N", FieldType::Integer}}, 1'000'000,
+                                               [this](qint64 row, RowStore& into) {
+                                                   if (row == 250)
+                                                       session->breakExecution();
+                                                   into.appendInteger(row);
+                                               });
+    server->on("select 1 from dual").returns({{"X", FieldType::Integer}}, {{1}});
+    DataSet rows(session.get());
+    rows.setSQL("select n from big");
+    rows.setQueryAllRecords(true);
+    try {
+        rows.open();
+        ADD_FAILURE() << "the fetch ran to the end";
+    } catch (const OracleError& error) {
+        EXPECT_EQ(error.code(), OracleError::UserCancelled);
+    }
+    EXPECT_FALSE(rows.active());
+    Query query(session.get());
+    query.setSQL("select 1 from dual");
+    query.execute();
+    EXPECT_EQ(query.field(0)->asInteger(), 1);
 }
 
 TEST_F(SessionTest, ServerOutputIsReadOnlyWhenEnabled)

@@ -50,6 +50,22 @@ TEST_F(WorksheetRoad, AQueryShowsItsRowsAndFetchesMoreOnScrolling)
     EXPECT_EQ(executedMatching("select empno, ename from emp").size(), 1);
 }
 
+TEST_F(WorksheetRoad, TheColumnsFitTheWidestValueOfTheFirstRows)
+{
+    server().on("select job, sal, hiredate from emp")
+        .returns({{"JOB"}, {"SAL", FieldType::Float}, {"HIREDATE", FieldType::Date}},
+                 {{"CLERK", 800.0, QDateTime(QDate(1980, 12, 17), QTime())},
+                  {"PRESIDENT OF THE BOARD", 1234567.5, QDateTime(QDate(1981, 2, 20), QTime())}});
+    open();
+    runAndWait("select job, sal, hiredate from emp");
+    const QFontMetrics metrics(sheet->dbgSelect->font());
+    const QAbstractItemModel* model = sheet->dbgSelect->model();
+    for (int column = 0; column < 3; ++column) {
+        const QString widest = model->index(1, column).data().toString();
+        EXPECT_GE(sheet->dbgSelect->columnWidth(column), metrics.horizontalAdvance(widest)) << widest.toStdString();
+    }
+}
+
 TEST_F(WorksheetRoad, AnUpdateShowsDoneAndTheRowsProcessedWithoutACompileErrorLookup)
 {
     server().on("update emp set sal=sal+1;").rowsProcessed(3);
