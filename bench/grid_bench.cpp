@@ -1,6 +1,7 @@
 // Speed and memory of the grid's data path: fetching a large scripted result through the grid model, and
 // moving the grid to the last record of a fully fetched result.
 
+#include "bench/bigtable.h"
 #include "common/themeddbgrid.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/scripted/scriptedserver.h"
@@ -15,9 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <malloc.h>
-#include <unistd.h>
 
 using oracle::FieldType;
 using oracle::RowStore;
@@ -27,68 +25,17 @@ namespace {
 constexpr qint64 rowCount = 1'000'000;
 const QString sql = QStringLiteral("select * from big_table");
 
-// Ten columns: NUMBER (integer and decimal), VARCHAR2 and DATE mixed, made on demand by the server.
-QList<oracle::scripted::Column> columns()
-{
-    return {{"ID", FieldType::Integer, 22, 10},     {"NAME", FieldType::String, 30},
-            {"CREATED", FieldType::Date, 7},        {"AMOUNT", FieldType::Float, 22, 12, 2},
-            {"CODE", FieldType::String, 8},         {"CHANGED", FieldType::Date, 7},
-            {"QUANTITY", FieldType::Integer, 22, 6}, {"NOTE", FieldType::String, 40},
-            {"RATE", FieldType::Float, 22},         {"DUE", FieldType::Date, 7}};
-}
-
-const QStringList& codes()
-{
-    static const QStringList list = [] {
-        QStringList made;
-        for (int i = 0; i < 1000; ++i)
-            made << QStringLiteral("C%1").arg(i);
-        return made;
-    }();
-    return list;
-}
-
-void makeRow(qint64 row, RowStore& into)
-{
-    static const char16_t* const names[] = {u"ALPHA", u"BRAVO CHARLIE", u"DELTA", u"ECHO FOXTROT GOLF"};
-    static const char16_t* const notes[] = {u"", u"short note", u"a somewhat longer note of the row"};
-    const int day = int(row % 28) + 1;
-    into.appendInteger(row + 1);
-    into.appendText(names[row % 4]);
-    into.appendDateParts(2020, int(row % 12) + 1, day, 0, 0, 0);
-    into.appendFloat(double(row) * 0.25);
-    into.appendText(codes()[row % 1000]);
-    into.appendDateParts(2021, 6, day, int(row % 24), int(row % 60), int(row % 60));
-    into.appendInteger(row % 5000);
-    if (row % 3 == 0)
-        into.appendNull();
-    else
-        into.appendText(notes[row % 3]);
-    into.appendFloat(1.0 / double(row % 97 + 1));
-    into.appendDateParts(2022, 1, day, 12, 0, 0);
-}
-
 struct Server {
     Server()
     {
         server = oracle::scripted::ScriptedServer::create();
-        server->on(sql).generates(columns(), rowCount, makeRow);
+        server->on(sql).generates(bigtable::columns(), rowCount, bigtable::makeRow);
         session.setDriver(server->driver());
         session.logOn(QStringLiteral("SCOTT"), QStringLiteral("TIGER"), QStringLiteral("TEST"));
     }
     std::shared_ptr<oracle::scripted::ScriptedServer> server;
     oracle::Session session;
 };
-
-// Resident memory of the process, after the allocator gave back what it holds unused.
-qint64 residentBytes()
-{
-    malloc_trim(0);
-    std::ifstream statm("/proc/self/statm");
-    qint64 pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
 
 // Opens the result and fetches every row through the grid model, read buffer rows at a time.
 void BM_FetchThroughModel(benchmark::State& state)
@@ -98,7 +45,7 @@ void BM_FetchThroughModel(benchmark::State& state)
     double residentBytesPerCell = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const qint64 before = residentBytes();
+        const qint64 before = bigtable::residentBytes();
         auto ds = std::make_unique<oracle::DataSet>(&db.session);
         ds->setSQL(sql);
         ds->setReadBuffer(int(state.range(0)));
@@ -116,7 +63,7 @@ void BM_FetchThroughModel(benchmark::State& state)
         const double cells = double(rowCount) * 10;
         const RowStore& rows = ds->rows();
         storeBytesPerCell = double(rows.cellBytes()) / cells;
-        residentBytesPerCell = double(residentBytes() - before - rows.textBytes()) / cells;
+        residentBytesPerCell = double(bigtable::residentBytes() - before - rows.textBytes()) / cells;
         benchmark::DoNotOptimize(model.index(rowCount - 1, 9).data());
         ds.reset();
         state.ResumeTiming();

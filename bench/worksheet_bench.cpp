@@ -4,6 +4,7 @@
 // posted events and a Break click while the rows stream in. Each iteration opens a fresh main window and
 // worksheet, so the resident memory of one result is not hidden by what an earlier one left behind.
 
+#include "bench/bigtable.h"
 #include "common/themeddbgrid.h"
 #include "platform/ini/settingsfile.h"
 #include "platform/oracle/dataset.h"
@@ -34,11 +35,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <malloc.h>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 
 using oracle::FieldType;
 using oracle::RowStore;
@@ -53,57 +51,6 @@ constexpr int columnCount = 10;
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// Ten columns: NUMBER (integer and decimal), VARCHAR2 and DATE mixed, made on demand by the server.
-QList<Column> columns()
-{
-    return {{"ID", FieldType::Integer, 22, 10},     {"NAME", FieldType::String, 30},
-            {"CREATED", FieldType::Date, 7},        {"AMOUNT", FieldType::Float, 22, 12, 2},
-            {"CODE", FieldType::String, 8},         {"CHANGED", FieldType::Date, 7},
-            {"QUANTITY", FieldType::Integer, 22, 6}, {"NOTE", FieldType::String, 40},
-            {"RATE", FieldType::Float, 22},         {"DUE", FieldType::Date, 7}};
-}
-
-const QStringList& codes()
-{
-    static const QStringList list = [] {
-        QStringList made;
-        for (int i = 0; i < 1000; ++i)
-            made << QStringLiteral("C%1").arg(i);
-        return made;
-    }();
-    return list;
-}
-
-void makeRow(qint64 row, RowStore& into)
-{
-    static const char16_t* const names[] = {u"ALPHA", u"BRAVO CHARLIE", u"DELTA", u"ECHO FOXTROT GOLF"};
-    static const char16_t* const notes[] = {u"", u"short note", u"a somewhat longer note of the row"};
-    const int day = int(row % 28) + 1;
-    into.appendInteger(row + 1);
-    into.appendText(names[row % 4]);
-    into.appendDateParts(2020, int(row % 12) + 1, day, 0, 0, 0);
-    into.appendFloat(double(row) * 0.25);
-    into.appendText(codes()[row % 1000]);
-    into.appendDateParts(2021, 6, day, int(row % 24), int(row % 60), int(row % 60));
-    into.appendInteger(row % 5000);
-    if (row % 3 == 0)
-        into.appendNull();
-    else
-        into.appendText(notes[row % 3]);
-    into.appendFloat(1.0 / double(row % 97 + 1));
-    into.appendDateParts(2022, 1, day, 12, 0, 0);
-}
-
-// Resident memory of the process, after the allocator gave back what it holds unused.
-qint64 residentBytes()
-{
-    malloc_trim(0);
-    std::ifstream statm("/proc/self/statm");
-    qint64 pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
 }
 
 double megabytes(qint64 bytes)
@@ -228,9 +175,9 @@ public:
         server->on("select dummy from dual").returns({{"DUMMY"}}, {{"X"}});
         server->on(bigSql).answers([this](const Call&) {
             Response response;
-            response.columns = columns();
+            response.columns = bigtable::columns();
             response.generatedRows = m_rows;
-            response.generator = makeRow;
+            response.generator = bigtable::makeRow;
             m_answeredAt = Clock::now().time_since_epoch().count();
             return response;
         });
@@ -349,7 +296,7 @@ void BM_WorksheetFirstRows(benchmark::State& state)
     double sumResident = 0;
     for (auto _ : state) {
         Editor editor(state.range(0));
-        const qint64 before = residentBytes();
+        const qint64 before = bigtable::residentBytes();
         const Clock::time_point clicked = editor.execute();
         const std::optional<Clock::time_point> shown = editor.waitFirstRows();
         if (failed(state, editor, shown && editor.answered(), "no rows were shown"))
@@ -360,7 +307,7 @@ void BM_WorksheetFirstRows(benchmark::State& state)
         sumClickToRows += msBetween(clicked, *shown);
         if (failed(state, editor, editor.waitIdle(), "the run did not end"))
             return;
-        sumResident += megabytes(residentBytes() - before);
+        sumResident += megabytes(bigtable::residentBytes() - before);
     }
     const double n = double(state.iterations());
     state.counters["first_rows_ms"] = sumAnswerToRows / n;
@@ -386,7 +333,7 @@ void BM_WorksheetAllRecords(benchmark::State& state)
     for (auto _ : state) {
         Editor editor(state.range(0));
         editor.queryAllRecords(true);
-        const qint64 before = residentBytes();
+        const qint64 before = bigtable::residentBytes();
         std::optional<Clock::time_point> shown;
         {
             ResponseProbe probe;
@@ -407,7 +354,7 @@ void BM_WorksheetAllRecords(benchmark::State& state)
         state.SetIterationTime(lastRow / 1000.0);
         sumFirstRows += msBetween(editor.answeredAt(), *shown);
         sumLastRow += lastRow;
-        const qint64 grown = residentBytes() - before;
+        const qint64 grown = bigtable::residentBytes() - before;
         sumResident += double(grown);
         sumBeyondText += double(grown - editor.sheet->quDynWork->rows().textBytes());
         // The next statement of the window replaces the result.
@@ -415,7 +362,7 @@ void BM_WorksheetAllRecords(benchmark::State& state)
         editor.execute(QStringLiteral("select dummy from dual"));
         if (failed(state, editor, editor.waitFirstRows() && editor.waitIdle(), "the next query did not run"))
             return;
-        sumRetained += megabytes(residentBytes() - before);
+        sumRetained += megabytes(bigtable::residentBytes() - before);
     }
     const double n = double(state.iterations());
     state.counters["first_rows_ms"] = sumFirstRows / n;
@@ -440,7 +387,7 @@ void BM_WorksheetScrollToEnd(benchmark::State& state)
     double presses = 0;
     for (auto _ : state) {
         Editor editor(state.range(0));
-        const qint64 before = residentBytes();
+        const qint64 before = bigtable::residentBytes();
         editor.execute();
         if (failed(state, editor, editor.waitFirstRows() && editor.waitIdle(), "no rows were shown"))
             return;
@@ -459,7 +406,7 @@ void BM_WorksheetScrollToEnd(benchmark::State& state)
         state.SetIterationTime(lastRow / 1000.0);
         sumLastRow += lastRow;
         presses += double(count);
-        sumResident += double(residentBytes() - before);
+        sumResident += double(bigtable::residentBytes() - before);
     }
     const double n = double(state.iterations());
     state.counters["last_row_ms"] = sumLastRow / n;
