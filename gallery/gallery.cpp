@@ -7,13 +7,17 @@
 #include "platform/oracle/scripted/scriptedserver.h"
 #include "platform/text/textfile.h"
 #include "sqleditor/core/editorwindows.h"
+#include "sqleditor/core/getpict.h"
 #include "sqleditor/core/setup.h"
 #include "sqleditor/core/worksheet.h"
+#include "sqleditor/core/wsprocpage.h"
+#include "sqleditor/core/wstablepage.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDate>
 #include <QDir>
@@ -26,8 +30,11 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextStream>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <stdexcept>
@@ -99,6 +106,25 @@ private:
     QStringList written_;
 };
 
+// A small picture for the BLOB column of the fixture: a badge with the tool's initial.
+QByteArray badgePicture()
+{
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(QColor(29, 58, 95));
+    QPainter painter(&image);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(72);
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("M"));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 // The answers of the fixture database PROD beyond those of every logon: its tables, the tool parameter,
 // and what a worksheet asks at creation and around each run.
 void scriptDatabase(EditorFixture& fixture)
@@ -140,6 +166,28 @@ void scriptDatabase(EditorFixture& fixture)
                   employee(7839, "KING", "PRESIDENT", 5000, QDate(1981, 11, 17)),
                   employee(7902, "FORD", "ANALYST", 3000, QDate(1981, 12, 3))});
     server.onPattern("^update emp set sal = sal \\* 1\\.1").rowsProcessed(3);
+    server.onPattern("from all_objects where owner like :upor")
+        .returns({{"OWNER"}, {"OBJECT_TYPE"}, {"OBJECT_NAME"}, {"TIMESTAMP"}},
+                 {{"SCOTT", "FUNCTION", "AGE", "2026-01-01"}, {"SCOTT", "PROCEDURE", "RAISE_SALARY", "2026-01-01"}});
+    server.onPattern("from all_arguments where package_name is not null")
+        .returns({{"OWNER"}, {"PACKAGE_NAME"}, {"OBJECT_NAME"}},
+                 {{"SCOTT", "PAYROLL", "CLOSE_MONTH"}, {"SCOTT", "PAYROLL", "OPEN_MONTH"}});
+    server.onPattern("select argument_name,data_type,default_value,in_out from all_arguments")
+        .returns({{"ARGUMENT_NAME"}, {"DATA_TYPE"}, {"DEFAULT_VALUE"}, {"IN_OUT"}},
+                 {{QVariant(), "NUMBER", QVariant(), "OUT"}, {"P_BORN", "DATE", QVariant(), "IN"}});
+    server.onPattern("from all_tables where owner like :upor")
+        .returns({{"OWNER"}, {"TABLE_NAME"}, {"TABLESPACE_NAME"}}, {{"SCOTT", "DEPT", "USERS"}, {"SCOTT", "EMP", "USERS"}});
+    server.onPattern("from all_tab_columns where owner=:upor")
+        .returns({{"OWNER"}, {"TABLE_NAME"}, {"COLUMN_NAME"}, {"DATA_TYPE"}, {"DATA_LENGTH", FieldType::Integer},
+                  {"DATA_PRECISION", FieldType::Integer}, {"DATA_SCALE", FieldType::Integer}, {"NULLABLE"},
+                  {"DATA_DEFAULT"}, {"COLUMN_ID", FieldType::Integer}},
+                 {{"SCOTT", "EMP", "EMPNO", "NUMBER", 22, 4, 0, "N", QVariant(), 1},
+                  {"SCOTT", "EMP", "ENAME", "VARCHAR2", 10, QVariant(), QVariant(), "Y", QVariant(), 2},
+                  {"SCOTT", "EMP", "SAL", "NUMBER", 22, 7, 2, "Y", QVariant(), 3},
+                  {"SCOTT", "EMP", "HIREDATE", "DATE", 7, QVariant(), QVariant(), "Y", "sysdate", 4}});
+    server.onPattern("^select p\\.rowid, p\\.id, p\\.pict from pictures p")
+        .returns({{"ROWID", FieldType::RowId}, {"ID", FieldType::Integer}, {"PICT", FieldType::Blob}},
+                 {{"AAAR1", 1, badgePicture()}});
     server.onPattern("^select ename, salary").fails(904, "\"SALARY\": invalid identifier", 14);
 }
 
@@ -263,6 +311,45 @@ void shootWorksheet(Gallery& gallery, TfmMain& main)
     expect(sheet->pcResp->currentWidget() == sheet->TabRespError && sheet->meRespError->toPlainText().contains("***"),
            "the error");
     gallery.shoot(sheet, QStringLiteral("worksheet_error"));
+
+    main.currOwner = QStringLiteral("SCOTT");
+    sheet->ExecuteFunction1->trigger();
+    TWsProcPage* procedures = sheet->tabProcFunc;
+    procedures->tvSQL->expandAll();
+    QTreeWidgetItem* function = procedures->tnFunc->child(0);
+    procedures->tvSQL->setCurrentItem(function);
+    procedures->tvSQLClick(function);
+    procedures->sgParams->item(1, 3)->setText(QStringLiteral("17.12.1980"));
+    procedures->btInsertClick();
+    expect(sheet->meWork->text().contains(QStringLiteral("dbms_output.put_line")), "the call block");
+    gallery.shoot(sheet, QStringLiteral("worksheet_procedures"));
+
+    sheet->PrepareSelectStatement1->trigger();
+    TWsTablePage* tables = sheet->tabTabela;
+    tables->edUserTabela->setText(QStringLiteral("SCOTT"));
+    tables->cbTabelaEnter();
+    tables->cbTabela->setCurrentText(QStringLiteral("EMP"));
+    tables->cbTabelaChange();
+    tables->sgColumnsClick(1, 0);
+    tables->sgColumnsClick(2, 0);
+    tables->btStavek->click();
+    expect(sheet->meWork->text().contains(QStringLiteral("from SCOTT.EMP")), "the select statement");
+    gallery.shoot(sheet, QStringLiteral("worksheet_select"));
+
+    sheet->btRollback->click();
+    run(*sheet, QStringLiteral("select p.rowid, p.id, p.pict from pictures p"));
+    bool viewerShot = false;
+    QTimer::singleShot(0, [&gallery, &viewerShot] {
+        auto* viewer = qobject_cast<TfmGetPict*>(QApplication::activeModalWidget());
+        if (!viewer)
+            return;
+        viewer->resize(360, 300);
+        gallery.shoot(viewer, QStringLiteral("blob_viewer"));
+        viewerShot = true;
+        viewer->btExit->click();
+    });
+    showGetPict(main, sheet->dsDynWork, QStringLiteral("PICT"), sheet);
+    expect(viewerShot, "the BLOB viewer");
     sheet->btRollback->click();
     sheet->close();
     processEvents();
