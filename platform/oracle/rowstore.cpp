@@ -1,10 +1,29 @@
 #include "platform/oracle/rowstore.h"
 
+#include <algorithm>
+#include <new>
+
 namespace oracle {
 
 namespace {
 
 constexpr qint64 msecsPerDay = 86400000;
+constexpr std::size_t firstChunkSize = 256; // units: a small result takes little room
+
+// Resizes a chunk allocated with malloc; the room beyond the old size is left uninitialised.
+template<typename T, typename Deleter>
+void resizeChunk(std::unique_ptr<T[], Deleter>& chunk, std::size_t size)
+{
+    if (size == 0) {
+        chunk.reset();
+        return;
+    }
+    void* resized = std::realloc(chunk.get(), size * sizeof(T));
+    if (!resized)
+        throw std::bad_alloc();
+    (void)chunk.release();
+    chunk.reset(static_cast<T*>(resized));
+}
 
 qint64 encodeDate(const QDate& date, const QTime& time)
 {
@@ -25,23 +44,140 @@ void RowStore::reset(const QList<ColumnInfo>& columns)
     clearRows();
 }
 
+template<typename T>
+qint64 RowStore::ValueChunks<T>::append(const T* data, std::size_t length)
+{
+    if (length == 0)
+        return 0; // an empty value takes no room; readers look at the length first
+    if (m_open != none && m_openUsed + length > m_chunks[m_open].capacity && m_openUsed + length <= m_chunkSize)
+        resizeOpen(std::max(std::min(m_chunks[m_open].capacity * 2, m_chunkSize), m_openUsed + length));
+    if (m_open == none || m_openUsed + length > m_chunks[m_open].capacity) {
+        if (length > m_chunkSize / 16) { // its own chunk, which leaves the open one open
+            Chunk own;
+            own.data.reset(static_cast<T*>(std::malloc(length * sizeof(T))));
+            if (!own.data)
+                throw std::bad_alloc();
+            own.capacity = length;
+            std::copy(data, data + length, own.data.get());
+            m_chunks.push_back(std::move(own));
+            m_held += length;
+            return qint64(quint64(m_chunks.size() - 1) << 32);
+        }
+        const bool first = m_open == none;
+        m_chunks.emplace_back();
+        m_open = m_chunks.size() - 1;
+        m_openUsed = 0;
+        resizeOpen(first ? std::max(firstChunkSize, length) : m_chunkSize);
+    }
+    T* const target = m_chunks[m_open].data.get() + m_openUsed;
+    std::copy(data, data + length, target);
+    const qint64 offset = qint64((quint64(m_open) << 32) | quint64(m_openUsed));
+    m_openUsed += length;
+    return offset;
+}
+
+template<typename T>
+void RowStore::ValueChunks<T>::resizeOpen(std::size_t capacity)
+{
+    Chunk& open = m_chunks[m_open];
+    resizeChunk(open.data, capacity);
+    m_held = m_held - open.capacity + capacity;
+    open.capacity = capacity;
+}
+
+template<typename T>
+void RowStore::ValueChunks<T>::clear()
+{
+    m_chunks.clear();
+    m_open = none;
+    m_openUsed = 0;
+    m_held = 0;
+}
+
+template<typename T>
+void RowStore::ValueChunks<T>::squeeze()
+{
+    if (m_open != none)
+        resizeOpen(m_openUsed);
+}
+
 void RowStore::clearRows()
 {
-    m_cells.clear();
+    m_cellChunks.clear();
+    m_cellCount = 0;
+    m_cellRoom = 0;
     m_text.clear();
     m_bytes.clear();
 }
 
 void RowStore::squeeze()
 {
-    m_cells.shrink_to_fit();
-    m_text.shrink_to_fit();
-    m_bytes.shrink_to_fit();
+    if (!m_cellChunks.empty()) {
+        const std::size_t used = m_cellCount - lastCellChunkStart();
+        if (used == 0) {
+            m_cellChunks.pop_back();
+            m_cellRoom = m_cellCount;
+        } else {
+            resizeLastCellChunk(used);
+        }
+    }
+    m_text.squeeze();
+    m_bytes.squeeze();
 }
 
 void RowStore::reserveRows(int rows)
 {
-    m_cells.reserve(std::size_t(rows) * m_columnCount);
+    const std::size_t cells = std::size_t(rows) * m_columnCount;
+    if (cells <= m_cellRoom)
+        return;
+    if (m_cellChunks.empty())
+        m_cellChunks.emplace_back();
+    const std::size_t start = lastCellChunkStart();
+    resizeLastCellChunk(std::min(cells - start, cellChunkSize));
+}
+
+void RowStore::growCells()
+{
+    if (!m_cellChunks.empty() && m_cellRoom - lastCellChunkStart() < cellChunkSize) {
+        const std::size_t capacity = m_cellRoom - lastCellChunkStart();
+        // The only chunk doubles; a last chunk squeezed earlier takes its full size at once.
+        resizeLastCellChunk(m_cellChunks.size() == 1 ? std::min(std::max(capacity * 2, firstChunkSize), cellChunkSize)
+                                                     : cellChunkSize);
+        return;
+    }
+    const bool first = m_cellChunks.empty();
+    m_cellChunks.emplace_back();
+    resizeLastCellChunk(first ? firstChunkSize : cellChunkSize);
+}
+
+void RowStore::resizeLastCellChunk(std::size_t capacity)
+{
+    resizeChunk(m_cellChunks.back(), capacity);
+    m_cellRoom = lastCellChunkStart() + capacity;
+}
+
+void RowStore::moveCellsTowardEnd(std::size_t from, std::size_t to, std::size_t count)
+{
+    // From the back, in runs that stay within one chunk on both sides.
+    while (count > 0) {
+        const std::size_t sourceLast = from + count - 1;
+        const std::size_t targetLast = to + count - 1;
+        const std::size_t run = std::min({count, (sourceLast & cellChunkMask) + 1, (targetLast & cellChunkMask) + 1});
+        std::copy_backward(cellAt(sourceLast + 1 - run), cellAt(sourceLast) + 1, cellAt(targetLast) + 1);
+        count -= run;
+    }
+}
+
+void RowStore::moveCellsTowardStart(std::size_t from, std::size_t to, std::size_t count)
+{
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t source = from + done;
+        const std::size_t target = to + done;
+        const std::size_t run = std::min({count - done, cellChunkSize - (source & cellChunkMask),
+                                          cellChunkSize - (target & cellChunkMask)});
+        std::copy(cellAt(source), cellAt(source) + run, cellAt(target));
+        done += run;
+    }
 }
 
 void RowStore::appendNull()
@@ -91,20 +227,18 @@ void RowStore::appendDateParts(int year, int month, int day, int hour, int minut
 void RowStore::appendText(QStringView value)
 {
     Cell c{};
-    c.offset = qint64(m_text.size());
+    c.offset = m_text.append(value.utf16(), std::size_t(value.size()));
     c.length = quint32(value.size());
     c.kind = CellKind::Text;
-    m_text.insert(m_text.end(), value.utf16(), value.utf16() + value.size());
     push(c);
 }
 
 void RowStore::appendBytes(QByteArrayView value)
 {
     Cell c{};
-    c.offset = qint64(m_bytes.size());
+    c.offset = m_bytes.append(value.data(), std::size_t(value.size()));
     c.length = quint32(value.size());
     c.kind = CellKind::Bytes;
-    m_bytes.insert(m_bytes.end(), value.data(), value.data() + value.size());
     push(c);
 }
 
@@ -142,18 +276,16 @@ RowStore::Cell RowStore::makeCell(const QVariant& value)
         return c;
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
-        c.offset = qint64(m_bytes.size());
+        c.offset = m_bytes.append(bytes.constData(), std::size_t(bytes.size()));
         c.length = quint32(bytes.size());
         c.kind = CellKind::Bytes;
-        m_bytes.insert(m_bytes.end(), bytes.constData(), bytes.constData() + bytes.size());
         return c;
     }
     default: {
         const QString text = value.toString();
-        c.offset = qint64(m_text.size());
+        c.offset = m_text.append(QStringView(text).utf16(), std::size_t(text.size()));
         c.length = quint32(text.size());
         c.kind = CellKind::Text;
-        m_text.insert(m_text.end(), text.utf16(), text.utf16() + text.size());
         return c;
     }
     }
@@ -198,7 +330,9 @@ QStringView RowStore::textView(int row, int column) const
     const Cell& c = cell(row, column);
     if (c.kind != CellKind::Text)
         return {};
-    return QStringView(m_text.data() + c.offset, qsizetype(c.length));
+    if (c.length == 0)
+        return QStringView(u"");
+    return QStringView(m_text.at(c.offset), qsizetype(c.length));
 }
 
 QString RowStore::text(int row, int column) const
@@ -211,7 +345,9 @@ QByteArray RowStore::bytes(int row, int column) const
     const Cell& c = cell(row, column);
     if (c.kind != CellKind::Bytes)
         return {};
-    return QByteArray(m_bytes.data() + c.offset, qsizetype(c.length));
+    if (c.length == 0)
+        return QByteArray("", 0);
+    return QByteArray(m_bytes.at(c.offset), qsizetype(c.length));
 }
 
 QVariant RowStore::value(int row, int column) const
@@ -251,13 +387,25 @@ void RowStore::insertRow(int row)
 {
     Cell nullCell{};
     nullCell.kind = CellKind::Null;
-    m_cells.insert(m_cells.begin() + std::ptrdiff_t(std::size_t(row) * m_columnCount), m_columnCount, nullCell);
+    const std::size_t first = std::size_t(row) * m_columnCount;
+    const std::size_t following = m_cellCount - first;
+    for (std::size_t i = 0; i < m_columnCount; ++i)
+        push(nullCell);
+    moveCellsTowardEnd(first, first + m_columnCount, following);
+    for (std::size_t i = first; i < first + m_columnCount; ++i)
+        *cellAt(i) = nullCell;
 }
 
 void RowStore::removeRow(int row)
 {
-    const auto first = m_cells.begin() + std::ptrdiff_t(std::size_t(row) * m_columnCount);
-    m_cells.erase(first, first + std::ptrdiff_t(m_columnCount));
+    const std::size_t first = std::size_t(row) * m_columnCount;
+    moveCellsTowardStart(first + m_columnCount, first, m_cellCount - first - m_columnCount);
+    m_cellCount -= m_columnCount;
+    // Chunks left empty at the end are released; the one before them is full-size.
+    while (m_cellChunks.size() > 1 && m_cellCount <= lastCellChunkStart()) {
+        m_cellChunks.pop_back();
+        m_cellRoom = lastCellChunkStart() + cellChunkSize;
+    }
 }
 
 } // namespace oracle

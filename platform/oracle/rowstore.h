@@ -10,19 +10,26 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace oracle {
 
 // Compact store of fetched rows: one 16-byte cell per value, numbers and dates in the cell, texts and
-// bytes in one shared buffer addressed by offset and length. Rows are appended in batches by drivers and
-// read by row and column (the grid model reads it directly). Not thread-safe; its owner serialises access.
+// bytes in chunks of their own addressed by offset and length. Rows are appended in batches by drivers and
+// read by row and column (the grid model reads it directly). Cells, texts and bytes live in chunks of a
+// fixed size and a full chunk never moves, so appending never copies what is stored; only the first chunk
+// grows, by doubling, up to the chunk size, so small results stay small. Not thread-safe; its owner
+// serialises access. Not copyable: it owns its chunks.
 class RowStore {
 public:
     enum class CellKind : quint8 { Null, Integer, Float, Date, Text, Bytes };
 
     RowStore() = default;
     explicit RowStore(const QList<ColumnInfo>& columns);
+    RowStore(const RowStore&) = delete;
+    RowStore& operator=(const RowStore&) = delete;
 
     // Drops every row and sets the columns.
     void reset(const QList<ColumnInfo>& columns);
@@ -30,7 +37,9 @@ public:
 
     const QList<ColumnInfo>& columns() const { return m_columns; }
     int columnCount() const { return int(m_columns.size()); }
-    int rowCount() const { return m_columnCount == 0 ? 0 : int(m_cells.size() / m_columnCount); }
+    int rowCount() const { return m_columnCount == 0 ? 0 : int(m_cellCount / m_columnCount); }
+    // Sizes the chunk being filled for this many rows in all, up to the chunk size (saves the first
+    // chunk's doublings when the size is known).
     void reserveRows(int rows);
 
     // Appending a row: call one append per column, in column order. A row is complete when every column
@@ -61,14 +70,56 @@ public:
     void insertRow(int row);   // all NULL
     void removeRow(int row);
 
-    // Releases the room reserved for further rows (called when the last row has been fetched).
+    // Releases the room reserved for further rows (called when the last row has been fetched): only the
+    // unused tail of the last chunks, so it costs no more than copying one chunk.
     void squeeze();
 
     // Memory held, for the figures of the benchmarks.
-    qint64 cellBytes() const { return qint64(m_cells.capacity()) * qint64(sizeof(Cell)); }
-    qint64 textBytes() const { return qint64(m_text.capacity()) * 2 + qint64(m_bytes.capacity()); }
+    qint64 cellBytes() const { return qint64(m_cellRoom) * qint64(sizeof(Cell)); }
+    qint64 textBytes() const { return m_text.bytesHeld() + m_bytes.bytesHeld(); }
+
+    static constexpr int cellChunkShift = 16;                          // 64 Ki cells, 1 MiB a chunk
+    static constexpr std::size_t cellChunkSize = std::size_t(1) << cellChunkShift;
+    static constexpr std::size_t textChunkSize = std::size_t(1) << 17; // UTF-16 units, 256 KiB a chunk
+    static constexpr std::size_t bytesChunkSize = std::size_t(1) << 18;
 
 private:
+    struct FreeMemory {
+        void operator()(void* memory) const { std::free(memory); }
+    };
+
+    // Values of variable length (texts, bytes) in chunks; a value never spans two chunks. Small values
+    // fill the open chunk one after another; a value larger than a sixteenth of a chunk that does not
+    // fit the open chunk gets a chunk of its own size. A value is addressed by its chunk's index in the
+    // high 32 bits of the offset and its position in the chunk in the low 32 bits.
+    template<typename T>
+    class ValueChunks {
+    public:
+        explicit ValueChunks(std::size_t chunkSize) : m_chunkSize(chunkSize) {}
+        qint64 append(const T* data, std::size_t length); // the offset of the value
+        const T* at(qint64 offset) const
+        {
+            return m_chunks[std::size_t(quint64(offset) >> 32)].data.get() + (quint64(offset) & 0xffffffffu);
+        }
+        void clear();
+        void squeeze();
+        qint64 bytesHeld() const { return qint64(m_held * sizeof(T)); }
+
+    private:
+        struct Chunk {
+            std::unique_ptr<T[], FreeMemory> data;
+            std::size_t capacity = 0;
+        };
+        static constexpr std::size_t none = std::size_t(-1);
+        void resizeOpen(std::size_t capacity);
+
+        std::size_t m_chunkSize;
+        std::vector<Chunk> m_chunks;
+        std::size_t m_open = none; // the chunk taking small values
+        std::size_t m_openUsed = 0;
+        std::size_t m_held = 0;    // units allocated in every chunk
+    };
+
     struct Cell {
         union {
             qint64 integer;
@@ -81,21 +132,35 @@ private:
     };
     static_assert(sizeof(Cell) == 16, "a cell stays at 16 bytes");
 
-    const Cell& cell(int row, int column) const { return m_cells[std::size_t(row) * m_columnCount + column]; }
-    Cell& cell(int row, int column) { return m_cells[std::size_t(row) * m_columnCount + column]; }
+    static constexpr std::size_t cellChunkMask = cellChunkSize - 1;
+
+    Cell* cellAt(std::size_t index) const
+    {
+        return m_cellChunks[index >> cellChunkShift].get() + (index & cellChunkMask);
+    }
+    std::size_t cellIndex(int row, int column) const { return std::size_t(row) * m_columnCount + std::size_t(column); }
+    const Cell& cell(int row, int column) const { return *cellAt(cellIndex(row, column)); }
+    Cell& cell(int row, int column) { return *cellAt(cellIndex(row, column)); }
     Cell makeCell(const QVariant& value);
     void push(const Cell& cell)
     {
-        if (m_cells.size() == m_cells.capacity()) // grow by half, not double: less room left unused
-            m_cells.reserve(m_cells.capacity() + m_cells.capacity() / 2 + 64);
-        m_cells.push_back(cell);
+        if (m_cellCount == m_cellRoom)
+            growCells();
+        *cellAt(m_cellCount++) = cell;
     }
+    void growCells();
+    void resizeLastCellChunk(std::size_t capacity);
+    std::size_t lastCellChunkStart() const { return (m_cellChunks.size() - 1) << cellChunkShift; }
+    void moveCellsTowardEnd(std::size_t from, std::size_t to, std::size_t count);
+    void moveCellsTowardStart(std::size_t from, std::size_t to, std::size_t count);
 
     QList<ColumnInfo> m_columns;
     std::size_t m_columnCount = 0;
-    std::vector<Cell> m_cells;
-    std::vector<char16_t> m_text;
-    std::vector<char> m_bytes;
+    std::vector<std::unique_ptr<Cell[], FreeMemory>> m_cellChunks; // every chunk but the last one is full
+    std::size_t m_cellCount = 0;
+    std::size_t m_cellRoom = 0; // cells that fit in the chunks held
+    ValueChunks<char16_t> m_text{textChunkSize};
+    ValueChunks<char> m_bytes{bytesChunkSize};
 };
 
 } // namespace oracle

@@ -68,3 +68,163 @@ TEST(RowStore, CellsTakeSixteenBytesBeyondTheirText)
     EXPECT_EQ(store.cellBytes(), 1000 * 3 * 16);
     EXPECT_EQ(store.textView(999, 0), QStringLiteral("abcd"));
 }
+
+namespace {
+
+// Row i of a three-column store whose rows straddle the cell chunks (a chunk's cell count is not a
+// multiple of three): a text, the row number and a date, every seventh text NULL and only every fifth
+// row with a date (dates are slow to compare).
+QVariantList straddlingRow(int i)
+{
+    return {i % 7 == 0 ? QVariant() : QVariant(QStringLiteral("row %1").arg(i)), qint64(i),
+            i % 5 == 0 ? QVariant(QDateTime(QDate(2000, 1, 1).addDays(i % 1000), QTime(i % 24, 0))) : QVariant()};
+}
+
+// Enough rows to fill the first cell chunk and start the third.
+int rowsIntoThirdChunk()
+{
+    return int(2 * RowStore::cellChunkSize / 3) + 10;
+}
+
+void appendRows(RowStore& store, QList<QVariantList>& expected, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        expected.append(straddlingRow(int(expected.size())));
+        for (const QVariant& v : expected.last())
+            store.appendValue(v);
+    }
+}
+
+testing::AssertionResult holdsRows(const RowStore& store, const QList<QVariantList>& expected)
+{
+    if (store.rowCount() != expected.size())
+        return testing::AssertionFailure() << store.rowCount() << " rows, expected " << expected.size();
+    for (int row = 0; row < expected.size(); ++row) {
+        if (store.rowValues(row) != expected[row])
+            return testing::AssertionFailure() << "row " << row << " differs";
+    }
+    return testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(RowStore, RowsSpanningTwoCellChunksKeepTheirCells)
+{
+    RowStore store = threeColumns();
+    QList<QVariantList> expected;
+    appendRows(store, expected, rowsIntoThirdChunk());
+    ASSERT_TRUE(holdsRows(store, expected));
+
+    // The row whose cells lie on both sides of the first boundary, read cell by cell and by its views.
+    const int spanning = int(RowStore::cellChunkSize / 3);
+    ASSERT_EQ(spanning % 5, 0);
+    ASSERT_LT(std::size_t(spanning) * 3 + 2, 2 * RowStore::cellChunkSize);
+    EXPECT_EQ(store.textView(spanning, 0), QStringLiteral("row %1").arg(spanning));
+    EXPECT_EQ(store.integer(spanning, 1), spanning);
+    EXPECT_EQ(store.dateTime(spanning, 2), expected[spanning][2].toDateTime());
+
+    // Squeezing releases only the tail of the last chunk: what is held is then exactly 16 bytes a cell.
+    store.squeeze();
+    EXPECT_EQ(store.cellBytes(), qint64(expected.size()) * 3 * 16);
+    EXPECT_TRUE(holdsRows(store, expected));
+    appendRows(store, expected, 5); // a squeezed store takes further rows
+    EXPECT_TRUE(holdsRows(store, expected));
+}
+
+TEST(RowStore, SmallResultsHoldLittleRoom)
+{
+    RowStore store = threeColumns();
+    QList<QVariantList> expected;
+    appendRows(store, expected, 10);
+    EXPECT_LE(store.cellBytes(), 256 * 16);
+    EXPECT_LE(store.textBytes(), 256 * 2);
+    store.squeeze();
+    EXPECT_EQ(store.cellBytes(), 30 * 16);
+    EXPECT_TRUE(holdsRows(store, expected));
+}
+
+TEST(RowStore, ValuesLargerThanAChunkGetOneOfTheirOwn)
+{
+    const std::size_t textChunk = RowStore::textChunkSize;
+    const std::size_t bytesChunk = RowStore::bytesChunkSize;
+    auto textOf = [](std::size_t length, char16_t fill) { return QString(qsizetype(length), QChar(fill)); };
+    // Sizes around the chunk's and around the sixteenth of a chunk from which a value that does not fit the
+    // open chunk gets a chunk of its own; small values in between fill the open chunks.
+    const QList<std::size_t> textLengths{5, textChunk + 3, 7, textChunk / 16, textChunk / 16 + 1, textChunk - 1,
+                                         textChunk, 0, 2 * textChunk, 11, textChunk / 2, textChunk / 2, 13};
+    RowStore store({ColumnInfo{QStringLiteral("T")}, ColumnInfo{QStringLiteral("B")}});
+    QList<QVariantList> expected;
+    for (int i = 0; i < textLengths.size(); ++i) {
+        const QString text = textOf(textLengths[i], char16_t(u'a' + i));
+        const QByteArray bytes(qsizetype(i % 2 == 0 ? bytesChunk + std::size_t(i) : std::size_t(i) * 1000), char('A' + i));
+        store.appendText(text);
+        store.appendBytes(bytes);
+        expected.append({text, bytes});
+    }
+    // Enough small texts to fill several shared chunks after the large ones.
+    for (int i = 0; i < 20000; ++i) {
+        expected.append({QStringLiteral("small text %1").arg(i), QByteArray::number(i)});
+        store.appendValue(expected.last()[0]);
+        store.appendValue(expected.last()[1]);
+    }
+    ASSERT_TRUE(holdsRows(store, expected));
+    EXPECT_EQ(store.textView(1, 0).size(), qsizetype(textChunk + 3));
+    EXPECT_EQ(store.textView(8, 0).back(), QChar(u'a' + 8));
+
+    qint64 valueBytes = 0;
+    for (const QVariantList& row : expected)
+        valueBytes += row[0].toString().size() * 2 + row[1].toByteArray().size();
+    // What is held covers every value, and the room left over is under a chunk each for texts and bytes
+    // plus less than a sixteenth of a chunk for every shared chunk closed.
+    EXPECT_GE(store.textBytes(), valueBytes);
+    store.squeeze();
+    EXPECT_TRUE(holdsRows(store, expected));
+    EXPECT_LE(store.textBytes(), valueBytes + valueBytes / 8);
+}
+
+TEST(RowStore, InsertsAndRemovesRowsAcrossChunkBoundaries)
+{
+    RowStore store = threeColumns();
+    QList<QVariantList> expected;
+    appendRows(store, expected, rowsIntoThirdChunk());
+    const int boundary = int(RowStore::cellChunkSize / 3); // the row spanning the first boundary
+
+    // Inserting shifts every later cell over both boundaries; an inserted row is NULL until set.
+    const int atEnd = -1;
+    for (int row : {boundary, boundary - 1, 0, atEnd, boundary + 1}) {
+        row = row == atEnd ? int(expected.size()) : row;
+        store.insertRow(row);
+        expected.insert(row, QVariantList{QVariant(), QVariant(), QVariant()});
+        ASSERT_TRUE(holdsRows(store, expected)) << "after inserting row " << row;
+    }
+    store.setRowValues(boundary, {QStringLiteral("edited"), 42, QDateTime(QDate(2024, 2, 29), QTime(12, 0))});
+    expected[boundary] = {QStringLiteral("edited"), qint64(42), QDateTime(QDate(2024, 2, 29), QTime(12, 0))};
+    store.setValue(boundary + 1, 0, QStringLiteral("also edited"));
+    expected[boundary + 1][0] = QStringLiteral("also edited");
+    ASSERT_TRUE(holdsRows(store, expected));
+
+    // Removing rows at and around the boundary, then enough from the front to empty the last chunk, which
+    // is released.
+    for (int row : {boundary, boundary - 1, 0, atEnd}) {
+        row = row == atEnd ? int(expected.size()) - 1 : row;
+        store.removeRow(row);
+        expected.removeAt(row);
+        ASSERT_TRUE(holdsRows(store, expected)) << "after removing row " << row;
+    }
+    const qint64 twoChunks = qint64(2 * RowStore::cellChunkSize * 16);
+    EXPECT_GT(store.cellBytes(), twoChunks);
+    while (std::size_t(expected.size()) * 3 > 2 * RowStore::cellChunkSize) {
+        store.removeRow(5);
+        expected.removeAt(5);
+    }
+    EXPECT_EQ(store.cellBytes(), twoChunks);
+    ASSERT_TRUE(holdsRows(store, expected));
+
+    // A squeezed store (every row fetched) still takes inserted rows, over a boundary as well.
+    store.squeeze();
+    store.insertRow(boundary);
+    expected.insert(boundary, QVariantList{QVariant(), QVariant(), QVariant()});
+    store.insertRow(int(expected.size()));
+    expected.append(QVariantList{QVariant(), QVariant(), QVariant()});
+    EXPECT_TRUE(holdsRows(store, expected));
+}
