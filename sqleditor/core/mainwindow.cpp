@@ -413,13 +413,7 @@ void TfmMain::enableConnectionTools(bool on)
 
 void TfmMain::runChecked(const std::function<void()>& work)
 {
-    try {
-        work();
-    } catch (const oracle::OracleError& error) {
-        prompts().error(this, error.text());
-    } catch (const std::exception& error) {
-        prompts().error(this, QString::fromLocal8Bit(error.what()));
-    }
+    prompts().reportErrors(this, work);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "sqleditor/core/prompts.h"
 
 #include "platform/app/programtitle.h"
+#include "platform/oracle/oracleerror.h"
 
 #include <QMessageBox>
 
@@ -18,4 +19,15 @@ bool Prompts::question(QWidget* parent, const QString& text)
 {
     return QMessageBox::question(parent, programTitle(), text, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+void Prompts::reportErrors(QWidget* parent, const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const oracle::OracleError& failure) {
+        error(parent, failure.text());
+    } catch (const std::exception& failure) {
+        error(parent, QString::fromLocal8Bit(failure.what()));
+    }
 }

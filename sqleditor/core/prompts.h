@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // The message boxes of the editor's main window and logon dialog. The program uses the platform's boxes;
@@ -13,4 +15,8 @@ public:
     virtual void error(QWidget* parent, const QString& text);
     // A question with the buttons Yes and No; true when Yes is chosen.
     virtual bool question(QWidget* parent, const QString& text);
+
+    // Runs a handler's work; an Oracle error or any other failure is shown in an error box and the window
+    // goes on.
+    void reportErrors(QWidget* parent, const std::function<void()>& work);
 };

@@ -578,13 +578,7 @@ bool TfmWorkSheet::jeVTransakciji(const QString& ime) const
 
 void TfmWorkSheet::checked(const std::function<void()>& work)
 {
-    try {
-        work();
-    } catch (const oracle::OracleError& error) {
-        fmMain.prompts().error(this, error.text());
-    } catch (const std::exception& error) {
-        fmMain.prompts().error(this, QString::fromLocal8Bit(error.what()));
-    }
+    fmMain.prompts().reportErrors(this, work);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -137,11 +137,7 @@ void TWsProcPage::setTexts()
 
 void TWsProcPage::guarded(const std::function<void()>& work)
 {
-    try {
-        work();
-    } catch (const oracle::OracleError& error) {
-        fmMain.prompts().error(this, error.text());
-    }
+    fmMain.prompts().reportErrors(this, work);
 }
 
 void TWsProcPage::btRefreshClick()

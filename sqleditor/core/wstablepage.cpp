@@ -116,11 +116,7 @@ bool TWsTablePage::eventFilter(QObject* watched, QEvent* event)
 
 void TWsTablePage::guarded(const std::function<void()>& work)
 {
-    try {
-        work();
-    } catch (const oracle::OracleError& error) {
-        fmMain.prompts().error(this, error.text());
-    }
+    fmMain.prompts().reportErrors(this, work);
 }
 
 void TWsTablePage::cbTabelaEnter()

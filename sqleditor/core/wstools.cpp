@@ -164,13 +164,7 @@ void TWsEditorTools::setTexts()
 
 void TWsEditorTools::guarded(const std::function<void()>& work)
 {
-    try {
-        work();
-    } catch (const oracle::OracleError& error) {
-        m_sheet.fmMain.prompts().error(&m_sheet, error.text());
-    } catch (const TextFileError& error) {
-        m_sheet.fmMain.prompts().error(&m_sheet, QString::fromLocal8Bit(error.what()));
-    }
+    m_sheet.fmMain.prompts().reportErrors(&m_sheet, work);
 }
 
 // ---------------------------------------------------------------------------------------------------------
