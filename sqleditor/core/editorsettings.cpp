@@ -3,6 +3,8 @@
 #include "platform/ini/inifile.h"
 #include "sqleditor/core/mainwindow.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kPlSql = QStringLiteral("PL/SQL");
@@ -16,13 +18,13 @@ bool endsWithSeparator(const QString& folder)
 
 int clampMinTop(int stored, int screenHeight)
 {
-    const int limit = screenHeight - 110;
+    const int limit = std::max(0, screenHeight - 110); // never above the screen
     return stored == 0 || stored > limit ? limit : stored;
 }
 
 int clampMinLeft(int stored, int screenWidth, int windowWidth)
 {
-    const int limit = screenWidth - windowWidth - 35;
+    const int limit = std::max(0, screenWidth - windowWidth - 35); // never left of the screen
     return stored == 0 || stored > limit ? limit : stored;
 }
 

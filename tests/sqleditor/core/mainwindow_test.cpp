@@ -4,8 +4,11 @@
 #include "platform/oracle/oracleerror.h"
 #include "platform/oracle/query.h"
 #include "sqleditor/core/connect.h"
+#include "sqleditor/core/editorsettings.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QAction>
 #include <QCheckBox>
@@ -67,6 +70,18 @@ TEST_F(EditorStartup, ReadsTheSettingsWithTheirDefaults)
     EXPECT_TRUE(window->windowTitle().contains(" Ver."));
 }
 
+TEST(ReducedPosition, StaysOnTheScreen)
+{
+    struct Case {
+        int stored, screen, window, left;
+    };
+    for (const Case& c : {Case{0, 1920, 1000, 885}, Case{300, 1920, 1000, 300}, Case{2000, 1920, 1000, 885},
+                          Case{0, 800, 1000, 0}, Case{300, 800, 1000, 0}})
+        EXPECT_EQ(clampMinLeft(c.stored, c.screen, c.window), c.left) << c.stored << " " << c.screen;
+    EXPECT_EQ(clampMinTop(5000, 1080), 970);
+    EXPECT_EQ(clampMinTop(0, 80), 0);
+}
+
 TEST_F(EditorStartup, TakesStoredValuesAndClampsTheReducedPosition)
 {
     IniFile ini = fixture.settings();
@@ -87,7 +102,7 @@ TEST_F(EditorStartup, TakesStoredValuesAndClampsTheReducedPosition)
     EXPECT_EQ(window->currLargeRBName, "RBS_BIG");
     EXPECT_TRUE(window->currUnicode);
     EXPECT_EQ(window->currMinTop, screen.height() - 110);
-    EXPECT_EQ(window->currMinLeft, screen.width() - window->width() - 35);
+    EXPECT_EQ(window->currMinLeft, std::max(0, screen.width() - window->width() - 35));
     EXPECT_EQ(window->currEditWidth, 640);
     EXPECT_EQ(window->currCommentsFile, "/srv/comments/");
     EXPECT_EQ(window->currTARVELODir, "/etc/tarvelo/");
