@@ -2,6 +2,10 @@
 
 #include <QStringList>
 
+#include <charconv>
+#include <string>
+#include <vector>
+
 #include <fstream>
 #include <malloc.h>
 #include <unistd.h>
@@ -13,10 +17,10 @@ using oracle::FieldType;
 QList<oracle::scripted::Column> columns()
 {
     return {{"ID", FieldType::Integer, 22, 10},     {"NAME", FieldType::String, 30},
-            {"CREATED", FieldType::Date, 7},        {"AMOUNT", FieldType::Float, 22, 12, 2},
+            {"CREATED", FieldType::Date, 7},        {"AMOUNT", FieldType::Number, 22, 12, 2},
             {"CODE", FieldType::String, 8},         {"CHANGED", FieldType::Date, 7},
             {"QUANTITY", FieldType::Integer, 22, 6}, {"NOTE", FieldType::String, 40},
-            {"RATE", FieldType::Float, 22},         {"DUE", FieldType::Date, 7}};
+            {"RATE", FieldType::Number, 22, 0, -127}, {"DUE", FieldType::Date, 7}};
 }
 
 namespace {
@@ -32,6 +36,39 @@ const QStringList& codes()
     return list;
 }
 
+// An exact decimal from its value in units of the last place: (1234, 2) is 12.34.
+oracle::Decimal scaled(qint64 units, int places)
+{
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, units < 0 ? -units : units).ptr;
+    const std::size_t length = std::size_t(end - text);
+    return *oracle::Decimal::fromDigits(units < 0, std::string_view(text, length), int(length) - places);
+}
+
+// 1/n as the server computes it: 40 significant digits, so most take the long form.
+const std::vector<oracle::Decimal>& reciprocals()
+{
+    static const std::vector<oracle::Decimal> list = [] {
+        std::vector<oracle::Decimal> made;
+        for (int n = 1; n <= 97; ++n) {
+            std::string digits;
+            int exponent = 1;
+            int remainder = 1;
+            while (remainder < n) {
+                remainder *= 10;
+                --exponent;
+            }
+            while (digits.size() < 40 && remainder != 0) {
+                digits.push_back(char('0' + remainder / n));
+                remainder = remainder % n * 10;
+            }
+            made.push_back(*oracle::Decimal::fromDigits(false, digits, exponent));
+        }
+        return made;
+    }();
+    return list;
+}
+
 } // namespace
 
 void makeRow(qint64 row, oracle::RowStore& into)
@@ -42,7 +79,7 @@ void makeRow(qint64 row, oracle::RowStore& into)
     into.appendInteger(row + 1);
     into.appendText(names[row % 4]);
     into.appendDateParts(2020, int(row % 12) + 1, day, 0, 0, 0);
-    into.appendFloat(double(row) * 0.25);
+    into.appendNumber(scaled(row * 25, 2));
     into.appendText(codes()[row % 1000]);
     into.appendDateParts(2021, 6, day, int(row % 24), int(row % 60), int(row % 60));
     into.appendInteger(row % 5000);
@@ -50,7 +87,7 @@ void makeRow(qint64 row, oracle::RowStore& into)
         into.appendNull();
     else
         into.appendText(notes[row % 3]);
-    into.appendFloat(1.0 / double(row % 97 + 1));
+    into.appendNumber(reciprocals()[std::size_t(row % 97)]);
     into.appendDateParts(2022, 1, day, 12, 0, 0);
 }
 

@@ -471,7 +471,8 @@ int TThemedDBGrid::defaultColumnWidth(int column) const
     if (m_model->rowCount() > 0) {
         switch (type) {
         case oracle::FieldType::Integer: chars = 10; break;
-        case oracle::FieldType::Float: chars = 12; break;
+        case oracle::FieldType::Float:
+        case oracle::FieldType::Number: chars = 12; break;
         case oracle::FieldType::Date: chars = 19; break;
         default: break;
         }

@@ -41,8 +41,8 @@ std::optional<qint64> toInteger(const QVariant& value)
         const qint64 n = text.toLongLong(&ok);
         if (ok)
             return n;
-        if (const auto d = toFloat(text); d && std::round(*d) == *d)
-            return toInteger(*d);
+        if (const auto d = Decimal::fromText(text); d && d->fractionDigits() == 0)
+            return d->toInteger();
         return std::nullopt;
     }
     default:
@@ -72,6 +72,29 @@ std::optional<double> toFloat(const QVariant& value)
             return d;
         return std::nullopt;
     }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<Decimal> toDecimal(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        return Decimal::fromInteger(value.toLongLong());
+    case QMetaType::ULongLong:
+        return Decimal::fromText(QString::number(value.toULongLong()));
+    case QMetaType::Double:
+        return Decimal::fromDouble(value.toDouble());
+    case QMetaType::Float:
+        return Decimal::fromText(QString::number(value.toFloat()));
+    case QMetaType::QString:
+        return Decimal::fromText(value.toString());
     default:
         return std::nullopt;
     }

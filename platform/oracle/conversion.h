@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/oracle/decimal.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -12,6 +14,8 @@ namespace oracle::detail {
 std::optional<qint64> toInteger(const QVariant& value);
 std::optional<double> toFloat(const QVariant& value);
 std::optional<QDateTime> toDateTime(const QVariant& value);
+// Texts (either decimal character, an exponent), integers and doubles (their shortest decimal).
+std::optional<Decimal> toDecimal(const QVariant& value);
 bool isEmptyValue(const QVariant& value); // invalid, null or an empty string
 
 } // namespace oracle::detail

@@ -3,6 +3,7 @@
 #include "platform/oracle/conversion.h"
 #include "platform/oracle/session.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace oracle {
@@ -16,6 +17,7 @@ VariableType variableTypeOf(FieldType type)
     switch (type) {
     case FieldType::Integer: return VariableType::Integer;
     case FieldType::Float: return VariableType::Float;
+    case FieldType::Number: return VariableType::Number;
     case FieldType::Date: return VariableType::Date;
     case FieldType::Long:
     case FieldType::Clob: return VariableType::LongString;
@@ -45,6 +47,12 @@ bool sameValue(const QVariant& cell, const QVariant& wanted, FieldType type, Loc
     const bool wantedNull = detail::isEmptyValue(wanted);
     if (cellNull || wantedNull)
         return cellNull && wantedNull;
+    if (type == FieldType::Number && !options.partialKey) {
+        const auto a = detail::toDecimal(cell);
+        const auto b = detail::toDecimal(wanted);
+        if (a && b)
+            return *a == *b;
+    }
     if (type == FieldType::Integer || type == FieldType::Float) {
         const auto a = detail::toFloat(cell);
         const auto b = detail::toFloat(wanted);
@@ -57,12 +65,31 @@ bool sameValue(const QVariant& cell, const QVariant& wanted, FieldType type, Loc
         if (a && b)
             return *a == *b;
     }
-    QString text = cell.metaType().id() == QMetaType::Double ? QString::number(cell.toDouble(), 'g', 15) : cell.toString();
+    QString text = cell.metaType().id() == QMetaType::Double
+                       ? QString::number(cell.toDouble(), 'g', QLocale::FloatingPointShortest)
+                       : cell.toString();
     while (text.endsWith(QLatin1Char(' ')))
         text.chop(1);
     const QString want = wanted.toString();
     const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     return options.partialKey ? text.startsWith(want, cs) : text.compare(want, cs) == 0;
+}
+
+// A number the column cannot hold is refused naming the field, instead of by the server (ORA-01438) or by
+// rounding away digits that were typed.
+void checkNumberFits(const Field& field, const QString& text)
+{
+    const ColumnInfo& column = field.column();
+    if (column.precision <= 0 || column.scale == -127)
+        return;
+    const Decimal number = *Decimal::fromText(text);
+    const bool tooLarge = number.integerDigits() > column.precision - column.scale;
+    const bool tooPrecise = column.scale >= 0 && number.fractionDigits() > column.scale;
+    if (tooLarge || tooPrecise)
+        throw OracleError::client(QStringLiteral("Field %1: %2 does not fit NUMBER(%3,%4)")
+                                      .arg(field.fieldName(), text)
+                                      .arg(column.precision)
+                                      .arg(column.scale));
 }
 
 // The comparison operator at the start of a query-by-example value, and the rest.
@@ -475,7 +502,10 @@ void DataSet::setCurrentValue(int column, const QVariant& value)
     }
     if (m_state != State::Edit && m_state != State::Insert)
         throw OracleError::client(QStringLiteral("Field %1 cannot be modified: the data set is not in edit or insert mode").arg(f->fieldName()));
-    m_editBuffer[column] = convertForColumn(f->fieldName(), f->type(), value);
+    const QVariant converted = convertForColumn(f->fieldName(), f->type(), value);
+    if (f->type() == FieldType::Number && !converted.isNull())
+        checkNumberFits(*f, converted.toString());
+    m_editBuffer[column] = converted;
     m_editChanged[column] = true;
     m_modified = true;
     emit dataChanged(column);
@@ -532,6 +562,7 @@ Variables::Variable DataSet::columnBind(const QString& name, int column, const Q
     v.name = name;
     v.type = variableTypeOf(field(column)->type());
     v.value = value;
+    v.national = field(column)->column().national;
     return v;
 }
 
@@ -952,8 +983,9 @@ void DataSet::executeQuery()
             if (f->type() == FieldType::Long)
                 throw OracleError::client(QStringLiteral("Field %1 cannot take a condition").arg(f->fieldName()));
             conditions.append(column + QStringLiteral(" like :") + bind);
-            extra.append(Variables::Variable{bind, VariableType::String, text, nullptr});
-        } else if (f->type() == FieldType::Integer || f->type() == FieldType::Float || f->type() == FieldType::Date) {
+            extra.append(Variables::Variable{bind, VariableType::String, text, nullptr, f->column().national});
+        } else if (f->type() == FieldType::Integer || f->type() == FieldType::Float || f->type() == FieldType::Number ||
+                   f->type() == FieldType::Date) {
             const auto [op, rest] = splitOperator(text);
             const QVariant value = convertForColumn(f->fieldName(), f->type(), rest);
             conditions.append(column + QLatin1Char(' ') + op + QStringLiteral(" :") + bind);

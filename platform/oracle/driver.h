@@ -31,6 +31,10 @@ StatementKind statementKindOf(const QString& sql);
 // DDL texts have no binds (trigger bodies use ":new" and ":old").
 QStringList bindNamesOf(const QString& sql);
 
+// The character set a text bind travels in: the database's, or the national one (the form NCHAR, NVARCHAR2
+// and NCLOB columns need, so that a database whose character set is not Unicode keeps every character).
+enum class CharsetForm { Implicit, National };
+
 // Logon data of a connection.
 struct LogonParams {
     QString user;
@@ -48,9 +52,10 @@ public:
     virtual StatementKind kind() const = 0;
 
     // Binds by name (upper-cased, no colon). `value` is a null QVariant for NULL, else QString (String,
-    // LongString), qint64 (Integer), double (Float), QDateTime (Date) or QByteArray (Raw); ignored for
-    // Out and for Cursor binds. Called before execute(); rebinding a name replaces it.
-    virtual void bind(const QString& name, VariableType type, BindDirection direction, const QVariant& value) = 0;
+    // LongString, Number), qint64 (Integer), double (Float), QDateTime (Date) or QByteArray (Raw); ignored
+    // for Out and for Cursor binds. Called before execute(); rebinding a name replaces it.
+    virtual void bind(const QString& name, VariableType type, BindDirection direction, const QVariant& value,
+                      CharsetForm form = CharsetForm::Implicit) = 0;
 
     // Runs the statement. For a select this opens the cursor; rows come through fetch().
     virtual void execute() = 0;

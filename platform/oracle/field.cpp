@@ -4,6 +4,8 @@
 #include "platform/oracle/oracleerror.h"
 #include "platform/oracle/query.h"
 
+#include <QLocale>
+
 namespace oracle {
 
 namespace {
@@ -16,9 +18,10 @@ QString trimmedRight(const QString& text)
     return text.left(end);
 }
 
+// The shortest text that reads back as the same double.
 QString numberText(double value)
 {
-    return QString::number(value, 'g', 15);
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace
@@ -54,6 +57,10 @@ QVariant convertForColumn(const QString& fieldName, FieldType type, const QVaria
     case FieldType::Float:
         if (const auto d = detail::toFloat(value))
             return *d;
+        return fail(QStringLiteral("number"));
+    case FieldType::Number:
+        if (const auto d = detail::toDecimal(value))
+            return d->toString();
         return fail(QStringLiteral("number"));
     case FieldType::Date:
         if (const auto dt = detail::toDateTime(value))
@@ -124,6 +131,13 @@ qint64 Field::asInteger() const
     const QVariant v = value();
     if (detail::isEmptyValue(v))
         return 0;
+    if (type() == FieldType::Number) {
+        // Rounded, as a decimal: 0.5 gives 1, beyond the 64-bit range is an error.
+        if (const auto d = detail::toDecimal(v))
+            if (const auto n = d->toInteger())
+                return *n;
+        conversionError(QStringLiteral("64-bit integer"));
+    }
     if (const auto n = detail::toInteger(v))
         return *n;
     conversionError(QStringLiteral("integer"));
@@ -154,6 +168,11 @@ bool Field::asBoolean() const
     const QVariant v = value();
     if (detail::isEmptyValue(v))
         return false;
+    if (type() == FieldType::Number) {
+        if (const auto d = detail::toDecimal(v))
+            return !d->isZero();
+        conversionError(QStringLiteral("Boolean"));
+    }
     if (v.metaType().id() == QMetaType::QString) {
         const QString text = v.toString().trimmed().toUpper();
         if (text.startsWith(QLatin1Char('Y')) || text.startsWith(QLatin1Char('T')) || text == QLatin1String("1"))

@@ -12,7 +12,8 @@ class Query;
 enum class FieldType {
     String,   // VARCHAR2, CHAR, NVARCHAR2
     Integer,  // NUMBER with scale 0 and at most 18 digits
-    Float,    // any other NUMBER, BINARY_FLOAT, BINARY_DOUBLE
+    Float,    // BINARY_FLOAT, BINARY_DOUBLE
+    Number,   // any other NUMBER (and FLOAT, INTEGER): exact, its value is its text ("-12.05", "1E+125")
     Date,     // DATE and TIMESTAMP
     RowId,    // ROWID, returned as its text
     Long,     // LONG, contents fetched as text
@@ -28,8 +29,9 @@ struct ColumnInfo {
     FieldType type = FieldType::String;
     int size = 0;       // characters or bytes
     int precision = 0;  // NUMBER precision, 0 when not given
-    int scale = 0;      // NUMBER scale
+    int scale = 0;      // NUMBER scale; -127 for FLOAT and a NUMBER without precision
     bool nullable = true;
+    bool national = false; // NCHAR, NVARCHAR2, NCLOB: bound in the national character set
 
     bool operator==(const ColumnInfo&) const = default;
 };
@@ -39,8 +41,8 @@ bool isBinaryType(FieldType type); // Raw, LongRaw, Blob
 bool isLobType(FieldType type);    // Long, LongRaw, Clob, Blob
 
 // Converts a value to the form stored for a column of the type (QString, qint64, double, QDateTime or
-// QByteArray); an empty string and an invalid QVariant give a null QVariant. Raises OracleError naming
-// `fieldName` when the value does not convert.
+// QByteArray; a Number's text); an empty string and an invalid QVariant give a null QVariant. Raises
+// OracleError naming `fieldName` when the value does not convert.
 QVariant convertForColumn(const QString& fieldName, FieldType type, const QVariant& value);
 
 // One field of a Query or DataSet: a handle on a column of the current record. Fields are owned by their
@@ -66,9 +68,9 @@ public:
 
     bool isNull() const;
     QVariant value() const;            // null QVariant for NULL
-    QString asString() const;          // trailing blanks trimmed; empty for NULL
-    qint64 asInteger() const;          // 0 for NULL; text that is no integer raises
-    double asFloat() const;            // 0 for NULL
+    QString asString() const;          // trailing blanks trimmed; empty for NULL; numbers exact
+    qint64 asInteger() const;          // 0 for NULL; text that is no integer raises; a Number is rounded
+    double asFloat() const;            // 0 for NULL; a Number is the nearest double
     QDateTime asDateTime() const;      // invalid for NULL
     bool asBoolean() const;            // numbers: non-zero; text: Y/T/1 true, N/F/0 false; NULL false
     QByteArray asBytes() const;        // RAW/BLOB/LONG RAW contents, or the UTF-8 of text

@@ -1,5 +1,8 @@
 #include "platform/oracle/oracleerror.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace oracle {
 
 OracleError::OracleError(int code, const QString& text, int offset)
@@ -19,12 +22,22 @@ OracleError OracleError::client(const QString& text)
 
 bool OracleError::isConnectionLostCode(int code)
 {
-    return code == EndOfFileOnChannel || code == NotConnected || code == ConnectionLostContact;
+    static constexpr int gone[] = {22,   28,   31,   45,    378,   602,   603,   609,   1012,
+                                   1041, 1043, 1089, 1092,  2396,  3113,  3114,  3122,  3135,
+                                   12153, 12537, 12547, 12570, 12583, 27146, 28511, 56600};
+    return std::find(std::begin(gone), std::end(gone), code) != std::end(gone);
 }
 
 bool OracleError::isConnectionLost() const
 {
-    return isConnectionLostCode(m_code);
+    return m_connectionLost || isConnectionLostCode(m_code);
+}
+
+OracleError OracleError::withConnectionLost() const
+{
+    OracleError error = *this;
+    error.m_connectionLost = true;
+    return error;
 }
 
 } // namespace oracle

@@ -18,6 +18,7 @@ public:
         NotAllVariablesBound = 1008,
         UserCancelled = 1013,      // the running call was broken
         ResourceBusy = 54,         // select ... for update nowait found the row locked
+        SessionKilled = 28,
         NotLoggedOn = 1012,
         EndOfFileOnChannel = 3113, // connection lost
         NotConnected = 3114,       // connection lost
@@ -37,9 +38,13 @@ public:
     QString text() const { return m_text; }
     int offset() const { return m_offset; }
 
-    // True for the codes that mean the connection to the server is gone (03113, 03114, 03135).
+    // True when the session is gone: one of the codes that say so (ORA-00028 session killed, 01012 not
+    // logged on, 03113 end-of-file on channel, ...), or an error the driver marked after the client reported
+    // the server connection broken.
     bool isConnectionLost() const;
     static bool isConnectionLostCode(int code);
+    // The same error, known to have ended the session whatever its code.
+    OracleError withConnectionLost() const;
 
     const char* what() const noexcept override { return m_what.constData(); }
 
@@ -47,6 +52,7 @@ private:
     int m_code = 0;
     QString m_text;
     int m_offset = 0;
+    bool m_connectionLost = false;
     QByteArray m_what;
 };
 

@@ -167,7 +167,7 @@ std::unique_ptr<DriverStatement> Query::run(const QString& sql, const QList<Vari
                 direction = BindDirection::Out;
             else if (kind == StatementKind::PlSqlBlock || kind == StatementKind::Dml)
                 direction = BindDirection::InOut;
-            statement->bind(v.name, type, direction, v.value);
+            statement->bind(v.name, type, direction, v.value, v.national ? CharsetForm::National : CharsetForm::Implicit);
         }
         statement->execute();
         return statement;

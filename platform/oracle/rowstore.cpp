@@ -1,6 +1,10 @@
 #include "platform/oracle/rowstore.h"
 
+#include "platform/oracle/conversion.h"
+#include "platform/oracle/oracleerror.h"
+
 #include <algorithm>
+#include <charconv>
 #include <new>
 
 namespace oracle {
@@ -23,6 +27,13 @@ void resizeChunk(std::unique_ptr<T[], Deleter>& chunk, std::size_t size)
         throw std::bad_alloc();
     (void)chunk.release();
     chunk.reset(static_cast<T*>(resized));
+}
+
+Decimal numberOf(const QString& column, const QVariant& value)
+{
+    if (const auto d = detail::toDecimal(value))
+        return *d;
+    throw OracleError::client(QStringLiteral("Field %1: \"%2\" is not a valid number").arg(column, value.toString()));
 }
 
 qint64 encodeDate(const QDate& date, const QTime& time)
@@ -242,12 +253,14 @@ void RowStore::appendBytes(QByteArrayView value)
     push(c);
 }
 
-RowStore::Cell RowStore::makeCell(const QVariant& value)
+RowStore::Cell RowStore::makeCell(const QVariant& value, std::size_t column)
 {
     Cell c{};
     c.kind = CellKind::Null;
     if (!value.isValid() || value.isNull())
         return c;
+    if (column < m_columnCount && m_columns[qsizetype(column)].type == FieldType::Number)
+        return numberCell(numberOf(m_columns[qsizetype(column)].name, value));
     switch (value.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -291,9 +304,49 @@ RowStore::Cell RowStore::makeCell(const QVariant& value)
     }
 }
 
+void RowStore::appendNumber(const Decimal& value)
+{
+    push(numberCell(value));
+}
+
+RowStore::Cell RowStore::numberCell(const Decimal& value)
+{
+    constexpr int shortDigits = 18;
+    Cell c{};
+    c.kind = CellKind::Number;
+    const std::string_view digits = value.digits();
+    if (digits.size() <= std::size_t(shortDigits)) {
+        qint64 mantissa = 0;
+        for (char digit : digits)
+            mantissa = mantissa * 10 + (digit - '0');
+        c.integer = value.isNegative() ? -mantissa : mantissa;
+        c.exponent = qint16(value.exponent() - int(digits.size()));
+        return c;
+    }
+    c.offset = m_bytes.append(digits.data(), digits.size());
+    c.length = quint32(digits.size());
+    c.negative = value.isNegative() ? 1 : 0;
+    c.exponent = qint16(value.exponent());
+    return c;
+}
+
 void RowStore::appendValue(const QVariant& value)
 {
-    push(makeCell(value));
+    push(makeCell(value, m_columnCount == 0 ? 0 : m_cellCount % m_columnCount));
+}
+
+Decimal RowStore::number(int row, int column) const
+{
+    const Cell& c = cell(row, column);
+    if (c.kind != CellKind::Number)
+        return {};
+    if (c.length > 0)
+        return *Decimal::fromDigits(c.negative != 0, std::string_view(m_bytes.at(c.offset), c.length), c.exponent);
+    char digits[24];
+    const quint64 magnitude = c.integer < 0 ? quint64(0) - quint64(c.integer) : quint64(c.integer);
+    const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    const std::string_view text(digits, std::size_t(end - digits));
+    return *Decimal::fromDigits(c.integer < 0, text, int(text.size()) + c.exponent);
 }
 
 qint64 RowStore::integer(int row, int column) const
@@ -302,6 +355,7 @@ qint64 RowStore::integer(int row, int column) const
     switch (c.kind) {
     case CellKind::Integer: return c.integer;
     case CellKind::Float: return qint64(c.real);
+    case CellKind::Number: return number(row, column).toInteger().value_or(0);
     default: return 0;
     }
 }
@@ -312,6 +366,7 @@ double RowStore::real(int row, int column) const
     switch (c.kind) {
     case CellKind::Integer: return double(c.integer);
     case CellKind::Float: return c.real;
+    case CellKind::Number: return number(row, column).toDouble();
     default: return 0.0;
     }
 }
@@ -359,13 +414,14 @@ QVariant RowStore::value(int row, int column) const
     case CellKind::Date: return dateTime(row, column);
     case CellKind::Text: return text(row, column);
     case CellKind::Bytes: return bytes(row, column);
+    case CellKind::Number: return number(row, column).toString();
     }
     return {};
 }
 
 void RowStore::setValue(int row, int column, const QVariant& value)
 {
-    cell(row, column) = makeCell(value);
+    cell(row, column) = makeCell(value, std::size_t(column));
 }
 
 QVariantList RowStore::rowValues(int row) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/oracle/decimal.h"
 #include "platform/oracle/field.h"
 
 #include <QByteArray>
@@ -17,14 +18,16 @@
 namespace oracle {
 
 // Compact store of fetched rows: one 16-byte cell per value, numbers and dates in the cell, texts and
-// bytes in chunks of their own addressed by offset and length. Rows are appended in batches by drivers and
+// bytes in chunks of their own addressed by offset and length. An exact decimal (NUMBER) of up to 18
+// significant digits sits in its cell as a 64-bit mantissa and a decimal exponent; a longer one keeps its
+// digits in the byte chunks. Rows are appended in batches by drivers and
 // read by row and column (the grid model reads it directly). Cells, texts and bytes live in chunks of a
 // fixed size and a full chunk never moves, so appending never copies what is stored; only the first chunk
 // grows, by doubling, up to the chunk size, so small results stay small. Not thread-safe; its owner
 // serialises access. Not copyable: it owns its chunks.
 class RowStore {
 public:
-    enum class CellKind : quint8 { Null, Integer, Float, Date, Text, Bytes };
+    enum class CellKind : quint8 { Null, Integer, Float, Date, Text, Bytes, Number };
 
     RowStore() = default;
     explicit RowStore(const QList<ColumnInfo>& columns);
@@ -51,17 +54,21 @@ public:
     void appendDateParts(int year, int month, int day, int hour, int minute, int second, int msec = 0);
     void appendText(QStringView value);
     void appendBytes(QByteArrayView value);
-    void appendValue(const QVariant& value); // by the QVariant's type; invalid/null QVariant is NULL
+    void appendNumber(const Decimal& value);
+    // By the QVariant's type; invalid/null QVariant is NULL. In a column of type Number, texts and numbers
+    // become Number cells (raises OracleError for a text that is no number).
+    void appendValue(const QVariant& value);
 
     CellKind kind(int row, int column) const { return cell(row, column).kind; }
     bool isNull(int row, int column) const { return cell(row, column).kind == CellKind::Null; }
-    qint64 integer(int row, int column) const;   // Integer cells (Float truncated)
-    double real(int row, int column) const;      // Float or Integer cells
+    qint64 integer(int row, int column) const;   // Integer cells (Float truncated, Number rounded)
+    double real(int row, int column) const;      // Float, Integer or Number cells
+    Decimal number(int row, int column) const;   // Number cells
     QDateTime dateTime(int row, int column) const;
     QStringView textView(int row, int column) const; // Text cells; valid until the store changes
     QString text(int row, int column) const;
     QByteArray bytes(int row, int column) const;
-    QVariant value(int row, int column) const;   // null QVariant for NULL
+    QVariant value(int row, int column) const;   // null QVariant for NULL; a Number as its text
 
     // Editing (data sets): replace one cell, copy a row, insert an empty row, remove a row.
     void setValue(int row, int column, const QVariant& value);
@@ -122,13 +129,15 @@ private:
 
     struct Cell {
         union {
-            qint64 integer;
+            qint64 integer; // also the mantissa of a short Number
             double real;
             qint64 msecs;  // dates: Julian day * 86400000 + milliseconds of the day, no time zone
-            qint64 offset; // texts (in m_text) and bytes (in m_bytes)
+            qint64 offset; // texts (in m_text), bytes and the digits of a long Number (in m_bytes)
         };
-        quint32 length;
+        quint32 length;    // a short Number has length 0
         CellKind kind;
+        quint8 negative;   // a long Number
+        qint16 exponent;   // Number: mantissa x 10^exponent (short), 0.<digits> x 10^exponent (long)
     };
     static_assert(sizeof(Cell) == 16, "a cell stays at 16 bytes");
 
@@ -141,7 +150,8 @@ private:
     std::size_t cellIndex(int row, int column) const { return std::size_t(row) * m_columnCount + std::size_t(column); }
     const Cell& cell(int row, int column) const { return *cellAt(cellIndex(row, column)); }
     Cell& cell(int row, int column) { return *cellAt(cellIndex(row, column)); }
-    Cell makeCell(const QVariant& value);
+    Cell makeCell(const QVariant& value, std::size_t column);
+    Cell numberCell(const Decimal& value);
     void push(const Cell& cell)
     {
         if (m_cellCount == m_cellRoom)

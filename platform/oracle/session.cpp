@@ -106,7 +106,7 @@ DriverConnection& Session::connection()
     return *m_connection;
 }
 
-std::unique_lock<QRecursiveMutex> Session::lockCalls()
+std::unique_lock<QRecursiveMutex> Session::lockCalls() const
 {
     if (m_threadSafe)
         return std::unique_lock<QRecursiveMutex>(m_callMutex);
@@ -135,8 +135,14 @@ void Session::rollback()
 
 bool Session::inTransaction() const
 {
-    std::lock_guard guard(m_connectionGuard);
-    return m_connection && m_connection->inTransaction();
+    // Under the call lock: the driver reads the state with the error handle of the session's calls.
+    auto lock = lockCalls();
+    std::shared_ptr<DriverConnection> connection;
+    {
+        std::lock_guard guard(m_connectionGuard);
+        connection = m_connection;
+    }
+    return connection && connection->inTransaction();
 }
 
 void Session::breakExecution()

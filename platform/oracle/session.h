@@ -17,7 +17,8 @@ namespace oracle {
 class DataSet;
 
 // A logon to one database. Queries and data sets run on a session; every failure raises OracleError. A
-// call that fails with a lost-connection code (ORA-03113, 03114, 03135) leaves the session disconnected.
+// call whose error says the session is gone (OracleError::isConnectionLost: killed, not logged on, end of
+// file on the channel, ...) leaves the session disconnected.
 //
 // Thread-safe mode serialises every server call of the session and of its queries with one recursive
 // mutex, so a worker thread and the user-interface thread may share it; breakExecution() bypasses the
@@ -90,7 +91,7 @@ public:
     // For queries of this session: the connection (raises ORA-01012 when not logged on), the lock that
     // serialises calls in thread-safe mode, and the error filter that marks a lost connection.
     DriverConnection& connection();
-    std::unique_lock<QRecursiveMutex> lockCalls();
+    std::unique_lock<QRecursiveMutex> lockCalls() const;
     [[noreturn]] void raise(const OracleError& error);
 
 signals:
@@ -104,7 +105,7 @@ private:
     std::shared_ptr<DriverConnection> m_connection;
     mutable std::mutex m_connectionGuard; // guards m_connection for breakExecution()
     std::atomic<quint64> m_breaks{0};
-    QRecursiveMutex m_callMutex;
+    mutable QRecursiveMutex m_callMutex;
     bool m_threadSafe = false;
     bool m_serverOutput = false;
     QString m_serverVersion;

@@ -113,6 +113,10 @@ QVariant convertForVariable(const QString& name, VariableType type, const QVaria
         if (const auto d = detail::toFloat(value))
             return *d;
         return fail(QStringLiteral("number"));
+    case VariableType::Number:
+        if (const auto d = detail::toDecimal(value))
+            return d->toString();
+        return fail(QStringLiteral("number"));
     case VariableType::Date:
         if (const auto dt = detail::toDateTime(value))
             return *dt;

@@ -15,6 +15,7 @@ enum class VariableType {
     LongString, // any length (bound as a long; also writes CLOB and LONG columns)
     Integer,    // 64-bit
     Float,
+    Number,     // exact decimal, held as its text ("-12.05"): bound in NUMBER's own form, never as a double
     Date,
     Raw,        // bytes (also writes BLOB and LONG RAW columns)
     Cursor      // a REF CURSOR bound to a DataSet that receives its rows
@@ -33,6 +34,7 @@ public:
         VariableType type = VariableType::String;
         QVariant value;               // null QVariant for NULL
         DataSet* cursor = nullptr;    // Cursor variables: the data set that receives the rows
+        bool national = false;        // text for an NCHAR, NVARCHAR2 or NCLOB column
     };
 
     static QString normalisedName(const QString& name);

@@ -202,7 +202,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
                    : QVariant(displayText(row, column));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(
-            (type == FieldType::Integer || type == FieldType::Float ? Qt::AlignRight : Qt::AlignLeft)
+            (type == FieldType::Integer || type == FieldType::Float || type == FieldType::Number ? Qt::AlignRight
+                                                                                             : Qt::AlignLeft)
             | Qt::AlignVCenter));
     case IsNullRole:
         return isNull(row, column);

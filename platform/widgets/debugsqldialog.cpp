@@ -68,6 +68,7 @@ QString DebugSqlDialog::typeName(VariableType type)
     case VariableType::LongString: return QStringLiteral("Long string");
     case VariableType::Integer: return QStringLiteral("Integer");
     case VariableType::Float: return QStringLiteral("Float");
+    case VariableType::Number: return QStringLiteral("Number");
     case VariableType::Date: return QStringLiteral("Date");
     case VariableType::Raw: return QStringLiteral("Raw");
     case VariableType::Cursor: return QStringLiteral("Cursor");

@@ -2,6 +2,8 @@
 
 #include "platform/oracle/oracleerror.h"
 
+#include <QLocale>
+
 namespace widgets {
 
 using oracle::FieldType;
@@ -20,9 +22,10 @@ QString trimmedRight(QStringView text)
     return text.first(end).toString();
 }
 
+// The shortest text that reads back as the same double.
 QString floatText(double value)
 {
-    return QString::number(value, 'g', 15);
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 QString bytesText(const QByteArray& bytes, FieldType type)
@@ -65,6 +68,7 @@ QString cellText(const RowStore& rows, int row, int column, const QString& dateF
     case RowStore::CellKind::Null: return {};
     case RowStore::CellKind::Integer: return QString::number(rows.integer(row, column));
     case RowStore::CellKind::Float: return floatText(rows.real(row, column));
+    case RowStore::CellKind::Number: return rows.number(row, column).toString();
     case RowStore::CellKind::Date: return dateText(rows.dateTime(row, column), dateFormat);
     case RowStore::CellKind::Text: {
         const QStringView text = rows.textView(row, column);
@@ -117,6 +121,12 @@ QVariant valueFromText(const QString& fieldName, FieldType type, const QString& 
         if (!ok)
             notValid(fieldName, text, QStringLiteral("floating point"));
         return value;
+    }
+    case FieldType::Number: {
+        const auto value = oracle::Decimal::fromText(input);
+        if (!value)
+            notValid(fieldName, text, QStringLiteral("number"));
+        return value->toString();
     }
     case FieldType::Date: {
         const QDateTime value = parseDate(input);

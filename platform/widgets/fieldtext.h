@@ -18,9 +18,10 @@ QString valueText(const QVariant& value, oracle::FieldType type, const QString& 
 // One cell of a row store, read in place.
 QString cellText(const oracle::RowStore& rows, int row, int column, const QString& dateFormat = {});
 
-// The value a typed text stands for in a field of the given type: an empty text is NULL; integers and
-// floats accept a decimal comma or point; dates "d.M.yyyy", "d.M.yyyy H:mm" and "d.M.yyyy H:mm:ss" (also
-// ISO). Raises OracleError naming the field when the text does not convert.
+// The value a typed text stands for in a field of the given type: an empty text is NULL; integers, floats
+// and numbers accept a decimal comma or point (numbers also an exponent, up to 40 digits, kept exactly as
+// their text); dates "d.M.yyyy", "d.M.yyyy H:mm" and "d.M.yyyy H:mm:ss" (also ISO). Raises OracleError
+// naming the field when the text does not convert.
 QVariant valueFromText(const QString& fieldName, oracle::FieldType type, const QString& text);
 
 } // namespace widgets

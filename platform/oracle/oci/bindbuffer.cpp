@@ -1,5 +1,8 @@
 #include "platform/oracle/oci/bindbuffer.h"
 
+#include "platform/oracle/oci/numberform.h"
+#include "platform/oracle/oracleerror.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -20,6 +23,8 @@ ub2 externalTypeOf(VariableType type, const QVariant& value)
         return SQLT_INT;
     case VariableType::Float:
         return SQLT_FLT;
+    case VariableType::Number:
+        return SQLT_VNU;
     case VariableType::Date:
         return SQLT_ODT;
     case VariableType::Raw:
@@ -44,8 +49,9 @@ QDateTime fromOciDate(const Date& value)
     return QDateTime(QDate(value.year, value.month, value.day), QTime(value.hour, value.minute, value.second));
 }
 
-BindBuffer::BindBuffer(VariableType type, BindDirection direction, const QVariant& value, BindRole role)
-    : m_type(type), m_direction(direction), m_role(role), m_externalType(externalTypeOf(type, value))
+BindBuffer::BindBuffer(VariableType type, BindDirection direction, const QVariant& value, BindRole role,
+                       CharsetForm form)
+    : m_type(type), m_direction(direction), m_role(role), m_form(form), m_externalType(externalTypeOf(type, value))
 {
     if (type == VariableType::Cursor) {
         // The handle goes in as a cursor to open; the server reports one left closed as NULL.
@@ -103,6 +109,16 @@ void BindBuffer::store(const QVariant& value)
         bytes = QByteArray(reinterpret_cast<const char*>(&number), sizeof number);
         break;
     }
+    case VariableType::Number: {
+        bytes = QByteArray(qsizetype(numberFormSize), '\0');
+        if (!isNull) {
+            const auto number = Decimal::fromText(value.toString());
+            if (!number)
+                throw OracleError::client(QStringLiteral("\"%1\" is not a valid number").arg(value.toString()));
+            encodeNumber(*number, reinterpret_cast<ub1*>(bytes.data()));
+        }
+        break;
+    }
     case VariableType::Date: {
         const Date date = isNull ? Date{} : toOciDate(value.toDateTime());
         bytes = QByteArray(reinterpret_cast<const char*>(&date), sizeof date);
@@ -142,6 +158,12 @@ QVariant BindBuffer::value() const
         double number = 0;
         std::memcpy(&number, raw, sizeof number);
         return number;
+    }
+    case VariableType::Number: {
+        bool negativeInfinity = false;
+        if (const auto number = decodeNumber(reinterpret_cast<const ub1*>(raw), &negativeInfinity))
+            return number->toString();
+        return negativeInfinity ? QStringLiteral("-~") : QStringLiteral("~");
     }
     case VariableType::Date: {
         Date date{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/oracle/oci/ocidefs.h"
+#include "platform/oracle/driver.h"
 #include "platform/oracle/variables.h"
 
 #include <QByteArray>
@@ -25,11 +26,12 @@ public:
     // Raw values above this length are bound as LONG RAW, so they can fill BLOB and LONG RAW columns.
     static constexpr int rawLimit = 2000;
 
-    BindBuffer(VariableType type, BindDirection direction, const QVariant& value, BindRole role);
+    BindBuffer(VariableType type, BindDirection direction, const QVariant& value, BindRole role, CharsetForm form);
 
     VariableType type() const { return m_type; }
     BindDirection direction() const { return m_direction; }
     BindRole role() const { return m_role; }
+    CharsetForm form() const { return m_form; }
 
     ub2 externalType() const { return m_externalType; }
     void* data() { return m_type == VariableType::Cursor ? static_cast<void*>(&cursor) : m_data.data(); }
@@ -56,6 +58,7 @@ private:
     VariableType m_type;
     BindDirection m_direction;
     BindRole m_role;
+    CharsetForm m_form;
     ub2 m_externalType = SQLT_CHR;
     QByteArray m_data;
     sb2 m_indicator = OCI_IND_NULL;

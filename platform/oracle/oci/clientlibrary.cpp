@@ -137,7 +137,6 @@ std::shared_ptr<const ClientLibrary> ClientLibrary::open(const QString& candidat
     resolve(handle, "OCIServerDetach", f.serverDetach, missing);
     resolve(handle, "OCISessionBegin", f.sessionBegin, missing);
     resolve(handle, "OCISessionEnd", f.sessionEnd, missing);
-    resolve(handle, "OCIServerVersion", f.serverVersion, missing);
     resolve(handle, "OCIStmtPrepare2", f.stmtPrepare2, missing);
     resolve(handle, "OCIStmtRelease", f.stmtRelease, missing);
     resolve(handle, "OCIStmtExecute", f.stmtExecute, missing);
@@ -152,8 +151,12 @@ std::shared_ptr<const ClientLibrary> ClientLibrary::open(const QString& candidat
     resolve(handle, "OCIBreak", f.breakCall, missing);
     resolve(handle, "OCILobGetLength2", f.lobGetLength2, missing);
     resolve(handle, "OCILobRead2", f.lobRead2, missing);
+    resolve(handle, "OCILobIsTemporary", f.lobIsTemporary, missing);
+    resolve(handle, "OCILobFreeTemporary", f.lobFreeTemporary, missing);
     resolve(handle, "OCIDateTimeGetDate", f.dateTimeGetDate, missing);
     resolve(handle, "OCIDateTimeGetTime", f.dateTimeGetTime, missing);
+    // Optional: without it the banner is read with a query.
+    f.serverVersion = reinterpret_cast<ServerVersionFn>(dlsym(handle, "OCIServerVersion"));
     if (!missing.isEmpty()) {
         error = QStringLiteral("The Oracle client library %1 (release %2) lacks the functions %3")
                     .arg(library->m_path, v.toString(), missing.join(QStringLiteral(", ")));

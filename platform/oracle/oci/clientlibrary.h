@@ -33,7 +33,8 @@ struct ClientVersion {
     QString toString() const;
 };
 
-// Every function the driver calls, resolved once when the library is loaded.
+// Every function the driver calls, resolved once when the library is loaded. The optional ones are null when
+// the client lacks them.
 struct Functions {
     ClientVersionFn clientVersion = nullptr;
     EnvNlsCreateFn envNlsCreate = nullptr;
@@ -48,7 +49,7 @@ struct Functions {
     ServerDetachFn serverDetach = nullptr;
     SessionBeginFn sessionBegin = nullptr;
     SessionEndFn sessionEnd = nullptr;
-    ServerVersionFn serverVersion = nullptr;
+    ServerVersionFn serverVersion = nullptr;  // optional
     StmtPrepare2Fn stmtPrepare2 = nullptr;
     StmtReleaseFn stmtRelease = nullptr;
     StmtExecuteFn stmtExecute = nullptr;
@@ -63,6 +64,8 @@ struct Functions {
     BreakFn breakCall = nullptr;
     LobGetLength2Fn lobGetLength2 = nullptr;
     LobRead2Fn lobRead2 = nullptr;
+    LobIsTemporaryFn lobIsTemporary = nullptr;
+    LobFreeTemporaryFn lobFreeTemporary = nullptr;
     DateTimeGetDateFn dateTimeGetDate = nullptr;
     DateTimeGetTimeFn dateTimeGetTime = nullptr;
 };

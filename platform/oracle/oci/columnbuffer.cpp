@@ -1,5 +1,7 @@
 #include "platform/oracle/oci/columnbuffer.h"
 
+#include "platform/oracle/oci/numberform.h"
+
 #include <algorithm>
 
 namespace oracle::oci {
@@ -23,10 +25,11 @@ ColumnShape shapeOf(ub2 sqlType, int dataSize, int charSize, int precision, int 
     case SQLT_NUM:
         if (scale == 0 && precision > 0 && precision <= 18)
             return {FieldType::Integer, SQLT_INT, sizeof(sb8)};
-        return {FieldType::Float, SQLT_FLT, sizeof(double)};
+        return {FieldType::Number, SQLT_VNU, numberFormSize};
     case SQLT_IBFLOAT:
+        return {FieldType::Float, SQLT_BFLOAT, sizeof(float)};
     case SQLT_IBDOUBLE:
-        return {FieldType::Float, SQLT_FLT, sizeof(double)};
+        return {FieldType::Float, SQLT_BDOUBLE, sizeof(double)};
     case SQLT_DAT:
         return {FieldType::Date, SQLT_ODT, sizeof(Date)};
     case SQLT_TIMESTAMP:
@@ -49,6 +52,8 @@ ColumnShape shapeOf(ub2 sqlType, int dataSize, int charSize, int precision, int 
         return {FieldType::LongRaw, SQLT_LBI, longValueLimit};
     case SQLT_CLOB:
         return {FieldType::Clob, SQLT_CLOB, sizeof(void*), OCI_DTYPE_LOB};
+    case SQLT_BOL:
+        return {FieldType::String, SQLT_BOL, sizeof(boolean)};
     case SQLT_BLOB:
         return {FieldType::Blob, SQLT_BLOB, sizeof(void*), OCI_DTYPE_LOB};
     default:

@@ -21,9 +21,11 @@ struct ColumnShape {
 constexpr sb8 longValueLimit = 16 * 1024 * 1024;
 
 // The shape for a column as the describe reports it: NUMBER with scale 0 and 1..18 digits as 64-bit
-// integers, other numbers as doubles, DATE as the date structure, TIMESTAMPs through datetime descriptors
+// integers, other NUMBERs in the client's number form (exact), BINARY_FLOAT and BINARY_DOUBLE in their own
+// widths, DATE as the date structure, TIMESTAMPs through datetime descriptors
 // (converting them to a DATE would drop their time), RAW as bytes, ROWID and every other type as text in a
-// buffer wide enough for any character set conversion to UTF-8, LOBs through locators.
+// buffer wide enough for any character set conversion to UTF-8, BOOLEAN as its own type (shown as TRUE or
+// FALSE), LOBs through locators.
 ColumnShape shapeOf(ub2 sqlType, int dataSize, int charSize, int precision, int scale);
 
 // The define buffers of one column for an array of rows: values, indicators, returned lengths and codes, and

@@ -44,6 +44,21 @@ void ConnectionCore::breakRunningCall()
         fn().breakCall(svc, breakErr);
 }
 
+OracleError ConnectionCore::errorOf(sword status)
+{
+    OracleError error = m_environment->errorOf(status, err);
+    if (!error.isConnectionLost() && attached) {
+        ub4 serverStatus = OCI_SERVER_NORMAL;
+        if (fn().attrGet(server, OCI_HTYPE_SERVER, &serverStatus, nullptr, OCI_ATTR_SERVER_STATUS, err) ==
+                OCI_SUCCESS &&
+            serverStatus != OCI_SERVER_NORMAL)
+            error = error.withConnectionLost();
+    }
+    if (error.isConnectionLost())
+        m_lost = true;
+    return error;
+}
+
 void ConnectionCore::ensureOpen() const
 {
     if (!sessionBegun)
@@ -76,11 +91,12 @@ void ConnectionCore::close()
     std::optional<OracleError> failure;
     auto note = [&](sword status) {
         if (status != OCI_SUCCESS && status != OCI_SUCCESS_WITH_INFO && !failure)
-            failure = m_environment->errorOf(status, err);
+            failure = errorOf(status);
     };
     if (sessionBegun) {
         sessionBegun = false;
-        note(f.sessionEnd(svc, err, session, OCI_DEFAULT));
+        if (!m_lost)
+            note(f.sessionEnd(svc, err, session, OCI_DEFAULT));
     }
     if (attached) {
         attached = false;
@@ -101,7 +117,7 @@ void ConnectionCore::close()
     server = nullptr;
     breakErr = nullptr;
     err = nullptr;
-    if (failure && !failure->isConnectionLost())
+    if (failure && !m_lost)
         throw *failure;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/oracle/oci/environment.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -43,23 +44,35 @@ public:
     // Interrupts the call in flight, if any; the interrupted call fails with ORA-01013.
     void breakRunningCall();
 
-    // Raises OracleError for an unsuccessful status, and "not logged on" once the connection is closed.
-    void check(sword status) const { m_environment->check(status, err); }
+    // The error an unsuccessful call left in the error handle. It counts as the end of the session when its
+    // code says so or when the server handle no longer reports a normal connection; from then on the
+    // connection is lost.
+    OracleError errorOf(sword status);
+    // Raises errorOf() for an unsuccessful status.
+    void check(sword status)
+    {
+        if (status != OCI_SUCCESS && status != OCI_SUCCESS_WITH_INFO)
+            throw errorOf(status);
+    }
+    // Raises "not logged on" once the connection is closed.
     void ensureOpen() const;
     bool isOpen() const { return sessionBegun; }
+    bool isLost() const { return m_lost; }
 
     // Statements register so that log-off can release the ones still alive.
     void addStatement(OwnedStatement* statement);
     void removeStatement(OwnedStatement* statement);
 
     // Ends the session, detaches from the server and frees every handle; safe to call more than once and on a
-    // half-built logon. Raises the first failure after everything is freed, unless the connection was lost.
+    // half-built logon. Raises the first failure after everything is freed, unless the connection was lost
+    // (a lost session is not ended: the server has ended it).
     void close();
 
 private:
     std::shared_ptr<const Environment> m_environment;
     std::mutex m_callMutex;
     bool m_inCall = false;
+    std::atomic<bool> m_lost = false;
     std::mutex m_statementsMutex;
     std::set<OwnedStatement*> m_statements;
 };

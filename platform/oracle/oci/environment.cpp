@@ -66,12 +66,6 @@ void* Environment::allocDescriptor(ub4 type) const
     return descriptor;
 }
 
-void Environment::check(sword status, Error* err) const
-{
-    if (status != OCI_SUCCESS && status != OCI_SUCCESS_WITH_INFO)
-        throw errorOf(status, err);
-}
-
 OracleError Environment::errorOf(sword status, Error* err) const
 {
     return readError(fn(), err, OCI_HTYPE_ERROR, status);

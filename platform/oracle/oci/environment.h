@@ -22,8 +22,6 @@ public:
     void* allocHandle(ub4 type) const;
     void* allocDescriptor(ub4 type) const;
 
-    // Raises OracleError for any status other than success (with or without information).
-    void check(sword status, Error* err) const;
     // The error an unsuccessful call left in its error handle ("ORA-00942: table or view does not exist").
     OracleError errorOf(sword status, Error* err) const;
 

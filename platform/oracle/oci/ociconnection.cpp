@@ -1,6 +1,7 @@
 #include "platform/oracle/oci/ociconnection.h"
 
 #include "platform/oracle/oci/ocistatement.h"
+#include "platform/oracle/rowstore.h"
 
 namespace oracle::oci {
 
@@ -73,9 +74,10 @@ void OciConnection::logOff()
     ConnectionCore& c = *m_core;
     if (!c.isOpen())
         return;
-    // Work left open is rolled back, never committed by the end of the session.
+    // Work left open is rolled back, never committed by the end of the session. A lost session has nothing
+    // left to roll back, and its end is no error.
     try {
-        if (inTransaction())
+        if (!c.isLost() && inTransaction())
             rollback();
     } catch (const OracleError& error) {
         if (!error.isConnectionLost()) {
@@ -114,11 +116,24 @@ QString OciConnection::serverVersion()
 {
     ConnectionCore& c = *m_core;
     c.ensureOpen();
+    if (!c.fn().serverVersion)
+        return bannerFromQuery();
     text banner[1024] = {};
     c.check(c.call([&] {
         return c.fn().serverVersion(c.svc, c.err, banner, sizeof banner, ub1(OCI_HTYPE_SVCCTX));
     }));
     return QString::fromUtf8(reinterpret_cast<const char*>(banner)).trimmed();
+}
+
+QString OciConnection::bannerFromQuery()
+{
+    OciStatement query(m_core, QStringLiteral("select banner from v$version where banner like 'Oracle%'"),
+                       StatementKind::Select);
+    query.execute();
+    RowStore row(query.describe());
+    if (query.fetch(row, 1) == 0 || row.isNull(0, 0))
+        return {};
+    return row.text(0, 0).trimmed();
 }
 
 void OciConnection::breakExecution()
@@ -135,7 +150,7 @@ bool OciConnection::ping()
     if (status == OCI_SUCCESS || status == OCI_SUCCESS_WITH_INFO)
         return true;
     // Servers older than the ping call answer it with ORA-01010, which still proves the connection alive.
-    return c.environment().errorOf(status, c.err).code() == 1010;
+    return c.errorOf(status).code() == 1010;
 }
 
 std::unique_ptr<DriverStatement> OciConnection::prepare(const QString& sql, StatementKind kind)

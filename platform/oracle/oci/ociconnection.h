@@ -27,6 +27,8 @@ public:
 private:
     void logOn(const LogonParams& params);
     void setText(void* handle, ub4 handleType, ub4 attribute, const QString& value);
+    // The banner as the server's version view gives it, for clients without OCIServerVersion.
+    QString bannerFromQuery();
 
     std::shared_ptr<ConnectionCore> m_core;
 };

@@ -1,9 +1,11 @@
 #include "platform/oracle/oci/ocistatement.h"
 
+#include "platform/oracle/oci/numberform.h"
 #include "platform/oracle/oci/returningclause.h"
 #include "platform/oracle/rowstore.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace oracle::oci {
@@ -13,6 +15,25 @@ namespace {
 OracleError notExecuted()
 {
     return OracleError::client(QStringLiteral("The statement has not been executed"));
+}
+
+double doubleValue(const char* value)
+{
+    double number = 0;
+    std::memcpy(&number, value, sizeof number);
+    return number;
+}
+
+// A BINARY_FLOAT as the double of its shortest text (0.1f gives 0.1), so it shows and goes back unchanged.
+double floatValue(const char* value)
+{
+    float number = 0;
+    std::memcpy(&number, value, sizeof number);
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, number).ptr;
+    double wide = number;
+    std::from_chars(text, written, wide);
+    return wide;
 }
 
 }  // namespace
@@ -27,7 +48,7 @@ OciStatement::OciStatement(std::shared_ptr<ConnectionCore> core, const QString& 
     if (status == OCI_SUCCESS || status == OCI_SUCCESS_WITH_INFO)
         status = c.fn().attrGet(m_stmt, OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, c.err);
     if (status != OCI_SUCCESS && status != OCI_SUCCESS_WITH_INFO) {
-        const OracleError error = c.environment().errorOf(status, c.err);
+        const OracleError error = c.errorOf(status);
         releaseHandles();
         throw error;
     }
@@ -84,12 +105,13 @@ void OciStatement::ensureAlive() const
         throw OracleError::server(OracleError::NotLoggedOn, QStringLiteral("not logged on"));
 }
 
-void OciStatement::bind(const QString& name, VariableType type, BindDirection direction, const QVariant& value)
+void OciStatement::bind(const QString& name, VariableType type, BindDirection direction, const QVariant& value,
+                        CharsetForm form)
 {
     const BindRole role = m_returning.contains(name) ? BindRole::Returning
                           : m_isPlSql                ? BindRole::PlSql
                                                      : BindRole::SqlInput;
-    auto replacement = std::make_unique<BindBuffer>(type, direction, value, role);
+    auto replacement = std::make_unique<BindBuffer>(type, direction, value, role, form);
     auto it = m_binds.find(name);
     if (it != m_binds.end()) {
         freeCursor(*it->second);
@@ -119,22 +141,28 @@ void OciStatement::bindAll()
                                        nullptr, OCI_DATA_AT_EXEC));
             c.check(c.fn().bindDynamic(handle, c.err, buffer.get(), &BindBuffer::sendNothing, buffer.get(),
                                        &BindBuffer::receiveReturned));
-            continue;
+        } else {
+            c.check(c.fn().bindByName2(m_stmt, &handle, c.err, placeholderText, sb4(placeholder.size()),
+                                       buffer->data(), buffer->capacity(), buffer->externalType(),
+                                       buffer->indicator(), buffer->length(), buffer->returnCode(), 0, nullptr,
+                                       OCI_DEFAULT));
         }
-        c.check(c.fn().bindByName2(m_stmt, &handle, c.err, placeholderText, sb4(placeholder.size()), buffer->data(),
-                                   buffer->capacity(), buffer->externalType(), buffer->indicator(),
-                                   buffer->length(), buffer->returnCode(), 0, nullptr, OCI_DEFAULT));
+        if (buffer->form() == CharsetForm::National) {
+            ub1 national = SQLCS_NCHAR;
+            c.check(c.fn().attrSet(handle, OCI_HTYPE_BIND, &national, 0, OCI_ATTR_CHARSET_FORM, c.err));
+        }
     }
 }
 
 OracleError OciStatement::executeError(sword status) const
 {
-    const OracleError error = m_core->environment().errorOf(status, m_core->err);
+    const OracleError error = m_core->errorOf(status);
     ub2 byteOffset = 0;
     m_core->fn().attrGet(m_stmt, OCI_HTYPE_STMT, &byteOffset, nullptr, OCI_ATTR_PARSE_ERROR_OFFSET, m_core->err);
     // The client counts bytes of the UTF-8 text; the layer counts characters.
     const int characters = int(QString::fromUtf8(m_sql.constData(), std::min<qsizetype>(byteOffset, m_sql.size())).size());
-    return OracleError(error.code(), error.text(), characters);
+    const OracleError located(error.code(), error.text(), characters);
+    return error.isConnectionLost() ? located.withConnectionLost() : located;
 }
 
 void OciStatement::execute()
@@ -250,17 +278,20 @@ void OciStatement::describeColumns()
                   {&scale, OCI_ATTR_SCALE}, {&nullable, OCI_ATTR_IS_NULL}, {&form, OCI_ATTR_CHARSET_FORM}})
                 f.attrGet(param, OCI_DTYPE_PARAM, value, nullptr, attribute, c.err);
         }
+        // Copied while the descriptor is alive.
+        const QString columnName = QString::fromUtf8(reinterpret_cast<const char*>(name), qsizetype(nameLength));
         f.descriptorFree(param, OCI_DTYPE_PARAM);
         c.check(status);
 
         const ColumnShape shape = shapeOf(type, dataSize, charSize, precision, scale);
         ColumnInfo info;
-        info.name = QString::fromUtf8(reinterpret_cast<const char*>(name), qsizetype(nameLength));
+        info.name = columnName;
         info.type = shape.type;
         info.size = shape.type == FieldType::String && charSize > 0 ? charSize : dataSize;
         info.precision = precision;
         info.scale = scale;
         info.nullable = nullable != 0;
+        info.national = form == SQLCS_NCHAR;
         columns << info;
         forms.push_back(form);
         shapes.push_back(shape);
@@ -291,6 +322,12 @@ void OciStatement::defineColumns()
         c.check(c.fn().defineByPos2(m_stmt, &handle, c.err, ub4(i + 1), buffer->values(), buffer->valueSize(),
                                     m_shapes[i].externalType, buffer->indicators(), buffer->lengths(),
                                     buffer->returnCodes(), OCI_DEFAULT));
+        // National text arrives in the national form, or the database character set would replace what it
+        // lacks with "?".
+        if (m_charsetForms[i] == SQLCS_NCHAR) {
+            ub1 national = SQLCS_NCHAR;
+            c.check(c.fn().attrSet(handle, OCI_HTYPE_DEFINE, &national, 0, OCI_ATTR_CHARSET_FORM, c.err));
+        }
         buffers.push_back(std::move(buffer));
     }
     m_buffers = std::move(buffers);
@@ -355,6 +392,12 @@ void OciStatement::appendRow(RowStore& into, int row)
             continue;
         }
         const char* value = column.value(row);
+        if (column.shape().externalType == SQLT_BOL) {
+            boolean flag = 0;
+            std::memcpy(&flag, value, sizeof flag);
+            into.appendText(flag ? u"TRUE" : u"FALSE");
+            continue;
+        }
         switch (column.shape().type) {
         case FieldType::Integer: {
             sb8 number = 0;
@@ -362,10 +405,15 @@ void OciStatement::appendRow(RowStore& into, int row)
             into.appendInteger(number);
             break;
         }
-        case FieldType::Float: {
-            double number = 0;
-            std::memcpy(&number, value, sizeof number);
-            into.appendFloat(number);
+        case FieldType::Float:
+            into.appendFloat(column.valueSize() == sb8(sizeof(float)) ? floatValue(value) : doubleValue(value));
+            break;
+        case FieldType::Number: {
+            bool negativeInfinity = false;
+            if (const auto number = decodeNumber(reinterpret_cast<const ub1*>(value), &negativeInfinity))
+                into.appendNumber(*number);
+            else
+                into.appendText(negativeInfinity ? u"-~" : u"~");
             break;
         }
         case FieldType::Date: {
@@ -394,6 +442,27 @@ QVariant OciStatement::readLob(const ColumnBuffer& column, int row)
     ConnectionCore& c = *m_core;
     const Functions& f = c.fn();
     LobLocator* locator = column.locator(row);
+    // A temporary LOB the server made for this value (TO_CLOB, DBMS_METADATA.GET_DDL) lives until the end of
+    // the session unless freed: it is freed once read, also when the read fails.
+    boolean temporary = 0;
+    c.check(f.lobIsTemporary(c.environment().env(), c.err, locator, &temporary));
+    QVariant value;
+    try {
+        value = readLobContent(column, locator);
+    } catch (const OracleError&) {
+        if (temporary)
+            c.call([&] { return f.lobFreeTemporary(c.svc, c.err, locator); });
+        throw;
+    }
+    if (temporary)
+        c.check(c.call([&] { return f.lobFreeTemporary(c.svc, c.err, locator); }));
+    return value;
+}
+
+QVariant OciStatement::readLobContent(const ColumnBuffer& column, LobLocator* locator)
+{
+    ConnectionCore& c = *m_core;
+    const Functions& f = c.fn();
     const bool isClob = column.shape().type == FieldType::Clob;
     ub8 length = 0;
     c.check(c.call([&] { return f.lobGetLength2(c.svc, c.err, locator, &length); }));

@@ -30,7 +30,8 @@ public:
     static constexpr sb8 arrayBytes = 4 * 1024 * 1024;
 
     StatementKind kind() const override { return m_kind; }
-    void bind(const QString& name, VariableType type, BindDirection direction, const QVariant& value) override;
+    void bind(const QString& name, VariableType type, BindDirection direction, const QVariant& value,
+              CharsetForm form) override;
     void execute() override;
     QVariant outValue(const QString& name) const override;
     std::unique_ptr<DriverStatement> takeCursor(const QString& name) override;
@@ -48,6 +49,7 @@ private:
     void defineColumns();
     void appendRow(RowStore& into, int row);
     QVariant readLob(const ColumnBuffer& column, int row);
+    QVariant readLobContent(const ColumnBuffer& column, LobLocator* locator);
     QVariant readTimestamp(const ColumnBuffer& column, int row);
 
     std::shared_ptr<ConnectionCore> m_core;

@@ -28,7 +28,8 @@ public:
 
     StatementKind kind() const override { return m_kind; }
 
-    void bind(const QString& name, VariableType type, BindDirection direction, const QVariant& value) override
+    void bind(const QString& name, VariableType type, BindDirection direction, const QVariant& value,
+              CharsetForm) override
     {
         m_binds.insert(name.toUpper(), BoundValue{type, direction, value});
     }

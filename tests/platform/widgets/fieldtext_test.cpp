@@ -18,6 +18,9 @@ TEST(FieldText, TypedTextBecomesTheFieldsValue)
         {FieldType::Integer, " -7 ", qint64(-7)},
         {FieldType::Float, "12,5", 12.5},
         {FieldType::Float, "12.5", 12.5},
+        {FieldType::Number, "-0012,50", QStringLiteral("-12.5")},
+        {FieldType::Number, "12345678901234567890.05", QStringLiteral("12345678901234567890.05")},
+        {FieldType::Number, "1e-130", QStringLiteral("1E-130")},
         {FieldType::Date, "3.4.2021", QDateTime(QDate(2021, 4, 3), QTime(0, 0))},
         {FieldType::Date, "03.04.2021 14:05", QDateTime(QDate(2021, 4, 3), QTime(14, 5))},
         {FieldType::Date, "03.04.2021 14:05:09", QDateTime(QDate(2021, 4, 3), QTime(14, 5, 9))},
@@ -38,6 +41,7 @@ TEST(FieldText, TextThatDoesNotConvertNamesTheField)
         const char* text;
     } cases[] = {
         {FieldType::Integer, "abc"}, {FieldType::Integer, "1.5"}, {FieldType::Float, "1,2,3"},
+        {FieldType::Number, "1,234.5"}, {FieldType::Number, "12 5"},
         {FieldType::Date, "31.2.2021"}, {FieldType::Date, "tomorrow"}, {FieldType::Raw, "0G"},
     };
     for (const auto& c : cases) {
@@ -63,7 +67,9 @@ TEST(FieldText, ValuesShowAsTheGridShowsThem)
         {QStringLiteral("CHAR   "), FieldType::String, "", "CHAR"},
         {qint64(-12), FieldType::Integer, "", "-12"},
         {1234.5, FieldType::Float, "", "1234.5"},
-        {0.1 + 0.2, FieldType::Float, "", "0.3"},
+        // A BINARY_DOUBLE shows every digit that tells it from its neighbours, so it reads back unchanged.
+        {0.1 + 0.2, FieldType::Float, "", "0.30000000000000004"},
+        {QStringLiteral("-0.000001"), FieldType::Number, "", "-0.000001"},
         {QDateTime(QDate(2021, 4, 3), QTime(0, 0)), FieldType::Date, "", "03.04.2021"},
         {QDateTime(QDate(2021, 4, 3), QTime(7, 8, 9)), FieldType::Date, "", "03.04.2021 07:08:09"},
         {QDateTime(QDate(2021, 4, 3), QTime(7, 8, 9)), FieldType::Date, "yyyy/MM/dd", "2021/04/03"},

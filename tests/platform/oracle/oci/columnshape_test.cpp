@@ -39,10 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ShapeCase{"NUMBER(10)", SQLT_NUM, 22, 0, 10, 0, FieldType::Integer, SQLT_INT, 8},
         ShapeCase{"NUMBER(18)", SQLT_NUM, 22, 0, 18, 0, FieldType::Integer, SQLT_INT, 8},
-        ShapeCase{"NUMBER(19) overflows 64 bits", SQLT_NUM, 22, 0, 19, 0, FieldType::Float, SQLT_FLT, 8},
-        ShapeCase{"NUMBER", SQLT_NUM, 22, 0, 0, -127, FieldType::Float, SQLT_FLT, 8},
-        ShapeCase{"NUMBER(8,2)", SQLT_NUM, 22, 0, 8, 2, FieldType::Float, SQLT_FLT, 8},
-        ShapeCase{"BINARY_DOUBLE", SQLT_IBDOUBLE, 8, 0, 0, 0, FieldType::Float, SQLT_FLT, 8},
+        ShapeCase{"NUMBER(19) overflows 64 bits", SQLT_NUM, 22, 0, 19, 0, FieldType::Number, SQLT_VNU, 22},
+        ShapeCase{"NUMBER", SQLT_NUM, 22, 0, 0, -127, FieldType::Number, SQLT_VNU, 22},
+        ShapeCase{"NUMBER(8,2)", SQLT_NUM, 22, 0, 8, 2, FieldType::Number, SQLT_VNU, 22},
+        ShapeCase{"NUMBER(38,-2)", SQLT_NUM, 22, 0, 38, -2, FieldType::Number, SQLT_VNU, 22},
+        ShapeCase{"BINARY_FLOAT", SQLT_IBFLOAT, 4, 0, 0, 0, FieldType::Float, SQLT_BFLOAT, 4},
+        ShapeCase{"BINARY_DOUBLE", SQLT_IBDOUBLE, 8, 0, 0, 0, FieldType::Float, SQLT_BDOUBLE, 8},
         ShapeCase{"VARCHAR2(100 CHAR) in a multibyte database", SQLT_CHR, 400, 100, 0, 0, FieldType::String,
                   SQLT_CHR, 1600},
         ShapeCase{"VARCHAR2(30) in a single-byte database", SQLT_CHR, 30, 30, 0, 0, FieldType::String, SQLT_CHR,
@@ -59,5 +61,6 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"LONG RAW", SQLT_LBI, 0, 0, 0, 0, FieldType::LongRaw, SQLT_LBI, longValueLimit},
         ShapeCase{"CLOB", SQLT_CLOB, 4000, 0, 0, 0, FieldType::Clob, SQLT_CLOB, sizeof(void*), OCI_DTYPE_LOB},
         ShapeCase{"BLOB", SQLT_BLOB, 4000, 0, 0, 0, FieldType::Blob, SQLT_BLOB, sizeof(void*), OCI_DTYPE_LOB},
+        ShapeCase{"BOOLEAN", SQLT_BOL, 1, 0, 0, 0, FieldType::String, SQLT_BOL, 4},
         ShapeCase{"INTERVAL DAY TO SECOND as text", SQLT_INTERVAL_DS, 11, 0, 2, 6, FieldType::String, SQLT_CHR,
                   4000}));

@@ -120,7 +120,7 @@ TEST_F(OciLogon, LostConnectionFailsPingAndReportsTheLostCode)
 {
     standin::onStatement("select", standin::Result{});
     logOn();
-    standin::setConnectionLost(true);
+    standin::loseConnection(3113, "end-of-file on communication channel");
     EXPECT_FALSE(connection->ping());
     auto query = connection->prepare(QStringLiteral("select 1 from dual"), oracle::StatementKind::Select);
     try {
@@ -131,4 +131,56 @@ TEST_F(OciLogon, LostConnectionFailsPingAndReportsTheLostCode)
     }
     query.reset();
     connection->logOff();
+}
+
+TEST_F(OciLogon, AKilledSessionIsLostAndLogsOffWithoutAnError)
+{
+    standin::onStatement("update emp", standin::Result{});
+    standin::onStatement("select", standin::Result{});
+    logOn();
+    auto update = connection->prepare(QStringLiteral("update emp set sal = sal"), oracle::StatementKind::Dml);
+    update->execute();
+    standin::killSession();
+    auto query = connection->prepare(QStringLiteral("select 1 from dual"), oracle::StatementKind::Select);
+    try {
+        query->execute();
+        ADD_FAILURE() << "execute succeeded on a killed session";
+    } catch (const OracleError& error) {
+        EXPECT_EQ(error.code(), OracleError::SessionKilled);
+        EXPECT_TRUE(error.isConnectionLost());
+    }
+    EXPECT_NO_THROW(connection->logOff());
+    // The server has ended the session: nothing is rolled back or ended on a dead connection.
+    EXPECT_EQ(countOf(standin::calls(), "OCITransRollback"), 0);
+    EXPECT_EQ(countOf(standin::calls(), "OCISessionEnd"), 0);
+    EXPECT_EQ(countOf(standin::calls(), "OCIServerDetach"), 1);
+}
+
+TEST_F(OciLogon, LogOffOfASessionKilledUnnoticedDoesNotRaise)
+{
+    standin::onStatement("update emp", standin::Result{});
+    logOn();
+    connection->prepare(QStringLiteral("update emp set sal = sal"), oracle::StatementKind::Dml)->execute();
+    standin::killSession();
+    // The rollback meets ORA-00028, the end of the session ORA-01012: neither is an error of the log-off.
+    EXPECT_NO_THROW(connection->logOff());
+    EXPECT_EQ(countOf(standin::calls(), "OCITransRollback"), 1);
+    EXPECT_FALSE(connection->ping());
+}
+
+TEST_F(OciLogon, AnyErrorAfterWhichTheServerConnectionIsGoneCountsAsLost)
+{
+    standin::onStatement("select", standin::Result{});
+    logOn();
+    standin::loseConnection(3106, "fatal two-task communication protocol error");
+    auto query = connection->prepare(QStringLiteral("select 1 from dual"), oracle::StatementKind::Select);
+    try {
+        query->execute();
+        ADD_FAILURE() << "execute succeeded on a broken connection";
+    } catch (const OracleError& error) {
+        EXPECT_EQ(error.code(), 3106);
+        EXPECT_TRUE(error.isConnectionLost());
+    }
+    query.reset();
+    EXPECT_NO_THROW(connection->logOff());
 }

@@ -57,7 +57,7 @@ TEST_F(OciStatementTest, SelectIsDescribedAndFetchedInArraysUntilNoData)
     const QList<ColumnInfo> columns = query->describe();
     ASSERT_EQ(columns.size(), 5);
     EXPECT_EQ(columns[0], (ColumnInfo{QStringLiteral("EMPNO"), FieldType::Integer, 22, 4, 0, false}));
-    EXPECT_EQ(columns[1], (ColumnInfo{QStringLiteral("SAL"), FieldType::Float, 22, 7, 2, true}));
+    EXPECT_EQ(columns[1], (ColumnInfo{QStringLiteral("SAL"), FieldType::Number, 22, 7, 2, true}));
     EXPECT_EQ(columns[2], (ColumnInfo{QStringLiteral("ENAME"), FieldType::String, 10, 0, 0, true}));
     EXPECT_EQ(columns[3].type, FieldType::Date);
     EXPECT_EQ(columns[4].type, FieldType::Raw);
@@ -69,7 +69,7 @@ TEST_F(OciStatementTest, SelectIsDescribedAndFetchedInArraysUntilNoData)
     EXPECT_EQ(query->rowsProcessed(), 600);
     ASSERT_EQ(store.rowCount(), 600);
     EXPECT_EQ(store.integer(599, 0), 599);
-    EXPECT_DOUBLE_EQ(store.real(0, 1), 1250.5);
+    EXPECT_EQ(store.number(0, 1).toString(), QStringLiteral("1250.5"));
     EXPECT_TRUE(store.isNull(1, 1));
     EXPECT_EQ(store.text(7, 2), QStringLiteral("Čeh 7"));
     EXPECT_EQ(store.dateTime(0, 3), QDateTime(QDate(1981, 2, 20), QTime(13, 45, 7)));
@@ -78,7 +78,7 @@ TEST_F(OciStatementTest, SelectIsDescribedAndFetchedInArraysUntilNoData)
 
     const auto calls = standin::calls();
     EXPECT_TRUE(inOrder(calls, {"OCIAttrSet prefetch=256", "OCIStmtExecute iters=0", "OCIDefineByPos2 1 type=3 size=8",
-                                "OCIDefineByPos2 2 type=4 size=8", "OCIDefineByPos2 3 type=1 size=160",
+                                "OCIDefineByPos2 2 type=6 size=22", "OCIDefineByPos2 3 type=1 size=160",
                                 "OCIDefineByPos2 4 type=156 size=8", "OCIDefineByPos2 5 type=23 size=2",
                                 "OCIStmtFetch2 rows=100", "OCIStmtFetch2 rows=256", "OCIStmtFetch2 rows=256"}));
     // The batch that comes back short ends the cursor; no further round trip is made.
@@ -219,6 +219,38 @@ TEST_F(OciStatementTest, LobAndLongContentsAreReadInFull)
     // A select with a LONG fetches one row per round trip.
     EXPECT_TRUE(inOrder(standin::calls(), {"OCIStmtFetch2 rows=1", "OCILobGetLength2", "OCILobRead2 offset=1",
                                            "OCIStmtFetch2 rows=1", "OCIStmtFetch2 rows=1"}));
+}
+
+TEST_F(OciStatementTest, TemporaryLobsAreFreedOnceRead)
+{
+    standin::Result ddl;
+    standin::Column text{"DDL", SQLT_CLOB, 4000};
+    text.temporaryLobs = true;
+    ddl.columns = {text};
+    ddl.rows = {{"CREATE TABLE A (X NUMBER)"}, {std::nullopt}, {std::string()}, {"CREATE TABLE B (Y DATE)"}};
+    standin::onStatement("dbms_metadata.get_ddl", ddl);
+    auto query = prepare("select dbms_metadata.get_ddl('TABLE', table_name) from user_tables", StatementKind::Select);
+    query->execute();
+    RowStore store(query->describe());
+    ASSERT_EQ(query->fetch(store, 100), 4);
+    EXPECT_EQ(store.text(3, 0), QStringLiteral("CREATE TABLE B (Y DATE)"));
+    EXPECT_EQ(standin::temporaryLobs(), 0);
+    EXPECT_EQ(countOf(standin::calls(), "OCILobFreeTemporary"), 3);
+}
+
+TEST_F(OciStatementTest, BooleanShowsAsItsText)
+{
+    standin::Result flags;
+    flags.columns = {{"ACTIVE", oracle::oci::SQLT_BOL, 1}};
+    flags.rows = {{"TRUE"}, {"FALSE"}, {std::nullopt}};
+    standin::onStatement("from accounts", flags);
+    auto query = prepare("select active from accounts", StatementKind::Select);
+    query->execute();
+    RowStore store(query->describe());
+    ASSERT_EQ(query->fetch(store, 10), 3);
+    EXPECT_EQ(store.text(0, 0), QStringLiteral("TRUE"));
+    EXPECT_EQ(store.text(1, 0), QStringLiteral("FALSE"));
+    EXPECT_TRUE(store.isNull(2, 0));
 }
 
 TEST_F(OciStatementTest, TimestampKeepsItsTimeAndMilliseconds)

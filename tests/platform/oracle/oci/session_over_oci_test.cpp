@@ -1,13 +1,21 @@
 #include "standin_fixture.h"
 
+#include "platform/oracle/dataset.h"
 #include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
+#include "platform/widgets/fieldtext.h"
+
+#include <QSignalSpy>
 
 #include <deque>
 
 using namespace ocitest;
 using oracle::oci::SQLT_CHR;
+using oracle::oci::SQLT_IBDOUBLE;
+using oracle::oci::SQLT_IBFLOAT;
 using oracle::oci::SQLT_NUM;
+using oracle::oci::SQLT_RDD;
+using oracle::DataSet;
 using oracle::OracleError;
 using oracle::Query;
 using oracle::Session;
@@ -120,4 +128,176 @@ TEST_F(SessionOverOci, ParseErrorPointsAtTheLineAndColumnOfTheFailingToken)
     EXPECT_THROW(query.execute(), OracleError);
     EXPECT_EQ(query.errorLine(), 2);
     EXPECT_EQ(query.errorPosition(), 8);
+}
+
+TEST_F(SessionOverOci, SessionKilledWhileAWindowIsOpenEndsTheConnection)
+{
+    standin::Result emp;
+    emp.columns = {{"ENAME", SQLT_CHR, 10, 10}};
+    emp.rows = {{"KING"}};
+    standin::onStatement("from emp", emp);
+    DataSet employees(&session);
+    employees.setSQL(QStringLiteral("select ename from emp"));
+    employees.open();
+    QSignalSpy disconnected(&session, &Session::connectedChanged);
+    standin::killSession();
+    try {
+        employees.refresh();
+        ADD_FAILURE() << "a killed session ran a query";
+    } catch (const OracleError& error) {
+        EXPECT_EQ(error.code(), OracleError::SessionKilled);
+    }
+    EXPECT_FALSE(session.connected());
+    ASSERT_EQ(disconnected.count(), 1);
+    EXPECT_FALSE(disconnected[0][0].toBool());
+    EXPECT_FALSE(session.inTransaction());
+    try {
+        employees.open();
+        ADD_FAILURE() << "a query ran after the session was gone";
+    } catch (const OracleError& error) {
+        EXPECT_EQ(error.code(), OracleError::NotLoggedOn);
+        EXPECT_TRUE(error.isConnectionLost());
+    }
+    EXPECT_NO_THROW(session.logOff());
+}
+
+// Every value goes from the server to the grid and back unchanged: shown exactly, left alone when another
+// column of its row is edited, and sent back in full when it is typed again.
+TEST_F(SessionOverOci, NumbersTravelExactlyFromFetchToDisplayToPost)
+{
+    const struct {
+        const char* what;
+        oracle::oci::ub2 type;
+        int precision;
+        int scale;
+        std::string stored;  // as the server holds it
+        QString shown;
+        std::string sent;    // as the server reads the bind
+    } cases[] = {
+        {"NUMBER, 20 digits", SQLT_NUM, 0, -127, "12345678901234567890", "12345678901234567890",
+         "12345678901234567890"},
+        {"NUMBER, a decimal no double holds", SQLT_NUM, 0, -127, "0.1", "0.1", "0.1"},
+        {"NUMBER(38,0), 38 digits, negative", SQLT_NUM, 38, 0, "-12345678901234567890123456789012345678",
+         "-12345678901234567890123456789012345678", "-12345678901234567890123456789012345678"},
+        {"NUMBER(38,9), 38 digits", SQLT_NUM, 38, 9, "12345678901234567890123456789.012345678",
+         "12345678901234567890123456789.012345678", "12345678901234567890123456789.012345678"},
+        {"NUMBER(10,2)", SQLT_NUM, 10, 2, "-0.05", "-0.05", "-0.05"},
+        {"NUMBER(18,0) as a 64-bit integer", SQLT_NUM, 18, 0, "-999999999999999999", "-999999999999999999",
+         "-999999999999999999"},
+        {"NUMBER, largest magnitude", SQLT_NUM, 0, -127, "1e125", "1E+125", "1" + std::string(125, '0')},
+        {"NUMBER, smallest magnitude", SQLT_NUM, 0, -127, "-1e-130", "-1E-130",
+         "-0." + std::string(129, '0') + "1"},
+        {"FLOAT", SQLT_NUM, 126, -127, "3.14159265358979323846264338327950288", "3.14159265358979323846264338327950288",
+         "3.14159265358979323846264338327950288"},
+        {"BINARY_DOUBLE", SQLT_IBDOUBLE, 0, 0, "0.1", "0.1", "0.1"},
+        {"BINARY_DOUBLE, largest", SQLT_IBDOUBLE, 0, 0, "1.7976931348623157e+308", "1.7976931348623157e+308",
+         "1.7976931348623157e+308"},
+        {"BINARY_FLOAT", SQLT_IBFLOAT, 0, 0, "0.1", "0.1", "0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        standin::reset();
+        standin::Result table;
+        table.columns = {{"ROWID", SQLT_RDD, 10}, {"N", c.type, 22, 0, c.precision, c.scale},
+                         {"NOTE", SQLT_CHR, 20, 20}};
+        table.rows = {{"AAAR3sAAEAAAACXAAA", c.stored, "before"}};
+        standin::onStatement("from t", table);
+        standin::Result updated;
+        updated.rowsProcessed = 1;
+        standin::onStatement("update t", updated);
+
+        DataSet data(&session);
+        data.setSQL(QStringLiteral("select rowid, t.n, t.note from t"));
+        data.open();
+        oracle::Field* n = data.fieldByName(QStringLiteral("N"));
+        EXPECT_EQ(n->asString(), c.shown);
+        EXPECT_EQ(n->displayText(), c.shown);
+        EXPECT_EQ(widgets::cellText(data.rows(), 0, 1), c.shown);
+
+        data.edit();
+        data.fieldByName(QStringLiteral("NOTE"))->setAsString(QStringLiteral("after"));
+        data.post();
+        auto lastUpdate = [] {
+            const std::vector<standin::Execution> all = standin::executions();
+            return *std::find_if(all.rbegin(), all.rend(), [](const auto& e) { return e.sql.starts_with("update"); });
+        };
+        const standin::Execution noteOnly = lastUpdate();
+        EXPECT_EQ(noteOnly.sql, "update t set NOTE = :V3 where rowid = :ROWID_");
+        EXPECT_EQ(noteOnly.bind(":V2"), nullptr);
+        EXPECT_EQ(n->asString(), c.shown);
+
+        data.edit();
+        n->setAsString(n->asString());
+        data.post();
+        const standin::Execution number = lastUpdate();
+        EXPECT_EQ(number.sql, "update t set N = :V2 where rowid = :ROWID_");
+        ASSERT_NE(number.bind(":V2"), nullptr);
+        EXPECT_EQ(number.bind(":V2")->value, c.sent);
+        session.rollback();
+    }
+}
+
+TEST_F(SessionOverOci, NumbersThatDoNotFitAreRefusedNamingTheField)
+{
+    standin::Result table;
+    table.columns = {{"ROWID", SQLT_RDD, 10}, {"BIG", SQLT_NUM, 22, 0, 0, -127}, {"ID", SQLT_NUM, 22, 0, 38, 0},
+                     {"PRICE", SQLT_NUM, 22, 0, 10, 2}};
+    table.rows = {{"AAAR3sAAEAAAACXAAA", "12345678901234567890", "7", "1.5"}};
+    standin::onStatement("from t", table);
+    DataSet data(&session);
+    data.setSQL(QStringLiteral("select rowid, t.* from t"));
+    data.open();
+    auto failure = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const OracleError& error) {
+            return error.text();
+        }
+        return QStringLiteral("<no error>");
+    };
+    EXPECT_EQ(failure([&] { data.fieldByName(QStringLiteral("BIG"))->asInteger(); }),
+              QStringLiteral("Field BIG: \"12345678901234567890\" is not a valid 64-bit integer"));
+    EXPECT_DOUBLE_EQ(data.fieldByName(QStringLiteral("BIG"))->asFloat(), 12345678901234567890.0);
+    data.edit();
+    EXPECT_EQ(failure([&] { data.fieldByName(QStringLiteral("ID"))->setAsString(QStringLiteral("12a")); }),
+              QStringLiteral("Field ID: \"12a\" is not a valid number"));
+    EXPECT_EQ(failure([&] {
+                  data.fieldByName(QStringLiteral("ID"))->setAsString(QStringLiteral("1234567890123456789012345678901234567890"));
+              }),
+              QStringLiteral("Field ID: 1234567890123456789012345678901234567890 does not fit NUMBER(38,0)"));
+    EXPECT_EQ(failure([&] { data.fieldByName(QStringLiteral("PRICE"))->setAsString(QStringLiteral("1,234")); }),
+              QStringLiteral("Field PRICE: 1.234 does not fit NUMBER(10,2)"));
+    EXPECT_FALSE(data.modified());
+    data.post();
+    // Nothing the user did not type reached the server.
+    EXPECT_EQ(standin::executions().size(), 1u);
+}
+
+// On a database whose character set is not Unicode, only the national form carries these characters.
+TEST_F(SessionOverOci, NationalTextKeepsItsCharactersThroughFetchAndPost)
+{
+    standin::setSingleByteDatabase(true);
+    standin::Column name{"NAME", SQLT_CHR, 40, 10};
+    name.charsetForm = 2;
+    standin::Result table;
+    table.columns = {{"ROWID", SQLT_RDD, 10}, name, {"CODE", SQLT_CHR, 10, 10}};
+    table.rows = {{"AAAR3sAAEAAAACXAAA", "Čebelica €", "A1"}};
+    standin::onStatement("from t", table);
+    standin::Result updated;
+    updated.rowsProcessed = 1;
+    standin::onStatement("update t", updated);
+    DataSet data(&session);
+    data.setSQL(QStringLiteral("select rowid, t.name, t.code from t"));
+    data.open();
+    EXPECT_EQ(data.fieldByName(QStringLiteral("NAME"))->asString(), QStringLiteral("Čebelica €"));
+    data.edit();
+    data.fieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("Žabica ß"));
+    data.fieldByName(QStringLiteral("CODE"))->setAsString(QStringLiteral("B2"));
+    data.post();
+    const standin::Execution update = standin::executions()[1];
+    ASSERT_EQ(update.sql, "update t set NAME = :V2, CODE = :V3 where rowid = :ROWID_");
+    EXPECT_EQ(update.bind(":V2")->value, "Žabica ß");
+    EXPECT_EQ(update.bind(":V2")->charsetForm, 2);
+    EXPECT_EQ(update.bind(":V3")->charsetForm, 1);
+    session.rollback();
 }

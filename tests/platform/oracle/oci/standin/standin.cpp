@@ -58,6 +58,7 @@ struct BindH {
     ub4* alen;
     ub2* rcode;
     ub4 mode = OCI_DEFAULT;
+    ub1 form = SQLCS_IMPLICIT;
     void* inContext = nullptr;
     InBindCallback inCallback = nullptr;
     void* outContext = nullptr;
@@ -71,6 +72,7 @@ struct DefineH {
     sb2* ind;
     ub4* rlen;
     ub2* rcode;
+    ub1 form = SQLCS_IMPLICIT;
 };
 
 struct StmtH : Handle {
@@ -89,15 +91,19 @@ struct StmtH : Handle {
     std::map<ub4, std::unique_ptr<DefineH>> defines;
 };
 
+// A column's describe. Like the client's, its texts belong to the statement's select list, so they stay valid
+// after the descriptor is freed.
 struct ParamD : Handle {
     ParamD() : Handle(OCI_DTYPE_PARAM) {}
-    standin::Column column;
+    std::shared_ptr<standin::Result> result;
+    std::size_t index = 0;
 };
 
 struct LobD : Handle {
     LobD() : Handle(OCI_DTYPE_LOB) {}
     std::string content;
     bool isClob = true;
+    bool temporary = false;
 };
 
 struct DateTimeD : Handle {
@@ -139,7 +145,13 @@ struct State {
     std::string password = "tiger";
     std::vector<std::string> databases = {"ORCL"};
     std::string banner = "Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production";
-    bool connectionLost = false;
+    int lostCode = 0;  // the connection is lost: calls that reach the server fail
+    std::string lostMessage;
+    int laterCode = 0;
+    std::string laterMessage;
+    bool lostReported = false;
+    int temporaryLobs = 0;
+    bool singleByteDatabase = false;
 
     std::vector<std::string> calls;
     std::vector<std::string> misuse;
@@ -272,6 +284,102 @@ bool parseDate(const std::string& text, Date& d)
     return true;
 }
 
+// NUMBER's own form (SQLT_VNU) from the plain text of a number ("-12.5", "1e125"): the digits written out in
+// full around the decimal point, grouped in pairs from the point outwards. Empty for a text that is no number.
+std::string numberForm(const std::string& text)
+{
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative || (!text.empty() && text[0] == '+'))
+        ++i;
+    std::string whole;
+    std::string fraction;
+    bool afterPoint = false;
+    for (; i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'); ++i) {
+        if (text[i] == '.')
+            afterPoint = true;
+        else
+            (afterPoint ? fraction : whole).push_back(text[i]);
+    }
+    if (whole.empty() && fraction.empty())
+        return {};
+    if (i < text.size()) {
+        if (text[i] != 'e' && text[i] != 'E')
+            return {};
+        int shift = std::atoi(text.c_str() + i + 1);
+        for (; shift > 0; --shift) {
+            whole.push_back(fraction.empty() ? '0' : fraction.front());
+            if (!fraction.empty())
+                fraction.erase(0, 1);
+        }
+        for (; shift < 0; ++shift) {
+            fraction.insert(fraction.begin(), whole.empty() ? '0' : whole.back());
+            if (!whole.empty())
+                whole.pop_back();
+        }
+    }
+    if (whole.size() % 2)
+        whole.insert(whole.begin(), '0');
+    if (fraction.size() % 2)
+        fraction.push_back('0');
+    std::vector<int> pairs;
+    for (std::size_t p = 0; p < whole.size(); p += 2)
+        pairs.push_back((whole[p] - '0') * 10 + (whole[p + 1] - '0'));
+    int exponent = int(pairs.size()) - 1;  // base 100, of the first pair
+    for (std::size_t p = 0; p < fraction.size(); p += 2)
+        pairs.push_back((fraction[p] - '0') * 10 + (fraction[p + 1] - '0'));
+    while (!pairs.empty() && pairs.front() == 0) {
+        pairs.erase(pairs.begin());
+        --exponent;
+    }
+    while (!pairs.empty() && pairs.back() == 0)
+        pairs.pop_back();
+    std::string form(1, '\0');
+    if (pairs.empty()) {
+        form.push_back(char(0x80));
+    } else {
+        if (pairs.size() > 20)
+            return {};
+        const int head = 0x80 + 65 + exponent;
+        form.push_back(char(negative ? 255 - head : head));
+        for (int pair : pairs)
+            form.push_back(char(negative ? 101 - pair : pair + 1));
+        if (negative && pairs.size() < 20)
+            form.push_back(char(102));
+    }
+    form[0] = char(form.size() - 1);
+    return form;
+}
+
+// The plain text of a number in NUMBER's own form ("-12.5", "0.001"; never an exponent).
+std::string numberText(const unsigned char* form)
+{
+    const int length = form[0];
+    if (length == 1 && form[1] == 0x80)
+        return "0";
+    const bool negative = form[1] < 0x80;
+    const int exponent = (negative ? 255 - form[1] : form[1]) - 0x80 - 65;
+    std::vector<int> pairs;
+    for (int i = 2; i <= length; ++i) {
+        if (negative && form[i] == 102)
+            break;
+        pairs.push_back(negative ? 101 - form[i] : form[i] - 1);
+    }
+    std::string whole;
+    std::string fraction;
+    for (int p = 0; p < int(pairs.size()) || p <= exponent; ++p) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02d", p < int(pairs.size()) ? pairs[std::size_t(p)] : 0);
+        (p <= exponent ? whole : fraction).append(two);
+    }
+    for (int p = exponent; p < -1; ++p)
+        fraction.insert(0, "00");
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    return (negative ? "-" : "") + (whole.empty() ? "0" : whole) + (fraction.empty() ? "" : "." + fraction);
+}
+
 // The bind's value as the server reads it; false when the buffer does not fit its type.
 bool readBind(const BindH& b, standin::Value& value)
 {
@@ -315,6 +423,11 @@ bool readBind(const BindH& b, standin::Value& value)
         value = formatDate(d);
         return true;
     }
+    case SQLT_VNU:
+        if (b.size != 22 || data[0] < 1 || data[0] > 21)
+            return false;
+        value = numberText(reinterpret_cast<const unsigned char*>(data));
+        return true;
     default:
         return false;
     }
@@ -373,6 +486,44 @@ int writeValue(const standin::Value& value, ub2 type, void* buffer, sb8 size, sb
             *length = 8;
         return 0;
     }
+    case SQLT_VNU: {
+        const std::string form = numberForm(*value);
+        if (form.empty() || size != 22)
+            return 1722;
+        std::memcpy(out, form.data(), form.size());
+        if (length)
+            *length = ub4(form.size());
+        return 0;
+    }
+    case SQLT_BFLOAT: {
+        float n = 0;
+        const auto r = std::from_chars(value->data(), value->data() + value->size(), n);
+        if (r.ec != std::errc() || size != 4)
+            return 1722;
+        std::memcpy(out, &n, 4);
+        if (length)
+            *length = 4;
+        return 0;
+    }
+    case SQLT_BOL: {
+        if (size != sizeof(boolean) || (*value != "TRUE" && *value != "FALSE"))
+            return 932;
+        const boolean flag = *value == "TRUE" ? 1 : 0;
+        std::memcpy(out, &flag, sizeof flag);
+        if (length)
+            *length = sizeof flag;
+        return 0;
+    }
+    case SQLT_BDOUBLE: {
+        double n = 0;
+        const auto r = std::from_chars(value->data(), value->data() + value->size(), n);
+        if (r.ec != std::errc() || size != 8)
+            return 1722;
+        std::memcpy(out, &n, 8);
+        if (length)
+            *length = 8;
+        return 0;
+    }
     case SQLT_ODT: {
         Date d;
         if (!parseDate(*value, d) || size != sizeof d)
@@ -392,9 +543,11 @@ bool definable(ub2 columnType, ub2 defineType)
 {
     switch (columnType) {
     case SQLT_NUM:
-        return defineType == SQLT_INT || defineType == SQLT_FLT || defineType == SQLT_CHR;
+        return defineType == SQLT_INT || defineType == SQLT_FLT || defineType == SQLT_VNU || defineType == SQLT_CHR;
+    case SQLT_IBFLOAT:
+        return defineType == SQLT_BFLOAT || defineType == SQLT_FLT || defineType == SQLT_CHR;
     case SQLT_IBDOUBLE:
-        return defineType == SQLT_FLT || defineType == SQLT_CHR;
+        return defineType == SQLT_BDOUBLE || defineType == SQLT_FLT || defineType == SQLT_CHR;
     case SQLT_DAT:
         return defineType == SQLT_ODT || defineType == SQLT_CHR;
     case SQLT_TIMESTAMP:
@@ -408,6 +561,8 @@ bool definable(ub2 columnType, ub2 defineType)
         return defineType == SQLT_LBI || defineType == SQLT_BIN;
     case SQLT_CLOB:
         return defineType == SQLT_CLOB;
+    case SQLT_BOL:
+        return defineType == SQLT_BOL;
     case SQLT_BLOB:
         return defineType == SQLT_BLOB;
     default:
@@ -425,6 +580,34 @@ std::size_t utf16Units(const std::string& utf8)
         i += n;
     }
     return units;
+}
+
+// Fails a call that reaches the server once the connection is lost; OCI_SUCCESS while it stands.
+sword serverCall(ErrorH* err)
+{
+    State& s = state();
+    if (!s.lostCode)
+        return OCI_SUCCESS;
+    if (s.lostReported && s.laterCode)
+        return fail(err, s.laterCode, s.laterMessage);
+    s.lostReported = true;
+    return fail(err, s.lostCode, s.lostMessage);
+}
+
+// Text as it comes through the database character set in the given form: a US7ASCII database keeps only
+// ASCII unless the national form is used.
+std::string throughCharset(const std::string& text, ub1 form)
+{
+    if (!state().singleByteDatabase || form == SQLCS_NCHAR)
+        return text;
+    std::string converted;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        converted.push_back(n == 1 ? text[i] : '?');
+        i += n;
+    }
+    return converted;
 }
 
 bool checkSession(SvcH* svc, const char* where)
@@ -457,7 +640,11 @@ void reset()
     s.password = "tiger";
     s.databases = {"ORCL"};
     s.banner = "Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production";
-    s.connectionLost = false;
+    s.lostCode = 0;
+    s.laterCode = 0;
+    s.lostReported = false;
+    s.temporaryLobs = 0;
+    s.singleByteDatabase = false;
     s.calls.clear();
     s.misuse.clear();
     s.unexpected.clear();
@@ -490,10 +677,32 @@ void setServerBanner(const std::string& banner)
     state().banner = banner;
 }
 
-void setConnectionLost(bool lost)
+void loseConnection(int code, const std::string& message, int laterCode, const std::string& laterMessage)
 {
     Lock lock(state().mutex);
-    state().connectionLost = lost;
+    State& s = state();
+    s.lostCode = code;
+    s.lostMessage = message;
+    s.laterCode = laterCode;
+    s.laterMessage = laterMessage;
+    s.lostReported = false;
+}
+
+void setSingleByteDatabase(bool on)
+{
+    Lock lock(state().mutex);
+    state().singleByteDatabase = on;
+}
+
+void killSession()
+{
+    loseConnection(28, "your session has been killed", 1012, "not logged on");
+}
+
+int temporaryLobs()
+{
+    Lock lock(state().mutex);
+    return state().temporaryLobs;
 }
 
 std::vector<std::string> calls()
@@ -706,6 +915,28 @@ sword OCIAttrSet(void* handle, ub4 handleType, void* value, ub4 size, ub4 attrib
             misuse("OCIAttrSet: session attribute " + std::to_string(attribute));
         break;
     }
+    case OCI_HTYPE_BIND:
+    case OCI_HTYPE_DEFINE: {
+        ub1* form = nullptr;
+        for (Handle* h : state().live) {
+            if (h->type != OCI_HTYPE_STMT)
+                continue;
+            auto* stmt = static_cast<StmtH*>(h);
+            for (const auto& b : stmt->binds)
+                if (handleType == OCI_HTYPE_BIND && static_cast<void*>(b.get()) == handle)
+                    form = &b->form;
+            for (const auto& [position, d] : stmt->defines)
+                if (handleType == OCI_HTYPE_DEFINE && static_cast<void*>(d.get()) == handle)
+                    form = &d->form;
+        }
+        if (!form || attribute != OCI_ATTR_CHARSET_FORM) {
+            misuse("OCIAttrSet: attribute " + std::to_string(attribute) + " of bind or define handle");
+            return OCI_INVALID_HANDLE;
+        }
+        std::memcpy(form, value, sizeof(ub1));
+        log("OCIAttrSet charset form=" + std::to_string(*form));
+        break;
+    }
     case OCI_HTYPE_STMT: {
         auto* stmt = as<StmtH>(handle, OCI_HTYPE_STMT, "OCIAttrSet");
         if (!stmt)
@@ -764,7 +995,7 @@ sword OCIAttrGet(const void* handle, ub4 handleType, void* value, ub4* size, ub4
         auto* param = as<ParamD>(handle, OCI_DTYPE_PARAM, "OCIAttrGet");
         if (!param)
             return OCI_INVALID_HANDLE;
-        const standin::Column& c = param->column;
+        const standin::Column& c = param->result->columns[param->index];
         switch (attribute) {
         case OCI_ATTR_NAME:
             *static_cast<const char**>(value) = c.name.c_str();
@@ -793,6 +1024,16 @@ sword OCIAttrGet(const void* handle, ub4 handleType, void* value, ub4* size, ub4
             return OCI_SUCCESS;
         default:
             break;
+        }
+        break;
+    }
+    case OCI_HTYPE_SERVER: {
+        auto* server = as<ServerH>(handle, OCI_HTYPE_SERVER, "OCIAttrGet");
+        if (!server)
+            return OCI_INVALID_HANDLE;
+        if (attribute == OCI_ATTR_SERVER_STATUS) {
+            put(ub4(server->attached && !state().lostCode ? OCI_SERVER_NORMAL : 0));
+            return OCI_SUCCESS;
         }
         break;
     }
@@ -872,9 +1113,10 @@ sword OCISessionEnd(SvcCtx* svcp, Error* errp, Session* sessionp, ub4)
             misuse("OCISessionEnd: prepared statement still alive: " + static_cast<StmtH*>(h)->sql);
     session->begun = false;
     log("OCISessionEnd");
-    return OCI_SUCCESS;
+    return serverCall(static_cast<ErrorH*>(static_cast<void*>(errp)));
 }
 
+#ifndef STANDIN_WITHOUT_SERVER_VERSION
 sword OCIServerVersion(void* handle, Error* errp, text* buffer, ub4 size, ub1 handleType)
 {
     Lock lock(state().mutex);
@@ -889,6 +1131,7 @@ sword OCIServerVersion(void* handle, Error* errp, text* buffer, ub4 size, ub1 ha
     log("OCIServerVersion");
     return OCI_SUCCESS;
 }
+#endif
 
 sword OCIStmtPrepare2(SvcCtx* svcp, Stmt** stmtp, Error* errp, const text* sql, ub4 length, const text*, ub4,
                       ub4 language, ub4)
@@ -1006,15 +1249,15 @@ sword OCIStmtExecute(SvcCtx* svcp, Stmt* stmtp, Error* errp, ub4 iterations, ub4
     const bool query = stmt->statementType == OCI_STMT_SELECT;
     if ((query && iterations != 0) || (!query && iterations == 0))
         misuse("OCIStmtExecute: iters=" + std::to_string(iterations) + " for " + stmt->sql);
-    if (s.connectionLost)
-        return fail(err, 3113, "end-of-file on communication channel");
+    if (const sword lost = serverCall(err))
+        return lost;
 
     standin::Execution execution;
     execution.sql = stmt->sql;
     const std::set<std::string> returning =
         isDml(stmt->statementType) ? returningPlaceholders(stmt->sql) : std::set<std::string>();
     for (const auto& b : stmt->binds) {
-        standin::Bound bound{b->name, b->type, b->size, std::nullopt};
+        standin::Bound bound{b->name, b->type, b->size, std::nullopt, b->form};
         if (returning.count(upper(b->name)) && b->mode != OCI_DATA_AT_EXEC)
             return fail(err, 24369, "required callbacks not registered for one or more bind handles");
         if (b->mode == OCI_DATA_AT_EXEC) {
@@ -1036,6 +1279,8 @@ sword OCIStmtExecute(SvcCtx* svcp, Stmt* stmtp, Error* errp, ub4 iterations, ub4
                 misuse("REF CURSOR bind: the handle must come from OCIHandleAlloc");
         } else if (!readBind(*b, bound.value)) {
             misuse("OCIStmtExecute: bind " + b->name + " has a buffer that does not fit its type");
+        } else if (bound.value && (b->type == SQLT_CHR || b->type == SQLT_LNG)) {
+            bound.value = throughCharset(*bound.value, b->form);
         }
         execution.binds.push_back(bound);
     }
@@ -1142,7 +1387,8 @@ sword OCIParamGet(const void* handle, ub4 handleType, Error* errp, void** param,
     if (!stmt->executed || !stmt->result || position == 0 || position > stmt->result->columns.size())
         return fail(err, 24334, "no descriptor for this position");
     auto* d = make<ParamD>();
-    d->column = stmt->result->columns[position - 1];
+    d->result = stmt->result;
+    d->index = position - 1;
     *param = d;
     return OCI_SUCCESS;
 }
@@ -1160,6 +1406,8 @@ sword OCIStmtFetch2(Stmt* stmtp, Error* errp, ub4 rows, ub2 orientation, sb4, ub
         misuse("OCIStmtFetch2: orientation " + std::to_string(orientation));
     if (!stmt->executed || !stmt->result)
         return fail(err, 24338, "statement handle not executed");
+    if (const sword lost = serverCall(err))
+        return lost;
     const standin::Result& result = *stmt->result;
     for (std::size_t c = 1; c <= result.columns.size(); ++c) {
         if (!stmt->defines.count(ub4(c))) {
@@ -1188,6 +1436,10 @@ sword OCIStmtFetch2(Stmt* stmtp, Error* errp, ub4 rows, ub2 orientation, sb4, ub
                 d.ind[done] = value ? OCI_IND_NOTNULL : OCI_IND_NULL;
                 lob->content = value.value_or(std::string());
                 lob->isClob = d.type == SQLT_CLOB;
+                // A temporary LOB not freed before its locator is reused stays on the server.
+                lob->temporary = value && result.columns[c].temporaryLobs;
+                if (lob->temporary)
+                    ++state().temporaryLobs;
                 continue;
             }
             if (const ub4 descriptorType = descriptorTypeOf(d.type)) {
@@ -1211,7 +1463,9 @@ sword OCIStmtFetch2(Stmt* stmtp, Error* errp, ub4 rows, ub2 orientation, sb4, ub
                            d.rlen ? d.rlen + done : nullptr, d.rcode ? d.rcode + done : nullptr);
                 continue;
             }
-            const int code = writeValue(value, d.type, element, d.size, d.ind ? d.ind + done : nullptr,
+            const bool text = value && (d.type == SQLT_CHR || d.type == SQLT_LNG);
+            const int code = writeValue(text ? standin::Value(throughCharset(*value, d.form)) : value, d.type,
+                                        element, d.size, d.ind ? d.ind + done : nullptr,
                                         d.rlen ? d.rlen + done : nullptr, d.rcode ? d.rcode + done : nullptr);
             if (code == 1406)
                 truncated = true;
@@ -1236,6 +1490,8 @@ sword OCITransCommit(SvcCtx* svcp, Error* errp, ub4)
     if (!svc || !as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCITransCommit error handle"))
         return OCI_INVALID_HANDLE;
     log("OCITransCommit");
+    if (const sword lost = serverCall(static_cast<ErrorH*>(static_cast<void*>(errp))))
+        return lost;
     if (checkSession(svc, "OCITransCommit"))
         svc->session->inTransaction = false;
     return OCI_SUCCESS;
@@ -1248,6 +1504,8 @@ sword OCITransRollback(SvcCtx* svcp, Error* errp, ub4)
     if (!svc || !as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCITransRollback error handle"))
         return OCI_INVALID_HANDLE;
     log("OCITransRollback");
+    if (const sword lost = serverCall(static_cast<ErrorH*>(static_cast<void*>(errp))))
+        return lost;
     if (checkSession(svc, "OCITransRollback"))
         svc->session->inTransaction = false;
     return OCI_SUCCESS;
@@ -1261,9 +1519,7 @@ sword OCIPing(SvcCtx* svcp, Error* errp, ub4)
     if (!svc || !err)
         return OCI_INVALID_HANDLE;
     log("OCIPing");
-    if (state().connectionLost)
-        return fail(err, 3113, "end-of-file on communication channel");
-    return OCI_SUCCESS;
+    return serverCall(err);
 }
 
 sword OCIBreak(void* handle, Error* errp)
@@ -1316,6 +1572,34 @@ sword OCILobRead2(SvcCtx* svcp, Error* errp, LobLocator* locator, ub8* byteAmoun
     *byteAmount = lob->content.size();
     if (lob->isClob)
         *charAmount = utf16Units(lob->content);
+    return OCI_SUCCESS;
+}
+
+sword OCILobIsTemporary(Env* env, Error* errp, LobLocator* locator, boolean* isTemporary)
+{
+    Lock lock(state().mutex);
+    auto* lob = as<LobD>(locator, OCI_DTYPE_LOB, "OCILobIsTemporary locator");
+    if (!lob || !as<Handle>(env, OCI_HTYPE_ENV, "OCILobIsTemporary environment") ||
+        !as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCILobIsTemporary error handle"))
+        return OCI_INVALID_HANDLE;
+    *isTemporary = lob->temporary ? 1 : 0;
+    return OCI_SUCCESS;
+}
+
+sword OCILobFreeTemporary(SvcCtx* svcp, Error* errp, LobLocator* locator)
+{
+    Lock lock(state().mutex);
+    auto* lob = as<LobD>(locator, OCI_DTYPE_LOB, "OCILobFreeTemporary locator");
+    if (!lob || !as<SvcH>(svcp, OCI_HTYPE_SVCCTX, "OCILobFreeTemporary") ||
+        !as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCILobFreeTemporary error handle"))
+        return OCI_INVALID_HANDLE;
+    log("OCILobFreeTemporary");
+    if (!lob->temporary) {
+        misuse("OCILobFreeTemporary: not a temporary LOB");
+        return OCI_ERROR;
+    }
+    lob->temporary = false;
+    --state().temporaryLobs;
     return OCI_SUCCESS;
 }
 
@@ -1373,7 +1657,9 @@ static_assert(std::is_same_v<decltype(&OCIServerAttach), ServerAttachFn>);
 static_assert(std::is_same_v<decltype(&OCIServerDetach), ServerDetachFn>);
 static_assert(std::is_same_v<decltype(&OCISessionBegin), SessionBeginFn>);
 static_assert(std::is_same_v<decltype(&OCISessionEnd), SessionEndFn>);
+#ifndef STANDIN_WITHOUT_SERVER_VERSION
 static_assert(std::is_same_v<decltype(&OCIServerVersion), ServerVersionFn>);
+#endif
 static_assert(std::is_same_v<decltype(&OCIStmtPrepare2), StmtPrepare2Fn>);
 static_assert(std::is_same_v<decltype(&OCIStmtRelease), StmtReleaseFn>);
 static_assert(std::is_same_v<decltype(&OCIStmtExecute), StmtExecuteFn>);
@@ -1388,5 +1674,7 @@ static_assert(std::is_same_v<decltype(&OCIPing), PingFn>);
 static_assert(std::is_same_v<decltype(&OCIBreak), BreakFn>);
 static_assert(std::is_same_v<decltype(&OCILobGetLength2), LobGetLength2Fn>);
 static_assert(std::is_same_v<decltype(&OCILobRead2), LobRead2Fn>);
+static_assert(std::is_same_v<decltype(&OCILobIsTemporary), LobIsTemporaryFn>);
+static_assert(std::is_same_v<decltype(&OCILobFreeTemporary), LobFreeTemporaryFn>);
 static_assert(std::is_same_v<decltype(&OCIDateTimeGetDate), DateTimeGetDateFn>);
 static_assert(std::is_same_v<decltype(&OCIDateTimeGetTime), DateTimeGetTimeFn>);

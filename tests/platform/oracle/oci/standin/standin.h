@@ -34,6 +34,7 @@ struct Column {
     int scale = 0;
     bool nullable = true;
     int charsetForm = 1;
+    bool temporaryLobs = false;  // LOB values come as temporary LOBs (TO_CLOB, DBMS_METADATA.GET_DDL)
 };
 
 // A bind as the driver handed it over at execute.
@@ -42,6 +43,7 @@ struct Bound {
     ub2 type = 0;
     sb8 capacity = 0;
     Value value;
+    int charsetForm = 1;  // 2: the national form
 };
 
 // What one execute of a statement brings; a rule's action may read the binds and fill the answer.
@@ -80,7 +82,17 @@ void onStatement(const std::string& contains, Result result);
 void setAccount(const std::string& user, const std::string& password);  // default scott / tiger
 void setDatabases(const std::vector<std::string>& names);             // default ORCL
 void setServerBanner(const std::string& banner);
-void setConnectionLost(bool lost);    // ping and every statement fail with ORA-03113
+// The connection is lost: the next call that reaches the server (execute, fetch, ping, commit, rollback,
+// session end) fails with ORA-<code>, every later one with ORA-<laterCode> when given, and the server handle
+// no longer reports a normal connection.
+void loseConnection(int code, const std::string& message, int laterCode = 0, const std::string& laterMessage = {});
+// The database's character set is US7ASCII instead of AL32UTF8: text fetched or bound in the implicit form
+// loses every character outside it to "?", as a real server converts it; the national form keeps them.
+void setSingleByteDatabase(bool on);
+// The session is killed from another session: ORA-00028, then ORA-01012.
+void killSession();
+// Temporary LOBs handed out by fetches and not freed.
+int temporaryLobs();
 
 // Everything the driver called, one line each ("OCIStmtExecute iters=0", ...), since the last reset.
 std::vector<std::string> calls();
