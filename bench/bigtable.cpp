@@ -2,7 +2,6 @@
 
 #include <QStringList>
 
-#include <charconv>
 #include <string>
 #include <vector>
 
@@ -34,15 +33,6 @@ const QStringList& codes()
         return made;
     }();
     return list;
-}
-
-// An exact decimal from its value in units of the last place: (1234, 2) is 12.34.
-oracle::Decimal scaled(qint64 units, int places)
-{
-    char text[24];
-    const auto end = std::to_chars(text, text + sizeof text, units < 0 ? -units : units).ptr;
-    const std::size_t length = std::size_t(end - text);
-    return *oracle::Decimal::fromDigits(units < 0, std::string_view(text, length), int(length) - places);
 }
 
 // 1/n as the server computes it: 40 significant digits, so most take the long form.
@@ -79,7 +69,7 @@ void makeRow(qint64 row, oracle::RowStore& into)
     into.appendInteger(row + 1);
     into.appendText(names[row % 4]);
     into.appendDateParts(2020, int(row % 12) + 1, day, 0, 0, 0);
-    into.appendNumber(scaled(row * 25, 2));
+    into.appendNumber(row * 25, -2);
     into.appendText(codes()[row % 1000]);
     into.appendDateParts(2021, 6, day, int(row % 24), int(row % 60), int(row % 60));
     into.appendInteger(row % 5000);

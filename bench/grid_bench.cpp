@@ -42,6 +42,7 @@ void BM_FetchThroughModel(benchmark::State& state)
 {
     Server db;
     double storeBytesPerCell = 0;
+    double textBytesPerCell = 0;
     double residentBytesPerCell = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -63,6 +64,7 @@ void BM_FetchThroughModel(benchmark::State& state)
         const double cells = double(rowCount) * 10;
         const RowStore& rows = ds->rows();
         storeBytesPerCell = double(rows.cellBytes()) / cells;
+        textBytesPerCell = double(rows.textBytes()) / cells;
         residentBytesPerCell = double(bigtable::residentBytes() - before - rows.textBytes()) / cells;
         benchmark::DoNotOptimize(model.index(rowCount - 1, 9).data());
         ds.reset();
@@ -71,6 +73,7 @@ void BM_FetchThroughModel(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * rowCount);
     state.counters["rows_per_s"] = benchmark::Counter(double(state.iterations() * rowCount), benchmark::Counter::kIsRate);
     state.counters["store_bytes_per_cell"] = storeBytesPerCell;
+    state.counters["text_bytes_per_cell"] = textBytesPerCell;
     state.counters["resident_bytes_per_cell_beyond_text"] = residentBytesPerCell;
 }
 BENCHMARK(BM_FetchThroughModel)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -309,6 +309,26 @@ void RowStore::appendNumber(const Decimal& value)
     push(numberCell(value));
 }
 
+void RowStore::appendNumber(qint64 mantissa, int exponent)
+{
+    Cell c{};
+    c.kind = CellKind::Number;
+    if (mantissa != 0) {
+        while (mantissa % 10 == 0) {
+            mantissa /= 10;
+            ++exponent;
+        }
+        int digits = 1;
+        for (quint64 rest = mantissa < 0 ? quint64(0) - quint64(mantissa) : quint64(mantissa); rest >= 10; rest /= 10)
+            ++digits;
+        if (exponent + digits < Decimal::minExponent || exponent + digits > Decimal::maxExponent)
+            throw OracleError::client(QStringLiteral("%1E%2 is beyond the range of a NUMBER").arg(mantissa).arg(exponent));
+        c.integer = mantissa;
+        c.exponent = qint16(exponent);
+    }
+    push(c);
+}
+
 RowStore::Cell RowStore::numberCell(const Decimal& value)
 {
     constexpr int shortDigits = 18;

@@ -55,6 +55,9 @@ public:
     void appendText(QStringView value);
     void appendBytes(QByteArrayView value);
     void appendNumber(const Decimal& value);
+    // The exact decimal mantissa x 10^exponent, without building its digits (the fast way for drivers that
+    // read numbers of up to 18 digits). Raises OracleError when it is beyond NUMBER's range.
+    void appendNumber(qint64 mantissa, int exponent);
     // By the QVariant's type; invalid/null QVariant is NULL. In a column of type Number, texts and numbers
     // become Number cells (raises OracleError for a text that is no number).
     void appendValue(const QVariant& value);

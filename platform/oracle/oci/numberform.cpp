@@ -50,6 +50,33 @@ std::optional<Decimal> decodeNumber(const ub1* form, bool* negativeInfinity)
         .value_or(Decimal());
 }
 
+bool decodeShortNumber(const ub1* form, sb8& mantissa, int& exponent)
+{
+    constexpr int shortBase100Digits = 9;
+    const int length = form[0];
+    mantissa = 0;
+    exponent = 0;
+    if (length < 1 || length > numberFormSize - 1)
+        return false;
+    const ub1 head = form[1];
+    if (length == 1 && head == positiveZero)
+        return true;
+    const bool negative = (head & 0x80) == 0;
+    int count = length - 1;
+    if (negative && count > 0 && form[1 + count] == negativeEnd)
+        --count;
+    // The infinities and the largest exponent take the long way.
+    if (count < 1 || count > shortBase100Digits || (!negative && head == 0xFF))
+        return false;
+    for (int i = 0; i < count; ++i)
+        mantissa = mantissa * 100 + (negative ? 101 - form[2 + i] : form[2 + i] - 1);
+    if (negative)
+        mantissa = -mantissa;
+    const int base100Exponent = (negative ? (~head & 0x7F) : (head & 0x7F)) - exponentBias;
+    exponent = 2 * (base100Exponent - (count - 1));
+    return true;
+}
+
 void encodeNumber(const Decimal& value, ub1* form)
 {
     std::memset(form, 0, std::size_t(numberFormSize));

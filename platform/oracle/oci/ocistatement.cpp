@@ -409,8 +409,15 @@ void OciStatement::appendRow(RowStore& into, int row)
             into.appendFloat(column.valueSize() == sb8(sizeof(float)) ? floatValue(value) : doubleValue(value));
             break;
         case FieldType::Number: {
+            const auto* form = reinterpret_cast<const ub1*>(value);
+            sb8 mantissa = 0;
+            int exponent = 0;
+            if (decodeShortNumber(form, mantissa, exponent)) {
+                into.appendNumber(mantissa, exponent);
+                break;
+            }
             bool negativeInfinity = false;
-            if (const auto number = decodeNumber(reinterpret_cast<const ub1*>(value), &negativeInfinity))
+            if (const auto number = decodeNumber(form, &negativeInfinity))
                 into.appendNumber(*number);
             else
                 into.appendText(negativeInfinity ? u"-~" : u"~");

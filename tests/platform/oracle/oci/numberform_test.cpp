@@ -50,6 +50,12 @@ TEST(NumberForm, EncodesAsTheServerStoresAndDecodesBack)
         const auto back = decodeNumber(form.data());
         ASSERT_TRUE(back.has_value()) << c.text;
         EXPECT_EQ(back->toString(), Decimal::fromText(QString::fromLatin1(c.text))->toString()) << c.text;
+        sb8 mantissa = 0;
+        int exponent = 0;
+        if (decodeShortNumber(form.data(), mantissa, exponent))
+            EXPECT_EQ(Decimal::fromText(QStringLiteral("%1E%2").arg(mantissa).arg(exponent)), back) << c.text;
+        else
+            EXPECT_TRUE(back->digits().size() > 18 || back->exponent() >= 125) << c.text << " has a short form";
     }
 }
 
