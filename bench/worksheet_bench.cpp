@@ -12,9 +12,9 @@
 #include "platform/oracle/scripted/scriptedserver.h"
 #include "platform/oracle/session.h"
 #include "platform/widgets/datasetmodel.h"
-#include "sqleditor/core/mainwindow.h"
-#include "sqleditor/core/prompts.h"
-#include "sqleditor/core/worksheet.h"
+#include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/core/shell/prompts.h"
+#include "sqleditor/core/worksheet/worksheet.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -1,5 +1,5 @@
-# Runs the gallery into a fresh temporary folder and checks that every picture was written and is not empty.
-# -DGALLERY=<program> -DPICTURES=<name,name,...>
+# Runs a gallery program into a fresh temporary folder; the program itself checks that every picture its
+# families promised was written. -DGALLERY=<program>
 if(DEFINED ENV{TMPDIR})
   set(base "$ENV{TMPDIR}")
 else()
@@ -10,25 +10,7 @@ set(folder "${base}/mivo_gallery_${suffix}")
 file(MAKE_DIRECTORY "${folder}")
 
 execute_process(COMMAND "${GALLERY}" "${folder}" RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  file(REMOVE_RECURSE "${folder}")
-  message(FATAL_ERROR "mivo_gallery ended with ${result}")
-endif()
-
-string(REPLACE "," ";" pictures "${PICTURES}")
-set(missing "")
-foreach(picture IN LISTS pictures)
-  set(path "${folder}/${picture}.png")
-  if(NOT EXISTS "${path}")
-    list(APPEND missing "${picture}.png (not written)")
-  else()
-    file(SIZE "${path}" size)
-    if(size EQUAL 0)
-      list(APPEND missing "${picture}.png (empty)")
-    endif()
-  endif()
-endforeach()
 file(REMOVE_RECURSE "${folder}")
-if(missing)
-  message(FATAL_ERROR "gallery pictures missing: ${missing}")
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${GALLERY} ended with ${result}")
 endif()

@@ -1,4 +1,4 @@
-#include "monitor/monitorwindow.h"
+#include "monitor/shell/monitorwindow.h"
 #include "platform/app/application.h"
 #include "platform/oracle/oci/ocidriver.h"
 

@@ -1,7 +1,7 @@
 #include "platform/app/application.h"
 #include "platform/oracle/oci/ocidriver.h"
-#include "sqleditor/core/editorwindows.h"
-#include "sqleditor/core/mainwindow.h"
+#include "sqleditor/editorwindows.h"
+#include "sqleditor/core/shell/mainwindow.h"
 
 #include <QEvent>
 #include <QPointer>

@@ -26,11 +26,15 @@ void activate(QWidget& window)
 // Runs `dialog` modally over `window` and closes it from the event loop.
 void runModalOver(QWidget& window, QDialog& dialog)
 {
-    QTimer::singleShot(10, &dialog, [&dialog] {
-        ASSERT_TRUE(dialog.isActiveWindow());
-        dialog.reject();
+    // The dialog is closed once it holds the activation, however long the window system takes to give it.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, &dialog, [&dialog] {
+        if (dialog.isActiveWindow())
+            dialog.reject();
     });
+    closer.start(5);
     dialog.exec();
+    closer.stop();
     activate(window);
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "gallery/gallerykit.h"
+#include "platform/oracle/scripted/scriptedserver.h"
+
+class TfmMonitor;
+
+// What the monitor's gallery gives each family: the pictures, the scripted server and the frame, shown as
+// `fmMonitor`. Each family's file shoots its windows with fixture data of its own.
+struct MonitorGallery {
+    gallery::Gallery& gallery;
+    oracle::scripted::ScriptedServer& server;
+    TfmMonitor& monitor;
+};
+
+void shootMonitorShellWindows(MonitorGallery& monitor);

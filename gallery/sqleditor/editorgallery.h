@@ -1,0 +1,21 @@
+#pragma once
+
+#include "gallery/gallerykit.h"
+#include "tests/sqleditor/editorfixture.h"
+
+class TfmMain;
+
+// What the editor's gallery gives each family: the pictures, the fixture's scripted server and settings
+// folder, and the main window. Each family's file shoots its windows with fixture data of its own.
+struct EditorGallery {
+    gallery::Gallery& gallery;
+    EditorFixture& fixture;
+    TfmMain& main;
+};
+
+// The settings folder and database of the fixture installation; before the main window is created, since
+// it reads its settings when it is created.
+void prepareShellFixture(EditorFixture& fixture);
+// Logs the main window on through its logon dialog: first of all.
+void shootShellWindows(EditorGallery& editor);
+void shootWorksheetWindows(EditorGallery& editor);

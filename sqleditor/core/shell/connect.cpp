@@ -1,0 +1,221 @@
+#include "sqleditor/core/shell/connect.h"
+
+#include "common/kript.h"
+#include "platform/ini/inifile.h"
+#include "platform/ini/settingsfile.h"
+#include "platform/oracle/oracleerror.h"
+#include "platform/oracle/session.h"
+#include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/core/shell/prompts.h"
+#include "sqleditor/core/shell/serverhelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCrLf2 = QStringLiteral("\r\n\r\n");
+
+// Users whose logon also sets the default owner of the utility windows.
+bool ownsToolSchema(const QString& user)
+{
+    static const QStringList owners = {QStringLiteral("VESK"), QStringLiteral("RUZIVI"), QStringLiteral("MIVO_UTIL")};
+    return owners.contains(user, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+TfmConnect::TfmConnect(TfmMain& context, QWidget* parent)
+    : QDialog(parent),
+      edUser(new QLineEdit(this)),
+      edPassword(new QLineEdit(this)),
+      cbDatabases(new QComboBox(this)),
+      cbSysdba(new QCheckBox(QStringLiteral("Sysdba"), this)),
+      cbConnect(new QCheckBox(QStringLiteral("Save "), this)),
+      btConnect(new QPushButton(QStringLiteral("&Connect"), this)),
+      btExit(new QPushButton(QStringLiteral("&Exit"), this)),
+      tiAuto(new QTimer(this)),
+      context_(context),
+      laUser_(new QLabel(QStringLiteral("User:"), this)),
+      laPassword_(new QLabel(QStringLiteral("Password:"), this)),
+      laDatabase_(new QLabel(QStringLiteral("Database:"), this))
+{
+    setObjectName(QStringLiteral("fmConnect"));
+    setWindowTitle(QStringLiteral("Connect"));
+    edUser->setObjectName(QStringLiteral("edUser"));
+    edPassword->setObjectName(QStringLiteral("edPassword"));
+    edPassword->setEchoMode(QLineEdit::Password);
+    cbDatabases->setObjectName(QStringLiteral("cbDatabases"));
+    cbDatabases->setEditable(true);
+    cbDatabases->setInsertPolicy(QComboBox::NoInsert);
+    cbSysdba->setObjectName(QStringLiteral("cbSysdba"));
+    cbConnect->setObjectName(QStringLiteral("cbConnect"));
+    btConnect->setObjectName(QStringLiteral("btConnect"));
+    btConnect->setDefault(true);
+    btExit->setObjectName(QStringLiteral("btExit"));
+    tiAuto->setInterval(1000);
+    tiAuto->setSingleShot(true);
+
+    auto* form = new QFormLayout;
+    form->addRow(laUser_, edUser);
+    form->addRow(laPassword_, edPassword);
+    form->addRow(laDatabase_, cbDatabases);
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(cbSysdba);
+    boxes->addWidget(cbConnect);
+    boxes->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btConnect);
+    buttons->addWidget(btExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(boxes);
+    layout->addLayout(buttons);
+
+    connect(btConnect, &QPushButton::clicked, this, &TfmConnect::btConnectClick);
+    connect(btExit, &QPushButton::clicked, this, &TfmConnect::btExitClick);
+    connect(tiAuto, &QTimer::timeout, this, &TfmConnect::btConnectClick);
+    FormCreate();
+}
+
+void TfmConnect::FormCreate()
+{
+    napakaConn = QStringLiteral("ACCESS DENIED ");
+    if (context_.currLanguage == QLatin1String("SLO")) {
+        cbConnect->setText(QStringLiteral("Shrani:"));
+        laUser_->setText(QStringLiteral("Uporabnik:"));
+        laPassword_->setText(QStringLiteral("Geslo:"));
+        laDatabase_->setText(QStringLiteral("Baza:"));
+        btConnect->setText(QStringLiteral("Prijava"));
+        btExit->setText(QStringLiteral("Izhod"));
+        napakaConn = QStringLiteral("NEDOVOLJEN DOSTOP ");
+    }
+    FSaveLoginData = false;
+}
+
+void TfmConnect::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+QString TfmConnect::aliasFilePath() const
+{
+    return QDir(context_.currTARVELODir).filePath(QStringLiteral("TNSNAMES.INI"));
+}
+
+QString TfmConnect::connectName(const QString& shownName) const
+{
+    return IniFile(aliasFilePath()).readString(QStringLiteral("ALIAS"), shownName, shownName);
+}
+
+void TfmConnect::FormActivate()
+{
+    edUser->setText(context_.connUser);
+    edPassword->setText(context_.connUser.toUpper() == QLatin1String("MIVO_UTIL") ? context_.connPasswordUtil
+                                                                                 : context_.connPassword);
+    QStringList names;
+    for (const QString& alias : oracle::Session::databaseAliases())
+        names.append(alias.toUpper());
+    for (const QString& key : IniFile(aliasFilePath()).readSection(QStringLiteral("ALIAS"))) {
+        if (!names.contains(key, Qt::CaseInsensitive))
+            names.append(key.toUpper());
+    }
+    cbDatabases->clear();
+    cbDatabases->addItems(names);
+    if (!context_.connServer.isEmpty())
+        cbDatabases->setCurrentIndex(cbDatabases->findText(context_.connServer, Qt::MatchFixedString));
+    else
+        cbDatabases->setCurrentIndex(names.isEmpty() ? -1 : 0);
+    if (cbDatabases->currentIndex() < 0)
+        cbDatabases->setEditText(QString());
+    if (!edUser->text().isEmpty())
+        edPassword->setFocus();
+}
+
+bool TfmConnect::isMainSession() const
+{
+    return doaOracle == context_.osOracle;
+}
+
+void TfmConnect::refuse(const QString& reason)
+{
+    try {
+        doaOracle->logOff();
+    } catch (const oracle::OracleError&) {
+        // The connection is gone already; the dialog stays open either way.
+    }
+    context_.prompts().error(this, napakaConn + kCrLf2 + reason);
+}
+
+void TfmConnect::btConnectClick()
+{
+    tiAuto->stop();
+    const QString user = edUser->text();
+    const QString password = edPassword->text();
+    const QString shownDatabase = cbDatabases->currentText().trimmed();
+    if (password.isEmpty() || shownDatabase.isEmpty()) {
+        context_.prompts().error(this, QStringLiteral("Prazno geslo ali baza!"));
+        return;
+    }
+    try {
+        doaOracle->setLogonUsername(user);
+        doaOracle->setLogonPassword(password);
+        doaOracle->setLogonDatabase(connectName(shownDatabase));
+        doaOracle->setConnectAs(cbSysdba->isChecked() ? oracle::Session::ConnectAs::SysDba
+                                                      : oracle::Session::ConnectAs::Normal);
+        doaOracle->logOff();
+        doaOracle->logOn();
+        if (doaOracle->connected() && !serverhelpers::isExemptUser(user) &&
+            !serverhelpers::isHostAdministrator(*doaOracle, user)) {
+            refuse(QStringLiteral("Uporabnik ") + user + QStringLiteral(" nima pravice za dostop."));
+            return;
+        }
+    } catch (const oracle::OracleError& error) {
+        refuse(error.text());
+        return;
+    }
+    acceptLogon(user, password, shownDatabase);
+}
+
+void TfmConnect::acceptLogon(const QString& user, const QString& password, const QString& shownDatabase)
+{
+    if (context_.currOwner.isEmpty() || ownsToolSchema(user))
+        context_.currOwner = user;
+    if (cbConnect->isChecked()) {
+        IniFile settings = SettingsFile::open();
+        settings.writeString(QStringLiteral("PL/SQL"), QStringLiteral("CURR_USER"), user);
+        settings.writeString(QStringLiteral("PL/SQL"), QStringLiteral("CURR_SERVER"), shownDatabase);
+        TKript::shraniGeslo(shownDatabase, user, context_.connUser, password);
+    }
+    const QString logon = QStringLiteral("  (") + user + QLatin1Char('@') + shownDatabase + QLatin1Char(')');
+    if (isMainSession()) {
+        context_.setWindowTitle(context_.mainString + logon);
+        context_.connUser = user.toUpper();
+        if (context_.connUser == QLatin1String("MIVO_UTIL"))
+            context_.connPasswordUtil = password;
+        else
+            context_.connPassword = password;
+        context_.connServer = shownDatabase;
+        if (FSaveLoginData)
+            context_.SaveLoginData(user, password, shownDatabase);
+    } else if (connForm) {
+        connForm->setWindowTitle(connForm->property("sCaption").toString() + logon);
+    }
+    accept();
+}
+
+void TfmConnect::btExitClick()
+{
+    tiAuto->stop();
+    reject();
+}

@@ -1,0 +1,88 @@
+#include "sqleditor/core/shell/lastversion.h"
+
+#include "platform/ini/inifile.h"
+#include "platform/ini/settingsfile.h"
+#include "sqleditor/core/shell/mainwindow.h"
+
+namespace lastversion {
+
+namespace {
+
+constexpr qsizetype keptTail = 200;
+
+// The longest prefix of tail, at most keptTail characters, that ends after a whole entry: an entry
+// holds exactly two "#", so the cut goes after the last even-numbered "#" within the limit.
+QString wholeEntriesOf(const QString& tail)
+{
+    if (tail.size() <= keptTail)
+        return tail;
+    qsizetype end = 0;
+    int hashes = 0;
+    for (qsizetype i = 0; i < keptTail; ++i) {
+        if (tail.at(i) == u'#' && ++hashes % 2 == 0)
+            end = i + 1;
+    }
+    return tail.left(end);
+}
+
+} // namespace
+
+QString connectionKey(const QString& server, const QString& user)
+{
+    return "#" + server.toUpper() + "/" + user.toUpper() + "/";
+}
+
+QString versionOf(const QString& list, const QString& server, const QString& user)
+{
+    const QString upper = list.toUpper();
+    const QString key = connectionKey(server, user);
+    const qsizetype at = upper.indexOf(key);
+    if (at < 0)
+        return {};
+    const qsizetype from = at + key.size();
+    const qsizetype close = upper.indexOf(u'#', from);
+    return close < 0 ? upper.mid(from) : upper.mid(from, close - from);
+}
+
+std::optional<QString> withVersion(const QString& list, const QString& server, const QString& user,
+                                   const QString& ver)
+{
+    const QString upper = list.toUpper();
+    const QString key = connectionKey(server, user);
+    // A "#" inside the version would split its entry in two and shift every entry after it.
+    const QString entry = key + QString(ver).remove(u'#') + "#";
+    if (upper.contains(entry))
+        return std::nullopt;
+    const qsizetype at = upper.indexOf(key);
+    if (at < 0)
+        return list + entry;
+    const qsizetype close = upper.indexOf(u'#', at + key.size());
+    const QString tail = close < 0 ? QString() : upper.mid(close + 1);
+    return upper.left(at) + wholeEntriesOf(tail) + entry;
+}
+
+} // namespace lastversion
+
+QString GetLastVer(const LastVersionFields& fields)
+{
+    return lastversion::versionOf(fields.currLastVer, fields.connServer, fields.connUser);
+}
+
+void ShraniLastVer(const LastVersionFields& fields, const QString& ver)
+{
+    const auto list = lastversion::withVersion(fields.currLastVer, fields.connServer, fields.connUser, ver);
+    if (!list)
+        return;
+    SettingsFile::open().writeString("PL/SQL", "VER_LAST", *list);
+    fields.currLastVer = *list;
+}
+
+QString GetLastVer(const TfmMain& context)
+{
+    return lastversion::versionOf(context.currLastVer, context.connServer, context.connUser);
+}
+
+void ShraniLastVer(TfmMain& context, const QString& ver)
+{
+    ShraniLastVer({context.connServer, context.connUser, context.currLastVer}, ver);
+}

@@ -1,0 +1,272 @@
+#pragma once
+
+#include "sqleditor/core/shell/editorwindow.h"
+#include "sqleditor/core/worksheet/worksheetthreads.h"
+#include "sqleditor/core/worksheet/wsring.h"
+#include "sqleditor/core/worksheet/wsstatement.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QModelIndex;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QsciScintilla;
+class TfmMain;
+class TThemedDBGrid;
+class TWsEditorTools;
+class TWsHelpPage;
+class TWsProcPage;
+class TWsTablePage;
+
+namespace oracle {
+class DataSet;
+class Query;
+class Session;
+}
+namespace widgets {
+class DataSource;
+class TDBMemo;
+class TDBNavigator;
+}
+
+// The SQL worksheet: one statement or PL/SQL block typed in the editor and run with F9, Ctrl+Enter or the
+// Execute button. A query runs in a TSelectThread and its rows appear in the grid, fetched as the user
+// scrolls; any other statement runs in a TSQLThread and the output page shows the completion word, the rows
+// processed, compilation errors of stored code it changed and the server's output. An error is shown with
+// the statement and a marker line under the failing token. The window stays usable while a statement runs;
+// pressing Execute again breaks it on the server. Around that road: the window's own logon session, the
+// stored history (MIVO_UTIL.MIVO_HIST), the execution plan (MIVO_UTIL.MIVO_PLAN_TABLE) and the session
+// statistics of each run.
+class TfmWorkSheet : public EditorWindow<QMainWindow> {
+    Q_OBJECT
+    // The logon dialog writes the caption of an own logon as this text followed by the user and database.
+    Q_PROPERTY(QString sCaption MEMBER sCaption)
+public:
+    explicit TfmWorkSheet(TfmMain& context, QWidget* parent = nullptr);
+    ~TfmWorkSheet() override;
+
+    // True when the window's session logs on to `ime` (any case) and has changes to commit.
+    Q_INVOKABLE bool jeVTransakciji(const QString& ime) const;
+
+    // ---- the road of a statement ----
+    void spExeClick();      // runs the editor's statement, or breaks the running one
+    void runFromKeyboard(); // F9 and Ctrl+Enter: a run; ignored while a statement runs or disconnected
+    void spBackClick();
+    void spNextClick();
+    void btCommitClick();
+    void btRollbackClick();
+    void miAdjustColumnsClick();
+    void dbgSelectTitleClick(int column);
+    // A double click on a cell of a BLOB, LONG RAW, CLOB or LONG column opens the BLOB viewer on it.
+    void dbgSelectDblClick(const QModelIndex& index);
+    void pmWorkMacrosClick(int macro); // pop-up macro number `macro` (from 1) inserted at the caret
+    bool running() const { return !m_worker.isNull(); }
+
+    // ---- session, history, plan, statistics ----
+    void mmConnectClick();
+    void mmDisconnectClick();
+    void spSaveHistClick();
+    void mmHistoryClick();
+    void spUpdateHistClick();
+    void spDeleteHistClick();
+    void spExplainClick();
+    void mmStatisticsClick();
+    void loadHistory();
+
+    // ---- program context and sessions ----
+    oracle::Session* currDataBase = nullptr;
+    oracle::Session* tmpDataBase = nullptr;
+    int WorkStevec = 0;
+    int ORACLESid = -1;
+    QString ORACLEVersion;
+
+    // ---- state of the road ----
+    bool lSelect = false;
+    bool lUpdate = false;
+    bool lDelete = false;
+    bool lInsert = false;
+    bool pTipkaF9 = false;
+    bool lError = false;
+    QDateTime dtOra;
+    QString zadnjiEkran;
+    StatementRing ring;
+    PreparedStatement prepared; // the statement of the last run
+
+    // ---- components ----
+    QsciScintilla* meWork = nullptr;
+    QMenu* pmWorkMacros = nullptr; // the editor's pop-up macros
+    QWidget* paLeft = nullptr;
+    QToolButton* spExe = nullptr;
+    QToolButton* spBack = nullptr;
+    QToolButton* spNext = nullptr;
+    QToolButton* spClearMemo = nullptr;
+    QToolButton* spSaveHist = nullptr;
+    QToolButton* spExplain = nullptr;
+    QTabWidget* pcResp = nullptr;
+    QWidget* TabRespGrid = nullptr;
+    QWidget* TabRespSQL = nullptr;
+    QWidget* TabRespError = nullptr;
+    QWidget* tabExplain = nullptr;
+    QWidget* tabSesStat = nullptr;
+    QWidget* tabHist = nullptr;
+    TThemedDBGrid* dbgSelect = nullptr;
+    widgets::TDBMemo* dbmMemo = nullptr;
+    widgets::DataSource* dsDynWork = nullptr;
+    widgets::TDBNavigator* oNavigator = nullptr;
+    QMenu* pmGrid = nullptr;
+    QAction* miAdjustColumns = nullptr;
+    QPlainTextEdit* meRespSQL = nullptr;
+    QPlainTextEdit* meRespError = nullptr;
+    QPlainTextEdit* meExplain = nullptr;
+    QToolButton* spClear = nullptr;
+    QPushButton* btCommit = nullptr;
+    QPushButton* btRollback = nullptr;
+    QLabel* laNazivCas = nullptr;
+    QLabel* laTime = nullptr;
+    QTimer* tiCas = nullptr;
+    QLabel* laStatistics = nullptr;
+    QLabel* laBlocks = nullptr;
+    QLabel* laConsGets = nullptr;
+    QLabel* laPhReads = nullptr;
+    QLabel* laConsChanges = nullptr;
+    QLabel* laBlockChanges = nullptr;
+    QLineEdit* edOwner = nullptr;
+    TThemedDBGrid* dbgHist = nullptr;
+    widgets::DataSource* dsHistory = nullptr;
+    QToolButton* spUpdateHist = nullptr;
+    QToolButton* spDeleteHist = nullptr;
+    QToolButton* spRefreshHist = nullptr;
+
+    oracle::DataSet* quDynWork = nullptr;
+    oracle::Query* quDynQuery = nullptr;
+    oracle::DataSet* quGetTime = nullptr;
+    oracle::DataSet* quError = nullptr;
+    oracle::DataSet* quTmp = nullptr;
+    oracle::DataSet* quHistory = nullptr;
+    oracle::Query* quPutInHistory = nullptr;
+    oracle::Query* quUpdateHist = nullptr;
+    oracle::Query* quDeleteHistory = nullptr;
+    oracle::DataSet* quExplain = nullptr;
+    oracle::DataSet* quSesStat = nullptr;
+    oracle::DataSet* quSid = nullptr;
+
+    // ---- menu ----
+    QMenu* ConnectDisconnect1 = nullptr;
+    QMenu* mmView = nullptr;
+    QMenu* mmSetup = nullptr;
+    QMenu* mmUtilities = nullptr;
+    QAction* mmConnect = nullptr;
+    QAction* mmDisconnect = nullptr;
+    QAction* SelectGrid1 = nullptr;
+    QAction* mmStatisticsView = nullptr;
+    QAction* Response1 = nullptr;
+    QAction* mmStatistics = nullptr;
+    QAction* mmQueryAllRecords = nullptr;
+    QAction* mmQueryByExample = nullptr;
+    QAction* mmDBMS_Output = nullptr;
+    QAction* mmClearOutputON = nullptr;
+    QAction* mmEchoON = nullptr;
+    QAction* mmHistory = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* LargeRBONLINE = nullptr;
+
+    // ---- statement builders and editor tools (created by `tools`) ----
+    TWsEditorTools* tools = nullptr;
+    TWsProcPage* tabProcFunc = nullptr;
+    TWsTablePage* tabTabela = nullptr;
+    TWsHelpPage* TabHelp = nullptr;
+    QToolButton* spConvertToAscii = nullptr;
+    QToolButton* btLive = nullptr;
+    QAction* Open2 = nullptr;
+    QAction* Save2 = nullptr;
+    QAction* SaveAs1 = nullptr;
+    QAction* PrepareSelectStatement1 = nullptr;
+    QAction* ExecuteFunction1 = nullptr;
+    QAction* CovertDelphiString1 = nullptr;
+    QAction* MakeQueryLive1 = nullptr;
+    QAction* Help1 = nullptr;
+
+    // ---- texts ----
+    QString sCaption;
+    QString sUserCaption;
+    QString nizSpExeHint;
+    QString nizSpExeHintBreak;
+    QString nizDoneText;
+    QString nizErrStat;
+    QString nizErrHist;
+    QString nizErrExp;
+    QString nizErrOn;
+    QString nizCloseForm;
+    QString nizComCur;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildMenu();
+    void buildShortcuts();
+    QWidget* buildResultPages();
+    void setTexts() override;
+    void FormCreate();
+    void FormActivate() override;
+    void FormClose();
+    void checked(const std::function<void()>& work);
+
+    // Completions of the background runs, on the user-interface thread.
+    void selectCompleted(const TRunOutcome& outcome);
+    void sqlCompleted(const TRunOutcome& outcome);
+    void startRun();
+    void breakRun();
+    void setIdle();
+    void setWaitCursor(bool on);
+    void commitWork();
+    void rollbackWork();
+    void startSelect(const PreparedStatement& statement);
+    void startStatement(const PreparedStatement& statement);
+    void setWorking(bool on);
+    void showError(int line, int position, const QString& message);
+    bool lookForCompileErrors();
+    void afterRun();
+    void showElapsed(bool final);
+    void editorText(const QString& text);
+    QStringList editorLines() const;
+    void setTransactionButtons(bool on);
+
+    void readStatistics(bool before);
+    void showStatistics();
+    void readSessionNumber();
+    void bindDataSets(oracle::Session* session);
+    QList<HistoryRow> historyRows();
+    int listedSlot() const;
+    bool runOnTmp(const QString& sql);
+    void listHistory(const QString& owner);
+
+    QPointer<TWorkThread> m_worker;
+    QElapsedTimer currdt;
+    QString m_listedOwner;
+    qint64 m_before[5] = {};
+    qint64 m_after[5] = {};
+    QList<QWidget*> m_busyWidgets;   // refused while a statement runs
+    QList<QAction*> m_busyActions;
+    bool m_closing = false;
+    bool m_waitCursor = false;
+};
+
+// Opens a new worksheet of the program, named "WorkSheet_" + the program's running number, and shows it.
+TfmWorkSheet* openWorkSheet(TfmMain& context);

@@ -1,0 +1,64 @@
+#include "sqleditor/core/worksheet/worksheetthreads.h"
+
+#include "platform/oracle/dataset.h"
+#include "platform/oracle/oracleerror.h"
+#include "platform/oracle/query.h"
+
+#include <exception>
+
+TWorkThread::TWorkThread(QObject* receiver, TRunCompletion completion)
+    : m_receiver(receiver), m_completion(std::move(completion))
+{
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+void TWorkThread::run()
+{
+    try {
+        work();
+        m_outcome.napakaT = false;
+    } catch (const oracle::OracleError& error) {
+        m_outcome.napakaT = true;
+        m_outcome.errorMSG = error.text();
+    } catch (const std::exception& error) {
+        m_outcome.napakaT = true;
+        m_outcome.errorMSG = QString::fromLocal8Bit(error.what());
+    }
+    QMetaObject::invokeMethod(
+        m_receiver, [completion = m_completion, outcome = m_outcome] { completion(outcome); }, Qt::QueuedConnection);
+}
+
+TSelectThread::TSelectThread(oracle::DataSet* query, QObject* receiver, TRunCompletion completion)
+    : TWorkThread(receiver, std::move(completion)), m_query(query)
+{
+    start();
+}
+
+void TSelectThread::work()
+{
+    try {
+        m_query->open();
+    } catch (const oracle::OracleError&) {
+        m_outcome.errorL = m_query->errorLine();
+        m_outcome.errorP = m_query->errorPosition();
+        throw;
+    }
+}
+
+TSQLThread::TSQLThread(oracle::Query* query, QObject* receiver, TRunCompletion completion)
+    : TWorkThread(receiver, std::move(completion)), m_query(query)
+{
+    start();
+}
+
+void TSQLThread::work()
+{
+    try {
+        m_query->execute();
+        m_outcome.iRowsProcessed = m_query->rowsProcessed();
+    } catch (const oracle::OracleError&) {
+        m_outcome.errorL = m_query->errorLine();
+        m_outcome.errorP = m_query->errorPosition();
+        throw;
+    }
+}

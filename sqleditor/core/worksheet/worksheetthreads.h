@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QThread>
+
+#include <functional>
+
+namespace oracle {
+class DataSet;
+class Query;
+} // namespace oracle
+
+// The worksheet's background runs. Each thread runs one statement on the statement's session, keeps the
+// outcome and hands a copy of it to the completion it was given, on the thread of the receiver (the
+// window's user-interface thread). The threads know nothing of the window: a completion queued after its
+// receiver is gone is dropped with the receiver's pending events.
+struct TRunOutcome {
+    bool napakaT = false;  // failed
+    int errorL = 0;        // error line and position in the text sent (0: none)
+    int errorP = 0;
+    QString errorMSG;
+    qint64 iRowsProcessed = 0;
+};
+
+using TRunCompletion = std::function<void(const TRunOutcome&)>;
+
+class TWorkThread : public QThread {
+    Q_OBJECT
+protected:
+    TWorkThread(QObject* receiver, TRunCompletion completion);
+    void run() override;
+    // The server call of the run; raises OracleError on failure.
+    virtual void work() = 0;
+
+    TRunOutcome m_outcome;
+
+private:
+    QObject* m_receiver;
+    TRunCompletion m_completion;
+};
+
+// Opens a query data set.
+class TSelectThread : public TWorkThread {
+    Q_OBJECT
+public:
+    TSelectThread(oracle::DataSet* query, QObject* receiver, TRunCompletion completion);
+
+protected:
+    void work() override;
+
+private:
+    oracle::DataSet* m_query;
+};
+
+// Executes a statement and reads its rows processed.
+class TSQLThread : public TWorkThread {
+    Q_OBJECT
+public:
+    TSQLThread(oracle::Query* query, QObject* receiver, TRunCompletion completion);
+
+protected:
+    void work() override;
+
+private:
+    oracle::Query* m_query;
+};

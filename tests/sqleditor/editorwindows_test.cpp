@@ -1,0 +1,104 @@
+#include "tests/sqleditor/core/worksheet/worksheet_testsupport.h"
+
+#include "sqleditor/core/shell/about.h"
+#include "sqleditor/editorwindows.h"
+#include "sqleditor/core/shell/setup.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+// The main window's items that open the editor's windows, chosen as a user chooses them.
+class EditorWindows : public WorksheetTest {
+protected:
+    EditorWindows() { registerEditorWindows(*main); }
+
+    ~EditorWindows() override
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName().startsWith("WorkSheet_") || window->objectName() == "fmAbout")
+                window->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static QWidget* topLevel(const QString& name)
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == name && window->isVisible())
+                return window;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(EditorWindows, SetupOpensModallyAndItsToolButtonSavesAtOnce)
+{
+    QString modalName;
+    bool modal = false;
+    onNextModal([&](QWidget* dialog) {
+        modalName = dialog->objectName();
+        modal = dialog->isModal();
+        dialog->findChild<QPushButton*>("btExit")->click();
+    });
+    ASSERT_TRUE(main->mmSetup->isEnabled());
+    main->mmSetup->trigger();
+    EXPECT_EQ(modalName, "FmSetup");
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(SettingsFile::open().readString("PL/SQL", "CURR_USER", "<none>"), "<none>");
+
+    // The tool button saves the current settings and closes the dialog by itself.
+    server().onPattern("alter session set nls_date_format");
+    main->connServer = "PROD";
+    ASSERT_TRUE(main->ToolButton4->isEnabled());
+    main->ToolButton4->trigger();
+    EXPECT_EQ(SettingsFile::open().readString("PL/SQL", "CURR_USER", "<none>"), "SCOTT");
+    EXPECT_EQ(SettingsFile::open().readString("PL/SQL", "CURR_SERVER", "<none>"), "PROD");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(FmSetup, nullptr);
+}
+
+TEST_F(EditorWindows, AboutOpensAWindowOfItsOwn)
+{
+    ASSERT_TRUE(main->mmAbout->isEnabled());
+    main->mmAbout->trigger();
+    auto* about = qobject_cast<TfmAbout*>(topLevel("fmAbout"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isWindow());
+    EXPECT_FALSE(about->isModal());
+}
+
+TEST_F(EditorWindows, NormalOpensNumberedWorksheetsAndTheToolButtonPicksAmongThem)
+{
+    main->mmNormal->trigger();
+    auto* first = qobject_cast<TfmWorkSheet*>(topLevel("WorkSheet_1"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->WorkStevec, 1);
+    EXPECT_EQ(main->workSheetStevec, 1);
+
+    // With a worksheet open the tool button offers it and "New".
+    main->tbWorkSheet->trigger();
+    QStringList items;
+    for (QAction* item : main->pmOkna->actions())
+        items.append(item->objectName());
+    EXPECT_EQ(items, (QStringList{"WorkSheet_1", "New"}));
+    main->pmOkna->close();
+    main->pmOkna->actions().last()->trigger();
+    auto* second = qobject_cast<TfmWorkSheet*>(topLevel("WorkSheet_2"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->WorkStevec, 2);
+}
+
+TEST_F(EditorWindows, ItemsOfWindowsNotBuiltStayDisabled)
+{
+    for (QAction* item : {main->mmUserComments, main->mmMasterDetail, main->mmScript, main->mmVersionCheck,
+                          main->mmEditPL, main->mmExecScript, main->mmTabStru, main->mmStatus, main->mmLock,
+                          main->mmTablesreccount})
+        EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+    for (QAction* button : {main->tbMasterDetail, main->tbWSPart, main->tbEditPL, main->tbErrors})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    EXPECT_TRUE(main->tbWorkSheet->isEnabled());
+}
+
+} // namespace
