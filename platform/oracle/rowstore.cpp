@@ -343,10 +343,21 @@ RowStore::Cell RowStore::numberCell(const Decimal& value)
         c.exponent = qint16(value.exponent() - int(digits.size()));
         return c;
     }
-    c.offset = m_bytes.append(digits.data(), digits.size());
-    c.length = quint32(digits.size());
+    // Two digits a byte, from an even exponent on (a leading zero digit when it is odd).
+    char pairs[Decimal::maxDigits / 2 + 1];
+    int count = 0;
+    int exponent = value.exponent();
+    std::size_t i = 0;
+    if (exponent % 2 != 0) {
+        pairs[count++] = char(digits[i++] - '0');
+        ++exponent;
+    }
+    for (; i < digits.size(); i += 2)
+        pairs[count++] = char((digits[i] - '0') * 10 + (i + 1 < digits.size() ? digits[i + 1] - '0' : 0));
+    c.offset = m_bytes.append(pairs, std::size_t(count));
+    c.length = quint32(count);
     c.negative = value.isNegative() ? 1 : 0;
-    c.exponent = qint16(value.exponent());
+    c.exponent = qint16(exponent);
     return c;
 }
 
@@ -360,8 +371,16 @@ Decimal RowStore::number(int row, int column) const
     const Cell& c = cell(row, column);
     if (c.kind != CellKind::Number)
         return {};
-    if (c.length > 0)
-        return *Decimal::fromDigits(c.negative != 0, std::string_view(m_bytes.at(c.offset), c.length), c.exponent);
+    if (c.length > 0) {
+        char unpacked[Decimal::maxDigits + 2];
+        const char* pairs = m_bytes.at(c.offset);
+        for (quint32 i = 0; i < c.length; ++i) {
+            unpacked[2 * i] = char('0' + pairs[i] / 10);
+            unpacked[2 * i + 1] = char('0' + pairs[i] % 10);
+        }
+        const std::string_view digits(unpacked, 2 * std::size_t(c.length));
+        return *Decimal::fromDigits(c.negative != 0, digits, c.exponent);
+    }
     char digits[24];
     const quint64 magnitude = c.integer < 0 ? quint64(0) - quint64(c.integer) : quint64(c.integer);
     const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;

@@ -20,7 +20,7 @@ namespace oracle {
 // Compact store of fetched rows: one 16-byte cell per value, numbers and dates in the cell, texts and
 // bytes in chunks of their own addressed by offset and length. An exact decimal (NUMBER) of up to 18
 // significant digits sits in its cell as a 64-bit mantissa and a decimal exponent; a longer one keeps its
-// digits in the byte chunks. Rows are appended in batches by drivers and
+// digits in the byte chunks, two to a byte. Rows are appended in batches by drivers and
 // read by row and column (the grid model reads it directly). Cells, texts and bytes live in chunks of a
 // fixed size and a full chunk never moves, so appending never copies what is stored; only the first chunk
 // grows, by doubling, up to the chunk size, so small results stay small. Not thread-safe; its owner
@@ -135,12 +135,12 @@ private:
             qint64 integer; // also the mantissa of a short Number
             double real;
             qint64 msecs;  // dates: Julian day * 86400000 + milliseconds of the day, no time zone
-            qint64 offset; // texts (in m_text), bytes and the digits of a long Number (in m_bytes)
+            qint64 offset; // texts (in m_text), bytes and the digit pairs of a long Number (in m_bytes)
         };
         quint32 length;    // a short Number has length 0
         CellKind kind;
         quint8 negative;   // a long Number
-        qint16 exponent;   // Number: mantissa x 10^exponent (short), 0.<digits> x 10^exponent (long)
+        qint16 exponent;   // Number: mantissa x 10^exponent (short), 0.<digits> x 10^exponent (long, even)
     };
     static_assert(sizeof(Cell) == 16, "a cell stays at 16 bytes");
 
