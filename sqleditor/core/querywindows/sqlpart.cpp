@@ -1,0 +1,642 @@
+#include "sqleditor/core/querywindows/sqlpart.h"
+
+#include "common/messagedlg.h"
+#include "common/themeddbgrid.h"
+#include "platform/oracle/dataset.h"
+#include "platform/oracle/field.h"
+#include "platform/oracle/oracleerror.h"
+#include "platform/oracle/session.h"
+#include "platform/text/pathname.h"
+#include "platform/text/textfile.h"
+#include "platform/widgets/datasource.h"
+#include "platform/widgets/dbnavigator.h"
+#include "sqleditor/core/mainwindow.h"
+#include "sqleditor/core/prompts.h"
+#include "sqleditor/core/querywindows/reportfile.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kHashLine(80, u'#');
+const QString kUnderLine(80, u'_');
+const QString kDashLine(80, u'-');
+constexpr int kReadBuffer = 50;
+constexpr int kServerOutputSize = 100000;
+// Lines of the report that the result memo shows during an unattended run: the report's last ones.
+constexpr int kShownReportLines = 1000;
+
+QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setAutoRaise(true);
+    return button;
+}
+
+// The memo's selection with its paragraph separators as line feeds.
+QString selectedText(const QPlainTextEdit* memo)
+{
+    QString text = memo->textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
+
+} // namespace
+
+TfmSQLPart::TfmSQLPart(TfmMain& context, QWidget* parent)
+    : QMainWindow(parent)
+    , fmMain(context)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    quDyn = new oracle::DataSet(context.osOracle, this);
+    quDyn->setObjectName(QStringLiteral("quDyn"));
+    quDyn->setReadBuffer(kReadBuffer);
+    quDyn->setQueryAllRecords(false);
+    dsDyn = new widgets::DataSource(quDyn, this);
+    tiStart = new QTimer(this);
+    tiStart->setInterval(1000);
+    connect(tiStart, &QTimer::timeout, this, &TfmSQLPart::tiStartTimer);
+    buildLayout();
+    setLanguageTexts();
+
+    showResultPage(tabMemo);
+    setWindowTitle(windowTitle() + QStringLiteral("  (") + fmMain.connUser + u'@' + fmMain.connServer + u')');
+    if (!fmMain.CurrentPartFile.isEmpty()) {
+        const QString path = PathName::join(fmMain.CurrentPartInitDir, fmMain.CurrentPartFile);
+        try {
+            mePart->setPlainText(TextFile::load(path).lines.join(u'\n'));
+        } catch (const TextFileError& error) {
+            MeResult->setPlainText(QString::fromLocal8Bit(error.what()));
+        }
+    }
+    spEdit->setChecked(true);
+    spEditClick(true);
+    updateTransactionButtons();
+    resize(760, 620);
+}
+
+TfmSQLPart::~TfmSQLPart() = default;
+
+void TfmSQLPart::buildLayout()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    auto* bar = new QHBoxLayout;
+    spExe = toolButton(central, "spExe", QStyle::SP_MediaPlay);
+    spExe->setCheckable(true);
+    spBack = toolButton(central, "spBack", QStyle::SP_ArrowUp);
+    spNext = toolButton(central, "spNext", QStyle::SP_ArrowDown);
+    spEdit = toolButton(central, "spEdit", QStyle::SP_FileDialogDetailedView);
+    spEdit->setCheckable(true);
+    spClearMemo = toolButton(central, "spClearMemo", QStyle::SP_DialogResetButton);
+    spAll = toolButton(central, "spAll", QStyle::SP_MediaSeekForward);
+    for (QToolButton* button : {spExe, spBack, spNext, spEdit, spClearMemo, spAll})
+        bar->addWidget(button);
+    bar->addStretch();
+    layout->addLayout(bar);
+
+    auto* splitter = new QSplitter(Qt::Vertical, central);
+    mePart = new QPlainTextEdit(splitter);
+    mePart->setObjectName(QStringLiteral("mePart"));
+    mePart->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mePart->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    mePart->installEventFilter(this);
+    mePart->viewport()->installEventFilter(this);
+    connect(mePart->document(), &QTextDocument::contentsChanged, this, [this] { m_statements.reset(); });
+
+    pcPart = new QStackedWidget(splitter);
+    pcPart->setObjectName(QStringLiteral("pcPart"));
+    tabResult = new QWidget(pcPart);
+    tabResult->setObjectName(QStringLiteral("tabResult"));
+    auto* resultLayout = new QVBoxLayout(tabResult);
+    resultLayout->setContentsMargins(0, 0, 0, 0);
+    dgResult = new TThemedDBGrid(tabResult);
+    dgResult->setObjectName(QStringLiteral("dgResult"));
+    dgResult->setDataSource(dsDyn);
+    dgResult->setOptions(TThemedDBGrid::Titles | TThemedDBGrid::Indicator | TThemedDBGrid::Editing);
+    spShraniVText = toolButton(tabResult, "spShraniVText", QStyle::SP_FileDialogContentsView);
+    resultLayout->addWidget(spShraniVText, 0, Qt::AlignLeft);
+    resultLayout->addWidget(dgResult);
+    tabMemo = new QWidget(pcPart);
+    tabMemo->setObjectName(QStringLiteral("tabMemo"));
+    auto* memoLayout = new QVBoxLayout(tabMemo);
+    memoLayout->setContentsMargins(0, 0, 0, 0);
+    MeResult = new QPlainTextEdit(tabMemo);
+    MeResult->setObjectName(QStringLiteral("MeResult"));
+    MeResult->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MeResult->setReadOnly(true);
+    MeResult->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    memoLayout->addWidget(MeResult);
+    pcPart->addWidget(tabResult);
+    pcPart->addWidget(tabMemo);
+    splitter->addWidget(mePart);
+    splitter->addWidget(pcPart);
+    layout->addWidget(splitter, 1);
+
+    auto* bottom = new QHBoxLayout;
+    btCommit = new QPushButton(central);
+    btCommit->setObjectName(QStringLiteral("btCommit"));
+    btRollback = new QPushButton(central);
+    btRollback->setObjectName(QStringLiteral("btRollback"));
+    dbNavigator = new widgets::TDBNavigator(central);
+    dbNavigator->setObjectName(QStringLiteral("dbNavigator"));
+    dbNavigator->setDataSource(dsDyn);
+    dbNavigator->setVisibleButtons({widgets::TDBNavigator::Button::Insert, widgets::TDBNavigator::Button::Delete,
+                                    widgets::TDBNavigator::Button::Edit, widgets::TDBNavigator::Button::Refresh});
+    bottom->addWidget(btCommit);
+    bottom->addWidget(btRollback);
+    bottom->addStretch();
+    bottom->addWidget(dbNavigator);
+    layout->addLayout(bottom);
+    setCentralWidget(central);
+
+    QMenu* file = menuBar()->addMenu(QString());
+    mmFile = file->menuAction();
+    mmFile->setObjectName(QStringLiteral("mmFile"));
+    mmLoad = file->addAction(QString());
+    mmLoad->setObjectName(QStringLiteral("mmLoad"));
+    mmSaveAs = file->addAction(QString());
+    mmSaveAs->setObjectName(QStringLiteral("mmSaveAs"));
+    mmNew = file->addAction(QString());
+    mmNew->setObjectName(QStringLiteral("mmNew"));
+    mmExecute = menuBar()->addAction(QString());
+    mmExecute->setObjectName(QStringLiteral("mmExecute"));
+    mmExit = menuBar()->addAction(QString());
+    mmExit->setObjectName(QStringLiteral("mmExit"));
+
+    connect(spExe, &QToolButton::clicked, this, [this] { checked([this] { spExeClick(); }); });
+    connect(spBack, &QToolButton::clicked, this, &TfmSQLPart::spBackClick);
+    connect(spNext, &QToolButton::clicked, this, &TfmSQLPart::spNextClick);
+    connect(spEdit, &QToolButton::toggled, this, &TfmSQLPart::spEditClick);
+    connect(spClearMemo, &QToolButton::clicked, this, &TfmSQLPart::spClearMemoClick);
+    connect(spAll, &QToolButton::clicked, this, [this] { checked([this] { spAllClick(); }); });
+    connect(spShraniVText, &QToolButton::clicked, this, [this] { checked([this] { spShraniVTextClick(); }); });
+    connect(btCommit, &QPushButton::clicked, this, [this] { checked([this] { btCommitClick(); }); });
+    connect(btRollback, &QPushButton::clicked, this, &TfmSQLPart::btRollbackClick);
+    connect(mmLoad, &QAction::triggered, this, [this] { checked([this] { mmLoadClick(); }); });
+    connect(mmSaveAs, &QAction::triggered, this, [this] { checked([this] { mmSaveAsClick(); }); });
+    connect(mmNew, &QAction::triggered, this, &TfmSQLPart::mmNewClick);
+    connect(mmExecute, &QAction::triggered, this, [this] { checked([this] { spExeClick(); }); });
+    connect(mmExit, &QAction::triggered, this, &QWidget::close);
+    connect(dbNavigator, &widgets::TDBNavigator::clicked, this, [this](widgets::TDBNavigator::Button button) {
+        using Button = widgets::TDBNavigator::Button;
+        if (button == Button::Insert || button == Button::Delete || button == Button::Edit)
+            enableTransactionButtons(true);
+        else
+            updateTransactionButtons();
+    });
+    connect(quDyn, &oracle::DataSet::stateChanged, this, [this](oracle::DataSet::State state) {
+        if (state == oracle::DataSet::State::Edit || state == oracle::DataSet::State::Insert)
+            enableTransactionButtons(true);
+    });
+}
+
+void TfmSQLPart::setLanguageTexts()
+{
+    const bool slo = fmMain.currLanguage == QStringLiteral("SLO");
+    setWindowTitle(QStringLiteral("WorkSheet-SCRIPT"));
+    nizClear = slo ? QStringLiteral("Brisanje teksta ?") : QStringLiteral("Clear text buffer?");
+    nizCommit = slo ? QStringLiteral("Potrdi transakcijo?") : QStringLiteral("Commit current transaction?");
+    nizEnd = slo ? QStringLiteral("KONEC") : QStringLiteral("END");
+    mmFile->setText(slo ? QStringLiteral("&Datoteka") : QStringLiteral("&File"));
+    mmLoad->setText(slo ? QStringLiteral("Naloži") : QStringLiteral("&Load"));
+    mmSaveAs->setText(slo ? QStringLiteral("Shrani kot") : QStringLiteral("&Save As"));
+    mmNew->setText(slo ? QStringLiteral("Nova") : QStringLiteral("&New"));
+    mmExecute->setText(slo ? QStringLiteral("&Izvedi") : QStringLiteral("&Execute"));
+    mmExit->setText(slo ? fmMain.nizExit : QStringLiteral("E&xit"));
+    btCommit->setText(slo ? fmMain.nizCommit : QStringLiteral("Commit"));
+    btRollback->setText(slo ? fmMain.nizRollback : QStringLiteral("Rollback"));
+    spExe->setToolTip(slo ? QStringLiteral("Izvedi") : QStringLiteral("Execute Current Statement"));
+    spBack->setToolTip(slo ? QStringLiteral("Prejšnji ukaz") : QStringLiteral("Previous"));
+    spNext->setToolTip(slo ? QStringLiteral("Naslednji ukaz") : QStringLiteral("Next"));
+    spEdit->setToolTip(slo ? QStringLiteral("Ažuriranje") : QStringLiteral("Edit SQL Statements"));
+    spClearMemo->setToolTip(slo ? QStringLiteral("Brisanje") : QStringLiteral("Clear Text"));
+    spAll->setToolTip(slo ? QStringLiteral("Izvajanje vseh ukazov") : QStringLiteral("Execute all scripts"));
+    spShraniVText->setToolTip(slo ? QStringLiteral("Vrstice v tekst") : QStringLiteral("Rows as Text"));
+}
+
+void TfmSQLPart::checked(const std::function<void()>& work)
+{
+    fmMain.prompts().reportErrors(this, work);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Statements
+
+const StatementText& TfmSQLPart::statements()
+{
+    if (!m_statements)
+        m_statements.emplace(mePart->toPlainText());
+    return *m_statements;
+}
+
+void TfmSQLPart::selectRange(const StatementRange& range)
+{
+    QTextCursor cursor = mePart->textCursor();
+    cursor.setPosition(range.start);
+    cursor.setPosition(range.end, QTextCursor::KeepAnchor);
+    mePart->setTextCursor(cursor);
+}
+
+void TfmSQLPart::showResultPage(QWidget* page)
+{
+    pcPart->setCurrentWidget(page);
+}
+
+void TfmSQLPart::addResult(const QStringList& lines)
+{
+    if (m_report)
+        m_report->addLines(lines);
+    MeResult->appendPlainText(lines.join(u'\n'));
+}
+
+TfmSQLPart::Outcome TfmSQLPart::executeCurrent()
+{
+    QString statement = selectedText(mePart);
+    if (!selectionIsStatement(statement)) {
+        const StatementRange range = selectCurrentStatement(statements(), mePart->textCursor().position());
+        selectRange(range);
+        statement = statements().text().mid(range.start, range.length());
+    }
+    statement = statementToSend(statement);
+    if (statement.trimmed().isEmpty())
+        return Outcome::Nothing;
+
+    m_statement = statement;
+    oracle::Session& session = *fmMain.osOracle;
+    if (pAuto)
+        addResult(QStringList{kHashLine} + statement.split(u'\n') + QStringList{kUnderLine});
+    quDyn->close();
+    quDyn->setSQL(statement);
+    try {
+        session.enableServerOutput(kServerOutputSize);
+        quDyn->open();
+    } catch (const oracle::OracleError& error) {
+        showResultPage(tabMemo);
+        if (!pAuto)
+            MeResult->clear();
+        addResult(errorBlock(error.text(), statement));
+        return Outcome::Failed;
+    }
+    if (quDyn->active()) {
+        showResultPage(tabResult);
+        return Outcome::Done;
+    }
+    showResultPage(tabMemo);
+    if (!pAuto)
+        MeResult->clear();
+    QStringList output;
+    try {
+        output = session.serverOutputLines();
+    } catch (const oracle::OracleError& error) {
+        addResult(errorBlock(error.text(), statement));
+        return Outcome::Failed;
+    }
+    addResult(output.isEmpty() ? QStringList{QStringLiteral("Done")} : output);
+    return Outcome::Done;
+}
+
+bool TfmSQLPart::executeStep()
+{
+    spExe->setChecked(true);
+    spExe->repaint();
+    const Outcome outcome = executeCurrent();
+    updateTransactionButtons();
+    if (spEdit->isChecked())
+        spEdit->setChecked(false);
+    if (pAuto && outcome == Outcome::Done) {
+        writeRowsAsText();
+        addResult({QString(), QString()});
+    }
+    spExe->setChecked(false);
+    return outcome != Outcome::Failed;
+}
+
+void TfmSQLPart::spExeClick()
+{
+    executeStep();
+}
+
+void TfmSQLPart::spAllClick()
+{
+    lIzvediVse = true;
+    lLastPoz = -1;
+    const QList<StatementRange> ranges = executeAllRanges(statements(), mePart->textCursor().position());
+    bool ok = true;
+    for (const StatementRange& range : ranges) {
+        selectRange(range);
+        lLastPoz = range.end;
+        ok = executeStep();
+        if (!ok && pAuto)
+            break;
+    }
+    lIzvediVse = false;
+    if (!pAuto)
+        IMessageDlg(nizEnd, mtInformation, {mbOK}, 0);
+    if (!ok && pAuto)
+        runFailed = true;
+}
+
+void TfmSQLPart::spBackClick()
+{
+    const int caret = moveToStatement(statements(), mePart->textCursor().position(), ScanDirection::Backward);
+    selectRange(selectCurrentStatement(statements(), caret));
+}
+
+void TfmSQLPart::spNextClick()
+{
+    const int caret = moveToStatement(statements(), mePart->textCursor().position(), ScanDirection::Forward);
+    selectRange(selectCurrentStatement(statements(), caret));
+}
+
+void TfmSQLPart::spEditClick(bool on)
+{
+    if (spEdit->isChecked() != on)
+        spEdit->setChecked(on);
+    mePart->setReadOnly(!on);
+    spClearMemo->setVisible(on);
+}
+
+void TfmSQLPart::spClearMemoClick()
+{
+    if (IMessageDlg(nizClear, mtConfirmation, {mbYes, mbNo}, 0) == mrYes)
+        mePart->clear();
+}
+
+void TfmSQLPart::writeRowsAsText()
+{
+    QStringList labels;
+    if (quDyn->active()) {
+        for (const oracle::Field* field : quDyn->fields())
+            labels.append(field->displayLabel());
+    }
+    addResult({rowsHeaderLine(labels), kDashLine});
+    if (!quDyn->active())
+        return;
+    QString separator;
+    fmMain.pretvoriDescriptor(separator);
+    const QList<oracle::Field*> fields = quDyn->fields();
+    QStringList cells;
+    QStringList shown; // the rows the memo shows: all of them, or the report's last ones
+    dsDyn->disableControls();
+    try {
+        for (quDyn->first(); !quDyn->eof(); quDyn->next()) {
+            cells.clear();
+            for (const oracle::Field* field : fields)
+                cells.append(field->displayText());
+            const QString line = rowLine(cells, separator);
+            if (m_report) {
+                m_report->addLine(line);
+                if (shown.size() == kShownReportLines)
+                    shown.removeFirst();
+            }
+            shown.append(line);
+        }
+    } catch (...) {
+        dsDyn->enableControls();
+        throw;
+    }
+    dsDyn->enableControls();
+    if (!shown.isEmpty())
+        MeResult->appendPlainText(shown.join(u'\n'));
+}
+
+void TfmSQLPart::spShraniVTextClick()
+{
+    showResultPage(tabMemo);
+    writeRowsAsText();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Transactions
+
+void TfmSQLPart::enableTransactionButtons(bool on)
+{
+    btCommit->setEnabled(on);
+    btRollback->setEnabled(on);
+}
+
+void TfmSQLPart::updateTransactionButtons()
+{
+    const oracle::Session& session = *fmMain.osOracle;
+    enableTransactionButtons(session.connected() && session.inTransaction());
+}
+
+void TfmSQLPart::btCommitClick()
+{
+    if (quDyn->state() == oracle::DataSet::State::Edit || quDyn->state() == oracle::DataSet::State::Insert)
+        quDyn->post();
+    enableTransactionButtons(false);
+    fmMain.osOracle->commit();
+}
+
+void TfmSQLPart::btRollbackClick()
+{
+    try {
+        quDyn->cancel();
+        fmMain.osOracle->rollback();
+    } catch (const oracle::OracleError&) {
+        // A rollback that fails leaves nothing more to undo here; the buttons follow the session below.
+    }
+    enableTransactionButtons(false);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Files
+
+void TfmSQLPart::loadFile(const QString& path)
+{
+    const TextList file = TextFile::load(path);
+    mePart->setPlainText(file.lines.join(u'\n'));
+    fmMain.CurrentPartInitDir = PathName::folder(QFileInfo(path).absoluteFilePath());
+    fmMain.CurrentPartFile = PathName::fileName(path);
+}
+
+void TfmSQLPart::saveFile(const QString& path)
+{
+    TextFile::save(path, mePart->toPlainText().split(u'\n'));
+    fmMain.CurrentPartInitDir = PathName::folder(QFileInfo(path).absoluteFilePath());
+    fmMain.CurrentPartFile = PathName::fileName(path);
+}
+
+void TfmSQLPart::mmLoadClick()
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setDirectory(fmMain.CurrentPartInitDir);
+    dialog.setNameFilter(QStringLiteral("*.SQL *.sql"));
+    dialog.setDefaultSuffix(QStringLiteral("SQL"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    loadFile(dialog.selectedFiles().constFirst());
+}
+
+void TfmSQLPart::mmSaveAsClick()
+{
+    currentFile.clear();
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("SaveDialog"));
+    dialog.setDirectory(fmMain.CurrentPartInitDir);
+    dialog.setNameFilter(QStringLiteral("*.sql"));
+    dialog.setDefaultSuffix(QStringLiteral("sql"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    saveFile(dialog.selectedFiles().constFirst());
+}
+
+void TfmSQLPart::mmNewClick()
+{
+    mePart->clear();
+    fmMain.CurrentPartFile.clear();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Activation, the unattended run and closing
+
+void TfmSQLPart::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TfmSQLPart::FormActivate()
+{
+    if (pAuto && !m_activated) {
+        m_activated = true;
+        tiStart->start();
+    }
+}
+
+void TfmSQLPart::tiStartTimer()
+{
+    tiStart->stop();
+    runUnattended();
+    emit runCompleted(runFailed);
+    if (!runFailed)
+        close();
+}
+
+void TfmSQLPart::runUnattended()
+{
+    MeResult->clear();
+    MeResult->setMaximumBlockCount(kShownReportLines);
+    try {
+        m_report = std::make_unique<ReportFile>(pShraniFile);
+    } catch (const TextFileError& error) {
+        runFailed = true;
+        MeResult->setPlainText(QString::fromLocal8Bit(error.what()));
+        return;
+    }
+    try {
+        if (!runReport())
+            runFailed = true;
+        m_report->commit();
+    } catch (const std::exception& error) {
+        // The report could not be written: the file keeps what it held before.
+        runFailed = true;
+        MeResult->appendPlainText(QString::fromLocal8Bit(error.what()));
+    }
+    m_report.reset();
+}
+
+bool TfmSQLPart::runReport()
+{
+    try {
+        fmMain.userVhodniParametri();
+        addResult(fmMain.meVhod);
+        mePart->setPlainText(TextFile::load(pFile).lines.join(u'\n'));
+        QTextCursor cursor = mePart->textCursor();
+        cursor.setPosition(0);
+        mePart->setTextCursor(cursor);
+        spAllClick();
+        return !runFailed;
+    } catch (const oracle::OracleError& error) {
+        addResult(errorBlock(error.text(), m_statement));
+    } catch (const TextFileError& error) {
+        // The statements file cannot be read (a report that cannot be written fails again here).
+        addResult(errorBlock(QString::fromLocal8Bit(error.what()), m_statement));
+    }
+    return false;
+}
+
+void TfmSQLPart::closeEvent(QCloseEvent* event)
+{
+    oracle::Session& session = *fmMain.osOracle;
+    const bool editing = quDyn->state() == oracle::DataSet::State::Edit
+                         || quDyn->state() == oracle::DataSet::State::Insert;
+    if (session.connected() && (session.inTransaction() || editing)) {
+        const int answer = IMessageDlg(nizCommit, mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
+        if (answer == mrYes) {
+            try {
+                btCommitClick();
+            } catch (const oracle::OracleError& error) {
+                fmMain.prompts().error(this, error.text());
+                event->ignore();
+                return;
+            }
+        } else if (answer == mrNo) {
+            btRollbackClick();
+        } else {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+bool TfmSQLPart::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mePart && event->type() == QEvent::KeyPress && !spEdit->isChecked()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier);
+        if (key->key() == Qt::Key_F9 || (ctrl && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))) {
+            checked([this] { spExeClick(); });
+            return true;
+        }
+        if (!ctrl && key->key() == Qt::Key_Down) {
+            spNextClick();
+            return true;
+        }
+        if (!ctrl && key->key() == Qt::Key_Up) {
+            spBackClick();
+            return true;
+        }
+    }
+    if (watched == mePart->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        QMainWindow::eventFilter(watched, event);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        QTextCursor cursor = mePart->cursorForPosition(mouse->position().toPoint());
+        mePart->setTextCursor(cursor);
+        selectRange(selectCurrentStatement(statements(), cursor.position()));
+        checked([this] { spExeClick(); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
