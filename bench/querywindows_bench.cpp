@@ -26,6 +26,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QToolButton>
 
 #include <benchmark/benchmark.h>
 
