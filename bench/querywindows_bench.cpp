@@ -14,8 +14,8 @@
 #include "platform/oracle/scripted/scriptedserver.h"
 #include "platform/oracle/session.h"
 #include "platform/text/textfile.h"
-#include "sqleditor/core/mainwindow.h"
-#include "sqleditor/core/prompts.h"
+#include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/core/shell/prompts.h"
 #include "sqleditor/core/querywindows/sqlpart.h"
 #include "sqleditor/core/versioncheck/versiontable.h"
 

@@ -3,6 +3,8 @@
 #include "sqleditor/core/shell/about.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/shell/setup.h"
+#include "sqleditor/core/querywindows/querywindows.h"
+#include "sqleditor/core/versioncheck/versioncheckwindows.h"
 #include "sqleditor/core/worksheet/worksheet.h"
 
 #include <QAction>
@@ -25,4 +27,6 @@ void registerEditorWindows(TfmMain& main)
     main.setWindowOpener(main.ToolButton4, [&main] { openSetup(main, true); });
     main.setWindowOpener(main.mmAbout, [&main] { (new TfmAbout(&main))->show(); });
     main.setWindowOpener(main.mmNormal, [&main] { openWorkSheet(main); });
+    registerQueryWindows(main);
+    registerVersionCheckWindows(main);
 }

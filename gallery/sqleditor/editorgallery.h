@@ -19,3 +19,5 @@ void prepareShellFixture(EditorFixture& fixture);
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);
 void shootWorksheetWindows(EditorGallery& editor);
+void shootQueryWindows(EditorGallery& editor);
+void shootVersionCheckWindows(EditorGallery& editor);

@@ -24,6 +24,8 @@ int main(int argc, char* argv[])
         EditorGallery editor{pictures, fixture, main};
         shootShellWindows(editor);
         shootWorksheetWindows(editor);
+        shootQueryWindows(editor);
+        shootVersionCheckWindows(editor);
         main.close();
         fmMain = nullptr;
         return recorded->errors + fixture.unmatched;

@@ -17,7 +17,9 @@ protected:
     ~EditorWindows() override
     {
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->objectName().startsWith("WorkSheet_") || window->objectName() == "fmAbout")
+            const QString name = window->objectName();
+            if (name.startsWith("WorkSheet_") || name == "fmAbout" || name.startsWith("fmSQLPart")
+                || name.startsWith("fmMasterDetail") || name == "fmCheckVersion")
                 window->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -90,13 +92,44 @@ TEST_F(EditorWindows, NormalOpensNumberedWorksheetsAndTheToolButtonPicksAmongThe
     EXPECT_EQ(second->WorkStevec, 2);
 }
 
+TEST_F(EditorWindows, ScriptMasterDetailAndVersionCheckOpenTheirWindows)
+{
+    server().onPattern("SELECT USERNAME FROM ALL_USERS").returns({{"USERNAME"}}, {{"SCOTT"}});
+    ASSERT_TRUE(main->tbWSPart->isEnabled());
+    main->tbWSPart->trigger();
+    const QWidget* part = QApplication::activeWindow();
+    int parts = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        parts += window->objectName().startsWith("fmSQLPart_") && window->isVisible() ? 1 : 0;
+    EXPECT_EQ(parts, 1) << (part ? part->objectName().toStdString() : std::string());
+
+    // With one open, the tool button offers it and "New".
+    main->tbWSPart->trigger();
+    EXPECT_EQ(main->pmOkna->actions().size(), 2);
+    main->pmOkna->close();
+
+    ASSERT_TRUE(main->tbMasterDetail->isEnabled());
+    main->mmMasterDetail->trigger();
+    int masters = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        masters += window->objectName().startsWith("fmMasterDetail_") && window->isVisible() ? 1 : 0;
+    EXPECT_EQ(masters, 1);
+
+    ASSERT_TRUE(main->tbOpenProject->isEnabled());
+    main->tbOpenProject->trigger();
+    main->tbOpenProject->trigger();
+    int checks = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        checks += window->objectName() == "fmCheckVersion" && window->isVisible() ? 1 : 0;
+    EXPECT_EQ(checks, 2) << "each click opens a new version check";
+}
+
 TEST_F(EditorWindows, ItemsOfWindowsNotBuiltStayDisabled)
 {
-    for (QAction* item : {main->mmUserComments, main->mmMasterDetail, main->mmScript, main->mmVersionCheck,
-                          main->mmEditPL, main->mmExecScript, main->mmTabStru, main->mmStatus, main->mmLock,
-                          main->mmTablesreccount})
+    for (QAction* item : {main->mmUserComments, main->mmEditPL, main->mmExecScript, main->mmTabStru, main->mmStatus,
+                          main->mmLock, main->mmTablesreccount})
         EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
-    for (QAction* button : {main->tbMasterDetail, main->tbWSPart, main->tbEditPL, main->tbErrors})
+    for (QAction* button : {main->tbEditPL, main->tbErrors})
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
     EXPECT_TRUE(main->tbWorkSheet->isEnabled());
 }

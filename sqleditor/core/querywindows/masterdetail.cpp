@@ -8,8 +8,8 @@
 #include "platform/text/pathname.h"
 #include "platform/text/textfile.h"
 #include "platform/widgets/datasource.h"
-#include "sqleditor/core/mainwindow.h"
-#include "sqleditor/core/prompts.h"
+#include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/core/shell/prompts.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -83,10 +83,8 @@ QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixma
 } // namespace
 
 TfmMasterDetail::TfmMasterDetail(TfmMain& context, QWidget* parent)
-    : QMainWindow(parent)
-    , fmMain(context)
+    : EditorWindow(context, WindowClose::Free, parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     oracle::Session* session = context.osOracle;
     for (int i = 0; i < 3; ++i) {
         quD[i] = new oracle::DataSet(session, this);
@@ -106,7 +104,7 @@ TfmMasterDetail::TfmMasterDetail(TfmMain& context, QWidget* parent)
     quPK = dictionaryQuery(this, session, "quPK", kPKSql, {"upor", "kolona"});
     quTables = dictionaryQuery(this, session, "quTables", kTablesSql, {"upor"});
     buildLayout();
-    setLanguageTexts();
+    createWindow();
 
     enableCommit(false);
     checked([this] { fillUsers(); });
@@ -299,12 +297,8 @@ void TfmMasterDetail::buildLayout()
     connect(spRollback, &QToolButton::clicked, this, &TfmMasterDetail::spRollbackClick);
 }
 
-void TfmMasterDetail::setLanguageTexts()
+void TfmMasterDetail::setTexts()
 {
-    const bool slo = fmMain.currLanguage == QStringLiteral("SLO");
-    auto text = [slo](const char* english, const char* slovenian) {
-        return QString::fromUtf8(slo ? slovenian : english);
-    };
     setWindowTitle(text("Browse (Master-Detail)", "Pregledovanje (\"master-detail\")"));
     findChild<QLabel*>(QStringLiteral("laUser"))->setText(text("Owner:", "Upor.:"));
     laMaster->setText(text("Master:", "Oče:"));

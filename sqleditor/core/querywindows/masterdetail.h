@@ -2,6 +2,7 @@
 
 #include "sqleditor/core/querywindows/masterdetaillogic.h"
 #include "sqleditor/core/querywindows/mdqfile.h"
+#include "sqleditor/core/shell/editorwindow.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -34,7 +35,7 @@ class DataSource;
 // master may carry up to three variables typed by their first letter (I integer, S string), filled in below
 // the grids. A query that selects ROWID is editable; its changes are kept until Commit. The definitions are
 // kept in ".mdq" files; the last file is loaded when the window opens.
-class TfmMasterDetail : public QMainWindow {
+class TfmMasterDetail : public EditorWindow<QMainWindow> {
     Q_OBJECT
 public:
     explicit TfmMasterDetail(TfmMain& context, QWidget* parent = nullptr);
@@ -63,7 +64,6 @@ public:
     void applyDefinitions();
 
     // ---- state ----
-    TfmMain& fmMain;
     MdqDefinitions aQuerry;
     QStringList aQVariables;
     int iQVariables = 0;
@@ -125,10 +125,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void setTexts() override;
 
 private:
     void buildLayout();
-    void setLanguageTexts();
     void fillUsers();
     void fillTables(const QString& keyColumn);
     void loadColumns();

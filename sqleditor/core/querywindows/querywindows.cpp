@@ -1,6 +1,6 @@
 #include "sqleditor/core/querywindows/querywindows.h"
 
-#include "sqleditor/core/mainwindow.h"
+#include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/querywindows/masterdetail.h"
 #include "sqleditor/core/querywindows/sqlpart.h"
 

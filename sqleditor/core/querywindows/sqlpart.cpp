@@ -10,8 +10,8 @@
 #include "platform/text/textfile.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbnavigator.h"
-#include "sqleditor/core/mainwindow.h"
-#include "sqleditor/core/prompts.h"
+#include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/core/shell/prompts.h"
 #include "sqleditor/core/querywindows/reportfile.h"
 
 #include <QCloseEvent>
@@ -63,10 +63,8 @@ QString selectedText(const QPlainTextEdit* memo)
 } // namespace
 
 TfmSQLPart::TfmSQLPart(TfmMain& context, QWidget* parent)
-    : QMainWindow(parent)
-    , fmMain(context)
+    : EditorWindow(context, WindowClose::Free, parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     quDyn = new oracle::DataSet(context.osOracle, this);
     quDyn->setObjectName(QStringLiteral("quDyn"));
     quDyn->setReadBuffer(kReadBuffer);
@@ -76,7 +74,7 @@ TfmSQLPart::TfmSQLPart(TfmMain& context, QWidget* parent)
     tiStart->setInterval(1000);
     connect(tiStart, &QTimer::timeout, this, &TfmSQLPart::tiStartTimer);
     buildLayout();
-    setLanguageTexts();
+    createWindow();
 
     showResultPage(tabMemo);
     setWindowTitle(windowTitle() + QStringLiteral("  (") + fmMain.connUser + u'@' + fmMain.connServer + u')');
@@ -212,28 +210,27 @@ void TfmSQLPart::buildLayout()
     });
 }
 
-void TfmSQLPart::setLanguageTexts()
+void TfmSQLPart::setTexts()
 {
-    const bool slo = fmMain.currLanguage == QStringLiteral("SLO");
     setWindowTitle(QStringLiteral("WorkSheet-SCRIPT"));
-    nizClear = slo ? QStringLiteral("Brisanje teksta ?") : QStringLiteral("Clear text buffer?");
-    nizCommit = slo ? QStringLiteral("Potrdi transakcijo?") : QStringLiteral("Commit current transaction?");
-    nizEnd = slo ? QStringLiteral("KONEC") : QStringLiteral("END");
-    mmFile->setText(slo ? QStringLiteral("&Datoteka") : QStringLiteral("&File"));
-    mmLoad->setText(slo ? QStringLiteral("Naloži") : QStringLiteral("&Load"));
-    mmSaveAs->setText(slo ? QStringLiteral("Shrani kot") : QStringLiteral("&Save As"));
-    mmNew->setText(slo ? QStringLiteral("Nova") : QStringLiteral("&New"));
-    mmExecute->setText(slo ? QStringLiteral("&Izvedi") : QStringLiteral("&Execute"));
-    mmExit->setText(slo ? fmMain.nizExit : QStringLiteral("E&xit"));
-    btCommit->setText(slo ? fmMain.nizCommit : QStringLiteral("Commit"));
-    btRollback->setText(slo ? fmMain.nizRollback : QStringLiteral("Rollback"));
-    spExe->setToolTip(slo ? QStringLiteral("Izvedi") : QStringLiteral("Execute Current Statement"));
-    spBack->setToolTip(slo ? QStringLiteral("Prejšnji ukaz") : QStringLiteral("Previous"));
-    spNext->setToolTip(slo ? QStringLiteral("Naslednji ukaz") : QStringLiteral("Next"));
-    spEdit->setToolTip(slo ? QStringLiteral("Ažuriranje") : QStringLiteral("Edit SQL Statements"));
-    spClearMemo->setToolTip(slo ? QStringLiteral("Brisanje") : QStringLiteral("Clear Text"));
-    spAll->setToolTip(slo ? QStringLiteral("Izvajanje vseh ukazov") : QStringLiteral("Execute all scripts"));
-    spShraniVText->setToolTip(slo ? QStringLiteral("Vrstice v tekst") : QStringLiteral("Rows as Text"));
+    nizClear = text("Clear text buffer?", "Brisanje teksta ?");
+    nizCommit = text("Commit current transaction?", "Potrdi transakcijo?");
+    nizEnd = text("END", "KONEC");
+    mmFile->setText(text("&File", "&Datoteka"));
+    mmLoad->setText(text("&Load", "Naloži"));
+    mmSaveAs->setText(text("&Save As", "Shrani kot"));
+    mmNew->setText(text("&New", "Nova"));
+    mmExecute->setText(text("&Execute", "&Izvedi"));
+    mmExit->setText(slovenian() ? fmMain.nizExit : QStringLiteral("E&xit"));
+    btCommit->setText(slovenian() ? fmMain.nizCommit : QStringLiteral("Commit"));
+    btRollback->setText(slovenian() ? fmMain.nizRollback : QStringLiteral("Rollback"));
+    spExe->setToolTip(text("Execute Current Statement", "Izvedi"));
+    spBack->setToolTip(text("Previous", "Prejšnji ukaz"));
+    spNext->setToolTip(text("Next", "Naslednji ukaz"));
+    spEdit->setToolTip(text("Edit SQL Statements", "Ažuriranje"));
+    spClearMemo->setToolTip(text("Clear Text", "Brisanje"));
+    spAll->setToolTip(text("Execute all scripts", "Izvajanje vseh ukazov"));
+    spShraniVText->setToolTip(text("Rows as Text", "Vrstice v tekst"));
 }
 
 void TfmSQLPart::checked(const std::function<void()>& work)
@@ -518,13 +515,6 @@ void TfmSQLPart::mmNewClick()
 
 // ---------------------------------------------------------------------------------------------------------
 // Activation, the unattended run and closing
-
-void TfmSQLPart::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
-}
 
 void TfmSQLPart::FormActivate()
 {

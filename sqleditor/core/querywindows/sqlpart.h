@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sqleditor/core/querywindows/sqlpartstatements.h"
+#include "sqleditor/core/shell/editorwindow.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -38,7 +39,7 @@ class TDBNavigator;
 // as it goes (the result memo shows the report's last lines); the report replaces the file only when it is
 // complete. A failing statement ends the run: the report keeps the error block and all before it,
 // `runFailed` is set and the window stays open.
-class TfmSQLPart : public QMainWindow {
+class TfmSQLPart : public EditorWindow<QMainWindow> {
     Q_OBJECT
 public:
     explicit TfmSQLPart(TfmMain& context, QWidget* parent = nullptr);
@@ -51,7 +52,7 @@ public:
     bool runFailed = false; // the unattended run stopped on an error or could not write its report
 
     // ---- handlers ----
-    void FormActivate();
+    void FormActivate() override;
     void spExeClick();
     void spAllClick();
     void spBackClick();
@@ -71,7 +72,6 @@ public:
     void saveFile(const QString& path);
 
     // ---- state ----
-    TfmMain& fmMain;
     QString currentFile;
     QString nizClear;
     QString nizEnd;
@@ -113,11 +113,10 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void setTexts() override;
 
 private:
     void buildLayout();
-    void setLanguageTexts();
     // Runs the statement of the memo.
     enum class Outcome { Nothing, Done, Failed }; // Nothing: the statement was empty, nothing was sent
     Outcome executeCurrent();

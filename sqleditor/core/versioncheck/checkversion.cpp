@@ -4,8 +4,8 @@
 #include "platform/oracle/oracleerror.h"
 #include "platform/oracle/query.h"
 #include "platform/text/textfile.h"
-#include "sqleditor/core/mainwindow.h"
-#include "sqleditor/core/prompts.h"
+#include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/core/shell/prompts.h"
 #include "sqleditor/core/versioncheck/versionfile.h"
 
 #include <QCheckBox>
@@ -61,10 +61,8 @@ void upperCaseInput(QLineEdit* edit)
 } // namespace
 
 TfmCheckVersion::TfmCheckVersion(TfmMain& context, QWidget* parent)
-    : QMainWindow(parent)
-    , fmMain(context)
+    : EditorWindow(context, WindowClose::Free, parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     quObjekti = ownerQuery(this, context.osOracle, "quObjekti", kObjectsSql);
     quVerObjekti = ownerQuery(this, context.osOracle, "quVerObjekti", kSourceSql);
     quVerTrigger = ownerQuery(this, context.osOracle, "quVerTrigger", kTriggerSql);
@@ -73,7 +71,7 @@ TfmCheckVersion::TfmCheckVersion(TfmMain& context, QWidget* parent)
     tiEnd->setSingleShot(true);
     connect(tiEnd, &QTimer::timeout, this, &QWidget::close);
     buildLayout();
-    setLanguageTexts();
+    createWindow();
 
     pObjects = fmMain.currVerType;
     pUser = fmMain.currVerOwner.toUpper();
@@ -152,12 +150,8 @@ void TfmCheckVersion::buildLayout()
     connect(edType, &QLineEdit::editingFinished, this, [this] { fmMain.currVerType = edType->text(); });
 }
 
-void TfmCheckVersion::setLanguageTexts()
+void TfmCheckVersion::setTexts()
 {
-    const bool slo = fmMain.currLanguage == QStringLiteral("SLO");
-    auto text = [slo](const char* english, const char* slovenian) {
-        return QString::fromUtf8(slo ? slovenian : english);
-    };
     setWindowTitle(text("Check VERSION of PL/SQL BLOCKS and EXISTENCE of OBJECTS", "PREVERJANJE VERZIJ PL/SQL OBJEKTOV"));
     static_cast<QTabWidget*>(centralWidget())->setTabText(0, text("Version Test", "Testiranje verzije"));
     m_labels.at(0)->setText(text("Owner:", "Lastnik:"));
@@ -182,13 +176,6 @@ void TfmCheckVersion::setLanguageTexts()
 void TfmCheckVersion::checked(const std::function<void()>& work)
 {
     fmMain.prompts().reportErrors(this, work);
-}
-
-void TfmCheckVersion::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
 }
 
 void TfmCheckVersion::FormActivate()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sqleditor/core/shell/editorwindow.h"
 #include "sqleditor/core/versioncheck/versiontable.h"
 
 #include <QMainWindow>
@@ -26,7 +27,7 @@ class Query;
 // Unattended (presets `pFile`, `pUser`, `pObjects`, `pAuto` set between creation and the first activation)
 // the first activation compares; when nothing differs it sets the program's `VersionOK` and closes itself by
 // `tiEnd`, otherwise it stays open showing the differences.
-class TfmCheckVersion : public QMainWindow {
+class TfmCheckVersion : public EditorWindow<QMainWindow> {
     Q_OBJECT
 public:
     explicit TfmCheckVersion(TfmMain& context, QWidget* parent = nullptr);
@@ -39,13 +40,12 @@ public:
     bool pAuto = false;
 
     // ---- handlers ----
-    void FormActivate();
+    void FormActivate() override;
     void btStartClick();
     void brShowVersionClick();
     void btCrVerFileClick();
 
     // ---- state ----
-    TfmMain& fmMain;
     bool vseOK = false;
     bool firstTime = true;
     QString nizPreparing;
@@ -73,11 +73,10 @@ public:
     oracle::Query* quVerTrigger = nullptr;
 
 protected:
-    void changeEvent(QEvent* event) override;
+    void setTexts() override;
 
 private:
     void buildLayout();
-    void setLanguageTexts();
     VersionTable collectVersions();
     void resetGrid();
     void showRows(const QList<VersionRow>& rows);

@@ -1,6 +1,6 @@
 #include "sqleditor/core/versioncheck/versioncheckwindows.h"
 
-#include "sqleditor/core/mainwindow.h"
+#include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/versioncheck/checkversion.h"
 
 #include <QAction>

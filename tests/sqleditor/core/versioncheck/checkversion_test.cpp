@@ -1,6 +1,6 @@
 #include "sqleditor/core/versioncheck/checkversion.h"
 
-#include "../core/editortestsupport.h"
+#include "tests/sqleditor/editorfixture.h"
 
 #include "platform/text/textfile.h"
 #include "sqleditor/core/versioncheck/versionfile.h"
@@ -30,16 +30,10 @@ void answerNextBox(const QString& button, QString* text = nullptr)
     });
 }
 
-class CheckVersionTest : public ::testing::Test {
+class CheckVersionTest : public EditorWindowTest {
 protected:
     CheckVersionTest()
     {
-        fixture.scriptLogon();
-        main = std::make_unique<TfmMain>();
-        fmMain = main.get();
-        main->setPrompts(std::make_unique<RecordingPrompts>());
-        main->osOracle->logOn("SCOTT", "TIGER", "TEST");
-        main->connUser = "SCOTT";
         main->currVerOwner = "vesk";
         main->currVerType = "PROCEDURE,FUNCTION,PACKAGE,PACKAGE BODY,TRIGGER";
         fixture.server->onPattern("from all_objects where owner=:upor")
@@ -60,9 +54,6 @@ protected:
     {
         if (window)
             window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        fmMain = nullptr;
-        EXPECT_TRUE(fixture.unmatched.isEmpty()) << fixture.unmatched.join(" | ").toStdString();
     }
 
     QString versionFile(const QStringList& lines)
@@ -89,8 +80,6 @@ protected:
                                  "PROCEDURE#P_PLAIN#      #2024-01-05:10:00:00#",
                                  "TRIGGER#TRG_A#V02.00#2024-01-05:10:00:00#"};
 
-    EditorFixture fixture;
-    std::unique_ptr<TfmMain> main;
     QTemporaryDir folder;
     QPointer<TfmCheckVersion> window;
 };

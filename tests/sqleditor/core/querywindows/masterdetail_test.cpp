@@ -1,6 +1,6 @@
 #include "sqleditor/core/querywindows/masterdetail.h"
 
-#include "../core/editortestsupport.h"
+#include "tests/sqleditor/editorfixture.h"
 
 #include "common/themeddbgrid.h"
 #include "platform/oracle/dataset.h"
@@ -37,17 +37,10 @@ void answerNextBox(const QString& button, QString* text = nullptr)
 const QString kMasterText = "SELECT rowid, d.*\nFROM \"SCOTT\".\"DEPT\" d\nwhere dname like :SNAME";
 const QString kDetailText = "SELECT\n*\nFROM \"SCOTT\".\"EMP\"\nWHERE \"DEPTNO\"=:DEPTNO";
 
-class MasterDetailTest : public ::testing::Test {
+class MasterDetailTest : public EditorWindowTest {
 protected:
     MasterDetailTest()
     {
-        fixture.scriptLogon();
-        main = std::make_unique<TfmMain>();
-        fmMain = main.get();
-        auto recorder = std::make_unique<RecordingPrompts>();
-        prompts = recorder.get();
-        main->setPrompts(std::move(recorder));
-        main->osOracle->logOn("SCOTT", "TIGER", "TEST");
         main->connUser = "scott";
         ScriptedServer& server = *fixture.server;
         server.onPattern("SELECT USERNAME FROM ALL_USERS").returns({{"USERNAME"}}, {{"HR"}, {"SCOTT"}});
@@ -97,9 +90,6 @@ protected:
             }
             window->close();
         }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        fmMain = nullptr;
-        EXPECT_TRUE(fixture.unmatched.isEmpty()) << fixture.unmatched.join(" | ").toStdString();
     }
 
     QString mdqFile(const MdqDefinitions& definitions)
@@ -120,9 +110,6 @@ protected:
         return window;
     }
 
-    EditorFixture fixture;
-    std::unique_ptr<TfmMain> main;
-    RecordingPrompts* prompts = nullptr;
     QTemporaryDir folder;
     QPointer<TfmMasterDetail> window;
 };

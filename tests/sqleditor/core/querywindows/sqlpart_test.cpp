@@ -1,6 +1,6 @@
 #include "sqleditor/core/querywindows/sqlpart.h"
 
-#include "../core/editortestsupport.h"
+#include "tests/sqleditor/editorfixture.h"
 
 #include "common/themeddbgrid.h"
 #include "platform/oracle/dataset.h"
@@ -35,19 +35,10 @@ void answerNextBox(const QString& button, QString* text = nullptr)
     });
 }
 
-class SqlPartTest : public ::testing::Test {
+class SqlPartTest : public EditorWindowTest {
 protected:
     SqlPartTest()
     {
-        fixture.scriptLogon();
-        main = std::make_unique<TfmMain>();
-        fmMain = main.get();
-        auto recorder = std::make_unique<RecordingPrompts>();
-        prompts = recorder.get();
-        main->setPrompts(std::move(recorder));
-        main->osOracle->logOn("SCOTT", "TIGER", "TEST");
-        main->connUser = "SCOTT";
-        main->connServer = "TEST";
         main->currDescriptor = ";";
         server().on("select deptno, dname from dept")
             .returns({{"DEPTNO", oracle::FieldType::Integer}, {"DNAME"}}, {{10, "ACCOUNTING"}, {20, "RAZVOJ Čšž"}});
@@ -69,12 +60,7 @@ protected:
     {
         if (window)
             window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        fmMain = nullptr;
-        EXPECT_TRUE(fixture.unmatched.isEmpty()) << fixture.unmatched.join(" | ").toStdString();
     }
-
-    ScriptedServer& server() { return *fixture.server; }
 
     TfmSQLPart* open(const QString& text)
     {
@@ -106,9 +92,6 @@ protected:
         return TextFile::load(path).lines.join('\n');
     }
 
-    EditorFixture fixture;
-    std::unique_ptr<TfmMain> main;
-    RecordingPrompts* prompts = nullptr;
     QPointer<TfmSQLPart> window;
 };
 
