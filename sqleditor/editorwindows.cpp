@@ -1,5 +1,6 @@
 #include "sqleditor/editorwindows.h"
 
+#include "sqleditor/core/plsql/plsqlwindows.h"
 #include "sqleditor/core/shell/about.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/shell/setup.h"
@@ -25,4 +26,5 @@ void registerEditorWindows(TfmMain& main)
     main.setWindowOpener(main.ToolButton4, [&main] { openSetup(main, true); });
     main.setWindowOpener(main.mmAbout, [&main] { (new TfmAbout(&main))->show(); });
     main.setWindowOpener(main.mmNormal, [&main] { openWorkSheet(main); });
+    registerPlsqlWindows(main);
 }

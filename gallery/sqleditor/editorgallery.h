@@ -19,3 +19,4 @@ void prepareShellFixture(EditorFixture& fixture);
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);
 void shootWorksheetWindows(EditorGallery& editor);
+void shootPlsqlWindows(EditorGallery& editor);

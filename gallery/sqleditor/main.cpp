@@ -24,6 +24,7 @@ int main(int argc, char* argv[])
         EditorGallery editor{pictures, fixture, main};
         shootShellWindows(editor);
         shootWorksheetWindows(editor);
+        shootPlsqlWindows(editor);
         main.close();
         fmMain = nullptr;
         return recorded->errors + fixture.unmatched;
