@@ -78,7 +78,6 @@ public:
     void setHistoryPath(const QString& path) { historyPath_ = path; }
     QString historyPath() const { return historyPath_; }
     const CompileErrors& compileErrors() const { return errors_; }
-    const FileHistory& history() const { return history_; }
 
     // ---- fields ----
     QString currFName;

@@ -159,6 +159,20 @@ TEST_F(EditPLTest, ARejectedBlockEndsNokAndKeepsTheWindowOpen)
     EXPECT_FALSE(views[0].sql.trimmed().endsWith(';'));
 }
 
+TEST_F(EditPLTest, ALostSessionStopsTheCompileWithOneMessage)
+{
+    server().onPattern("^create or replace view v1").fails(3113, "end-of-file on communication channel");
+    const QString text = "create or replace view v1 as select 1 x from dual;\n/\n"
+                         "create or replace view v2 as select 1 x from dual;\n";
+    window->mePLSQL->setText(text);
+    window->spCompileClick();
+    EXPECT_EQ(window->edStatus->text(), "NOK");
+    EXPECT_EQ(prompts->errors, QStringList{"ORA-03113: end-of-file on communication channel"});
+    EXPECT_TRUE(executedMatching("view v2").isEmpty());
+    EXPECT_TRUE(window->spCompile->isEnabled());
+    EXPECT_EQ(window->mePLSQL->text(), text);
+}
+
 TEST_F(EditPLTest, AutoCompileWithoutErrorsClosesTheWindow)
 {
     server().onPattern("^create or replace procedure p");
