@@ -1,5 +1,6 @@
 #include "sqleditor/editorwindows.h"
 
+#include "sqleditor/core/plsql/plsqlwindows.h"
 #include "sqleditor/core/shell/about.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/shell/setup.h"
@@ -29,4 +30,5 @@ void registerEditorWindows(TfmMain& main)
     main.setWindowOpener(main.mmNormal, [&main] { openWorkSheet(main); });
     registerQueryWindows(main);
     registerVersionCheckWindows(main);
+    registerPlsqlWindows(main);
 }

@@ -21,3 +21,4 @@ void shootShellWindows(EditorGallery& editor);
 void shootWorksheetWindows(EditorGallery& editor);
 void shootQueryWindows(EditorGallery& editor);
 void shootVersionCheckWindows(EditorGallery& editor);
+void shootPlsqlWindows(EditorGallery& editor);

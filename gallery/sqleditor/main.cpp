@@ -26,6 +26,7 @@ int main(int argc, char* argv[])
         shootWorksheetWindows(editor);
         shootQueryWindows(editor);
         shootVersionCheckWindows(editor);
+        shootPlsqlWindows(editor);
         main.close();
         fmMain = nullptr;
         return recorded->errors + fixture.unmatched;

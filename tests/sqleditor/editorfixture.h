@@ -21,13 +21,15 @@
 
 #include <gtest/gtest.h>
 
-// Message boxes answered by the test: every text is recorded, questions get `answer`.
+// Message boxes answered by the test: every text is recorded, questions get `answer`, questions with
+// Cancel `threeWayAnswer`.
 class RecordingPrompts : public Prompts {
 public:
     QStringList messages;
     QStringList errors;
     QStringList questions;
     bool answer = true;
+    Prompts::Answer threeWayAnswer = Prompts::Answer::Yes;
 
     void information(QWidget*, const QString& text) override { messages.append(text); }
     void error(QWidget*, const QString& text) override { errors.append(text); }
@@ -35,6 +37,11 @@ public:
     {
         questions.append(text);
         return answer;
+    }
+    Prompts::Answer askYesNoCancel(QWidget*, const QString& text) override
+    {
+        questions.append(text);
+        return threeWayAnswer;
     }
 };
 

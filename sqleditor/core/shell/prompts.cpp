@@ -21,6 +21,19 @@ bool Prompts::question(QWidget* parent, const QString& text)
            QMessageBox::Yes;
 }
 
+Prompts::Answer Prompts::askYesNoCancel(QWidget* parent, const QString& text)
+{
+    switch (QMessageBox::question(parent, programTitle(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                  QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
 void Prompts::reportErrors(QWidget* parent, const std::function<void()>& work)
 {
     try {

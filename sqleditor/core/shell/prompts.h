@@ -15,6 +15,9 @@ public:
     virtual void error(QWidget* parent, const QString& text);
     // A question with the buttons Yes and No; true when Yes is chosen.
     virtual bool question(QWidget* parent, const QString& text);
+    // A question with the buttons Yes, No and Cancel.
+    enum class Answer { Yes, No, Cancel };
+    virtual Answer askYesNoCancel(QWidget* parent, const QString& text);
 
     // Runs a handler's work; an Oracle error or any other failure is shown in an error box and the window
     // goes on.

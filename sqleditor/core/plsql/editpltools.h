@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+class QToolButton;
+class QsciScintilla;
+class TThemedDBGrid;
+class TfmEditPL;
+class TfmMain;
+
+namespace oracle {
+class DataSet;
+class Query;
+}
+namespace widgets {
+class DataSource;
+}
+
+// The tools panel beside the PL/SQL editor: the columns of a table to paste, the text templates of the
+// tool schema, and a second file to look at and copy from.
+class TEditPLTools : public QWidget {
+    Q_OBJECT
+public:
+    TEditPLTools(TfmMain& context, TfmEditPL& editor, QWidget* parent = nullptr);
+
+    void setTexts(bool slovenian);
+    // The panel was opened or closed.
+    void opened();
+    void closed();
+
+    // Structure page.
+    void lcbUsersChange();
+    void lcbTablesChange();
+    void sgColumnsDblClick(int row);
+    void spInsertClick();
+    void btConstraintsClick();
+    void btRefClick();
+    // Template page.
+    void btFindTplClick();
+    void btNewClick();
+    void btUpdateClick();
+    void btCancelClick();
+    void btSaveTemplateClick();
+    void btCopyClick();
+    // File page: opens a file into the second editor.
+    bool OpenFile();
+
+    QToolButton* spUtilStructure = nullptr;
+    QToolButton* spUtilTemplate = nullptr;
+    QToolButton* spUtilFile = nullptr;
+    QToolButton* spUtilBack = nullptr;
+    QStackedWidget* pages = nullptr;
+    QWidget* tabUtilTable = nullptr;
+    QWidget* tabUtilTemplate = nullptr;
+    QWidget* TabUtilFile = nullptr;
+    QLabel* laUsers = nullptr;
+    QLabel* laTables = nullptr;
+    QComboBox* lcbUsers = nullptr;
+    QComboBox* lcbTables = nullptr;
+    QTableWidget* sgColumns = nullptr;
+    QToolButton* spInsert = nullptr;
+    QPushButton* btConstraints = nullptr;
+    QPushButton* btRef = nullptr;
+    QLineEdit* edTemplate = nullptr;
+    QLabel* laDesc = nullptr;
+    QLineEdit* edDesc = nullptr;
+    QToolButton* btFindTpl = nullptr;
+    TThemedDBGrid* dbgTemplate = nullptr;
+    QPlainTextEdit* meTemplate = nullptr;
+    QPushButton* btNew = nullptr;
+    QPushButton* btUpdate = nullptr;
+    QPushButton* btSaveTemplate = nullptr;
+    QPushButton* btCancel = nullptr;
+    QPushButton* btCopy = nullptr;
+    QsciScintilla* meCompare = nullptr;
+    QToolButton* spCompareOpen = nullptr;
+    QToolButton* spCompareCopy = nullptr;
+    QToolButton* spCompareSelectAll = nullptr;
+    QToolButton* spCompareLarger = nullptr;
+    QToolButton* spCompareSmaller = nullptr;
+    QLabel* wpStatusBar = nullptr;
+    oracle::DataSet* quUsers = nullptr;
+    oracle::DataSet* quTables = nullptr;
+    oracle::DataSet* quColumns = nullptr;
+    oracle::DataSet* quTemplate = nullptr;
+    oracle::Query* quUpdate = nullptr;
+    widgets::DataSource* dsTemplate = nullptr;
+
+    QString nizTooLong;
+    QString nizOpenTransaction;
+    QString nizFile;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildStructurePage();
+    void buildTemplatePage();
+    void buildFilePage();
+    void showTemplateRow();
+    void setTemplateEditing(bool editing);
+    void checked(const std::function<void()>& work);
+
+    TfmMain& fmMain;
+    TfmEditPL& editor_;
+};

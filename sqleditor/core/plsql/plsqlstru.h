@@ -1,0 +1,81 @@
+#pragma once
+
+#include "sqleditor/core/shell/editorwindow.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class FileDialogs;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QsciScintilla;
+class TfmEditPL;
+
+namespace oracle {
+class DataSet;
+}
+
+// The PL/SQL source browser: the procedures, functions, packages, package bodies and triggers of an owner,
+// filtered by name and by text, with the source of the chosen unit, which can be saved or opened in a new
+// PL/SQL editor. An ordinary top-level window that frees itself when closed.
+class TfmplSQLStru : public EditorWindow<QMainWindow> {
+    Q_OBJECT
+public:
+    explicit TfmplSQLStru(TfmMain& context, QWidget* parent = nullptr);
+    ~TfmplSQLStru() override;
+
+    void btRefreshClick();
+    void tvSQLClick(QTreeWidgetItem* item);
+    void spButtonClick();
+    // Opens the shown source in a new PL/SQL editor, its first line made a CREATE OR REPLACE statement.
+    TfmEditPL* SpeedButton1Click();
+
+    void setFileDialogs(std::shared_ptr<FileDialogs> dialogs);
+
+    QStringList zacLista;
+    QLabel* laOwner = nullptr;
+    QComboBox* cbUpor = nullptr;
+    QLabel* laName = nullptr;
+    QLineEdit* edObjekt = nullptr;
+    QLabel* laFilter = nullptr;
+    QLineEdit* edFilter = nullptr;
+    QPushButton* btRefresh = nullptr;
+    QPushButton* btExit = nullptr;
+    QTreeWidget* tvSQL = nullptr;
+    QTreeWidgetItem* tnProc = nullptr;
+    QTreeWidgetItem* tnFunc = nullptr;
+    QTreeWidgetItem* tnpack = nullptr;
+    QTreeWidgetItem* tnPackB = nullptr;
+    QTreeWidgetItem* tnTrigger = nullptr;
+    QsciScintilla* meSource = nullptr;
+    QToolButton* spButton = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* spCopy = nullptr;
+    QToolButton* spSelectAll = nullptr;
+    QToolButton* spLarger = nullptr;
+    QToolButton* spSmaller = nullptr;
+    oracle::DataSet* quUsers = nullptr;
+    oracle::DataSet* quObjekti = nullptr;
+    oracle::DataSet* quSource = nullptr;
+    oracle::DataSet* quTrigger = nullptr;
+
+protected:
+    void setTexts() override;
+
+private:
+    void FormCreate();
+    void checked(const std::function<void()>& work);
+
+    std::shared_ptr<FileDialogs> dialogs_;
+};
+
+// Opens a new PL/SQL source browser.
+TfmplSQLStru* openPlSqlStru(TfmMain& context);

@@ -1,0 +1,323 @@
+#include "tests/sqleditor/editorfixture.h"
+
+#include "platform/oracle/oracleerror.h"
+#include "sqleditor/core/plsql/editpl.h"
+#include "sqleditor/core/plsql/editpltools.h"
+#include "sqleditor/core/plsql/filedialogs.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using oracle::FieldType;
+using oracle::scripted::Call;
+using oracle::scripted::Response;
+
+// File dialogs answered by the test; every dialog shown is counted.
+class ScriptedDialogs : public FileDialogs {
+public:
+    QString openAnswer;
+    QString saveAnswer;
+    int opened = 0;
+    int saved = 0;
+    QString openFileName(QWidget*, const QString&, const QString&) override
+    {
+        ++opened;
+        return openAnswer;
+    }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        ++saved;
+        return saveAnswer;
+    }
+};
+
+QList<oracle::scripted::Column> errorColumns()
+{
+    return {{"OBJECT"}, {"LINE", FieldType::Integer}, {"POSITION", FieldType::Integer}, {"TEXT"},
+            {"LAST_DDL_TIME", FieldType::Date}};
+}
+
+class EditPLTest : public EditorWindowTest {
+protected:
+    EditPLTest()
+    {
+        server().on("select  sysdate cas from dual").returns({{"CAS", FieldType::Date}}, {{serverTime}});
+        window = new TfmEditPL(*main);
+        dialogs = std::make_shared<ScriptedDialogs>();
+        window->setFileDialogs(dialogs);
+        window->setHistoryPath(fixture.folder.filePath("config/PL_SQL.INI"));
+        window->show();
+    }
+    ~EditPLTest() override
+    {
+        if (window) {
+            prompts->threeWayAnswer = Prompts::Answer::No;
+            window->close();
+        }
+    }
+
+    // The error query answers each block in turn with the given rows.
+    void answerErrors(const QList<QList<oracle::scripted::Row>>& perBlock)
+    {
+        server().onPattern("from all_errors e,all_objects o").answers([perBlock, n = std::make_shared<int>(0)](const Call&) {
+            Response response;
+            response.columns = errorColumns();
+            response.rows = perBlock.value((*n)++);
+            return response;
+        });
+    }
+
+    const QDateTime serverTime{QDate(2026, 12, 12), QTime(10, 0)};
+    const QDateTime ddlTime{QDate(2026, 12, 12), QTime(10, 0, 1)};
+    QPointer<TfmEditPL> window;
+    std::shared_ptr<ScriptedDialogs> dialogs;
+};
+
+TEST_F(EditPLTest, ErrorsOfTwoBlocksLandOnTheirLinesAndF9IsConsumed)
+{
+    server().onPattern("^create or replace procedure vesk\\.a").once();
+    server().onPattern("^create or replace trigger").once();
+    answerErrors({{{"A", 3, 5, "PLS-00201: identifier 'X' must be declared", ddlTime},
+                   {"A", 3, 1, "PL/SQL: Statement ignored", ddlTime}},
+                  {{"TRG_B", 2, 3, "PLS-00103: Encountered the symbol", ddlTime}}});
+    const QString text = "create or replace procedure vesk.a is\n"   // 0
+                         "\n"                                        // 1
+                         "begin\n"                                   // 2
+                         "\n"                                        // 3
+                         "  y := x;\n"                               // 4
+                         "end;\n"                                    // 5
+                         "/\n"                                       // 6
+                         "create or replace trigger trg_b\n"         // 7
+                         "before insert on t for each row\n"         // 8
+                         "begin\n"                                   // 9
+                         "\n"                                        // 10
+                         "  z;\n"                                    // 11
+                         "end;\n";                                   // 12
+    window->mePLSQL->setText(text);
+    QTest::keyClick(window->mePLSQL, Qt::Key_F9);
+
+    EXPECT_EQ(window->mePLSQL->text(), text);
+    EXPECT_EQ(window->edStatus->text(), "NOK");
+    EXPECT_TRUE(window->paPLSQLError->isVisible());
+    EXPECT_EQ(window->laAllErr->text(), "3");
+    const QList<Call> reads = executedMatching("from all_errors e,all_objects o");
+    ASSERT_EQ(reads.size(), 2);
+    EXPECT_EQ(reads[0].binds.value("UPOR"), "VESK");
+    EXPECT_EQ(reads[0].binds.value("TRENCAS").toDateTime(), serverTime);
+    // The first error: "  y := x;" is editor line 5, column 5.
+    EXPECT_EQ(window->meError->toPlainText(), "5/5   PLS-00201: identifier 'X' must be declared");
+    EXPECT_EQ(window->laError->text(), "A");
+    int line = 0;
+    int index = 0;
+    window->mePLSQL->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 4);
+    EXPECT_EQ(index, 4);
+    EXPECT_FALSE(window->spbNazaj->isEnabled());
+    window->spbNaprej->click();
+    window->spbNaprej->click();
+    EXPECT_EQ(window->btErrCodeNr->text(), "3");
+    EXPECT_EQ(window->laError->text(), "TRG_B");
+    EXPECT_FALSE(window->spbNaprej->isEnabled());
+    window->mePLSQL->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 11);  // the trigger body's second line
+    EXPECT_EQ(index, 2);
+    window->spbNazaj->click();
+    EXPECT_EQ(window->btErrCodeNr->text(), "2");
+}
+
+TEST_F(EditPLTest, ARejectedBlockEndsNokAndKeepsTheWindowOpen)
+{
+    server().onPattern("^create or replace view v1").fails(900, "invalid SQL statement");
+    server().onPattern("^create or replace view v2");
+    answerErrors({{}});
+    window->mePLSQL->setText("create or replace view v1 as selec 1 x from dual;\n/\n"
+                             "create or replace view v2 as select 1 x from dual;\n");
+    window->AutoCompile = true;
+    window->spCompile->click();
+    EXPECT_EQ(window->edStatus->text(), "NOK");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(prompts->errors, QStringList{"ORA-00900: invalid SQL statement"});
+    // The second block was compiled all the same, without its final ";".
+    const QList<Call> views = executedMatching("create or replace view v2");
+    ASSERT_EQ(views.size(), 1);
+    EXPECT_FALSE(views[0].sql.trimmed().endsWith(';'));
+}
+
+TEST_F(EditPLTest, ALostSessionStopsTheCompileWithOneMessage)
+{
+    server().onPattern("^create or replace view v1").fails(3113, "end-of-file on communication channel");
+    const QString text = "create or replace view v1 as select 1 x from dual;\n/\n"
+                         "create or replace view v2 as select 1 x from dual;\n";
+    window->mePLSQL->setText(text);
+    window->spCompileClick();
+    EXPECT_EQ(window->edStatus->text(), "NOK");
+    EXPECT_EQ(prompts->errors, QStringList{"ORA-03113: end-of-file on communication channel"});
+    EXPECT_TRUE(executedMatching("view v2").isEmpty());
+    EXPECT_TRUE(window->spCompile->isEnabled());
+    EXPECT_EQ(window->mePLSQL->text(), text);
+}
+
+TEST_F(EditPLTest, AutoCompileWithoutErrorsClosesTheWindow)
+{
+    server().onPattern("^create or replace procedure p");
+    answerErrors({{}});
+    window->mePLSQL->setText("create or replace procedure p is begin null; end;");
+    window->AutoCompile = true;
+    bool closed = false;
+    QObject::connect(window, &TfmEditPL::closed, [&closed] { closed = true; });
+    prompts->threeWayAnswer = Prompts::Answer::No;
+    window->spCompileClick();
+    EXPECT_EQ(window ? window->edStatus->text() : QString("OK"), "OK");
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(EditPLTest, TenantCompileIsOneUndoStepAndWritesKavro)
+{
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    main->currUserAsVesk = "VESK_T1";
+    window->cbTranslate->setChecked(true);
+    server().onPattern("^create or replace procedure vesk_t1\\.p").once();
+    answerErrors({{{"P", 1, 1, "PLS-00103: wrong", ddlTime}}});
+    const QString text = "create or replace procedure vesk.p is\nbegin x; end;";
+    window->mePLSQL->setText(text);
+    window->spCompileClick();
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(window->mePLSQL->text().startsWith("create or replace procedure VESK_T1.p"));
+    EXPECT_EQ(executedMatching("from all_errors").value(0).binds.value("UPOR"), "VESK_T1");
+    QFile kavro(work.filePath("KAVRO"));
+    ASSERT_TRUE(kavro.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kavro.readAll().startsWith("create or replace procedure VESK_T1.p"));
+    window->mePLSQL->undo();
+    EXPECT_EQ(window->mePLSQL->text(), text);
+}
+
+TEST_F(EditPLTest, ClosingAChangedTextAsksAndCancelKeepsIt)
+{
+    window->mePLSQL->setText("begin null; end;");
+    prompts->threeWayAnswer = Prompts::Answer::Cancel;
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->mePLSQL->text(), "begin null; end;");
+    EXPECT_EQ(prompts->questions.size(), 1);
+
+    // Yes without a file: Save As, which the user cancels: the window stays.
+    prompts->threeWayAnswer = Prompts::Answer::Yes;
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(dialogs->saved, 1);
+    EXPECT_TRUE(window->isVisible());
+
+    // New asks too; Cancel keeps the text.
+    prompts->threeWayAnswer = Prompts::Answer::Cancel;
+    window->spNewClick();
+    EXPECT_EQ(window->mePLSQL->text(), "begin null; end;");
+
+    // Yes with a file name saves, then closes.
+    dialogs->saveAnswer = fixture.folder.filePath("saved.sql");
+    prompts->threeWayAnswer = Prompts::Answer::Yes;
+    EXPECT_TRUE(window->close());
+    QFile saved(fixture.folder.filePath("saved.sql"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "begin null; end;\n");
+}
+
+TEST_F(EditPLTest, LoadKeepsTheEncodingAndTheHistoryOffersTheFileAgain)
+{
+    const QString path = fixture.folder.filePath("pck.sql");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("-- \xe8rka\r\nbegin null; end;\r\n");  // Windows-1250
+    }
+    dialogs->openAnswer = path;
+    window->spLoadClick();  // an empty history: the dialog at once
+    EXPECT_EQ(dialogs->opened, 1);
+    EXPECT_EQ(window->mePLSQL->text(), QString::fromUtf8("-- črka\nbegin null; end;"));
+    EXPECT_EQ(window->windowTitle(), "pck.sql");
+    EXPECT_FALSE(window->textChanged());
+
+    window->mePLSQL->append("\n-- ž");
+    window->spSaveClick();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "-- \xe8rka\r\nbegin null; end;\r\n-- \x9e\r\n");
+
+    window->spNewClick();
+    EXPECT_TRUE(window->mePLSQL->text().isEmpty());
+    window->spLoadClick();  // the history list first
+    EXPECT_EQ(dialogs->opened, 1);
+    ASSERT_TRUE(window->lbHistFile->isVisible());
+    EXPECT_EQ(window->lbHistFile->item(0)->text(), "PCK         " + fixture.folder.path() + "/");
+    window->lbHistFileDblClick(0);
+    EXPECT_FALSE(window->lbHistFile->isVisible());
+    EXPECT_TRUE(window->mePLSQL->text().endsWith(QString::fromUtf8("-- ž")));
+}
+
+TEST_F(EditPLTest, AMissingOrBinaryFileLeavesTheTextAsItWas)
+{
+    window->mePLSQL->setText("keep me");
+    EXPECT_FALSE(window->naloziFile(fixture.folder.filePath("missing.sql")));
+    const QString binary = fixture.folder.filePath("image.sql");
+    QFile file(binary);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x89PNG\0\0\x01", 7));
+    file.close();
+    EXPECT_FALSE(window->naloziFile(binary));
+    EXPECT_EQ(window->mePLSQL->text(), "keep me");
+    EXPECT_EQ(prompts->messages.size() + prompts->errors.size(), 2);
+}
+
+TEST_F(EditPLTest, TemplatesAreFoundCopiedAndSavedWithACommit)
+{
+    server().on("SELECT USERNAME FROM ALL_USERS order by USERNAME").returns({{"USERNAME"}}, {{"SCOTT"}});
+    server().onPattern("FROM ALL_TABLES WHERE OWNER=:UPOR").returns({{"OWNER"}, {"TABLE_NAME"}}, {{"SCOTT", "EMP"}});
+    window->spDataBaseClick();
+    TEditPLTools* tools = window->paPLUtil;
+    EXPECT_EQ(tools->lcbTables->currentText(), "EMP");
+    EXPECT_TRUE(tools->isVisible());
+    tools->spUtilTemplate->click();
+    tools->edTemplate->setText("PRO");
+    tools->btFindTplClick();
+    EXPECT_EQ(executedMatching("mivo_pl_tpl").value(0).binds.value("TEMPLATE"), "PRO%");
+    EXPECT_EQ(tools->edTemplate->text(), "PROCEDURE");
+    EXPECT_EQ(tools->edDesc->text(), "an empty procedure");
+    tools->btCopyClick();
+    EXPECT_TRUE(window->mePLSQL->text().contains("create or replace procedure x is"));
+
+    server().onPattern("^insert into mivo_util\\.mivo_pl_tpl").rowsProcessed(1);
+    tools->btNewClick();
+    tools->edTemplate->setText("LOOP");
+    tools->edDesc->setText("a loop");
+    tools->meTemplate->setPlainText(QString(201, 'x'));
+    tools->btSaveTemplateClick();
+    EXPECT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(executedMatching("insert into").isEmpty());
+    tools->meTemplate->setPlainText("for i in 1..:? loop\n  null;\nend loop;");
+    const int commits = server().commits();
+    tools->btSaveTemplateClick();
+    const QList<Call> inserts = executedMatching("insert into mivo_util.mivo_pl_tpl");
+    ASSERT_EQ(inserts.size(), 1);
+    EXPECT_EQ(inserts[0].binds.value("SIFRA"), "LOOP");
+    EXPECT_EQ(inserts[0].binds.value("CONT"), "for i in 1..:? loop\n  null;\nend loop;");
+    EXPECT_EQ(server().commits(), commits + 1);
+    EXPECT_FALSE(tools->btSaveTemplate->isEnabled());
+}
+
+} // namespace
