@@ -49,6 +49,8 @@ public:
 
     // True when every byte fed forms valid UTF-8 and at least one is not ASCII.
     bool utf8() const { return valid_ && need_ == 0 && nonAscii_; }
+    // False once a byte was found that UTF-8 does not allow: the rest cannot change the verdict.
+    bool stillValid() const { return valid_; }
 
 private:
     void start(unsigned char c)
@@ -85,11 +87,29 @@ private:
     bool nonAscii_ = false;
 };
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+bool holdsByte(std::uint64_t word, unsigned char byte)
+{
+    const std::uint64_t x = word ^ (kOnes * byte);
+    return ((x - kOnes) & ~x & kHighBits) != 0;
+}
+
+// The first CR or LF in [from, to), or null; eight bytes at a time while none is among them.
 const char* findLineEnd(const char* from, const char* to)
 {
-    for (const char* p = from; p < to; ++p)
+    const char* p = from;
+    while (to - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (holdsByte(word, '\n') || holdsByte(word, '\r'))
+            break;
+        p += 8;
+    }
+    for (; p < to; ++p) {
         if (*p == '\n' || *p == '\r')
             return p;
+    }
     return nullptr;
 }
 
@@ -153,6 +173,8 @@ void LineReader::scanFormat()
                 }
             }
         }
+        if (lineEndSeen && !check.stillValid())
+            break;
     }
     if (pendingCr && !lineEndSeen)
         format_.lineEnd = QStringLiteral("\r");
