@@ -1,4 +1,5 @@
 #include "platform/app/application.h"
+#include "platform/app/nodisplay.h"
 #include "platform/oracle/oci/ocidriver.h"
 #include "sqleditor/editorwindows.h"
 #include "sqleditor/core/shell/mainwindow.h"
@@ -42,6 +43,8 @@ void freeOpenWindows(const QWidget* mainWindow)
 int main(int argc, char* argv[])
 {
     Application app(argc, argv);
+    // With Qt's offscreen platform (a run from cron) no dialog or box may wait for a user.
+    NoDisplay::setActive(NoDisplay::platformShowsNothing());
     // Sessions reach the servers through the Oracle client library, loaded at the first logon.
     oracle::setDefaultDriver(std::make_shared<oracle::oci::OciDriver>());
     TfmMain window(QCoreApplication::arguments().mid(1));

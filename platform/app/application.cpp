@@ -1,5 +1,6 @@
 #include "platform/app/application.h"
 
+#include "platform/app/nodisplay.h"
 #include "platform/app/programtitle.h"
 #include "platform/app/silentabort.h"
 
@@ -48,6 +49,8 @@ void Application::present(const std::exception_ptr& error)
     try {
         if (presenter_)
             presenter_(message);
+        else if (NoDisplay::active())
+            NoDisplay::record(message);
         else
             showErrorBox(message);
     } catch (...) {

@@ -24,7 +24,7 @@ public:
     // The text shown for an exception: its message, or a fixed text for exceptions that carry none.
     static QString messageOf(const std::exception_ptr& error);
 
-    // The modal error box used unless a presenter is set.
+    // The modal error box used unless a presenter is set; without a display the message is recorded instead.
     static void showErrorBox(const QString& message);
 
 private:

@@ -1,4 +1,5 @@
 #include "platform/app/application.h"
+#include "platform/app/nodisplay.h"
 #include "platform/app/programtitle.h"
 #include "platform/app/silentabort.h"
 
@@ -117,6 +118,20 @@ TEST_F(ShownErrors, AnErrorInsideTheErrorBoxIsShownToo)
         app(), [] { throw std::runtime_error("first"); }, Qt::QueuedConnection);
     QCoreApplication::processEvents();
     EXPECT_EQ(shown, (QStringList{"first", "second"}));
+}
+
+TEST(NoDisplay, TheErrorBoxIsRecordedInsteadOfShown)
+{
+    EXPECT_TRUE(NoDisplay::platformShowsNothing());
+    NoDisplay::clearRecorded();
+    NoDisplay::setActive(true);
+    QMetaObject::invokeMethod(
+        app(), [] { throw std::runtime_error("ORA-03113: end-of-file on communication channel"); },
+        Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    NoDisplay::setActive(false);
+    EXPECT_EQ(NoDisplay::recorded(), QStringList{"ORA-03113: end-of-file on communication channel"});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(ProgramTitle, IsTheExecutableNameWithoutExtension)

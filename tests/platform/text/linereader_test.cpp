@@ -1,0 +1,82 @@
+#include "platform/text/linereader.h"
+#include "platform/text/textfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr qsizetype kChunk = 1 << 20;
+
+struct ReadCase {
+    const char* name;
+    QByteArray bytes;
+};
+
+class LineReaderMatchesTextFile : public ::testing::TestWithParam<ReadCase> {};
+
+// The streaming reader gives the lines and the format that reading the whole file gives.
+TEST_P(LineReaderMatchesTextFile, SameLinesAndFormat)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("script.sql"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(GetParam().bytes);
+    file.close();
+
+    const TextList whole = TextFile::decode(GetParam().bytes);
+    LineReader reader(path);
+    QStringList lines;
+    QString line;
+    while (reader.readLine(line))
+        lines.append(line);
+    EXPECT_EQ(reader.format(), whole.format);
+    EXPECT_EQ(lines, whole.lines);
+    EXPECT_EQ(reader.position(), GetParam().bytes.size());
+}
+
+QByteArray padded(qsizetype size, const QByteArray& tail)
+{
+    return QByteArray(size - 1, 'x') + "\n" + tail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineReaderMatchesTextFile,
+    ::testing::Values(
+        ReadCase{"empty", ""},
+        ReadCase{"crlf", "select 1\r\n/\r\n"},
+        ReadCase{"no_final_end", "a\nb"},
+        ReadCase{"lone_cr", "a\rb\r\rc"},
+        ReadCase{"utf8", "\xC4\x8D\xC5\xA1\n/\n"},
+        ReadCase{"windows1250", "insert '\xE8\x9A\x9E'\r\n/\r\n"},
+        ReadCase{"utf8_bom_ascii", "\xEF\xBB\xBFselect\r\n"},
+        ReadCase{"bom_only", "\xEF\xBB\xBF"},
+        ReadCase{"invalid_after_valid", "\xC4\x8D\xE8\n"},
+        ReadCase{"overlong", "\xC0\xAF\n"},
+        ReadCase{"surrogate", "\xED\xA0\x80\n"},
+        ReadCase{"above_unicode", "\xF4\x90\x80\x80\n"},
+        ReadCase{"noncharacter", "\xEF\xBF\xBE\n"},
+        ReadCase{"truncated_sequence", "ok\n\xE2\x82"},
+        ReadCase{"nul_inside", QByteArray("a\0b\n", 4)},
+        ReadCase{"cr_lf_split_by_chunk", padded(kChunk - 1, "y\r\nz\r\n")},
+        ReadCase{"lone_cr_at_chunk_end", padded(kChunk - 1, "y\rz\n")},
+        ReadCase{"cr_last_byte_of_chunk", QByteArray(kChunk - 1, 'q') + "\r\nnext"},
+        ReadCase{"line_longer_than_chunk", QByteArray(3 * kChunk + 7, 'l') + "\r\nshort\r\n"},
+        ReadCase{"utf8_sequence_split_by_chunk", QByteArray(kChunk - 1, 'a') + "\xC5\xA1\n"},
+        ReadCase{"late_windows1250_byte", QByteArray(2 * kChunk, 'a') + "\n\xC4\x8D\xE8\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineReader, MissingFileNamesIt)
+{
+    try {
+        LineReader reader(QStringLiteral("/nonexistent/folder/v701.sql"));
+        FAIL() << "no error";
+    } catch (const TextFileError& error) {
+        EXPECT_NE(QString::fromStdString(error.what()).indexOf(QStringLiteral("v701.sql")), -1);
+    }
+}
+
+} // namespace
