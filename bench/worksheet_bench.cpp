@@ -5,6 +5,7 @@
 // worksheet, so the resident memory of one result is not hidden by what an earlier one left behind.
 
 #include "bench/bigtable.h"
+#include "common/prompts.h"
 #include "common/themeddbgrid.h"
 #include "platform/ini/settingsfile.h"
 #include "platform/oracle/dataset.h"
@@ -13,7 +14,6 @@
 #include "platform/oracle/session.h"
 #include "platform/widgets/datasetmodel.h"
 #include "sqleditor/core/shell/mainwindow.h"
-#include "sqleditor/core/shell/prompts.h"
 #include "sqleditor/core/worksheet/worksheet.h"
 
 #include <Qsci/qsciscintilla.h>

@@ -14,3 +14,4 @@ struct MonitorGallery {
 };
 
 void shootMonitorShellWindows(MonitorGallery& monitor);
+void shootMonitorSessionsWindows(MonitorGallery& monitor);

@@ -1,5 +1,6 @@
 #include "platform/oracle/query.h"
 
+#include "platform/oracle/calldeadline.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/session.h"
 
@@ -156,6 +157,7 @@ std::unique_ptr<DriverStatement> Query::run(const QString& sql, const QList<Vari
     if (m_debug)
         showDebug(sql, binds);
     auto lock = session.lockCalls();
+    CallDeadline deadline(session, session.callTimeLimit());
     try {
         std::unique_ptr<DriverStatement> statement = session.connection().prepare(sql, kind);
         for (const Variables::Variable& v : binds) {
@@ -173,6 +175,10 @@ std::unique_ptr<DriverStatement> Query::run(const QString& sql, const QList<Vari
         return statement;
     } catch (const OracleError& error) {
         setErrorPosition(sql, error);
+        if (deadline.expired() && error.code() == OracleError::UserCancelled)
+            session.raise(OracleError(error.code(), error.text() + QStringLiteral(" (the call ran longer than its "
+                                                                                 "limit of %1 ms and was stopped)")
+                                                                      .arg(session.callTimeLimit())));
         session.raise(error);
     }
 }

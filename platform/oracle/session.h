@@ -61,6 +61,11 @@ public:
     // the count it started with, so that a break arriving between two calls still stops it.
     quint64 breakCount() const { return m_breaks.load(); }
 
+    // A limit on the time of each server call in milliseconds (0, the default: none). A call still running
+    // at its deadline is broken and fails with ORA-01013 naming the limit. CallTimeLimit sets one for a scope.
+    void setCallTimeLimit(int milliseconds) { m_callTimeLimit = milliseconds; }
+    int callTimeLimit() const { return m_callTimeLimit; }
+
     void setThreadSafe(bool on) { m_threadSafe = on; }
     bool threadSafe() const { return m_threadSafe; }
 
@@ -107,8 +112,25 @@ private:
     std::atomic<quint64> m_breaks{0};
     mutable QRecursiveMutex m_callMutex;
     bool m_threadSafe = false;
+    int m_callTimeLimit = 0;
     bool m_serverOutput = false;
     QString m_serverVersion;
+};
+
+// Sets a session's call time limit for the lifetime of the object, then restores the previous one.
+class CallTimeLimit {
+public:
+    CallTimeLimit(Session& session, int milliseconds) : m_session(session), m_previous(session.callTimeLimit())
+    {
+        session.setCallTimeLimit(milliseconds);
+    }
+    ~CallTimeLimit() { m_session.setCallTimeLimit(m_previous); }
+    CallTimeLimit(const CallTimeLimit&) = delete;
+    CallTimeLimit& operator=(const CallTimeLimit&) = delete;
+
+private:
+    Session& m_session;
+    int m_previous;
 };
 
 } // namespace oracle

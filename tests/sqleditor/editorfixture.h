@@ -1,12 +1,12 @@
 #pragma once
 
+#include "common/prompts.h"
 #include "platform/ini/inifile.h"
 #include "platform/ini/settingsfile.h"
 #include "platform/oracle/scripted/scriptedserver.h"
 #include "platform/oracle/session.h"
-#include "tests/fixtures/schemaobjects.h"
 #include "sqleditor/core/shell/mainwindow.h"
-#include "sqleditor/core/shell/prompts.h"
+#include "tests/fixtures/schemaobjects.h"
 
 #include <QApplication>
 #include <QComboBox>

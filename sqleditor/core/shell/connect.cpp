@@ -1,12 +1,13 @@
 #include "sqleditor/core/shell/connect.h"
 
+#include "common/hostrights.h"
 #include "common/kript.h"
+#include "common/prompts.h"
 #include "platform/ini/inifile.h"
 #include "platform/ini/settingsfile.h"
 #include "platform/oracle/oracleerror.h"
 #include "platform/oracle/session.h"
 #include "sqleditor/core/shell/mainwindow.h"
-#include "sqleditor/core/shell/prompts.h"
 #include "sqleditor/core/shell/serverhelpers.h"
 
 #include <QCheckBox>
@@ -176,7 +177,7 @@ void TfmConnect::btConnectClick()
         doaOracle->logOff();
         doaOracle->logOn();
         if (doaOracle->connected() && !serverhelpers::isExemptUser(user) &&
-            !serverhelpers::isHostAdministrator(*doaOracle, user)) {
+            !hostrights::isHostAdministrator(*doaOracle, user)) {
             refuse(QStringLiteral("Uporabnik ") + user + QStringLiteral(" nima pravice za dostop."));
             return;
         }

@@ -3,6 +3,7 @@
 #include "common/fileinfo.h"
 #include "common/interfacelanguage.h"
 #include "common/kript.h"
+#include "common/prompts.h"
 #include "platform/app/activationwatcher.h"
 #include "platform/ini/settingsfile.h"
 #include "platform/oracle/dataset.h"
@@ -14,7 +15,6 @@
 #include "sqleditor/core/shell/connect.h"
 #include "sqleditor/core/shell/editorsettings.h"
 #include "sqleditor/core/shell/macros.h"
-#include "sqleditor/core/shell/prompts.h"
 #include "sqleditor/core/shell/serverhelpers.h"
 #include "sqleditor/core/shell/texthelpers.h"
 

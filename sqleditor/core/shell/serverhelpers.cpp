@@ -260,19 +260,6 @@ QString unrestrictedSessions(oracle::Session& session, const QString& group)
     return list;
 }
 
-bool isHostAdministrator(oracle::Session& session, const QString& user)
-{
-    oracle::Query query(&session);
-    query.setSQL(QStringList{
-        QStringLiteral("select ROWID,USER__ID, USERNAME, USERPSWD, USERDEF1, USERDEF2, USERLACC, USERACCC, "
-                       "USERENAB,USERADMI, VESK.PCKMIVOLOG.USERISVALID(USERDEF1) as UserIsValid "),
-        QStringLiteral("from VESK.ISEC_USERS "), QStringLiteral("where UPPER(USERNAME)=UPPER(:USERNAME)")});
-    query.declareVariable(QStringLiteral("USERNAME"), oracle::VariableType::String);
-    query.setVariable(QStringLiteral("USERNAME"), user);
-    query.execute();
-    return !query.eof() && query.fieldByName(QStringLiteral("USERADMI"))->asBoolean();
-}
-
 bool isExemptUser(const QString& user)
 {
     static const QStringList exempt = {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqleditor/core/shell/serverversion.h"
+#include "common/serverversion.h"
 
 #include <QString>
 #include <QStringList>
@@ -53,9 +53,6 @@ void setRestrictedSession(oracle::Session& session, const QString& mode);
 // The sessions of users outside the privileged role `group`, one line each:
 // user, program, terminal and OS user separated by blanks, each line ended by CR LF.
 QString unrestrictedSessions(oracle::Session& session, const QString& group = QStringLiteral("PLV"));
-
-// The rights check of a logon: whether VESK.ISEC_USERS marks `user` as an administrator (no row: false).
-bool isHostAdministrator(oracle::Session& session, const QString& user);
 
 // Users that log on without the rights check (compared without regard to case).
 bool isExemptUser(const QString& user);

@@ -1,6 +1,7 @@
 #include "sqleditor/core/shell/setup.h"
 
 #include "common/kript.h"
+#include "common/prompts.h"
 #include "platform/ini/inifile.h"
 #include "platform/ini/settingsfile.h"
 #include "platform/oracle/oracleerror.h"
@@ -10,7 +11,6 @@
 #include "sqleditor/core/shell/lastversion.h"
 #include "sqleditor/core/shell/macrofile.h"
 #include "sqleditor/core/shell/mainwindow.h"
-#include "sqleditor/core/shell/prompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 #include "sqleditor/core/worksheet/getpict.h"
 
+#include "common/prompts.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/oracleerror.h"
 #include "platform/text/textfile.h"
 #include "platform/widgets/datasource.h"
-#include "platform/widgets/dbimage.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/dbimage.h"
 #include "sqleditor/core/shell/mainwindow.h"
-#include "sqleditor/core/shell/prompts.h"
 
 #include <QFile>
 #include <QFileDialog>

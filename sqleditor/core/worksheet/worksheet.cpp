@@ -2,6 +2,7 @@
 
 #include "common/gridutils.h"
 #include "common/messagedlg.h"
+#include "common/prompts.h"
 #include "common/themeddbgrid.h"
 #include "platform/app/activationwatcher.h"
 #include "platform/oracle/dataset.h"
@@ -12,10 +13,9 @@
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbnavigator.h"
 #include "sqleditor/core/shell/connect.h"
-#include "sqleditor/core/worksheet/getpict.h"
 #include "sqleditor/core/shell/macros.h"
 #include "sqleditor/core/shell/mainwindow.h"
-#include "sqleditor/core/shell/prompts.h"
+#include "sqleditor/core/worksheet/getpict.h"
 #include "sqleditor/core/worksheet/wsstatement.h"
 #include "sqleditor/core/worksheet/wstools.h"
 

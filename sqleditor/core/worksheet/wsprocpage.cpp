@@ -1,9 +1,9 @@
 #include "sqleditor/core/worksheet/wsprocpage.h"
 
+#include "common/prompts.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/oracleerror.h"
 #include "sqleditor/core/shell/mainwindow.h"
-#include "sqleditor/core/shell/prompts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

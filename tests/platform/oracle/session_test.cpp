@@ -124,6 +124,32 @@ TEST_F(SessionTest, BreakFromAnotherThreadCancelsTheRunningCallOnly)
     EXPECT_EQ(server->breaks(), 2);
 }
 
+TEST_F(SessionTest, CallTimeLimitEndsAHeldCallAndOnlyWithinItsScope)
+{
+    server->on("select * from v$session").blocksUntilBreak();
+    server->on("select 1 from dual").returns({{"X", FieldType::Integer}}, {{1}});
+    Query held(session.get());
+    held.setSQL("select * from v$session");
+    {
+        CallTimeLimit limit(*session, 50);
+        try {
+            held.execute();
+            ADD_FAILURE() << "the held call returned";
+        } catch (const OracleError& error) {
+            EXPECT_EQ(error.code(), OracleError::UserCancelled);
+            EXPECT_TRUE(error.text().contains("limit of 50 ms")) << error.text().toStdString();
+        }
+        // A quick call under the limit is not broken afterwards.
+        Query quick(session.get());
+        quick.setSQL("select 1 from dual");
+        quick.execute();
+        EXPECT_EQ(quick.field(0)->asInteger(), 1);
+    }
+    EXPECT_EQ(session->callTimeLimit(), 0);
+    EXPECT_EQ(server->breaks(), 1);
+    EXPECT_TRUE(session->connected());
+}
+
 TEST_F(SessionTest, ABreakBetweenTwoFetchesStopsFetchingEveryRow)
 {
     // The break arrives while the rows are read, between two calls, as a Break button pressed during a

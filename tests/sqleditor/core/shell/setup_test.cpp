@@ -1,6 +1,7 @@
 #include "sqleditor/core/shell/setup.h"
 
 #include "common/kript.h"
+#include "common/prompts.h"
 #include "platform/ini/inifile.h"
 #include "platform/ini/settingsfile.h"
 #include "platform/oracle/scripted/scriptedserver.h"
@@ -8,7 +9,6 @@
 #include "platform/text/textfile.h"
 #include "sqleditor/core/shell/macrofile.h"
 #include "sqleditor/core/shell/mainwindow.h"
-#include "sqleditor/core/shell/prompts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sqleditor/core/shell/prompts.h"
+#include "common/prompts.h"
 
 #include "platform/app/programtitle.h"
 #include "platform/oracle/oracleerror.h"

@@ -1,4 +1,4 @@
-#include "sqleditor/core/shell/serverversion.h"
+#include "common/serverversion.h"
 
 ServerVersion parseVersionText(const QString& text)
 {

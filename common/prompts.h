@@ -6,8 +6,8 @@
 
 class QWidget;
 
-// The message boxes of the editor's main window and logon dialog. The program uses the platform's boxes;
-// tests put a recorder in their place.
+// The plain message boxes of the programs' windows. The programs use the platform's boxes; tests put a
+// recorder in their place.
 class Prompts {
 public:
     virtual ~Prompts() = default;

@@ -1,0 +1,137 @@
+// The session monitor's refresh with 5,000 sessions and the host application's login user shown: from the
+// refresh to the repainted session grid with the noted session (the last row) current again; and the
+// resident memory over 10,000 refreshes.
+
+#include "bench/bigtable.h"
+#include "common/themeddbgrid.h"
+#include "monitor/shell/monitorwindow.h"
+#include "monitor/sessions/sistem.h"
+#include "platform/oracle/dataset.h"
+#include "platform/oracle/field.h"
+#include "platform/oracle/scripted/scriptedserver.h"
+#include "platform/oracle/session.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using oracle::FieldType;
+using oracle::scripted::Call;
+using oracle::scripted::Response;
+
+namespace {
+
+constexpr int sessionCount = 5000;
+
+QList<oracle::scripted::Column> sessionColumns()
+{
+    return {{"I_USERNAME"},           {"LOG_IPLUSER"},      {"LOG_DATEFROM", FieldType::Date},
+            {"SID", FieldType::Integer}, {"I_OSUSER"},      {"LOGON_TIME", FieldType::Date},
+            {"TERMINAL"},             {"I_PROGRAM"},        {"STATUS"},
+            {"SERIAL#", FieldType::Integer}, {"PADDR"},     {"SQL_HASH_VALUE", FieldType::Integer},
+            {"LAST_CALL_ET", FieldType::Integer}};
+}
+
+void sessionRow(qint64 row, oracle::RowStore& into)
+{
+    into.appendText(QStringLiteral("USER%1").arg(row));
+    into.appendText(QStringLiteral("ipl%1").arg(row));
+    into.appendDateParts(2026, 12, 12, 8, 0, 0);
+    into.appendInteger(row + 1);
+    into.appendText(QStringLiteral("os%1").arg(row));
+    into.appendDateParts(2026, 12, 12, 7, int(row % 60), 0);
+    into.appendText(QStringLiteral("TERM%1").arg(row % 50));
+    into.appendText(QStringLiteral("program%1.exe").arg(row % 20));
+    into.appendText(row % 7 == 0 ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE"));
+    into.appendInteger(1000 + row);
+    into.appendText(QStringLiteral("%1").arg(row, 16, 16, QLatin1Char('0')));
+    into.appendInteger(4000000000LL + row);
+    into.appendInteger(row % 300);
+}
+
+struct Monitor {
+    Monitor()
+    {
+        server = oracle::scripted::ScriptedServer::create();
+        server->onPattern("from v\\$session\\s").generates(sessionColumns(), sessionCount, sessionRow);
+        server->onPattern("from v\\$sess_io").returns({{"SID", FieldType::Integer}, {"BLOCK_GETS", FieldType::Integer}},
+                                                     {{sessionCount, 10}});
+        server->onPattern("from v\\$sesstat").returns({{"Statistic Name"}, {"System Value"}, {"Session Value"}},
+                                                     {{"session logical reads", 100, 10}});
+        oracle::setDefaultDriver(server->driver());
+        frame = std::make_unique<TfmMonitor>();
+        fmMonitor = frame.get();
+        frame->osOracle->logOn(QStringLiteral("SCOTT"), QStringLiteral("TIGER"), QStringLiteral("TEST"));
+        window = new TfmSistem(*frame);
+        window->resize(1200, 800);
+        window->show();
+        window->cbLOG_IPLUSER->setChecked(true);
+        window->FormActivate();
+        window->quSession->last();
+        QApplication::processEvents();
+    }
+    ~Monitor()
+    {
+        delete window;
+        frame.reset();
+        oracle::setDefaultDriver(nullptr);
+    }
+
+    void refresh()
+    {
+        window->btSession->click();
+        window->sbgSession->viewport()->repaint();
+    }
+
+    std::shared_ptr<oracle::scripted::ScriptedServer> server;
+    std::unique_ptr<TfmMonitor> frame;
+    TfmSistem* window = nullptr;
+};
+
+void BM_SessionRefresh(benchmark::State& state)
+{
+    Monitor monitor;
+    for (auto _ : state) {
+        monitor.refresh();
+        if (monitor.window->quSession->fieldByName(QStringLiteral("SID"))->asInteger() != sessionCount)
+            state.SkipWithError("the noted session is not current after the refresh");
+        state.PauseTiming();
+        monitor.server->clearCalls();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SessionRefresh)->Unit(benchmark::kMillisecond);
+
+void BM_SessionRefreshMemory(benchmark::State& state)
+{
+    Monitor monitor;
+    for (int i = 0; i < 200; ++i)
+        monitor.refresh();
+    monitor.server->clearCalls();
+    const qint64 before = bigtable::residentBytes();
+    qint64 half = 0;
+    const int refreshes = int(state.range(0));
+    for (auto _ : state) {
+        for (int i = 0; i < refreshes; ++i) {
+            monitor.refresh();
+            if (i % 100 == 0)
+                monitor.server->clearCalls();
+            if (i == refreshes / 2) {
+                monitor.server->clearCalls();
+                half = bigtable::residentBytes();
+            }
+        }
+    }
+    monitor.server->clearCalls();
+    const qint64 after = bigtable::residentBytes();
+    state.counters["growth_MB"] = double(after - before) / (1024.0 * 1024.0);
+    state.counters["second_half_MB"] = double(after - half) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_SessionRefreshMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

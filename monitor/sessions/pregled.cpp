@@ -1,0 +1,32 @@
+#include "monitor/sessions/pregled.h"
+
+#include "monitor/shell/monitorwindow.h"
+#include "monitor/sessions/sistemparts.h"
+#include "platform/oracle/dataset.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace sistemparts;
+
+TfmPregled::TfmPregled(TfmMonitor& context, const QString& viewName, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmPregled"));
+    setWindowTitle(QStringLiteral("PREGLED"));
+    resize(800, 500);
+    quPregled = dataSet(this, QStringLiteral("quPregled"), {});
+    quPregled->setSession(context.osOracle);
+    QString quoted = viewName;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    quPregled->setSQL(QStringLiteral("select * from \"") + quoted + QLatin1Char('"'));
+    btZapri = button(this, QStringLiteral("btZapri"), QStringLiteral("&Zapri"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btZapri);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grid(this, QStringLiteral("dbgPregled"), quPregled));
+    layout->addLayout(buttons);
+    connect(btZapri, &QPushButton::clicked, this, &QDialog::accept);
+    openListed(*quPregled);
+}

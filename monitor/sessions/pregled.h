@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class TfmMonitor;
+
+namespace oracle {
+class DataSet;
+}
+
+// "PREGLED": the rows of a dictionary view in a grid, shown modally.
+class TfmPregled : public QDialog {
+    Q_OBJECT
+public:
+    TfmPregled(TfmMonitor& context, const QString& viewName, QWidget* parent = nullptr);
+
+    oracle::DataSet* quPregled;
+    QPushButton* btZapri;
+};

@@ -1,0 +1,234 @@
+#pragma once
+
+#include "monitor/shell/monitorchild.h"
+
+#include <QStringList>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+class TThemedDBGrid;
+class TfmMonitor;
+class TimedRefresh;
+class TransactionGrid;
+
+namespace oracle {
+class DataSet;
+class Query;
+}
+namespace widgets {
+class DataSource;
+class TDBEdit;
+class TDBMemo;
+}
+
+// The system window "SQL MONITOR": sessions with their statistics, kill and trace; open transactions and
+// locks refreshed by timers; and the server's information pages. Each page is refreshed when it is shown
+// and closes its data sets or stops its timer when left; every activation shows the sessions page again.
+class TfmSistem : public MonitorChild {
+    Q_OBJECT
+public:
+    explicit TfmSistem(TfmMonitor& context);
+    ~TfmSistem() override;
+
+    // Pages of pcGlavni, in order.
+    enum Page {
+        TabSession, tabTransakcijeSeje, tabAktTran, TabLock, tabCursors, tabJobs, tabSQLArea, tabCaching,
+        tabHitRatio, tabObjCache, TabDict, TabParam, tabEmpty, TabScheduler
+    };
+
+    // The time limit of each list query: a server that does not answer does not hold the window.
+    static constexpr int kListCallLimitMs = 60000;
+
+    void FormActivate() override;
+    void openAll();
+    // Kills one session; returns the server's error text when the kill failed, nothing otherwise (also when
+    // nothing was done: an empty SID, a question answered No).
+    std::optional<QString> killSession(const QString& sid, bool confirm, const QString& serial);
+    void setUserFilter(const QString& user);
+    void setKillJobMode(bool killJob);
+
+    // ---- page control ----
+    QTabWidget* pcGlavni;
+
+    // ---- sessions ----
+    QLineEdit* edUpor;
+    QLineEdit* edOSUpor;
+    QLineEdit* edProg;
+    QPushButton* btSession;
+    QPushButton* btSessKillSess;
+    QPushButton* btTraceON;
+    QPushButton* btTraceOff;
+    QPushButton* btAnalyze;
+    QCheckBox* cbActive;
+    QCheckBox* cbImmediate;
+    QCheckBox* cbLOG_IPLUSER;
+    TThemedDBGrid* sbgSession;
+    TThemedDBGrid* dbgSessInfo;
+    QList<widgets::TDBEdit*> sessInfoFields; // Block Gets ... Consistent Changes
+    QPlainTextEdit* mePrikaziSQL;
+    oracle::DataSet* quSession;
+    oracle::DataSet* quSessInfo;
+    oracle::DataSet* quAllSessInfo;
+    oracle::DataSet* quActSQL;
+    oracle::DataSet* quProcess;
+    oracle::Query* quDyn;
+
+    void btSessionClick();
+    void sbgSessionTitleClick(int column);
+    void cbActiveClick();
+    void sessionRowChanged();
+    void sbgSessionCellClick();
+    void sbgSessionDblClick();
+    void btSessKillSessClick();
+    void btTraceONClick();
+    void btTraceOffClick();
+    void btAnalyzeClick();
+
+    // ---- transactions ----
+    oracle::DataSet* quTransakcijeSeje;
+    oracle::DataSet* quAktTran;
+    oracle::DataSet* quCurrSQL;
+    TransactionGrid* cxGridDBTableView1;
+    TransactionGrid* grAktTranObjDBTableView1;
+    QPlainTextEdit* meSQLTextSeje;
+    QPlainTextEdit* meSQLText;
+    QSlider* trbarTranSeje;
+    QSlider* trbarAktTran;
+    QCheckBox* cbTranSeje;
+    QCheckBox* cbAktTran;
+    QPushButton* btTranSeje;
+    QPushButton* btAktTran;
+    QPushButton* btTranSejeKill;
+    QPushButton* btAktTranKill;
+    QTimer* tiAktTranSeje;
+    QTimer* tiAktTran;
+
+    void refreshTranSessions();
+    void refreshTranObjects();
+    void btTranSejeKillClick();
+    void btAktTranKillClick();
+
+    // ---- locks ----
+    QCheckBox* cbWait;
+    QSlider* trbarLock;
+    QCheckBox* cbLock;
+    QPushButton* btLock;
+    QPushButton* btLockKill;
+    QTimer* tiLock;
+    QTableWidget* sgLock;
+    QWidget* paShowLock;
+    TThemedDBGrid* dbgShowLock;
+    TThemedDBGrid* dbgShowCurrSQL;
+    oracle::DataSet* quShowLock;
+    oracle::Query* spShowLock;
+
+    void showLocks();
+    void sgLockClick(int row);
+    void btLockKillClick();
+
+    // ---- information pages ----
+    QLineEdit* edCursorsTekst;
+    QLineEdit* edCursorsUpor;
+    QPushButton* btCursors;
+    QPushButton* btCountCursors;
+    oracle::DataSet* quCursors;
+    TThemedDBGrid* dbgCursors;
+
+    oracle::DataSet* quJobs;
+    oracle::DataSet* quJobsRunning;
+    TThemedDBGrid* dbgJobs;
+    TThemedDBGrid* dbgJobsRunning;
+    QPushButton* btJobs;
+    QPushButton* btKillJob;
+    bool p_killJob = false;
+
+    QLineEdit* edSqlAreaText;
+    QLineEdit* exSqlAreaExec;
+    QLineEdit* edSqlAreaProc;
+    QPushButton* btSqlArea;
+    oracle::DataSet* quSQLArea;
+    TThemedDBGrid* dbgSQLArea;
+    widgets::TDBMemo* meSqlAreaText;
+
+    QPushButton* btCache;
+    oracle::DataSet* quCache;
+    TThemedDBGrid* dbgCache;
+
+    QLineEdit* edHitUser;
+    QLineEdit* edHitProg;
+    QPushButton* btHitRatio;
+    oracle::DataSet* quHitRatio;
+    TThemedDBGrid* dbgHitRatio;
+
+    QLineEdit* edObjCacheUpor;
+    QLineEdit* edObjCacheObjekt;
+    QComboBox* cbObjCache;
+    QPushButton* btObjCache;
+    oracle::DataSet* quObjCache;
+    TThemedDBGrid* dbgObjCache;
+
+    QLineEdit* edDict;
+    QCheckBox* cbTabela;
+    QCheckBox* cbCol;
+    QPushButton* btDict;
+    oracle::DataSet* quDict;
+    oracle::DataSet* quCol;
+    TThemedDBGrid* dbgDict;
+    TThemedDBGrid* dbgCol;
+
+    QLineEdit* edParamIme;
+    QLineEdit* edParamVred;
+    QPushButton* btParam;
+    oracle::DataSet* quParam;
+    TThemedDBGrid* dbgParam;
+
+    oracle::DataSet* quOpravila;
+    oracle::DataSet* quOpravilaLog;
+    oracle::DataSet* quOpravilaVIzvajanju;
+    QPushButton* btOpravila;
+
+    void refreshCursors();
+    void refreshJobs();
+    void refreshSQLArea();
+    void refreshCache();
+    void refreshHitRatio();
+    void refreshObjCache();
+    void refreshDict();
+    void refreshParam();
+    void refreshScheduler();
+    void btKillJobClick();
+    void dbgDictDblClick();
+
+private:
+    void setTexts() override;
+    QWidget* createSessionsPage();
+    QWidget* createTransactionPage(bool objects);
+    QWidget* createLockPage();
+    void createInformationPages();
+    void pageChanged(int page);
+    void enterPage(int page);
+    void leavePage(int page);
+    void setTrace(bool on);
+    void showTransactionSql(oracle::DataSet* dataSet, QPlainTextEdit* memo, QCheckBox* refresh);
+    void userFilterEdited(QLineEdit* edit);
+    QString sessionOrder();
+
+    TfmMonitor& context_;
+    int currentPage_ = -1;
+    widgets::DataSource* dsSession;
+    widgets::DataSource* dsSessInfo;
+    widgets::DataSource* dsAllSessInfo;
+    TimedRefresh* tranSejeRefresh_;
+    TimedRefresh* aktTranRefresh_;
+    TimedRefresh* lockRefresh_;
+};

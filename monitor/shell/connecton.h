@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class TfmMonitor;
+
+// The monitor's logon dialog: logs the program's session on, as SYSDBA when ticked, and admits the system
+// accounts and the users that the host application marks as administrators. Shown modally by the frame.
+class TfmConnectOn : public QDialog {
+    Q_OBJECT
+public:
+    TfmConnectOn(TfmMonitor& context, QWidget* parent = nullptr);
+
+    QLineEdit* edUser;
+    QLineEdit* edPassword;
+    QComboBox* cbDatabases;
+    QCheckBox* cbSysdba;
+    QPushButton* btConnect;
+    QPushButton* btExit;
+
+    bool lConnect = false; // the last attempt was accepted
+
+    // Fills the fields from the context and the database list from the aliases.
+    void FormActivate();
+    void btConnectClick();
+    void btExitClick();
+
+    // Users admitted without the rights check.
+    static bool isExemptUser(const QString& user);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refuse(const QString& reason);
+
+    TfmMonitor& context_;
+};

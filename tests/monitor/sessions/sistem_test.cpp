@@ -1,0 +1,531 @@
+#include "tests/monitor/monitorfixture.h"
+
+#include "common/themeddbgrid.h"
+#include "monitor/openers.h"
+#include "monitor/sessions/opencur.h"
+#include "monitor/sessions/rbstran.h"
+#include "monitor/sessions/sistem.h"
+#include "monitor/sessions/timedrefresh.h"
+#include "monitor/sessions/transactiongrid.h"
+#include "platform/oracle/dataset.h"
+#include "platform/oracle/field.h"
+#include "platform/oracle/oracleerror.h"
+#include "platform/widgets/datasetmodel.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+using oracle::FieldType;
+using oracle::scripted::Call;
+using oracle::scripted::Column;
+using oracle::scripted::Response;
+using oracle::scripted::Row;
+
+QList<Column> sessionColumns(bool showUser)
+{
+    QList<Column> columns = {{"I_USERNAME"}};
+    if (showUser)
+        columns += {{"LOG_IPLUSER"}, {"LOG_DATEFROM", FieldType::Date}};
+    columns += {{"SID", FieldType::Integer},       {"I_OSUSER"},    {"STATUS"}, {"SERIAL#", FieldType::Integer},
+                {"PADDR"},                         {"SQL_HASH_VALUE", FieldType::Integer}};
+    return columns;
+}
+
+// A scripted v$session: rows (user, sid, serial, paddr, hash), ordered as the statement's ORDER BY asks
+// for SID or user name, descending when it says DESC.
+struct SessionTable {
+    struct Session {
+        QString user;
+        QVariant sid;
+        qint64 serial;
+        QString paddr;
+        QVariant hash;
+    };
+    QList<Session> sessions;
+
+    Response answer(const Call& call) const
+    {
+        const bool showUser = call.sql.contains("log.log_ipluser", Qt::CaseInsensitive);
+        QList<Session> rows = sessions;
+        const QString order = call.sql.section("ORDER BY", 1).trimmed().toUpper();
+        if (order.startsWith("USERNAME"))
+            std::stable_sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.user < b.user; });
+        else if (order.startsWith("SID"))
+            std::stable_sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.sid.toLongLong() < b.sid.toLongLong(); });
+        if (order.endsWith("DESC"))
+            std::reverse(rows.begin(), rows.end());
+        Response response;
+        response.columns = sessionColumns(showUser);
+        for (const Session& s : rows) {
+            Row row{s.user};
+            if (showUser)
+                row += {"IPL" + s.user, QVariant()};
+            row += {s.sid, "os" + s.user, "INACTIVE", s.serial, s.paddr, s.hash};
+            response.rows.append(row);
+        }
+        return response;
+    }
+};
+
+class SistemWindow : public ::testing::Test {
+protected:
+    SistemWindow()
+    {
+        f.scriptLogon();
+        table.sessions = {{"SCOTT", 57, 1001, "00AB", 4000000000LL},
+                          {"BLAKE", 63, 2002, "00AC", QVariant()},
+                          {"ADAMS", 12, 3003, "00AD", 11}};
+        f.server->onPattern("from v\\$session\\s+(left outer join|where)").answers([this](const Call& call) {
+            return table.answer(call);
+        });
+        f.server->onPattern("from v\\$sess_io").returns({{"SID", FieldType::Integer}, {"BLOCK_GETS", FieldType::Integer}},
+                                                       {{57, 10}});
+        f.server->onPattern("from v\\$sesstat").returns({{"Statistic Name"}, {"System Value"}, {"Session Value"}});
+        f.logOnAtStart();
+        registerWindowOpeners(*f.window);
+    }
+
+    // Opens the window from its menu item, as a user does.
+    TfmSistem* open()
+    {
+        f.window->mnSistem->trigger();
+        auto* window = qobject_cast<TfmSistem*>(f.window->mdiArea()->subWindowList().last());
+        window->FormActivate();
+        return window;
+    }
+
+    QStringList sent(const QString& part) const
+    {
+        QStringList found;
+        for (const QString& sql : f.server->statements())
+            if (oracle::scripted::ScriptedServer::normalised(sql).contains(part, Qt::CaseInsensitive))
+                found.append(sql);
+        return found;
+    }
+
+    Call lastCall(const QString& part) const
+    {
+        const auto calls = f.server->executed();
+        for (auto it = calls.crbegin(); it != calls.crend(); ++it)
+            if (oracle::scripted::ScriptedServer::normalised(it->sql).contains(part, Qt::CaseInsensitive))
+                return *it;
+        return {};
+    }
+
+    MonitorFixture f;
+    SessionTable table;
+};
+
+TEST_F(SistemWindow, ActivationShowsTheSessionsSortedAsStored)
+{
+    TfmSistem* w = open();
+    EXPECT_EQ(w->pcGlavni->currentIndex(), TfmSistem::TabSession);
+    EXPECT_EQ(w->quSession->recordCount(), 3);
+    const Call call = lastCall("from v$session");
+    EXPECT_TRUE(call.sql.endsWith("ORDER BY SID"));
+    EXPECT_EQ(call.binds.value("UPOR"), "ALL");
+    EXPECT_EQ(call.binds.value("ACTIVE"), "ALL");
+    EXPECT_FALSE(call.sql.contains("isec_log", Qt::CaseInsensitive));
+    EXPECT_EQ(w->quSession->fieldByName("SID")->asInteger(), 12);
+    EXPECT_TRUE(f.unmatched.isEmpty()) << f.unmatched.join('\n').toStdString();
+}
+
+TEST_F(SistemWindow, TitleClickOrdersByTheColumnAndKeepsTheNotedSession)
+{
+    TfmSistem* w = open();
+    ASSERT_TRUE(w->quSession->locate("SID", 63));
+    w->sbgSessionTitleClick(0); // I_USERNAME
+    EXPECT_TRUE(lastCall("from v$session").sql.endsWith("ORDER BY USERNAME"));
+    EXPECT_EQ(f.window->currSessionOrder, "USERNAME");
+    EXPECT_EQ(w->quSession->fieldByName("I_USERNAME")->asString(), "ADAMS");
+    ASSERT_TRUE(w->quSession->locate("SID", 63));
+    w->btSession->click();
+    EXPECT_EQ(w->quSession->fieldByName("SID")->asInteger(), 63);
+    EXPECT_EQ(w->sbgSession->currentIndex().row(), w->quSession->recNo());
+}
+
+TEST_F(SistemWindow, AStoredOrderThatIsNoColumnListFallsBackToSid)
+{
+    f.window->currSessionOrder = "SID; drop table vesk.isec_users";
+    TfmSistem* w = open();
+    EXPECT_TRUE(lastCall("from v$session").sql.endsWith("ORDER BY SID"));
+    EXPECT_FALSE(lastCall("from v$session").sql.contains("drop"));
+    ASSERT_EQ(f.prompts->errors.size(), 1);
+    EXPECT_EQ(f.window->currSessionOrder, "SID");
+    w->btSession->click();
+    EXPECT_EQ(f.prompts->errors.size(), 1);
+}
+
+TEST_F(SistemWindow, FiltersAndTheHostUserGoIntoBindsAndTheJoin)
+{
+    TfmSistem* w = open();
+    w->edUpor->setText("SC");
+    w->edProg->setText("EXCEL");
+    w->cbLOG_IPLUSER->click();
+    const Call call = lastCall("from v$session");
+    EXPECT_EQ(call.binds.value("UPOR"), "SC%");
+    EXPECT_EQ(call.binds.value("OSUPOR"), "ALL");
+    EXPECT_EQ(call.binds.value("PROG"), "%EXCEL%");
+    EXPECT_TRUE(call.sql.contains("left outer join vesk.isec_log log"));
+    EXPECT_TRUE(call.sql.contains("log.log_ipluser"));
+    EXPECT_EQ(w->quSession->fieldByName("LOG_IPLUSER")->asString(), "IPLADAMS");
+    w->cbActive->click();
+    EXPECT_EQ(lastCall("from v$session").binds.value("ACTIVE"), "ACTIVE");
+    EXPECT_TRUE(w->mePrikaziSQL->isVisibleTo(w));
+    EXPECT_FALSE(w->dbgSessInfo->isVisibleTo(w));
+}
+
+TEST_F(SistemWindow, StatisticsFollowTheRowAndTheSqlIsReadByItsWholeHash)
+{
+    TfmSistem* w = open();
+    ASSERT_TRUE(w->quSession->locate("SID", 57));
+    EXPECT_EQ(lastCall("from v$sess_io").binds.value("SESS_SID"), 57);
+    EXPECT_EQ(lastCall("from v$sesstat").binds.value("SESS_SID"), 57);
+    f.server->on("select sql_text from v$sql where hash_value=:hashVal").returns({{"SQL_TEXT"}}, {{"select 1 from dual"}});
+    w->cbActive->click();
+    ASSERT_TRUE(w->quSession->locate("SID", 57));
+    w->sbgSessionCellClick();
+    EXPECT_EQ(lastCall("from v$sql").binds.value("HASHVAL").toLongLong(), 4000000000LL);
+    EXPECT_EQ(w->mePrikaziSQL->toPlainText(), "select 1 from dual");
+    ASSERT_TRUE(w->quSession->locate("SID", 63)); // no statement
+    w->sbgSessionCellClick();
+    EXPECT_TRUE(w->mePrikaziSQL->toPlainText().isEmpty());
+}
+
+TEST_F(SistemWindow, KillAfterASortedRefreshSendsTheSessionShown)
+{
+    f.server->onPattern("^ALTER SYSTEM KILL SESSION");
+    TfmSistem* w = open();
+    w->sbgSessionTitleClick(0);
+    w->sbgSession->selectRow(1); // BLAKE in user-name order
+    w->btSessKillSess->click();
+    EXPECT_EQ(f.prompts->questions, QStringList{"KILL SESSION :63"});
+    EXPECT_EQ(sent("KILL SESSION"), QStringList{"ALTER SYSTEM KILL SESSION '63,2002' IMMEDIATE"});
+    EXPECT_EQ(f.prompts->messages, QStringList{"SESSION WAS KILLED"});
+}
+
+TEST_F(SistemWindow, SeveralKillsAskOnceAndNameTheSessionsNotKilled)
+{
+    f.server->onPattern("^ALTER SYSTEM KILL SESSION");
+    f.server->on("ALTER SYSTEM KILL SESSION '63,2002'").fails(30, "User session ID does not exist.");
+    TfmSistem* w = open();
+    w->cbImmediate->setChecked(false);
+    w->sbgSession->selectAll();
+    w->btSessKillSess->click();
+    EXPECT_EQ(f.prompts->questions, QStringList{"KILL 3 SESSIONS?"});
+    EXPECT_EQ(sent("KILL SESSION"), QStringList({"ALTER SYSTEM KILL SESSION '12,3003'",
+                                                 "ALTER SYSTEM KILL SESSION '57,1001'",
+                                                 "ALTER SYSTEM KILL SESSION '63,2002'"}));
+    EXPECT_TRUE(f.prompts->messages.isEmpty());
+    ASSERT_EQ(f.prompts->errors.size(), 1);
+    EXPECT_TRUE(f.prompts->errors.first().startsWith("SESSIONS NOT KILLED:\nSID 63: ORA-00030"));
+    EXPECT_FALSE(f.prompts->errors.first().contains("SID 57"));
+}
+
+TEST_F(SistemWindow, AllKilledEndsWithTheSummaryAndNoKillOnNo)
+{
+    f.server->onPattern("^ALTER SYSTEM KILL SESSION");
+    TfmSistem* w = open();
+    w->sbgSession->selectAll();
+    w->btSessKillSess->click();
+    EXPECT_EQ(f.prompts->messages, QStringList{"SESSIONS WERE KILLED."});
+    f.prompts->answer = false;
+    w->btSessKillSess->click();
+    EXPECT_EQ(sent("KILL SESSION").size(), 3);
+}
+
+TEST_F(SistemWindow, TraceUsesBindsAndAnalyseHandsOnTheProcessId)
+{
+    f.server->onPattern("set_sql_trace_in_session");
+    f.server->on("select spid from v$process where addr=:adresa").returns({{"SPID"}}, {{"000345"}});
+    QString handed;
+    f.window->setTraceOpener([&handed](const QString& pid) { handed = pid; });
+    TfmSistem* w = open();
+    ASSERT_TRUE(w->quSession->locate("SID", 57));
+    w->btTraceON->click();
+    const Call trace = lastCall("set_sql_trace_in_session");
+    EXPECT_TRUE(trace.sql.contains("(:sid,:serial,TRUE)"));
+    EXPECT_EQ(trace.binds.value("SID"), 57);
+    EXPECT_EQ(trace.binds.value("SERIAL"), 1001);
+    EXPECT_EQ(f.prompts->questions, QStringList{"Vklop SLEDENJA?"});
+    EXPECT_EQ(f.prompts->messages, QStringList{"TRACE ACTIVATED"});
+    w->btAnalyze->click();
+    EXPECT_EQ(lastCall("from v$process").binds.value("ADRESA"), "00AB");
+    EXPECT_EQ(handed, "345");
+}
+
+TEST_F(SistemWindow, ASessionWithoutSidIsNeitherKilledNorTraced)
+{
+    table.sessions = {{"GHOST", QVariant(), 1, "00AF", QVariant()}};
+    TfmSistem* w = open();
+    w->sbgSession->selectAll();
+    w->btSessKillSess->click();
+    w->btTraceON->click();
+    EXPECT_TRUE(sent("KILL SESSION").isEmpty());
+    EXPECT_TRUE(f.prompts->questions.isEmpty());
+    EXPECT_TRUE(sent("from v$sess_io").isEmpty());
+}
+
+TEST_F(SistemWindow, EveryActivationShowsTheSessionsAgain)
+{
+    f.server->onPattern("from v\\$libraryCache").returns({{"NAMESPACE"}});
+    TfmSistem* w = open();
+    w->pcGlavni->setCurrentIndex(TfmSistem::tabCaching);
+    const int reads = sent("from v$session").size();
+    w->FormActivate();
+    EXPECT_EQ(w->pcGlavni->currentIndex(), TfmSistem::TabSession);
+    EXPECT_EQ(sent("from v$session").size(), reads + 1);
+    EXPECT_FALSE(w->quCache->active());
+}
+
+TEST_F(SistemWindow, DebugSwitchReachesTheDataSetsOnActivation)
+{
+    TfmSistem* w = open();
+    EXPECT_FALSE(w->quSession->debug());
+    f.window->mmdebug->trigger();
+    EXPECT_FALSE(w->quSession->debug());
+    std::vector<QString> shown;
+    oracle::setDebugHook([&shown](const QString& sql, const QList<oracle::Variables::Variable>&) { shown.push_back(sql); });
+    f.window->show();
+    auto* other = new TfmRBSTran(*f.window);
+    f.server->onPattern("from v\\$lock l").returns({{"ROLLBACK_SEG"}});
+    other->show();
+    f.window->mdiArea()->setActiveSubWindow(other);
+    f.window->mdiArea()->setActiveSubWindow(w);
+    oracle::setDebugHook({});
+    EXPECT_TRUE(w->quSession->debug());
+    EXPECT_TRUE(w->spShowLock->debug());
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& sql) { return sql.contains(" from v$session"); }));
+}
+
+TEST_F(SistemWindow, RemovingAJobAsksNothingAndReportsTheOutcome)
+{
+    f.server->onPattern("from dba_jobs$").returns({{"JOB", FieldType::Integer}, {"WHAT"}}, {{41, "x;"}});
+    f.server->onPattern("from dba_jobs_running").returns({{"JOB", FieldType::Integer}, {"SID", FieldType::Integer},
+                                                          {"SERIAL#", FieldType::Integer}});
+    f.server->onPattern("dbms_job.remove");
+    TfmSistem* w = open();
+    w->pcGlavni->setCurrentIndex(TfmSistem::tabJobs);
+    EXPECT_TRUE(w->dbgJobsRunning->isHidden());
+    EXPECT_EQ(w->btKillJob->text(), "Končaj opravilo(REMOVE)");
+    w->btKillJob->click();
+    EXPECT_EQ(lastCall("dbms_job.remove").binds.value("JOB"), 41);
+    EXPECT_TRUE(f.prompts->questions.isEmpty());
+    EXPECT_EQ(f.prompts->messages, QStringList{"41 IS DELETED"});
+    f.server->onPattern("dbms_job.remove").fails(23421, "job number 41 is not a job in the job queue");
+    w->btKillJob->click();
+    ASSERT_EQ(f.prompts->errors.size(), 1);
+    EXPECT_TRUE(f.prompts->errors.first().startsWith("DELETING OF JOB 41 UNSUCCESSFULY"));
+}
+
+TEST_F(SistemWindow, OpenCursorsOfASessionKeepTheirCaption)
+{
+    f.server->onPattern("from GV\\$OPEN_CURSOR where sid").returns({{"SQL_TEXT"}}, {{"select 1 from dual"}});
+    TfmSistem* w = open();
+    ASSERT_TRUE(w->quSession->locate("SID", 57));
+    w->sbgSessionDblClick();
+    auto* cursors = qobject_cast<TfmOpenCur*>(f.window->mdiArea()->subWindowList().last());
+    ASSERT_NE(cursors, nullptr);
+    for (int i = 0; i < 2; ++i)
+        cursors->FormActivate();
+    EXPECT_EQ(cursors->windowTitle(), "Odprti kazalci    Session:57");
+    EXPECT_EQ(lastCall("GV$OPEN_CURSOR").binds.value("SID"), 57);
+    EXPECT_EQ(lastCall("GV$OPEN_CURSOR").binds.value("TEKST"), "ALL");
+}
+
+TEST_F(SistemWindow, RollbackTransactionsJoinTheirProcessThroughTheSession)
+{
+    f.server->onPattern("from v\\$lock l").returns({{"ROLLBACK_SEG"}, {"ORACLE_PID"}}, {{"RBS1", 57}});
+    f.window->RBSUNUSED1->trigger();
+    auto* window = qobject_cast<TfmRBSTran*>(f.window->mdiArea()->subWindowList().last());
+    ASSERT_NE(window, nullptr);
+    window->FormActivate();
+    const QString sql = lastCall("from v$lock l").sql;
+    EXPECT_TRUE(sql.contains("l.sid=s.sid(+)"));
+    EXPECT_TRUE(sql.contains("s.paddr=p.addr(+)"));
+    EXPECT_FALSE(sql.contains("p.pid"));
+    EXPECT_EQ(window->quRBSTran->recordCount(), 1);
+}
+
+// ---- transactions and locks ----
+
+class SistemTransactions : public SistemWindow {
+protected:
+    SistemTransactions()
+    {
+        f.server->onPattern("from v\\$transaction tr, v\\$locked_object").returns(
+            {{"ADDR"}, {"OBJECTNAME"}, {"USERNAME"}, {"CONN"}, {"SEC", FieldType::Float}, {"STARTTIME"},
+             {"CHANGED", FieldType::Integer}, {"GET", FieldType::Integer}, {"USED", FieldType::Integer},
+             {"SERIAL", FieldType::Integer}, {"CURRSQL", FieldType::Integer}},
+            {{"A1", "EMP", "SCOTT", "57", 9.5, "12/12/26 10:00:00", 1, 2, 3, 1001, 77},
+             {"A2", "DEPT", "BLAKE", "63", 120.0, "12/12/26 09:58:00", 1, 2, 3, 2002, 78},
+             {"A3", "BONUS", "BLAKE", "63", 120.0, "12/12/26 09:58:00", 1, 2, 3, 2002, QVariant()}});
+        f.server->on("select sql_text from v$sqltext_with_newLines where hash_value=:currSQL order by piece")
+            .returns({{"SQL_TEXT"}}, {{"update dept"}, {"set loc = 'X'"}});
+        f.server->onPattern("^ALTER SYSTEM KILL SESSION");
+        w = open();
+        w->pcGlavni->setCurrentIndex(TfmSistem::tabAktTran);
+    }
+
+    QStringList shownColumn(int column) const
+    {
+        QStringList values;
+        auto* model = w->grAktTranObjDBTableView1->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            values.append(model->index(row, column).data().toString());
+        return values;
+    }
+
+    TfmSistem* w = nullptr;
+};
+
+TEST_F(SistemTransactions, OldestFirstThenAddressAndTheShownRowIsTheRecord)
+{
+    EXPECT_EQ(shownColumn(0), QStringList({"A3", "A2", "A1"}));
+    EXPECT_TRUE(w->grAktTranObjDBTableView1->isColumnHidden(0));
+    EXPECT_EQ(w->quAktTran->fieldByName("ADDR")->asString(), "A3");
+    w->btAktTranKill->click();
+    EXPECT_EQ(sent("KILL SESSION"), QStringList{"ALTER SYSTEM KILL SESSION '63,2002' IMMEDIATE"});
+    w->grAktTranObjDBTableView1->selectRow(2);
+    EXPECT_EQ(w->quAktTran->fieldByName("ADDR")->asString(), "A1");
+    w->btAktTranKill->click();
+    EXPECT_EQ(sent("KILL SESSION").last(), "ALTER SYSTEM KILL SESSION '57,1001' IMMEDIATE");
+    // After a refresh the first row shown is current again.
+    w->btAktTran->click();
+    EXPECT_EQ(w->quAktTran->fieldByName("ADDR")->asString(), "A3");
+}
+
+TEST_F(SistemTransactions, ClickedRowShowsItsStatementAndStopsTheAutomaticRefresh)
+{
+    w->cbAktTran->setChecked(true);
+    EXPECT_TRUE(w->tiAktTran->isActive());
+    w->grAktTranObjDBTableView1->selectRow(1);
+    emit w->grAktTranObjDBTableView1->cellClicked();
+    EXPECT_EQ(lastCall("v$sqltext_with_newLines").binds.value("CURRSQL"), "78");
+    EXPECT_EQ(w->meSQLText->toPlainText(), "update dept set loc = 'X'");
+    EXPECT_TRUE(w->meSQLText->isVisibleTo(w));
+    EXPECT_FALSE(w->cbAktTran->isChecked());
+    EXPECT_FALSE(w->tiAktTran->isActive());
+    w->btAktTran->click();
+    EXPECT_FALSE(w->meSQLText->isVisibleTo(w));
+}
+
+TEST_F(SistemTransactions, LeavingThePageStopsItsRefresh)
+{
+    w->trbarAktTran->setValue(3);
+    w->cbAktTran->setChecked(true);
+    EXPECT_EQ(w->tiAktTran->interval(), 3000);
+    w->pcGlavni->setCurrentIndex(TfmSistem::TabSession);
+    EXPECT_FALSE(w->tiAktTran->isActive());
+    EXPECT_FALSE(w->cbAktTran->isChecked());
+}
+
+TEST(TimedRefresh, AFailureUntichsTheBoxOnceAndTicksDuringARefreshAreDropped)
+{
+    QTimer timer;
+    QCheckBox box;
+    int runs = 0;
+    bool fail = false;
+    TimedRefresh* self = nullptr;
+    TimedRefresh automatic(&timer, &box, [&] {
+        ++runs;
+        self->tick(); // a tick while the refresh runs (e.g. under its debug dialog) does nothing
+        EXPECT_FALSE(timer.isActive());
+        if (fail)
+            throw oracle::OracleError(3113, "ORA-03113: end-of-file on communication channel");
+    });
+    self = &automatic;
+    box.setChecked(true);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(timer.isActive());
+    fail = true;
+    EXPECT_THROW(automatic.tick(), oracle::OracleError);
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_FALSE(timer.isActive());
+    automatic.tick();
+    EXPECT_EQ(runs, 2);
+}
+
+class SistemLocks : public SistemWindow {
+protected:
+    void openLocks(const QString& report)
+    {
+        f.server->on("begin :result:=mivo_util.showlock(:samowait); end;").out("RESULT", report);
+        w = open();
+        w->pcGlavni->setCurrentIndex(TfmSistem::TabLock);
+    }
+
+    TfmSistem* w = nullptr;
+};
+
+TEST_F(SistemLocks, ReportFillsTheGridAndARowShowsTheLockedRowByBinds)
+{
+    f.server->on("select sql_text from v$sqltext_with_newLines where hash_value=:currSQL order by piece")
+        .returns({{"SQL_TEXT"}}, {{"update emp"}});
+    openLocks("1001#*EMP#*57#*30#*AAAB12AAEAAAACXAAA#*SCOTT#*77#*##2002#*My \"T\"#*63#*5#*AAAB#*o'x#*#*##");
+    EXPECT_EQ(lastCall("mivo_util.showlock").binds.value("SAMOWAIT"), "Y");
+    ASSERT_EQ(w->sgLock->rowCount(), 2);
+    EXPECT_EQ(w->sgLock->item(0, 1)->text(), "EMP");
+    EXPECT_EQ(w->sgLock->item(1, 5)->text(), "o'x");
+    f.server->onPattern("^SELECT \\* FROM ").returns({{"EMPNO", FieldType::Integer}}, {{7369}});
+    w->sgLockClick(1);
+    const Call row = lastCall("SELECT * FROM");
+    EXPECT_EQ(row.sql, "SELECT * FROM \"o'x\".\"My \"\"T\"\"\" WHERE ROWID=:lockedRow");
+    EXPECT_EQ(row.binds.value("LOCKEDROW"), "AAAB");
+    EXPECT_TRUE(w->paShowLock->isVisibleTo(w));
+    w->sgLockClick(0);
+    EXPECT_EQ(lastCall("v$sqltext_with_newLines").binds.value("CURRSQL"), "77");
+    f.server->onPattern("^ALTER SYSTEM KILL SESSION");
+    w->sgLock->setCurrentCell(0, 0);
+    w->btLockKill->click();
+    EXPECT_EQ(sent("KILL SESSION"), QStringList{"ALTER SYSTEM KILL SESSION '57,1001' IMMEDIATE"});
+}
+
+TEST_F(SistemLocks, AnEmptyOrBrokenReportLeavesOneEmptyRow)
+{
+    openLocks("no rows here");
+    EXPECT_EQ(w->sgLock->rowCount(), 1);
+    EXPECT_EQ(w->sgLock->item(0, 0), nullptr);
+    w->sgLockClick(0);
+    EXPECT_FALSE(w->paShowLock->isVisibleTo(w));
+}
+
+TEST_F(SistemLocks, TickingRefreshRestartsTheTimerThatLeavingStopped)
+{
+    f.server->onPattern("from v\\$open_cursor").returns({{"USERNAME"}, {"TEKST"}});
+    openLocks("");
+    w->cbLock->setChecked(true);
+    EXPECT_TRUE(w->tiLock->isActive());
+    w->pcGlavni->setCurrentIndex(TfmSistem::tabCursors);
+    EXPECT_FALSE(w->tiLock->isActive());
+    EXPECT_FALSE(w->cbLock->isChecked());
+}
+
+TEST_F(SistemLocks, ALostConnectionStopsTheAutomaticRefresh)
+{
+    openLocks("");
+    w->cbLock->setChecked(true);
+    f.server->dropConnections();
+    EXPECT_FALSE(f.window->osOracle->checkConnection());
+    EXPECT_FALSE(w->tiLock->isActive());
+    EXPECT_FALSE(w->cbLock->isChecked());
+    EXPECT_FALSE(f.window->mnSistem->isEnabled());
+}
+
+} // namespace
