@@ -1,5 +1,7 @@
 #include "sqleditor/core/shell/serverversion.h"
 
+#include <QStringList>
+
 ServerVersion parseVersionText(const QString& text)
 {
     ServerVersion version;
