@@ -1,5 +1,7 @@
 #include "common/serverversion.h"
 
+#include <QStringList>
+
 ServerVersion parseVersionText(const QString& text)
 {
     ServerVersion version;

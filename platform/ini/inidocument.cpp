@@ -2,20 +2,10 @@
 
 namespace {
 
+// A byte-order mark left inside the text (files joined together) is as invisible as a blank.
 bool isBlank(QChar c)
 {
-    return c == u' ' || c == u'\t';
-}
-
-QString trimBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text.at(begin)))
-        ++begin;
-    while (end > begin && isBlank(text.at(end - 1)))
-        --end;
-    return text.sliced(begin, end - begin).toString();
+    return c == u' ' || c == u'\t' || c == QChar(0xFEFF);
 }
 
 bool sameName(const QString& a, const QString& b)
@@ -26,6 +16,17 @@ bool sameName(const QString& a, const QString& b)
 } // namespace
 
 IniDocument::IniDocument(QStringList lines) : lines_(std::move(lines)) {}
+
+QString IniDocument::trimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(text.at(end - 1)))
+        --end;
+    return text.sliced(begin, end - begin).toString();
+}
 
 IniDocument::Line IniDocument::parse(const QString& text)
 {

@@ -7,11 +7,15 @@
 
 // The lines of an INI file, read and changed in place. Lines it does not understand, comments and blank lines
 // stay as they are. Of a section or key that occurs more than once, the first occurrence is read and changed.
+// Blanks, tabs and byte-order marks (U+FEFF) around names do not count.
 class IniDocument {
 public:
     explicit IniDocument(QStringList lines = {});
 
     const QStringList& lines() const { return lines_; }
+
+    // The text without the blanks, tabs and byte-order marks at either end.
+    static QString trimBlanks(QStringView text);
 
     // The text after "=" of the key's line, as it stands in the file.
     std::optional<QString> rawValue(const QString& section, const QString& key) const;

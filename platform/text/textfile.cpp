@@ -27,6 +27,14 @@ bool validUtf8(QByteArrayView bytes)
     return !decoder.hasError();
 }
 
+// Every character the bytes hold: a leading U+FEFF is text here, the byte-order mark is already off.
+QString utf8Text(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
 QString fileError(const QString& path, const QString& action, const QString& reason)
 {
     return QStringLiteral("Cannot %1 the file \"%2\": %3").arg(action, path, reason);
@@ -78,7 +86,7 @@ TextList decode(const QByteArray& bytes)
         list.format.byteOrderMark = bytes.startsWith(kUtf8Bom);
         const QByteArrayView body = list.format.byteOrderMark ? QByteArrayView(bytes).sliced(kUtf8Bom.size())
                                                               : QByteArrayView(bytes);
-        text = QString::fromUtf8(body);
+        text = utf8Text(body);
     } else {
         text = Windows1250::decode(bytes);
     }
@@ -128,6 +136,9 @@ QByteArray encode(const QStringList& lines, const TextFormat& format, TextFormat
         }
     }
     if (used.encoding == TextEncoding::Utf8) {
+        // A first character U+FEFF would be taken for the byte-order mark on reading; a mark before it keeps it.
+        if (text.startsWith(QChar(0xFEFF)))
+            used.byteOrderMark = true;
         bytes = text.toUtf8();
         if (used.byteOrderMark)
             bytes.prepend(kUtf8Bom);

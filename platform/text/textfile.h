@@ -35,7 +35,9 @@ public:
 // Windows-1250 text holding characters the code page cannot carry, or whose Windows-1250 bytes would happen to
 // form valid UTF-8, is written as UTF-8, so nothing is lost or misread.
 // Lines end at CR LF, LF or a lone CR; the first line end found sets the style used on writing. Every line is
-// written with a line end after it.
+// written with a line end after it. One UTF-8 byte-order mark is taken off; whatever follows it, a second mark
+// included (as U+FEFF), is the text. A UTF-8 text starting with U+FEFF is written with a mark before it, so
+// reading gives the U+FEFF back.
 namespace TextFile {
 
 // True when bytes are UTF-8 by the rule above.

@@ -64,6 +64,46 @@ QStringList MacroFile::lines() const
     return out;
 }
 
+namespace {
+
+bool startsMacro(const QString& line)
+{
+    return line.startsWith(u'#') || line.startsWith(u'/');
+}
+
+bool hasLineBreak(const QString& text)
+{
+    return text.contains(u'\r') || text.contains(u'\n');
+}
+
+// The first line of the macro's text that would start another macro, or a line break in its name.
+std::optional<MacroProblem> problemOf(MacroProblem::Kind kind, const QString& name, const QString& text)
+{
+    if (hasLineBreak(name))
+        return MacroProblem{kind, name, 0, name};
+    const QStringList lines = macroTextLines(text);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (startsMacro(lines.at(i)))
+            return MacroProblem{kind, name, int(i + 1), lines.at(i)};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<MacroProblem> MacroFile::unwritable() const
+{
+    for (const QString& line : looseLines)
+        if (startsMacro(line) || hasLineBreak(line))
+            return MacroProblem{MacroProblem::Kind::Loose, line, 0, line};
+    for (const ShortcutMacro& macro : shortcuts)
+        if (auto problem = problemOf(MacroProblem::Kind::Shortcut, macro.key, macro.text))
+            return problem;
+    for (const PopupMacro& macro : popups)
+        if (auto problem = problemOf(MacroProblem::Kind::Popup, macro.caption, macro.text))
+            return problem;
+    return std::nullopt;
+}
+
 std::optional<MacroFile> MacroFile::load(const QString& path)
 {
     if (!QFileInfo(path).isFile())

@@ -22,6 +22,15 @@ struct PopupMacro {
     bool operator==(const PopupMacro&) const = default;
 };
 
+// A macro that would read back differently from the file, which has no escape: a line of its text that
+// begins with "#" or "/" would start another macro, a line break in its key or caption would split its head.
+struct MacroProblem {
+    enum class Kind { Loose, Shortcut, Popup } kind = Kind::Shortcut;
+    QString name;   // the key or caption (the line itself for a loose line)
+    int line = 0;   // the line of the text, from 1; 0 for the key or caption
+    QString text;   // that line
+};
+
 struct MacroFile {
     // Lines before the first macro belong to no macro; they are kept and written back first.
     QStringList looseLines;
@@ -34,6 +43,9 @@ struct MacroFile {
     // Loose lines, then the shortcut macros, then the pop-up macros, each head line followed by the
     // lines of its text.
     QStringList lines() const;
+    // The first macro whose lines() would not parse back as it is (a text's line ends read back as CR LF);
+    // nothing when every macro would.
+    std::optional<MacroProblem> unwritable() const;
 
     // Reads the file (UTF-8 when its bytes are valid UTF-8, else Windows-1250); nothing when it does
     // not exist or cannot be read.

@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 TFmSetup* FmSetup = nullptr;
 
 namespace {
@@ -516,6 +518,9 @@ void TFmSetup::setTexts()
     nizMacro = "Macro";
     nizMcrOK = "ShortCuts/Macros successfuly saved";
     nizMcrErr = "Error on Writing to file ";
+    nizMcrLine = "Macro \"%1\" not saved: line %2 of its text (\"%3\") begins with # or /, so it would start a new "
+                 "macro when the file is read. Indent the line or change its first character.";
+    nizMcrName = "Macro \"%1\" not saved: its key or caption holds a line break.";
     nizErrNiTabele = "Parameter table MIVO_UTIL.TARVELOSYS doesn't exists";
     nizTabNOK = "After # there must be a valid number";
     edDesc->setToolTip("You can type Tabulator as   #9");
@@ -527,6 +532,9 @@ void TFmSetup::setTexts()
     nizMacro = "Makroji";
     nizMcrOK = "Okrajšave/Makroji uspešno shranjeni";
     nizMcrErr = "Napaka pri shranjevanje v datoteko:  ";
+    nizMcrLine = "Makro \"%1\" ni shranjen: vrstica %2 besedila (\"%3\") se začne z # ali /, zato bi ob branju "
+                 "datoteke začela nov makro. Vrstico zamaknite ali spremenite njen prvi znak.";
+    nizMcrName = "Makro \"%1\" ni shranjen: njegova tipka ali naslov vsebuje prelom vrstice.";
     nizErrNiTabele = "Tabela parametrov MIVO_UTIL.TARVELOSYS ne obstaja!";
     nizTabNOK = "Po znaku # mora biti število";
 
@@ -857,8 +865,16 @@ void TFmSetup::spDeleteClick()
 void TFmSetup::spSaveClick()
 {
     const QString name = edShortFile->text();
+    const MacroFile macros = gridMacros();
+    // The file has no escape: what would read back as other macros is not written, the user mends it first.
+    if (const std::optional<MacroProblem> problem = macros.unwritable()) {
+        fmMain.prompts().error(this, problem->line == 0
+                                        ? nizMcrName.arg(problem->name)
+                                        : nizMcrLine.arg(problem->name, QString::number(problem->line), problem->text));
+        return;
+    }
     try {
-        gridMacros().save(name);
+        macros.save(name);
     } catch (const TextFileError&) {
         fmMain.prompts().error(this, nizMcrErr + name + " !");
         return;

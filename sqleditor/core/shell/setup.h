@@ -153,6 +153,8 @@ public:
     QString nizMacro;
     QString nizMcrOK;
     QString nizMcrErr;
+    QString nizMcrLine;   // a macro text line that would start another macro: name, line number, line
+    QString nizMcrName;   // a key or caption holding a line break: name
     QString nizErrNiTabele;
     QString nizTabNOK;
 

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QStringMatcher>
 
 namespace {
 
@@ -101,6 +102,21 @@ QString plainLiveQuery(QString t)
     return t.left(nameEnd) + QLatin1String(" xxx") + qualifyWithAlias(t.mid(nameEnd), table);
 }
 
+// True when the format element (ASCII capitals) stands at index of text, in any case. Only ASCII letters are
+// compared, so a letter whose capital is longer ("ß", ligatures) never moves the index.
+bool startsWithElement(const QString& text, qsizetype index, QLatin1String element)
+{
+    if (text.size() - index < element.size())
+        return false;
+    for (qsizetype k = 0; k < element.size(); ++k) {
+        const char16_t c = text.at(index + k).unicode();
+        const char16_t upper = c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+        if (upper != char16_t(element.at(k).unicode()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void FileDirName(const QString& niz, QString& fileName, QString& fileDir)
@@ -114,19 +130,24 @@ QString zamenjaj(const QString& text, const QString& oldWord, const QString& new
 {
     if (oldWord.isEmpty())
         return text;
+    const QStringMatcher matcher(oldWord, Qt::CaseInsensitive);
     QString result;
-    QString rest = text;
+    result.reserve(text.size());
+    qsizetype from = 0;
     for (;;) {
-        const qsizetype at = rest.indexOf(oldWord, 0, Qt::CaseInsensitive);
+        const qsizetype at = matcher.indexIn(text, from);
         if (at < 0) {
-            result += rest;
+            result += QStringView(text).sliced(from);
             return result;
         }
-        if (at > 0 && isWordBoundary(rest.at(at - 1)))
-            result += rest.left(at) + newWord;
-        else
-            result += rest.left(at + oldWord.size());
-        rest = rest.mid(at + oldWord.size());
+        // An occurrence right after the previous one stays, as one at the very start does.
+        if (at > from && isWordBoundary(text.at(at - 1))) {
+            result += QStringView(text).sliced(from, at - from);
+            result += newWord;
+        } else {
+            result += QStringView(text).sliced(from, at - from + oldWord.size());
+        }
+        from = at + oldWord.size();
     }
 }
 
@@ -231,11 +252,12 @@ QString qtDateFormat(const QString& oracleFormat)
     auto flushLiteral = [&] {
         if (literal.isEmpty())
             return;
-        bool plain = std::none_of(literal.begin(), literal.end(), [](QChar c) { return c.isLetter(); });
-        result += plain ? literal : QLatin1Char('\'') + literal + QLatin1Char('\'');
+        const bool plain = std::none_of(literal.begin(), literal.end(),
+                                        [](QChar c) { return c.isLetter() || c == QLatin1Char('\''); });
+        result += plain ? literal
+                        : QLatin1Char('\'') + literal.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
         literal.clear();
     };
-    const QString upper = oracleFormat.toUpper();
     qsizetype i = 0;
     while (i < oracleFormat.size()) {
         if (oracleFormat.at(i) == QLatin1Char('"')) {
@@ -248,7 +270,7 @@ QString qtDateFormat(const QString& oracleFormat)
         bool matched = false;
         for (const auto& [oracle, qt] : elements) {
             const QLatin1String element(oracle);
-            if (upper.mid(i, element.size()) == element) {
+            if (startsWithElement(oracleFormat, i, element)) {
                 flushLiteral();
                 result += QLatin1String(qt);
                 i += element.size();

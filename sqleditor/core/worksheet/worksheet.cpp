@@ -16,6 +16,8 @@
 #include "sqleditor/core/shell/macros.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/worksheet/getpict.h"
+#include "sqleditor/core/shell/prompts.h"
+#include "sqleditor/core/worksheet/wsbuilders.h"
 #include "sqleditor/core/worksheet/wsstatement.h"
 #include "sqleditor/core/worksheet/wstools.h"
 
@@ -31,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -924,19 +927,12 @@ void TfmWorkSheet::showElapsed(bool final)
 
 void TfmWorkSheet::editorText(const QString& text)
 {
-    meWork->setText(text);
+    meWork->setText(editorLineBreaks(text));
 }
 
 QStringList TfmWorkSheet::editorLines() const
 {
-    QStringList lines = meWork->text().split(QLatin1Char('\n'));
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    return worksheetLines(meWork->text());
 }
 
 void TfmWorkSheet::setTransactionButtons(bool on)

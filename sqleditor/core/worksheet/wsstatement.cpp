@@ -4,12 +4,42 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
+// The length of the line end at i: 2 for CR LF, 1 for a lone CR or LF, 0 when no line ends there.
+int lineEndAt(const QString& text, qsizetype i)
+{
+    if (text.at(i) == QLatin1Char('\n'))
+        return 1;
+    if (text.at(i) != QLatin1Char('\r'))
+        return 0;
+    return i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n') ? 2 : 1;
+}
+
 QString twoDigits(qint64 value)
 {
     return QString::number(value).rightJustified(2, QLatin1Char('0'));
 }
 
 } // namespace
+
+QStringList worksheetLines(const QString& editorText)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < editorText.size()) {
+        const int end = lineEndAt(editorText, i);
+        if (end == 0) {
+            ++i;
+            continue;
+        }
+        lines.append(editorText.sliced(start, i - start));
+        i += end;
+        start = i;
+    }
+    if (start < editorText.size() || lines.isEmpty())
+        lines.append(editorText.sliced(start));
+    return lines;
+}
 
 QString worksheetText(const QStringList& editorLines)
 {
@@ -22,36 +52,38 @@ QString worksheetText(const QStringList& editorLines)
 PreparedStatement prepareStatement(const QString& text)
 {
     PreparedStatement prepared;
-    int i = 0;
-    int lineStart = 0;
-    const int n = int(text.size());
+    qsizetype i = 0;
+    qsizetype lineStart = 0;
+    const qsizetype n = text.size();
+    auto nextLine = [&](qsizetype lineEnd) {
+        i = lineEnd + lineEndAt(text, lineEnd);
+        ++prepared.skippedLines;
+        lineStart = i;
+    };
     for (;;) {
         while (i < n) {
-            if (text.at(i) == QLatin1Char(' ')) {
+            if (text.at(i) == QLatin1Char(' '))
                 ++i;
-            } else if (text.at(i) == QLatin1Char('\r')) {
-                i += 2;
-                ++prepared.skippedLines;
-                lineStart = i;
-            } else {
+            else if (lineEndAt(text, i) > 0)
+                nextLine(i);
+            else
                 break;
-            }
         }
-        if (i >= n || !QStringView(text).mid(i).startsWith(QLatin1String("--")))
+        if (i >= n || !QStringView(text).sliced(i).startsWith(QLatin1String("--")))
             break;
-        const int cr = int(text.indexOf(QLatin1Char('\r'), i));
-        if (cr < 0) {
+        qsizetype end = i;
+        while (end < n && lineEndAt(text, end) == 0)
+            ++end;
+        if (end >= n) {
             i = n;
             break;
         }
-        i = cr + 2;
-        ++prepared.skippedLines;
-        lineStart = i;
+        nextLine(end);
     }
     if (i >= n)
         return prepared;
-    prepared.text = text.mid(i);
-    prepared.skippedColumns = i - lineStart;
+    prepared.text = text.sliced(i);
+    prepared.skippedColumns = int(i - lineStart);
     return prepared;
 }
 

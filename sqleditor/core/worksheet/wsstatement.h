@@ -6,11 +6,16 @@
 // The worksheet's handling of one statement text, apart from any window: what is sent to the server,
 // the DESC shortcut, the statement kind, the error display with its marker line and the elapsed time.
 
+// The lines of the editor's text: CR LF, a lone CR and a lone LF each end a line, so that text from the
+// editor, the history and files counts its lines as the server does once it is sent with uniform line ends.
+// A line end at the very end starts no further line; an empty text is one empty line.
+QStringList worksheetLines(const QString& editorText);
+
 // The editor's lines as one text, each line ended by CR LF.
 QString worksheetText(const QStringList& editorLines);
 
-// The statement sent for an editor text: leading blanks, line breaks and whole comment lines ("--")
-// removed, nothing else changed (a closing ";" is kept). `skippedLines` is the number of editor lines
+// The statement sent for an editor text: leading blanks, line ends (CR LF, or a lone CR or LF) and whole
+// comment lines ("--") removed, nothing else changed (a closing ";" is kept). `skippedLines` is the number of editor lines
 // removed in front and `skippedColumns` the blanks removed from the front of the first kept line, so that
 // the server's line and position (counted in the text sent) map back onto the editor's text.
 struct PreparedStatement {

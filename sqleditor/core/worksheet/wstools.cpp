@@ -11,6 +11,7 @@
 #include "sqleditor/core/worksheet/worksheet.h"
 #include "sqleditor/core/worksheet/wshelppage.h"
 #include "sqleditor/core/worksheet/wsprocpage.h"
+#include "sqleditor/core/worksheet/wsstatement.h"
 #include "sqleditor/core/worksheet/wstablepage.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -249,10 +250,7 @@ void TWsEditorTools::replaceEditorText(const QString& text)
 
 QStringList TWsEditorTools::editorLines() const
 {
-    QStringList lines = editorLineBreaks(m_sheet.meWork->text()).split(QStringLiteral("\r\n"));
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    return worksheetLines(m_sheet.meWork->text());
 }
 
 bool TWsEditorTools::eventFilter(QObject* watched, QEvent* event)

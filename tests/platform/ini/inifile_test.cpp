@@ -98,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"first_of_a_section_twice", kSample, "MONITOR", "Later", "<default>"},
         ReadCase{"key_before_any_section", kSample, "", "orphan", "<default>"},
         ReadCase{"windows1250_file", QByteArray("[A]\nk=\x9A\xE8\x9E\n"), "A", "k", QStringLiteral("ščž")},
-        ReadCase{"utf8_file", QByteArray("[A]\nk=\xC4\x8D\xE4\xB8\xAD\n"), "A", "k", QStringLiteral("č中")}),
+        ReadCase{"utf8_file", QByteArray("[A]\nk=\xC4\x8D\xE4\xB8\xAD\n"), "A", "k", QStringLiteral("č中")},
+        ReadCase{"section_after_three_byte_order_marks", QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[A]\nk=1\n"), "A",
+                 "k", "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class IniStructure : public IniTest, public ::testing::Test {};
@@ -264,7 +266,8 @@ TEST_F(IniFailure, NamesThatWouldCorruptTheFileAreRefused)
 {
     IniFile ini = fileWith("[S]\na=1\n");
     for (const auto& [section, key] : std::vector<std::pair<QString, QString>>{
-             {"", "k"}, {"S", ""}, {"S", "a=b"}, {"S", "[T]"}, {"S", ";k"}, {"S\nT", "k"}, {"S", "k\r"}})
+             {"", "k"}, {"S", ""}, {"S", "a=b"}, {"S", "[T]"}, {"S", ";k"}, {"S\nT", "k"}, {"S", "k\r"},
+             {"S", "\uFEFF[T]"}, {"\uFEFF", "k"}})
         EXPECT_NE(errorOf([&] { ini.writeString(section, key, "x"); }), "<no error>")
             << section.toStdString() << " / " << key.toStdString();
     EXPECT_EQ(readBytes(filePath()), QByteArray("[S]\na=1\n"));
@@ -306,6 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"section_twice", "[S]\na=1\n[T]\nb=2\n[S]\na=3\nc=4\n"},
         BadInputCase{"nul_and_binary", QByteArray("[S]\na=x\0y\n\x01\x02\x80\x81\n[B]\nz=\0\n", 26)},
         BadInputCase{"mixed_line_ends", "[S]\r\na=1\nb=2\r\r\n[T]\nc=3\r\n"},
+        BadInputCase{"two_byte_order_marks", "\xEF\xBB\xBF\xEF\xBB\xBF[A]\na=1\n[S]\nb=2\n"},
+        BadInputCase{"three_byte_order_marks", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[A]\na=1\n[S]\nb=2\n"},
         BadInputCase{"ten_megabyte_value", "[S]\nbig=" + QByteArray(10 * 1024 * 1024, 'x') + "\n[T]\nc=3\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 

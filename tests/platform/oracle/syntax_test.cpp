@@ -63,6 +63,11 @@ TEST(TnsNames, ReadsEveryAliasOfRealFiles)
         {"IFILE = /etc/oracle/other.ora\nDEV =\n(DESCRIPTION=(ADDRESS=(HOST=c)))\n", {"DEV"}},
         {"dup=(a=1)\nDUP=(a=2)\n", {"DUP"}},
         {"", {}},
+        // stray text between entries is skipped; the alias that begins the next line is read whole
+        {"A=(x=1))\n\nPROD=(x=2)\n", {"A", "PROD"}},
+        {"A=(x=1)\r\n)\r\nPROD =\r\n  (x=2)\r\n", {"A", "PROD"}},
+        {"leftover words\nPROD=(x=1)\n", {"PROD"}},
+        {"A,\n  B,\nC = (x=1)\nD\n  = (x=2)\n", {"A", "B", "C", "D"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(oracle::parseTnsAliases(QString::fromUtf8(c.text)), c.aliases) << c.text;

@@ -43,6 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"utf8", "\xC4\x8D\xC5\xA1\n", {QStringLiteral("čš")}, {u8, false, kLf}},
         DecodeCase{"windows1250", "\xE8\x9A\n", {QStringLiteral("čš")}, {cp, false, kLf}},
         DecodeCase{"utf8_bom_with_ascii", "\xEF\xBB\xBFselect\r\n", {"select"}, {u8, true, kCrLf}},
+        DecodeCase{"second_mark_is_text", "\xEF\xBB\xBF\xEF\xBB\xBFx\n", {QStringLiteral("\uFEFFx")}, {u8, true, kLf}},
+        DecodeCase{"three_marks", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[A]\n",
+                   {QStringLiteral("\uFEFF\uFEFF[A]")}, {u8, true, kLf}},
         DecodeCase{"invalid_utf8_after_valid", "\xC4\x8D\xE8\n", {QStringLiteral("ÄŤč")}, {cp, false, kLf}},
         DecodeCase{"nul_inside", QByteArray("a\0b\n", 4), {QString::fromUtf16(u"a\0b", 3)}, {cp, false, kLf}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -124,6 +127,18 @@ TEST_F(TextFiles, LoadReadsWhatSaveWrote)
     EXPECT_EQ(loaded.lines, lines);
     EXPECT_EQ(loaded.format, written);
     EXPECT_EQ(loaded.format, (TextFormat{u8, false, kCrLf}));
+}
+
+TEST_F(TextFiles, ATextStartingWithAByteOrderMarkCharacterKeepsIt)
+{
+    const QStringList lines{QStringLiteral("\uFEFFselect"), QStringLiteral("\uFEFF")};
+    for (const TextFormat& format : {TextFormat{u8, false, kLf}, TextFormat{cp, false, kCrLf}}) {
+        const QString file = path("mark.txt");
+        QFile::remove(file);
+        EXPECT_TRUE(TextFile::save(file, lines, format).byteOrderMark);
+        EXPECT_EQ(TextFile::load(file).lines, lines);
+        EXPECT_EQ(readBytes(file).left(6), QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"));
+    }
 }
 
 TEST_F(TextFiles, FailuresNameTheFileAndLeaveItIntact)

@@ -62,6 +62,35 @@ TEST(MacroFileLines, TextLinesEndAtAnyLineBreak)
     EXPECT_EQ(file.lines(), (QStringList{"/Mixed", "a", "b", "c", "d"}));
 }
 
+TEST(MacroFileProblems, NamesTheMacroAndTheLineThatWouldReadBackAsAnotherMacro)
+{
+    using Kind = MacroProblem::Kind;
+    const struct {
+        const char* name;
+        MacroFile file;
+        std::optional<MacroProblem> problem;
+    } cases[] = {
+        {"clean", {{"-- loose"}, {{"1", "select 1\r\n  /"}}, {{"P", "a/b\r\n #x"}}}, std::nullopt},
+        {"block_end_in_popup", {{}, {{"1", "x"}}, {{"P", "begin\r\nnull;\r\nend;\r\n/\r\n"}}},
+         MacroProblem{Kind::Popup, "P", 4, "/"}},
+        {"hash_after_lone_line_feed", {{}, {{"k", "a\n#b"}}, {}}, MacroProblem{Kind::Shortcut, "k", 2, "#b"}},
+        {"line_break_in_key", {{}, {{"a\rb", "x"}}, {}}, MacroProblem{Kind::Shortcut, "a\rb", 0, "a\rb"}},
+        {"loose_line_that_starts_a_macro", {{"#1"}, {}, {}}, MacroProblem{Kind::Loose, "#1", 0, "#1"}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<MacroProblem> problem = c.file.unwritable();
+        ASSERT_EQ(problem.has_value(), c.problem.has_value()) << c.name;
+        if (problem) {
+            EXPECT_EQ(problem->kind, c.problem->kind) << c.name;
+            EXPECT_EQ(problem->name, c.problem->name) << c.name;
+            EXPECT_EQ(problem->line, c.problem->line) << c.name;
+            EXPECT_EQ(problem->text, c.problem->text) << c.name;
+        } else {
+            EXPECT_EQ(MacroFile::parse(c.file.lines()), c.file) << c.name;
+        }
+    }
+}
+
 TEST(MacroFileDisk, SavedFileLoadsAsTheSameMacrosWithSlovenianLetters)
 {
     QTemporaryDir dir;

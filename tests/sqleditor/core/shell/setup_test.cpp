@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -342,6 +343,59 @@ TEST_F(SetupDialog, MacroGridsReadEditAndSaveTheMacroFile)
     EXPECT_EQ(TextFile::load(dir.filePath("NEW.MCR")).lines,
               (QStringList{"#1", "select sysdate from dual", "#2", "commit;", "/New", "x", "/Loop", "for r in c loop",
                            "  null;", "end loop;"}));
+}
+
+// The file has no escape: a text line beginning with "#" or "/" (the "/" that ends a PL/SQL block) would read
+// back as another macro. Such a macro is refused with its name and line, the dialog stays open, and every
+// macro that is saved reloads as it was.
+TEST_F(SetupDialog, MacrosThatWouldReadBackDifferentlyAreRefusedOthersReloadAsTheyWere)
+{
+    const struct {
+        const char* name;
+        bool popup;
+        QString head;
+        QString text; // as typed: line feeds
+        QString refusal;
+    } cases[] = {
+        {"block_end", true, "Block", "begin\n  null;\nend;\n/",
+         "Macro \"Block\" not saved: line 4 of its text (\"/\") begins with # or /, so it would start a new macro "
+         "when the file is read. Indent the line or change its first character."},
+        {"hash_line", false, "k", "select 1\r\n#2 from dual",
+         "Macro \"k\" not saved: line 2 of its text (\"#2 from dual\") begins with # or /, so it would start a new "
+         "macro when the file is read. Indent the line or change its first character."},
+        {"line_break_in_caption", true, "Two\nlines", "x",
+         "Macro \"Two\nlines\" not saved: its key or caption holds a line break."},
+        {"indented_block_end", true, "Block", "begin\n  null;\nend;\n /\n", ""},
+        {"slash_and_hash_inside", false, "d", "select a/b from t -- #1\r\n  /", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFmSetup& setup = open();
+        if (c.popup) {
+            menuItem("Macros-PopUp")->trigger();
+            setup.sgMC->setCurrentCell(0, 0);
+            setup.sgMC->item(0, 0)->setText(c.head);
+            setup.meMacro->setPlainText(c.text);
+        } else {
+            menuItem("ShortCuts")->trigger();
+            setup.sgMacro->item(0, 0)->setText(c.head);
+            setup.sgMacro->item(0, 1)->setText(c.text);
+        }
+        const QString file = dir.filePath(QString::fromUtf8(c.name) + ".MCR");
+        type(setup.edShortFile, file);
+        messages.clear();
+        QTest::mouseClick(setup.spSave, Qt::LeftButton);
+
+        EXPECT_TRUE(setup.isVisible());
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(messages, QStringList{c.refusal});
+            EXPECT_FALSE(QFile::exists(file));
+        } else {
+            EXPECT_EQ(messages, QStringList{"ShortCuts/Macros successfuly saved"});
+            EXPECT_EQ(MacroFile::load(file), setup.gridMacros());
+        }
+        delete dialog.data();
+    }
 }
 
 TEST_F(SetupDialog, MacroFileThatCannotBeWrittenIsReported)

@@ -44,6 +44,8 @@ TEST(Zamenjaj, ReplacesOnlyAfterAWordBoundary)
         {"a=VESK.x\nVESK.y", "a=IKOR1.x\nIKOR1.y"},
         {"VESK.VESK.x", "VESK.VESK.x"},
         {"no match here", "no match here"},
+        {"x VESK.VESK.y (vesk.", "x IKOR1.VESK.y (IKOR1."},
+        {"straße VESK.t", "straße IKOR1.t"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(zamenjaj(QString::fromUtf8(c.input), "VESK.", "IKOR1."), QString::fromUtf8(c.expected))
@@ -126,6 +128,11 @@ TEST(QtDateFormat, MapsOracleDateFormats)
         {"YYYY-MM-DD", "yyyy-MM-dd"},
         {"DD-MON-RR", "dd-MMM-yy"},
         {"YYYY-MM-DD\"T\"HH24:MI", "yyyy-MM-dd'T'HH:mm"},
+        // letters whose capitals are longer move no later field
+        {"\"ß\"DD.MM.YYYY", "'ß'dd.MM.yyyy"},
+        {"DD.ﬀ.YYYY HH24:MI", "dd'.ﬀ.'yyyy HH:mm"},
+        {"ßſſ DD", "'ßſſ 'dd"},
+        {"\"it's\" DD", "'it''s 'dd"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(qtDateFormat(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;

@@ -493,6 +493,25 @@ TEST_F(WorksheetStoredHistory, TheRingStartsWithTheStoredHistoryNewestFirst)
     EXPECT_EQ(sheet->meWork->text(), "select 1 x from dual"); // nothing older
 }
 
+TEST_F(WorksheetStoredHistory, TextWithLoneCarriageReturnsIsSentWholeAndMarkedOnItsLine)
+{
+    histories["SCOTT"] = historyOf("SCOTT", "1", {{1, "\rselect abc\r  from emp"}});
+    server().onPattern("^select abc").fails(904, "\"ABC\": invalid identifier", 7);
+    const QStringList shown{"", "select abc", "       ***", "  from emp", "", "", "ORA-00904: \"ABC\": invalid identifier"};
+    open();
+    runAndWait("\rselect abc\r  from emp"); // as it stands in the editor
+    EXPECT_EQ(executedMatching("select abc").value(0).sql, "select abc\n  from emp\n");
+    EXPECT_EQ(lines(sheet->meRespError), shown);
+
+    sheet->meWork->clear();
+    QTest::keyClick(sheet->meWork, Qt::Key_P, Qt::ControlModifier); // recalled from the stored history
+    EXPECT_EQ(sheet->meWork->text(), "\r\nselect abc\r\n  from emp");
+    QTest::keyClick(sheet->meWork, Qt::Key_F9);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(executedMatching("select abc").value(1).sql, "select abc\n  from emp\n");
+    EXPECT_EQ(lines(sheet->meRespError), shown);
+}
+
 TEST_F(WorksheetStoredHistory, ABrokenLastSlotIsRepairedOnceAndTheWindowOpens)
 {
     // The repair is written but the rows still read broken: the second reading takes them as they are.

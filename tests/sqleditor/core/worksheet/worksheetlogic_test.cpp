@@ -23,6 +23,9 @@ TEST(WorksheetStatement, SendsTheTextWithoutItsLeadingBlanksAndCommentLines)
         {"only comments", "-- one\r\n\r\n-- two\r\n", "", 3, 0},
         {"comment without line end", "-- one", "", 1, 0},
         {"tab ends the skipping", "\tselect 1\r\n", "\tselect 1\r\n", 0, 0},
+        {"lone carriage return", "\rselect 1", "select 1", 1, 0},
+        {"lone line feeds", "\n\n  select 1\n", "select 1\n", 2, 2},
+        {"comment ended by a lone carriage return", "-- c\r select 1", "select 1", 1, 1},
     };
     for (const PrepareCase& c : cases) {
         const PreparedStatement prepared = prepareStatement(c.text);
@@ -31,6 +34,24 @@ TEST(WorksheetStatement, SendsTheTextWithoutItsLeadingBlanksAndCommentLines)
             EXPECT_EQ(prepared.skippedLines, c.skippedLines) << c.name;
             EXPECT_EQ(prepared.skippedColumns, c.skippedColumns) << c.name;
         }
+    }
+}
+
+TEST(WorksheetStatement, EveryKindOfLineEndEndsAnEditorLine)
+{
+    const struct {
+        QString text;
+        QStringList lines;
+    } cases[] = {
+        {"", {""}},
+        {"select 1", {"select 1"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\nc\r\n\r\n", {"a", "b", "c", ""}},
+        {"\rselect", {"", "select"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(worksheetLines(c.text), c.lines) << c.text.toStdString();
+        EXPECT_EQ(worksheetLines(worksheetText(c.lines)), c.lines) << c.text.toStdString();
     }
 }
 

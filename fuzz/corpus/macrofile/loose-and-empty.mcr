@@ -1,0 +1,7 @@
+-- my macros
+
+#s
+select è
+ /
+#
+/

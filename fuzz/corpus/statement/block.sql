@@ -1,0 +1,4 @@
+begin
+  null; -- end
+end;
+/

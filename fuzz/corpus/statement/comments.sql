@@ -1,0 +1,4 @@
+-- salaries
+
+   select abc
+  from emp
