@@ -155,8 +155,8 @@ std::unique_ptr<DriverStatement> Query::run(const QString& sql, const QList<Vari
     }
     if (m_debug)
         showDebug(sql, binds);
-    auto lock = session.lockCalls();
     try {
+        auto lock = lockForCall(session);
         std::unique_ptr<DriverStatement> statement = session.connection().prepare(sql, kind);
         for (const Variables::Variable& v : binds) {
             VariableType type = v.type;
@@ -172,9 +172,31 @@ std::unique_ptr<DriverStatement> Query::run(const QString& sql, const QList<Vari
         statement->execute();
         return statement;
     } catch (const OracleError& error) {
+        noteFailure(error);
         setErrorPosition(sql, error);
         session.raise(error);
     }
+}
+
+void Query::breakExecution()
+{
+    m_breakRequested = true;
+    if (Session* s = session())
+        s->breakCall(this);
+}
+
+CallLock Query::lockForCall(Session& session)
+{
+    CallLock lock = session.lockCalls(this);
+    if (m_breakRequested.exchange(false))
+        throw OracleError::server(OracleError::UserCancelled, QStringLiteral("user requested cancel of current operation"));
+    return lock;
+}
+
+void Query::noteFailure(const OracleError& error)
+{
+    if (error.code() == OracleError::UserCancelled)
+        m_breakRequested = false;
 }
 
 void Query::readOutValues(DriverStatement& statement)
@@ -235,13 +257,15 @@ void Query::fetchBatch()
     if (!m_statement || m_exhausted)
         return;
     Session& session = requireSession();
-    auto lock = session.lockCalls();
     try {
+        auto lock = lockForCall(session);
         const int n = m_statement->fetch(m_rows, queryBatchRows);
         m_exhausted = n < queryBatchRows;
         m_rowsProcessed = m_statement->rowsProcessed();
     } catch (const OracleError& error) {
-        m_statement.reset();
+        noteFailure(error);
+        if (!error.isSessionBusy()) // a busy session keeps the cursor for a later fetch
+            m_statement.reset();
         session.raise(error);
     }
 }

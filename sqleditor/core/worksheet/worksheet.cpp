@@ -112,7 +112,7 @@ TfmWorkSheet::TfmWorkSheet(TfmMain& context, QWidget* parent)
 TfmWorkSheet::~TfmWorkSheet()
 {
     if (m_worker) {
-        currDataBase->breakExecution();
+        breakStatement();
         m_worker->wait();
     }
     if (QApplication::overrideCursor() && m_waitCursor)
@@ -548,7 +548,7 @@ void TfmWorkSheet::FormClose()
         return;
     try {
         if (m_worker) {
-            currDataBase->breakExecution();
+            breakStatement();
             m_worker->wait();
         }
         if (currDataBase->connected() && (currDataBase->inTransaction() || btCommit->isEnabled() ||
@@ -676,10 +676,17 @@ void TfmWorkSheet::breakRun()
     tiCas->stop();
     if (running())
         showElapsed(true);
-    currDataBase->breakExecution();
+    breakStatement();
     spExe->setToolTip(nizSpExeHint);
     spExe->setChecked(false);
     pTipkaF9 = false;
+}
+
+void TfmWorkSheet::breakStatement()
+{
+    // Only this window's statement: another window's call on the shared session runs on.
+    quDynWork->breakExecution();
+    quDynQuery->breakExecution();
 }
 
 void TfmWorkSheet::setIdle()
@@ -695,6 +702,8 @@ void TfmWorkSheet::startRun()
 {
     spExe->setToolTip(nizSpExeHintBreak);
     pTipkaF9 = false;
+    quDynWork->clearBreak();
+    quDynQuery->clearBreak();
     if (mmDBMS_Output->isChecked())
         currDataBase->enableServerOutput(100000);
     const QString text = worksheetText(editorLines());
