@@ -201,16 +201,18 @@ int DataSet::fetchMore()
     if (!canFetchMore() || m_fetching)
         return 0;
     Session& session = requireSession();
-    auto lock = session.lockCalls();
     const int first = m_rows.rowCount();
     m_fetching = true;
     int added = 0;
     try {
+        auto lock = lockForCall(session);
         added = m_statement->fetch(m_rows, m_readBuffer);
         setRowsProcessed(m_statement->rowsProcessed());
     } catch (const OracleError& error) {
+        noteFailure(error);
         m_fetching = false;
-        m_statement.reset();
+        if (!error.isSessionBusy()) // a busy session keeps the cursor for a later fetch
+            m_statement.reset();
         session.raise(error);
     }
     for (int i = 0; i < added; ++i)
@@ -236,13 +238,8 @@ void DataSet::finishFetch()
 
 void DataSet::fetchAll()
 {
-    const quint64 breaks = requireSession().breakCount();
-    while (canFetchMore()) {
+    while (canFetchMore())
         fetchMore();
-        if (requireSession().breakCount() != breaks)
-            requireSession().raise(OracleError::server(OracleError::UserCancelled,
-                                                       QStringLiteral("user requested cancel of current operation")));
-    }
 }
 
 void DataSet::fetchTo(int record)
@@ -257,9 +254,11 @@ void DataSet::close()
         m_closeRequested = true;
         return;
     }
-    std::unique_lock<QRecursiveMutex> lock;
+    // From the user-interface thread while another thread's call runs, the cursor is released without
+    // the lock, as a query's close does.
+    CallLock lock;
     if (session())
-        lock = session()->lockCalls();
+        lock = session()->tryLockCalls();
     if (m_state == State::Inactive && !m_statement) {
         Query::close();
         return;

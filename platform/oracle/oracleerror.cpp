@@ -20,6 +20,11 @@ OracleError OracleError::client(const QString& text)
     return OracleError(ClientError, text);
 }
 
+OracleError OracleError::sessionBusy(const QString& runningIn)
+{
+    return OracleError(SessionBusy, QStringLiteral("A statement is running in %1; wait for it or break it.").arg(runningIn));
+}
+
 bool OracleError::isConnectionLostCode(int code)
 {
     static constexpr int gone[] = {22,   28,   31,   45,    378,   602,   603,   609,   1012,

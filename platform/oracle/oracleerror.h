@@ -23,7 +23,8 @@ public:
         EndOfFileOnChannel = 3113, // connection lost
         NotConnected = 3114,       // connection lost
         ConnectionLostContact = 3135,
-        NoDataFound = 1403
+        NoDataFound = 1403,
+        SessionBusy = -1           // raised by the layer: another thread's call runs on the session
     };
 
     OracleError() = default;
@@ -33,6 +34,9 @@ public:
     static OracleError server(int code, const QString& message, int offset = 0);
     // An error raised by the layer itself (code 0).
     static OracleError client(const QString& text);
+    // The error of a user-interface call that found the session running another thread's statement;
+    // `runningIn` names what runs ("WorkSheet (SCOTT@PROD)").
+    static OracleError sessionBusy(const QString& runningIn);
 
     int code() const { return m_code; }
     QString text() const { return m_text; }
@@ -42,6 +46,7 @@ public:
     // logged on, 03113 end-of-file on channel, ...), or an error the driver marked after the client reported
     // the server connection broken.
     bool isConnectionLost() const;
+    bool isSessionBusy() const { return m_code == SessionBusy; }
     static bool isConnectionLostCode(int code);
     // The same error, known to have ended the session whatever its code.
     OracleError withConnectionLost() const;

@@ -156,9 +156,9 @@ std::unique_ptr<DriverStatement> Query::run(const QString& sql, const QList<Vari
     }
     if (m_debug)
         showDebug(sql, binds);
-    auto lock = session.lockCalls();
-    CallDeadline deadline(session, session.callTimeLimit());
     try {
+        auto lock = lockForCall(session);
+        CallDeadline deadline(session, session.callTimeLimit());
         std::unique_ptr<DriverStatement> statement = session.connection().prepare(sql, kind);
         for (const Variables::Variable& v : binds) {
             VariableType type = v.type;
@@ -174,6 +174,7 @@ std::unique_ptr<DriverStatement> Query::run(const QString& sql, const QList<Vari
         statement->execute();
         return statement;
     } catch (const OracleError& error) {
+        noteFailure(error);
         setErrorPosition(sql, error);
         if (deadline.expired() && error.code() == OracleError::UserCancelled)
             session.raise(OracleError(error.code(), error.text() + QStringLiteral(" (the call ran longer than its "
@@ -181,6 +182,27 @@ std::unique_ptr<DriverStatement> Query::run(const QString& sql, const QList<Vari
                                                                       .arg(session.callTimeLimit())));
         session.raise(error);
     }
+}
+
+void Query::breakExecution()
+{
+    m_breakRequested = true;
+    if (Session* s = session())
+        s->breakCall(this);
+}
+
+CallLock Query::lockForCall(Session& session)
+{
+    CallLock lock = session.lockCalls(this);
+    if (m_breakRequested.exchange(false))
+        throw OracleError::server(OracleError::UserCancelled, QStringLiteral("user requested cancel of current operation"));
+    return lock;
+}
+
+void Query::noteFailure(const OracleError& error)
+{
+    if (error.code() == OracleError::UserCancelled)
+        m_breakRequested = false;
 }
 
 void Query::readOutValues(DriverStatement& statement)
@@ -241,13 +263,15 @@ void Query::fetchBatch()
     if (!m_statement || m_exhausted)
         return;
     Session& session = requireSession();
-    auto lock = session.lockCalls();
     try {
+        auto lock = lockForCall(session);
         const int n = m_statement->fetch(m_rows, queryBatchRows);
         m_exhausted = n < queryBatchRows;
         m_rowsProcessed = m_statement->rowsProcessed();
     } catch (const OracleError& error) {
-        m_statement.reset();
+        noteFailure(error);
+        if (!error.isSessionBusy()) // a busy session keeps the cursor for a later fetch
+            m_statement.reset();
         session.raise(error);
     }
 }

@@ -3,12 +3,14 @@
 #include "platform/oracle/driver.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/rowstore.h"
+#include "platform/oracle/session.h"
 #include "platform/oracle/variables.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -80,6 +82,14 @@ public:
     void setDebug(bool on) { m_debug = on; }
     bool debug() const { return m_debug; }
 
+    // Breaks this query's calls and no other's: its call running on the server fails with ORA-01013, a
+    // call of it waiting for the session's call lock gives up, and a break that comes before its next call
+    // reaches the server is kept and stops that call as it starts. A broken call forgets the break;
+    // clearBreak() forgets one kept from before (a window calls it as it starts a run).
+    void breakExecution();
+    void clearBreak() { m_breakRequested = false; }
+    bool breakRequested() const { return m_breakRequested; }
+
     // The value of a column of the current record (used by Field).
     virtual QVariant currentValue(int column) const;
     virtual void setCurrentValue(int column, const QVariant& value);
@@ -96,6 +106,10 @@ protected:
     void describeFields(const QList<ColumnInfo>& columns);
     void clearFields();
     Session& requireSession() const;
+    // The session's call lock for a call of this query; raises ORA-01013 when the query was broken.
+    CallLock lockForCall(Session& session);
+    // Forgets the break that `error` reports.
+    void noteFailure(const OracleError& error);
     void setErrorPosition(const QString& sql, const OracleError& error);
     void setRowsProcessed(qint64 rows) { m_rowsProcessed = rows; }
     // Receives an opened cursor from a PL/SQL block (DataSet overrides to take the rows).
@@ -119,6 +133,7 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     int m_batchRow = 0;   // current row within m_rows (Query)
     bool m_exhausted = false;
+    std::atomic<bool> m_breakRequested{false};
 };
 
 } // namespace oracle

@@ -4,10 +4,51 @@
 #include "platform/oracle/query.h"
 #include "platform/oracle/tnsnames.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace oracle {
+
+namespace {
+
+thread_local QString runningInName;
+
+bool onUserInterfaceThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+CallLock& CallLock::operator=(CallLock&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_session = std::exchange(other.m_session, nullptr);
+    }
+    return *this;
+}
+
+void CallLock::release()
+{
+    if (m_session)
+        std::exchange(m_session, nullptr)->unlockCalls();
+}
+
+RunningIn::RunningIn(const QString& name) : m_previous(std::exchange(runningInName, name)) {}
+
+RunningIn::~RunningIn()
+{
+    runningInName = m_previous;
+}
+
+QString RunningIn::current()
+{
+    return runningInName;
+}
 
 Session::Session(QObject* parent) : QObject(parent) {}
 
@@ -106,11 +147,78 @@ DriverConnection& Session::connection()
     return *m_connection;
 }
 
-std::unique_lock<QRecursiveMutex> Session::lockCalls() const
+CallLock Session::lockCalls(const Query* caller) const
 {
-    if (m_threadSafe)
-        return std::unique_lock<QRecursiveMutex>(m_callMutex);
-    return std::unique_lock<QRecursiveMutex>(m_callMutex, std::defer_lock);
+    return acquire(caller, true);
+}
+
+CallLock Session::tryLockCalls() const
+{
+    return acquire(nullptr, false);
+}
+
+CallLock Session::acquire(const Query* caller, bool raiseWhenBusy) const
+{
+    if (!m_threadSafe)
+        return {};
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock guard(m_gate);
+    if (m_depth > 0 && m_owner == self) {
+        ++m_depth;
+        return CallLock(this);
+    }
+    if (m_depth > 0 && onUserInterfaceThread()) {
+        if (!raiseWhenBusy)
+            return {};
+        const QString runningIn = m_runningIn.isEmpty() ? QStringLiteral("another window") : m_runningIn;
+        throw OracleError::sessionBusy(runningIn);
+    }
+    m_gateFree.wait(guard, [&] { return m_depth == 0 || (caller && caller->breakRequested()); });
+    if (m_depth > 0)
+        throw OracleError::server(OracleError::UserCancelled, QStringLiteral("user requested cancel of current operation"));
+    m_owner = self;
+    m_depth = 1;
+    m_caller = caller;
+    m_runningIn = runningInName;
+    return CallLock(this);
+}
+
+void Session::unlockCalls() const
+{
+    {
+        std::lock_guard guard(m_gate);
+        if (--m_depth > 0)
+            return;
+        m_owner = {};
+        m_caller = nullptr;
+        m_runningIn.clear();
+    }
+    m_gateFree.notify_all();
+}
+
+bool Session::busyElsewhere() const
+{
+    std::lock_guard guard(m_gate);
+    return m_depth > 0 && m_owner != std::this_thread::get_id();
+}
+
+void Session::breakCall(const Query* caller)
+{
+    bool running = false;
+    {
+        std::lock_guard guard(m_gate);
+        running = m_depth > 0 && m_caller == caller;
+    }
+    m_gateFree.notify_all();
+    if (!running)
+        return;
+    std::shared_ptr<DriverConnection> connection;
+    {
+        std::lock_guard guard(m_connectionGuard);
+        connection = m_connection;
+    }
+    if (connection)
+        connection->breakExecution();
 }
 
 void Session::commit()
@@ -147,7 +255,6 @@ bool Session::inTransaction() const
 
 void Session::breakExecution()
 {
-    ++m_breaks;
     std::shared_ptr<DriverConnection> connection;
     {
         std::lock_guard guard(m_connectionGuard);

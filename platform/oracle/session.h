@@ -4,26 +4,69 @@
 #include "platform/oracle/oracleerror.h"
 
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 namespace oracle {
 
 class DataSet;
+class Query;
+class Session;
+
+// Holds the call lock of a thread-safe session while it lives (nothing for a session that is not
+// thread-safe); the lock is recursive within one thread.
+class CallLock {
+public:
+    CallLock() = default;
+    explicit CallLock(const Session* session) : m_session(session) {}
+    CallLock(CallLock&& other) noexcept : m_session(std::exchange(other.m_session, nullptr)) {}
+    CallLock& operator=(CallLock&& other) noexcept;
+    CallLock(const CallLock&) = delete;
+    CallLock& operator=(const CallLock&) = delete;
+    ~CallLock() { release(); }
+
+    bool ownsLock() const { return m_session != nullptr; }
+
+private:
+    void release();
+
+    const Session* m_session = nullptr;
+};
+
+// Names what the calls of the current thread run for while it lives ("WorkSheet (SCOTT@PROD)"): the
+// user-interface thread's busy error shows it.
+class RunningIn {
+public:
+    explicit RunningIn(const QString& name);
+    ~RunningIn();
+    RunningIn(const RunningIn&) = delete;
+    RunningIn& operator=(const RunningIn&) = delete;
+
+    static QString current();
+
+private:
+    QString m_previous;
+};
 
 // A logon to one database. Queries and data sets run on a session; every failure raises OracleError. A
 // call whose error says the session is gone (OracleError::isConnectionLost: killed, not logged on, end of
 // file on the channel, ...) leaves the session disconnected.
 //
-// Thread-safe mode serialises every server call of the session and of its queries with one recursive
-// mutex, so a worker thread and the user-interface thread may share it; breakExecution() bypasses the
-// mutex and makes the running call fail with ORA-01013, leaving the session usable. A break when nothing
-// runs does nothing.
+// Thread-safe mode serialises every server call of the session and of its queries with one call lock,
+// recursive within a thread, so worker threads and the user-interface thread may share it. Worker threads
+// queue behind each other. The user-interface thread never waits for another thread's call: its call
+// raises OracleError::sessionBusy at once, naming what runs (RunningIn); windows show that error, automatic
+// work skips quietly and tries again next time.
+//
+// Breaks belong to a query (Query::breakExecution): only that query's calls stop. A session-wide
+// breakExecution() makes whatever call runs fail with ORA-01013, leaving the session usable; a break when
+// nothing runs does nothing.
 class Session : public QObject {
     Q_OBJECT
 public:
@@ -57,9 +100,6 @@ public:
     bool inTransaction() const;
 
     void breakExecution();
-    // Counts the breaks asked for so far: a loop of several calls (fetching every row) compares it with
-    // the count it started with, so that a break arriving between two calls still stops it.
-    quint64 breakCount() const { return m_breaks.load(); }
 
     // A limit on the time of each server call in milliseconds (0, the default: none). A call still running
     // at its deadline is broken and fails with ORA-01013 naming the limit. CallTimeLimit sets one for a scope.
@@ -93,24 +133,41 @@ public:
     // With commit false the updates are applied but neither committed nor cleared.
     void applyUpdates(const QList<DataSet*>& dataSets, bool commit = true);
 
+    // True while another thread holds the call lock: a call of this thread from the user interface would
+    // raise OracleError::sessionBusy.
+    bool busyElsewhere() const;
+
     // For queries of this session: the connection (raises ORA-01012 when not logged on), the lock that
-    // serialises calls in thread-safe mode, and the error filter that marks a lost connection.
+    // serialises calls in thread-safe mode, and the error filter that marks a lost connection. lockCalls
+    // for `caller` stops waiting with ORA-01013 when the caller is broken; tryLockCalls gives an empty
+    // lock instead of raising when the user-interface thread finds the session busy.
     DriverConnection& connection();
-    std::unique_lock<QRecursiveMutex> lockCalls() const;
+    CallLock lockCalls(const Query* caller = nullptr) const;
+    CallLock tryLockCalls() const;
     [[noreturn]] void raise(const OracleError& error);
+    // Breaks the running call when it is `caller`'s, and wakes `caller` when it waits for the call lock.
+    void breakCall(const Query* caller);
 
 signals:
     void connectedChanged(bool connected);
 
 private:
+    friend class CallLock;
     void dropConnection();
+    void unlockCalls() const;
+    CallLock acquire(const Query* caller, bool raiseWhenBusy) const;
 
     std::shared_ptr<Driver> m_driver;
     LogonParams m_logon;
     std::shared_ptr<DriverConnection> m_connection;
     mutable std::mutex m_connectionGuard; // guards m_connection for breakExecution()
-    std::atomic<quint64> m_breaks{0};
-    mutable QRecursiveMutex m_callMutex;
+    // The call lock: its owner thread, depth, the query it runs for and what that runs in.
+    mutable std::mutex m_gate;
+    mutable std::condition_variable m_gateFree;
+    mutable std::thread::id m_owner;
+    mutable int m_depth = 0;
+    mutable const Query* m_caller = nullptr;
+    mutable QString m_runningIn;
     bool m_threadSafe = false;
     int m_callTimeLimit = 0;
     bool m_serverOutput = false;

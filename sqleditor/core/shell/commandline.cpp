@@ -61,7 +61,7 @@ PasswordCode parsePasswordCode(const QString& parameter)
 
 bool isPasswordCode(const QString& code)
 {
-    return code.size() == 1 && kPasswordCodes.contains(code);
+    return !code.isEmpty() && kPasswordCodes.contains(code);
 }
 
 QString builtInPassword(const QString& code)

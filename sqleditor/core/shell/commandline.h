@@ -28,7 +28,7 @@ struct PasswordCode {
 };
 PasswordCode parsePasswordCode(const QString& parameter);
 
-// True for one of the codes "1" to "5", "X" and "Y".
+// True for a non-empty part of "12345XY" ("1", "12", "XY", ...).
 bool isPasswordCode(const QString& code);
 
 // The built-in password of the codes "1" to "5"; empty for any other code.

@@ -16,7 +16,6 @@
 #include "sqleditor/core/shell/macros.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/worksheet/getpict.h"
-#include "sqleditor/core/shell/prompts.h"
 #include "sqleditor/core/worksheet/wsbuilders.h"
 #include "sqleditor/core/worksheet/wsstatement.h"
 #include "sqleditor/core/worksheet/wstools.h"
@@ -115,7 +114,7 @@ TfmWorkSheet::TfmWorkSheet(TfmMain& context, QWidget* parent)
 TfmWorkSheet::~TfmWorkSheet()
 {
     if (m_worker) {
-        currDataBase->breakExecution();
+        breakStatement();
         m_worker->wait();
     }
     if (QApplication::overrideCursor() && m_waitCursor)
@@ -551,7 +550,7 @@ void TfmWorkSheet::FormClose()
         return;
     try {
         if (m_worker) {
-            currDataBase->breakExecution();
+            breakStatement();
             m_worker->wait();
         }
         if (currDataBase->connected() && (currDataBase->inTransaction() || btCommit->isEnabled() ||
@@ -679,10 +678,17 @@ void TfmWorkSheet::breakRun()
     tiCas->stop();
     if (running())
         showElapsed(true);
-    currDataBase->breakExecution();
+    breakStatement();
     spExe->setToolTip(nizSpExeHint);
     spExe->setChecked(false);
     pTipkaF9 = false;
+}
+
+void TfmWorkSheet::breakStatement()
+{
+    // Only this window's statement: another window's call on the shared session runs on.
+    quDynWork->breakExecution();
+    quDynQuery->breakExecution();
 }
 
 void TfmWorkSheet::setIdle()
@@ -698,6 +704,8 @@ void TfmWorkSheet::startRun()
 {
     spExe->setToolTip(nizSpExeHintBreak);
     pTipkaF9 = false;
+    quDynWork->clearBreak();
+    quDynQuery->clearBreak();
     if (mmDBMS_Output->isChecked())
         currDataBase->enableServerOutput(100000);
     const QString text = worksheetText(editorLines());

@@ -233,6 +233,7 @@ private:
     void sqlCompleted(const TRunOutcome& outcome);
     void startRun();
     void breakRun();
+    void breakStatement();
     void setIdle();
     void setWaitCursor(bool on);
     void commitWork();

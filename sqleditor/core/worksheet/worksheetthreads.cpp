@@ -4,16 +4,23 @@
 #include "platform/oracle/oracleerror.h"
 #include "platform/oracle/query.h"
 
+#include "platform/oracle/session.h"
+
+#include <QWidget>
+
 #include <exception>
 
 TWorkThread::TWorkThread(QObject* receiver, TRunCompletion completion)
     : m_receiver(receiver), m_completion(std::move(completion))
 {
+    const auto* window = qobject_cast<const QWidget*>(receiver);
+    m_runningIn = window ? window->windowTitle() : receiver->objectName();
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 
 void TWorkThread::run()
 {
+    const oracle::RunningIn name(m_runningIn);
     try {
         work();
         m_outcome.napakaT = false;

@@ -37,6 +37,7 @@ protected:
 private:
     QObject* m_receiver;
     TRunCompletion m_completion;
+    QString m_runningIn; // the receiver's caption: what the session's busy error names
 };
 
 // Opens a query data set.

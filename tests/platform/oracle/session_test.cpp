@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -150,31 +151,141 @@ TEST_F(SessionTest, CallTimeLimitEndsAHeldCallAndOnlyWithinItsScope)
     EXPECT_TRUE(session->connected());
 }
 
-TEST_F(SessionTest, ABreakBetweenTwoFetchesStopsFetchingEveryRow)
+TEST_F(SessionTest, ABreakStopsOnlyTheDataSetItWasMeantFor)
 {
-    // The break arrives while the rows are read, between two calls, as a Break button pressed during a
-    // long fetch does: the open fails as cancelled and the session goes on.
-    server->on("select n from big").generates({{"N", FieldType::Integer}}, 1'000'000,
-                                               [this](qint64 row, RowStore& into) {
-                                                   if (row == 250)
-                                                       session->breakExecution();
-                                                   into.appendInteger(row);
-                                               });
-    server->on("select 1 from dual").returns({{"X", FieldType::Integer}}, {{1}});
-    DataSet rows(session.get());
-    rows.setSQL("select n from big");
-    rows.setQueryAllRecords(true);
+    // Two windows read every row of their own select on one session; one is broken between two of its
+    // fetches while the other reads on: only the broken one stops, and the session goes on.
+    server->on("select n from mine").generates({{"N", FieldType::Integer}}, 100'000,
+                                                [](qint64 row, RowStore& into) { into.appendInteger(row); });
+    DataSet mine(session.get());
+    mine.setSQL("select n from mine");
+    mine.open();
+    ASSERT_TRUE(mine.canFetchMore());
+    server->on("select n from other").generates({{"N", FieldType::Integer}}, 1'000,
+                                                 [&](qint64 row, RowStore& into) {
+                                                     if (row == 250)
+                                                         mine.breakExecution();
+                                                     into.appendInteger(row);
+                                                 });
+    DataSet other(session.get());
+    other.setSQL("select n from other");
+    other.setQueryAllRecords(true);
+    other.open();
+    EXPECT_EQ(other.recordCount(), 1'000);
     try {
-        rows.open();
-        ADD_FAILURE() << "the fetch ran to the end";
+        mine.fetchAll();
+        ADD_FAILURE() << "the broken data set read on";
     } catch (const OracleError& error) {
         EXPECT_EQ(error.code(), OracleError::UserCancelled);
     }
-    EXPECT_FALSE(rows.active());
+    EXPECT_FALSE(mine.canFetchMore());
+    mine.close();
+    mine.open(); // the break was spent by the call it stopped
+    EXPECT_TRUE(mine.active());
+}
+
+TEST_F(SessionTest, ABreakBeforeTheCallIsKeptUntilACallSpendsItOrItIsCleared)
+{
+    server->on("begin job; end;").rowsProcessed(0);
+    Query query(session.get());
+    query.setSQL("begin job; end;");
+    query.breakExecution(); // pressed after the run started, before the statement reached the server
+    try {
+        query.execute();
+        ADD_FAILURE() << "the kept break was dropped";
+    } catch (const OracleError& error) {
+        EXPECT_EQ(error.code(), OracleError::UserCancelled);
+    }
+    EXPECT_TRUE(server->statements().isEmpty());
+    query.execute();
+    query.breakExecution();
+    query.clearBreak();
+    query.execute();
+    EXPECT_EQ(server->statements().size(), 2);
+}
+
+namespace {
+
+// Runs `sql` on a thread of its own as `runningIn` does; the result is the error code (0: none).
+std::future<int> runOnWorker(Query& query, const QString& sql, const QString& runningIn)
+{
+    query.setSQL(sql);
+    return std::async(std::launch::async, [&query, runningIn] {
+        RunningIn name(runningIn);
+        try {
+            query.execute();
+        } catch (const OracleError& error) {
+            return error.code();
+        }
+        return 0;
+    });
+}
+
+} // namespace
+
+TEST_F(SessionTest, TheUserInterfaceNeverWaitsForAnotherThreadsCall)
+{
+    server->on("begin long_job; end;").blocksUntilBreak();
+    server->on("select 1 from dual").returns({{"X", FieldType::Integer}}, {{1}});
+    session->setThreadSafe(true);
+    Query worker(session.get());
+    std::future<int> running = runOnWorker(worker, "begin long_job; end;", "WorkSheet (SCOTT@PROD)");
+    while (server->statements().isEmpty())
+        QThread::yieldCurrentThread();
+    EXPECT_TRUE(session->busyElsewhere());
+
     Query query(session.get());
     query.setSQL("select 1 from dual");
+    const std::function<void()> calls[] = {[&] { query.execute(); }, [&] { (void)session->inTransaction(); },
+                                           [&] { session->commit(); }};
+    for (const auto& call : calls) {
+        try {
+            call();
+            ADD_FAILURE() << "the user-interface thread waited for the worker";
+        } catch (const OracleError& error) {
+            EXPECT_TRUE(error.isSessionBusy());
+            EXPECT_EQ(error.text(), "A statement is running in WorkSheet (SCOTT@PROD); wait for it or break it.");
+        }
+    }
+    EXPECT_EQ(server->breaks(), 0);
+
+    worker.breakExecution();
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(running.get(), OracleError::UserCancelled);
+    EXPECT_FALSE(session->busyElsewhere());
     query.execute();
     EXPECT_EQ(query.field(0)->asInteger(), 1);
+}
+
+TEST_F(SessionTest, WorkersQueueAndABreakReachesOnlyTheQueryItWasMeantFor)
+{
+    server->on("begin long_job; end;").blocksUntilBreak();
+    server->on("begin short_job; end;").rowsProcessed(0);
+    QStringList faults;
+    server->setUnmatchedHandler([&](const QString& problem) { faults.append(problem); });
+    session->setThreadSafe(true);
+    Query first(session.get());
+    std::future<int> running = runOnWorker(first, "begin long_job; end;", "WorkSheet (SCOTT@PROD)");
+    while (server->statements().isEmpty())
+        QThread::yieldCurrentThread();
+
+    // The second worker queues behind the first; its break stops it, waiting or not, and not the first.
+    Query second(session.get());
+    std::future<int> queued = runOnWorker(second, "begin short_job; end;", "WorkSheet (SCOTT@PROD) 2");
+    second.breakExecution();
+    ASSERT_EQ(queued.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(queued.get(), OracleError::UserCancelled);
+    EXPECT_EQ(running.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    EXPECT_EQ(server->breaks(), 0);
+
+    // A third worker waits for the first to end, then runs.
+    Query third(session.get());
+    std::future<int> later = runOnWorker(third, "begin short_job; end;", "WorkSheet (SCOTT@PROD) 3");
+    first.breakExecution();
+    EXPECT_EQ(running.get(), OracleError::UserCancelled);
+    EXPECT_EQ(later.get(), 0);
+    EXPECT_EQ(server->statements(), (QStringList{"begin long_job; end;", "begin short_job; end;"}));
+    EXPECT_TRUE(faults.isEmpty());
 }
 
 TEST_F(SessionTest, ServerOutputIsReadOnlyWhenEnabled)
@@ -261,16 +372,16 @@ TEST_F(SessionTest, ThreadSafeModeSerialisesCallsFromSeveralThreads)
             query.setSQL("begin slow; end;");
             query.execute();
         });
-        Query query(session.get());
-        query.setSQL("begin slow; end;");
-        QThread::msleep(5);
-        try {
+        auto second = std::async(std::launch::async, [&] {
+            Query query(session.get());
+            query.setSQL("begin slow; end;");
             query.execute();
-        } catch (const OracleError&) {
-        }
-        try {
-            other.get();
-        } catch (const OracleError&) {
+        });
+        for (auto* run : {&other, &second}) {
+            try {
+                run->get();
+            } catch (const OracleError&) {
+            }
         }
     };
     session->setThreadSafe(true);

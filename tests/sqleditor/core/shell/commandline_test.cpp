@@ -76,7 +76,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, PasswordCodes,
                                            CodeCase{"A", true, "", false, ""},
                                            CodeCase{"X", false, "X", true, ""},
                                            CodeCase{"AY", true, "Y", true, ""},
-                                           CodeCase{"12", false, "12", false, ""},
+                                           CodeCase{"12", false, "12", true, ""},
+                                           CodeCase{"XY", false, "XY", true, ""},
+                                           CodeCase{"345", false, "345", true, ""},
+                                           CodeCase{"13", false, "13", false, ""},
+                                           CodeCase{"YX", false, "YX", false, ""},
                                            CodeCase{"ABC", false, "ABC", false, ""},
                                            CodeCase{"TIGER", false, "TIGER", false, ""}));
 
