@@ -11,7 +11,7 @@
 #include "sqleditor/core/plsql/compileblocks.h"
 #include "sqleditor/core/plsql/editpl.h"
 #include "sqleditor/core/shell/mainwindow.h"
-#include "sqleditor/core/shell/prompts.h"
+#include "common/prompts.h"
 
 #include <Qsci/qsciscintilla.h>
 

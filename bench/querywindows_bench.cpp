@@ -15,7 +15,7 @@
 #include "platform/oracle/session.h"
 #include "platform/text/textfile.h"
 #include "sqleditor/core/shell/mainwindow.h"
-#include "sqleditor/core/shell/prompts.h"
+#include "common/prompts.h"
 #include "sqleditor/core/querywindows/sqlpart.h"
 #include "sqleditor/core/versioncheck/versiontable.h"
 

@@ -10,7 +10,7 @@
 #include "sqleditor/core/plsql/filedialogs.h"
 #include "sqleditor/core/plsql/pairfinder.h"
 #include "sqleditor/core/shell/mainwindow.h"
-#include "sqleditor/core/shell/prompts.h"
+#include "common/prompts.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>

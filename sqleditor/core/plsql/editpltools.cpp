@@ -12,7 +12,7 @@
 #include "sqleditor/core/plsql/tablecontent.h"
 #include "sqleditor/core/plsql/references.h"
 #include "sqleditor/core/shell/mainwindow.h"
-#include "sqleditor/core/shell/prompts.h"
+#include "common/prompts.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -9,7 +9,7 @@
 #include "platform/widgets/dbcontrols.h"
 #include "sqleditor/core/plsql/objectstatements.h"
 #include "sqleditor/core/shell/mainwindow.h"
-#include "sqleditor/core/shell/prompts.h"
+#include "common/prompts.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "sqleditor/core/plsql/filedialogs.h"
 #include "sqleditor/core/plsql/structuretexts.h"
 #include "sqleditor/core/shell/mainwindow.h"
-#include "sqleditor/core/shell/prompts.h"
+#include "common/prompts.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>

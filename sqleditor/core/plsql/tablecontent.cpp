@@ -3,7 +3,7 @@
 #include "platform/oracle/dataset.h"
 #include "sqleditor/core/plsql/structuretexts.h"
 #include "sqleditor/core/shell/mainwindow.h"
-#include "sqleditor/core/shell/prompts.h"
+#include "common/prompts.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -9,7 +9,7 @@
 #include "platform/text/textfile.h"
 #include "platform/widgets/datasource.h"
 #include "sqleditor/core/shell/mainwindow.h"
-#include "sqleditor/core/shell/prompts.h"
+#include "common/prompts.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

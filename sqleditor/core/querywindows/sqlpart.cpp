@@ -11,7 +11,7 @@
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbnavigator.h"
 #include "sqleditor/core/shell/mainwindow.h"
-#include "sqleditor/core/shell/prompts.h"
+#include "common/prompts.h"
 #include "sqleditor/core/querywindows/reportfile.h"
 
 #include <QCloseEvent>

@@ -5,7 +5,7 @@
 #include "platform/oracle/query.h"
 #include "platform/text/textfile.h"
 #include "sqleditor/core/shell/mainwindow.h"
-#include "sqleditor/core/shell/prompts.h"
+#include "common/prompts.h"
 #include "sqleditor/core/versioncheck/versionfile.h"
 
 #include <QCheckBox>
