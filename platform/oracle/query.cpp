@@ -156,27 +156,34 @@ std::unique_ptr<DriverStatement> Query::run(const QString& sql, const QList<Vari
     }
     if (m_debug)
         showDebug(sql, binds);
+    bool overran = false;
     try {
         auto lock = lockForCall(session);
         CallDeadline deadline(session, session.callTimeLimit());
-        std::unique_ptr<DriverStatement> statement = session.connection().prepare(sql, kind);
-        for (const Variables::Variable& v : binds) {
-            VariableType type = v.type;
-            if (type == VariableType::String && v.value.toString().size() > longestString)
-                type = VariableType::LongString;
-            BindDirection direction = BindDirection::In;
-            if (type == VariableType::Cursor)
-                direction = BindDirection::Out;
-            else if (kind == StatementKind::PlSqlBlock || kind == StatementKind::Dml)
-                direction = BindDirection::InOut;
-            statement->bind(v.name, type, direction, v.value, v.national ? CharsetForm::National : CharsetForm::Implicit);
+        try {
+            std::unique_ptr<DriverStatement> statement = session.connection().prepare(sql, kind);
+            for (const Variables::Variable& v : binds) {
+                VariableType type = v.type;
+                if (type == VariableType::String && v.value.toString().size() > longestString)
+                    type = VariableType::LongString;
+                BindDirection direction = BindDirection::In;
+                if (type == VariableType::Cursor)
+                    direction = BindDirection::Out;
+                else if (kind == StatementKind::PlSqlBlock || kind == StatementKind::Dml)
+                    direction = BindDirection::InOut;
+                statement->bind(v.name, type, direction, v.value,
+                                v.national ? CharsetForm::National : CharsetForm::Implicit);
+            }
+            statement->execute();
+            return statement;
+        } catch (const OracleError&) {
+            overran = deadline.expired();
+            throw;
         }
-        statement->execute();
-        return statement;
     } catch (const OracleError& error) {
         noteFailure(error);
         setErrorPosition(sql, error);
-        if (deadline.expired() && error.code() == OracleError::UserCancelled)
+        if (overran && error.code() == OracleError::UserCancelled)
             session.raise(OracleError(error.code(), error.text() + QStringLiteral(" (the call ran longer than its "
                                                                                  "limit of %1 ms and was stopped)")
                                                                       .arg(session.callTimeLimit())));

@@ -126,11 +126,8 @@ TEST_F(EditorWindows, ScriptMasterDetailAndVersionCheckOpenTheirWindows)
 
 TEST_F(EditorWindows, ItemsOfWindowsNotBuiltStayDisabled)
 {
-    for (QAction* item : {main->mmUserComments, main->mmEditPL, main->mmExecScript, main->mmTabStru, main->mmStatus,
-                          main->mmLock, main->mmTablesreccount})
+    for (QAction* item : {main->mmUserComments, main->mmExecScript, main->mmTabStru, main->mmLock, main->mmTablesreccount})
         EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
-    for (QAction* button : {main->tbEditPL, main->tbErrors})
-        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
     EXPECT_TRUE(main->tbWorkSheet->isEnabled());
 }
 

@@ -12,13 +12,6 @@ QString qualified(const QString& owner, const QString& name)
 
 } // namespace
 
-QString quotedIdentifier(const QString& name)
-{
-    QString doubled = name;
-    doubled.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + doubled + QLatin1Char('"');
-}
-
 bool isListedObjectType(const QString& type)
 {
     return kListedTypes.contains(type);

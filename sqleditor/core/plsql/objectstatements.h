@@ -1,12 +1,12 @@
 #pragma once
 
+#include "common/sqlname.h"
+
 #include <QString>
 #include <QStringList>
 
 // Statements and texts of the invalid-objects window that depend on no window.
 
-// A name as a double-quoted identifier, its double quotes doubled.
-QString quotedIdentifier(const QString& name);
 
 // The object types the window lists.
 bool isListedObjectType(const QString& type);

@@ -1,12 +1,5 @@
 #include "sqleditor/core/querywindows/masterdetaillogic.h"
 
-QString quotedIdentifier(const QString& name)
-{
-    QString inner = name;
-    inner.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + inner + u'"';
-}
-
 QStringList tableQueryText(const QString& owner, const QString& table, const QString& whereClause)
 {
     QStringList lines{QStringLiteral("SELECT"), QStringLiteral("*"),

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "common/sqlname.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 // The master-detail window's text work, apart from any window.
 
-// A name from the dictionary as a quoted identifier.
-QString quotedIdentifier(const QString& name);
 
 // The text that the table choice writes: "SELECT", "*", "FROM" owner.table and, when given, the WHERE
 // clause that links a detail to its master.
