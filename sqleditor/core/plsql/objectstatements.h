@@ -11,7 +11,7 @@
 // The object types the window lists.
 bool isListedObjectType(const QString& type);
 
-// "ALTER <type> "<owner>"."<name>" COMPILE <suffix>": a package specification is compiled as PACKAGE with
+// "ALTER <type> "<owner>"."<name>" COMPILE <suffix>": a package (its declarations) is compiled as PACKAGE with
 // the suffix PACKAGE, a package body as PACKAGE with the suffix BODY, any other type with an empty suffix.
 // Empty for a type the window does not list.
 QString alterCompileText(const QString& type, const QString& owner, const QString& name);
