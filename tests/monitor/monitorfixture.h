@@ -7,6 +7,7 @@
 #include "platform/oracle/driver.h"
 #include "platform/oracle/scripted/scriptedserver.h"
 #include "platform/oracle/session.h"
+#include "tests/fixtures/recordingprompts.h"
 #include "tests/fixtures/schemaobjects.h"
 #include "tests/fixtures/scriptedtest.h"
 
@@ -56,39 +57,6 @@ protected:
     std::unique_ptr<oracle::Session> session;
 };
 
-// Message boxes answered by the test: every text is recorded, questions get `answer`.
-class MonitorPrompts : public Prompts {
-public:
-    QStringList messages;
-    QStringList errors;
-    QStringList questions;
-    bool answer = true;
-
-    void information(QWidget*, const QString& text) override { messages.append(text); }
-    void error(QWidget*, const QString& text) override { errors.append(text); }
-    bool question(QWidget*, const QString& text) override
-    {
-        questions.append(text);
-        return answer;
-    }
-};
-
-// Runs `action` on the next modal window as soon as it is shown.
-inline void whenModalShown(std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(modal);
-    });
-    timer->start();
-}
-
 // The monitor on a scripted server: its own settings folder and alias file, the server as every session's
 // driver, and the main frame with recorded message boxes. Unanswered statements are collected in
 // `unmatched` (tests check it is empty where it matters).
@@ -110,7 +78,7 @@ public:
         oracle::setDefaultDriver(server->driver());
         window = std::make_unique<TfmMonitor>(arguments);
         fmMonitor = window.get();
-        auto recorder = std::make_unique<MonitorPrompts>();
+        auto recorder = std::make_unique<RecordingPrompts>();
         prompts = recorder.get();
         window->setPrompts(std::move(recorder));
     }
@@ -143,7 +111,7 @@ public:
     void logOnAtStart(const QString& user = "scott", const QString& password = "tiger",
                       const QString& database = "TEST")
     {
-        whenModalShown([=](QWidget* dialog) { fillAndConnect(dialog, user, password, database); });
+        onNextModal([=](QWidget* dialog) { fillAndConnect(dialog, user, password, database); });
         window->FormActivate();
     }
 
@@ -162,7 +130,7 @@ public:
     QTemporaryDir folder;
     std::shared_ptr<oracle::scripted::ScriptedServer> server;
     std::unique_ptr<TfmMonitor> window;
-    MonitorPrompts* prompts = nullptr;
+    RecordingPrompts* prompts = nullptr;
     QStringList unmatched;
 
 private:

@@ -6,6 +6,7 @@
 #include "platform/oracle/scripted/scriptedserver.h"
 #include "platform/oracle/session.h"
 #include "sqleditor/core/shell/mainwindow.h"
+#include "tests/fixtures/recordingprompts.h"
 #include "tests/fixtures/schemaobjects.h"
 
 #include <QApplication>
@@ -20,46 +21,6 @@
 #include <memory>
 
 #include <gtest/gtest.h>
-
-// Message boxes answered by the test: every text is recorded, questions get `answer`, questions with
-// Cancel `threeWayAnswer`.
-class RecordingPrompts : public Prompts {
-public:
-    QStringList messages;
-    QStringList errors;
-    QStringList questions;
-    bool answer = true;
-    Prompts::Answer threeWayAnswer = Prompts::Answer::Yes;
-
-    void information(QWidget*, const QString& text) override { messages.append(text); }
-    void error(QWidget*, const QString& text) override { errors.append(text); }
-    bool question(QWidget*, const QString& text) override
-    {
-        questions.append(text);
-        return answer;
-    }
-    Prompts::Answer askYesNoCancel(QWidget*, const QString& text) override
-    {
-        questions.append(text);
-        return threeWayAnswer;
-    }
-};
-
-// Runs `action` on the next modal window as soon as it is shown.
-inline void onNextModal(std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(modal);
-    });
-    timer->start();
-}
 
 // A settings folder of its own, a private configuration folder for the stored login data and a scripted
 // server that answers what every logon of the editor asks.

@@ -154,7 +154,7 @@ TEST(MonitorLogon, ConnectsAsSysdbaOnlyWhenTicked)
 {
     MonitorFixture f;
     f.scriptLogon();
-    whenModalShown([](QWidget* dialog) {
+    onNextModal([](QWidget* dialog) {
         dialog->findChild<QCheckBox*>("cbSysdba")->setChecked(true);
         MonitorFixture::fillAndConnect(dialog, "scott", "tiger", "TEST");
     });
@@ -186,7 +186,7 @@ TEST(MonitorStart, NoConnectionAtTheFirstActivationEndsTheProgram)
 {
     MonitorFixture f;
     f.window->show();
-    whenModalShown([](QWidget* dialog) { dialog->findChild<QPushButton*>("btExit")->click(); });
+    onNextModal([](QWidget* dialog) { dialog->findChild<QPushButton*>("btExit")->click(); });
     f.window->FormActivate();
     EXPECT_FALSE(f.window->isVisible());
     EXPECT_TRUE(f.server->statements().isEmpty());
@@ -198,7 +198,7 @@ TEST(MonitorStart, FromTheMenuANoConnectionLeavesTheProgramRunningWithTheAssumed
     f.scriptLogon();
     f.window->show();
     f.logOnAtStart();
-    whenModalShown([](QWidget* dialog) { dialog->findChild<QPushButton*>("btExit")->click(); });
+    onNextModal([](QWidget* dialog) { dialog->findChild<QPushButton*>("btExit")->click(); });
     f.window->mnConnect->trigger();
     EXPECT_TRUE(f.window->isVisible());
     EXPECT_TRUE(f.window->currPassword.isEmpty());
@@ -228,7 +228,7 @@ TEST(MonitorStart, ToolOwnersSeeThePasswordsItemOthersDoNot)
     f.scriptLogon({{"MIVO_UTIL", 1}, {"UTIL", 1}});
     f.logOnAtStart("mivo_util", "x", "TEST");
     EXPECT_TRUE(f.window->mmGesla->isVisible());
-    whenModalShown([](QWidget* dialog) { MonitorFixture::fillAndConnect(dialog, "util", "x", "TEST"); });
+    onNextModal([](QWidget* dialog) { MonitorFixture::fillAndConnect(dialog, "util", "x", "TEST"); });
     f.window->mnConnect->trigger();
     EXPECT_FALSE(f.window->mmGesla->isVisible());
 }
