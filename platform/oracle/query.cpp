@@ -1,6 +1,7 @@
 #include "platform/oracle/query.h"
 
 #include "platform/oracle/calldeadline.h"
+#include "platform/oracle/debugdisplay.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/session.h"
 
@@ -28,6 +29,11 @@ void showDebug(const QString& sql, const QList<Variables::Variable>& variables)
 }
 
 } // namespace
+
+void showDebugText(const QString& text, const QList<Variables::Variable>& variables)
+{
+    showDebug(text, variables);
+}
 
 void setDebugHook(DebugHook hook)
 {

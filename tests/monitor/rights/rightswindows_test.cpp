@@ -1,0 +1,228 @@
+#include "tests/monitor/monitorfixture.h"
+
+#include "monitor/openers.h"
+#include "monitor/rights/addgrante.h"
+#include "monitor/rights/objectgrantee.h"
+#include "monitor/rights/stringgrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using oracle::scripted::Call;
+using oracle::scripted::Response;
+using oracle::scripted::Row;
+
+class RightsWindows : public ::testing::Test {
+protected:
+    RightsWindows()
+    {
+        f.scriptLogon();
+        f.server->on("select username from dba_users order by userName").returns({{"USERNAME"}},
+                                                                                 {{"BOB"}, {"SCOTT"}});
+        f.server->on("select role from dba_roles order by role").returns({{"ROLE"}}, {{"CONNECT"}, {"READERS"}});
+        f.server->onPattern("^GRANT ");
+        f.server->onPattern("^REVOKE ");
+        f.logOnAtStart();
+        registerWindowOpeners(*f.window);
+        f.window->currBaseUser = "SCOTT";
+        f.window->currRole = "READERS";
+    }
+
+    template <class Window>
+    Window* open(QAction* item)
+    {
+        item->trigger();
+        auto* window = qobject_cast<Window*>(f.window->mdiArea()->subWindowList().last());
+        window->FormActivate();
+        f.server->clearCalls();
+        return window;
+    }
+
+    Call lastCall(const QString& part) const
+    {
+        const auto calls = f.server->executed();
+        for (auto it = calls.crbegin(); it != calls.crend(); ++it)
+            if (it->sql.contains(part, Qt::CaseInsensitive))
+                return *it;
+        return {};
+    }
+
+    QStringList ddl() const
+    {
+        QStringList sent;
+        for (const QString& sql : f.server->statements())
+            if (!sql.startsWith("select", Qt::CaseInsensitive))
+                sent.append(sql);
+        return sent;
+    }
+
+    MonitorFixture f;
+};
+
+TEST_F(RightsWindows, RightsByObjectBindNullForEmptyFiltersAndGroupLines)
+{
+    f.server->onPattern("from dba_tab_privs").returns(
+        {{"GRANTEE"}, {"OWNER"}, {"TABLE_NAME"}, {"GRANTOR"}, {"PRIVILEGE"}},
+        {{"PUBLIC", "SCOTT", "EMP", "SCOTT", "ALTER"}, {"PUBLIC", "SCOTT", "EMP", "SCOTT", "DELETE"},
+         {"PUBLIC", "SCOTT", "EMP", "SCOTT", "INSERT"}, {"PUBLIC", "SCOTT", "EMP", "SCOTT", "SELECT"},
+         {"PUBLIC", "SCOTT", "EMP", "SCOTT", "UPDATE"}, {"BOB", "SCOTT", "EMP", "ADMIN", "SELECT"}});
+    auto* w = open<TfmObjectGrantee>(f.window->mnObject);
+    EXPECT_EQ(w->windowTitle(), "Pregled pravic po objektih");
+    EXPECT_EQ(w->edOwner->text(), "SCOTT");
+    w->edOwner->clear();
+    QTest::keyClicks(w->edGrantee, "pub");
+    EXPECT_EQ(w->edGrantee->text(), "pub");
+    w->btRefresh->click();
+    const Call call = lastCall("from dba_tab_privs");
+    EXPECT_EQ(call.binds.value("OWNER"), "NULL");
+    EXPECT_EQ(call.binds.value("OBJECTNAME"), "NULL");
+    EXPECT_EQ(call.binds.value("GRNAME"), "pub%");
+    EXPECT_EQ(call.binds.value("PRIV"), "NULL");
+    EXPECT_EQ(w->sgGrantee->grid()->titles(), QStringList({"GRANTEE", "OBJECT", "OWNER", "PRIVILEGE", "GRANTOR"}));
+    EXPECT_EQ(w->sgGrantee->grid()->lines(), QList<QStringList>({{"PUBLIC", "EMP", "SCOTT", "ALL", "SCOTT"},
+                                                                 {"BOB", "EMP", "SCOTT", "SELECT", "ADMIN"}}));
+    w->cbPriv->setCurrentText("INSERT");
+    w->edOwner->setText("SCOTT");
+    w->btRefresh->click();
+    EXPECT_EQ(lastCall("from dba_tab_privs").binds.value("PRIV"), "INSERT");
+    EXPECT_EQ(lastCall("from dba_tab_privs").binds.value("OWNER"), "SCOTT%");
+
+    // Another activation restores the owner filter and cuts the grid.
+    f.window->currBaseUser = "BOB";
+    w->FormActivate();
+    EXPECT_EQ(w->edOwner->text(), "BOB");
+    EXPECT_TRUE(w->sgGrantee->grid()->lines().isEmpty());
+}
+
+class AddGrante : public RightsWindows {
+protected:
+    AddGrante()
+    {
+        f.window->currUser = "SCOTT";
+        f.server->onPattern("from dba_objects obj").answers([this](const Call& call) {
+            lastBinds = call.binds;
+            Response response;
+            response.columns = {{"OBJECT_NAME"}, {"PRIVILEGE"}};
+            response.rows = {{"BONUS", QVariant()}, {"DEPT", "ALTER"},  {"DEPT", "DELETE"}, {"DEPT", "INSERT"},
+                             {"DEPT", "SELECT"},    {"DEPT", "UPDATE"}, {"EMP", "SELECT"},  {"my tab", QVariant()}};
+            return response;
+        });
+        w = open<TfmAddGrante>(f.window->UserRole1);
+    }
+
+    QMap<QString, QVariant> lastBinds;
+    TfmAddGrante* w = nullptr;
+};
+
+TEST_F(AddGrante, ActivationFillsTheCombosAndTheyEmptyEachOther)
+{
+    EXPECT_EQ(w->windowTitle(), "ADD/REMOVE GRANTE");
+    EXPECT_EQ(w->cbUser->currentText(), "SCOTT");
+    EXPECT_EQ(w->cbGranteRole->currentText(), "READERS");
+    EXPECT_EQ(w->cbUser->count(), 2);
+    EXPECT_EQ(w->cbGranteRole->count(), 2);
+    QTest::keyClicks(w->cbGranteUser->lineEdit(), "bob");
+    EXPECT_EQ(w->cbGranteUser->currentText(), "BOB");
+    EXPECT_TRUE(w->cbGranteRole->currentText().isEmpty());
+    QTest::keyClicks(w->cbGranteRole->lineEdit(), "c");
+    EXPECT_EQ(w->cbGranteRole->currentText(), "C");
+    EXPECT_TRUE(w->cbGranteUser->currentText().isEmpty());
+    f.window->currBaseUser = "BOB";
+    w->FormActivate();
+    EXPECT_EQ(w->cbUser->currentText(), "BOB");
+}
+
+TEST_F(AddGrante, TheRightsListFollowsTheTypeAsTyped)
+{
+    auto items = [this] {
+        QStringList texts;
+        for (int row = 0; row < w->cblRights->count(); ++row)
+            texts.append(w->cblRights->item(row)->text());
+        return texts;
+    };
+    EXPECT_EQ(items(), QStringList({"ALL", "SELECT", "INSERT", "DELETE", "UPDATE", "ALTER"}));
+    EXPECT_EQ(w->cblRights->item(0)->checkState(), Qt::Checked);
+    w->cbType->setEditText("VIEW");
+    EXPECT_EQ(items(), QStringList({"ALL", "SELECT", "INSERT", "DELETE", "UPDATE"}));
+    w->cbType->setEditText("PROCEDURE");
+    EXPECT_EQ(items(), QStringList{"EXECUTE"});
+    w->cbType->setEditText("table");
+    EXPECT_EQ(items(), QStringList{"EXECUTE"});
+    EXPECT_EQ(w->cbType->currentText(), "TABLE");
+}
+
+TEST_F(AddGrante, ListsTheObjectsThatLackARightUnlessAllAreAskedFor)
+{
+    w->btGrantRefresh->click();
+    EXPECT_EQ(lastBinds.value("UPOR"), "SCOTT");
+    EXPECT_EQ(lastBinds.value("TIP"), "TABLE");
+    EXPECT_EQ(lastBinds.value("OBJEKT"), "NULL");
+    EXPECT_EQ(lastBinds.value("GRANTE"), "READERS");
+    EXPECT_EQ(w->sgGrante->grid()->titles(), QStringList({"TABLE", "SELECT", "INSERT", "DELETE", "UPDATE", "ALTER"}));
+    EXPECT_EQ(w->sgGrante->grid()->lines(), QList<QStringList>({{"BONUS", "", "", "", "", ""},
+                                                                {"EMP", "Yes", "", "", "", ""},
+                                                                {"my tab", "", "", "", "", ""}}));
+    w->cbWithout->setChecked(false);
+    w->edObject->setText("D");
+    w->btGrantRefresh->click();
+    EXPECT_EQ(lastBinds.value("OBJEKT"), "D%");
+    EXPECT_EQ(w->sgGrante->grid()->lines().size(), 4);
+    EXPECT_EQ(w->sgGrante->grid()->lines()[1], QStringList({"DEPT", "Yes", "Yes", "Yes", "Yes", "Yes"}));
+
+    w->cbUser->setEditText(QString());
+    w->btGrantRefresh->click();
+    EXPECT_EQ(f.prompts->messages, QStringList{"YOU MUST ENTER USER!"});
+    w->cbUser->setEditText("SCOTT");
+    w->cbGranteRole->setEditText(QString());
+    w->btGrantRefresh->click();
+    EXPECT_EQ(f.prompts->messages.last(), "YOU MUST ENTER GRANTE USER OR GRANTE ROLE!");
+    EXPECT_TRUE(w->sgGrante->grid()->lines().isEmpty());
+}
+
+TEST_F(AddGrante, GrantsOnTheSelectedLinesStopWhenTheUserSaysNo)
+{
+    w->btGrantRefresh->click();
+    w->cblRights->item(0)->setCheckState(Qt::Unchecked);
+    w->cblRights->item(1)->setCheckState(Qt::Checked);
+    w->sgGrante->selectAll();
+    f.server->onPattern("^GRANT SELECT ON SCOTT.EMP").fails(1031, "insufficient privileges");
+    f.prompts->answer = false;
+    f.server->clearCalls();
+    w->btGrantRights->click();
+    EXPECT_EQ(ddl(), QStringList({"GRANT SELECT ON SCOTT.BONUS TO READERS", "GRANT SELECT ON SCOTT.EMP TO READERS"}));
+    EXPECT_EQ(f.prompts->questions, QStringList{"RESTRICTED RIGHTS!    CONTINUE ?"});
+
+    f.prompts->answer = true;
+    f.server->clearCalls();
+    w->btGrantRefresh->click();
+    w->sgGrante->selectAll();
+    w->btRemoveRights->click();
+    // With SELECT the only right of interest, DEPT and EMP hold it and are not listed.
+    EXPECT_EQ(ddl(), QStringList({"REVOKE SELECT ON SCOTT.BONUS FROM READERS",
+                                  "REVOKE SELECT ON SCOTT.\"my tab\" FROM READERS"}));
+    // Avto.osveževanje lists again.
+    EXPECT_TRUE(f.server->statements().last().contains("from dba_objects obj"));
+}
+
+TEST_F(AddGrante, OnlyTheOwnerGrants)
+{
+    w->cbUser->setEditText("BOB");
+    w->btGrantRefresh->click();
+    w->sgGrante->selectAll();
+    f.server->clearCalls();
+    w->btGrantRights->click();
+    EXPECT_EQ(f.prompts->messages, QStringList{"You are not the owner!"});
+    EXPECT_TRUE(ddl().isEmpty());
+}
+
+} // namespace
