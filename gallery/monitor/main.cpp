@@ -38,6 +38,7 @@ int main(int argc, char* argv[])
         MonitorGallery frame{pictures, *server, monitor};
         shootMonitorShellWindows(frame);
         shootMonitorSessionsWindows(frame);
+        shootMonitorUsersWindows(frame);
         monitor.close();
         fmMonitor = nullptr;
         oracle::setDefaultDriver(nullptr);

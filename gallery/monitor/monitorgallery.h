@@ -15,3 +15,4 @@ struct MonitorGallery {
 
 void shootMonitorShellWindows(MonitorGallery& monitor);
 void shootMonitorSessionsWindows(MonitorGallery& monitor);
+void shootMonitorUsersWindows(MonitorGallery& monitor);
