@@ -5,11 +5,13 @@
 #include "monitor/rights/objectgrantee.h"
 #include "monitor/rights/stringgrid.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTest>
@@ -68,6 +70,16 @@ protected:
 
     MonitorFixture f;
 };
+
+TEST_F(RightsWindows, TheMenuItemsAndToolButtonsOfTheUsersAndRightsWindowsAreEnabledWhileConnected)
+{
+    for (QAction* item : {f.window->mnUserGroup, f.window->UserRole1, f.window->mnObject,
+                          f.window->InportExportUsers1, f.window->tbUsers, f.window->tbRights})
+        EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+    f.window->mnDisconnectClick();
+    EXPECT_FALSE(f.window->mnUserGroup->isEnabled());
+    EXPECT_FALSE(f.window->mnPravice->menuAction()->isEnabled());
+}
 
 TEST_F(RightsWindows, RightsByObjectBindNullForEmptyFiltersAndGroupLines)
 {
