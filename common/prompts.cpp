@@ -1,28 +1,48 @@
 #include "common/prompts.h"
 
+#include "platform/app/nodisplay.h"
 #include "platform/app/programtitle.h"
 #include "platform/oracle/oracleerror.h"
 
 #include <QMessageBox>
 
+// Without a display no box is shown: its text is recorded (NoDisplay), a question is answered No and the
+// three-way question Cancel, so that nothing waits for a user who is not there.
+
 void Prompts::information(QWidget* parent, const QString& text)
 {
+    if (NoDisplay::active()) {
+        NoDisplay::record(text);
+        return;
+    }
     QMessageBox::information(parent, programTitle(), text);
 }
 
 void Prompts::error(QWidget* parent, const QString& text)
 {
+    if (NoDisplay::active()) {
+        NoDisplay::record(text);
+        return;
+    }
     QMessageBox::critical(parent, programTitle(), text);
 }
 
 bool Prompts::question(QWidget* parent, const QString& text)
 {
+    if (NoDisplay::active()) {
+        NoDisplay::record(text);
+        return false;
+    }
     return QMessageBox::question(parent, programTitle(), text, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
 }
 
 Prompts::Answer Prompts::askYesNoCancel(QWidget* parent, const QString& text)
 {
+    if (NoDisplay::active()) {
+        NoDisplay::record(text);
+        return Answer::Cancel;
+    }
     switch (QMessageBox::question(parent, programTitle(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                   QMessageBox::Cancel)) {
     case QMessageBox::Yes:

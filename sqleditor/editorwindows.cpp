@@ -5,8 +5,10 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/shell/setup.h"
 #include "sqleditor/core/querywindows/querywindows.h"
+#include "sqleditor/core/scripts/scriptwindows.h"
 #include "sqleditor/core/versioncheck/versioncheckwindows.h"
 #include "sqleditor/core/worksheet/worksheet.h"
+#include "sqleditor/utilities/tableutil/tableutil.h"
 
 #include <QAction>
 
@@ -28,7 +30,9 @@ void registerEditorWindows(TfmMain& main)
     main.setWindowOpener(main.ToolButton4, [&main] { openSetup(main, true); });
     main.setWindowOpener(main.mmAbout, [&main] { (new TfmAbout(&main))->show(); });
     main.setWindowOpener(main.mmNormal, [&main] { openWorkSheet(main); });
+    main.setWindowOpener(main.mmTablesreccount, [&main] { (new TfmtableUtil(main, &main))->show(); });
     registerQueryWindows(main);
     registerVersionCheckWindows(main);
     registerPlsqlWindows(main);
+    registerScriptWindows(main);
 }

@@ -2,7 +2,9 @@
 
 #include "sqleditor/core/shell/about.h"
 #include "sqleditor/editorwindows.h"
+#include "sqleditor/core/scripts/script.h"
 #include "sqleditor/core/shell/setup.h"
+#include "sqleditor/utilities/tableutil/tableutil.h"
 
 #include <QAction>
 #include <QMenu>
@@ -19,7 +21,8 @@ protected:
         for (QWidget* window : QApplication::topLevelWidgets()) {
             const QString name = window->objectName();
             if (name.startsWith("WorkSheet_") || name == "fmAbout" || name.startsWith("fmSQLPart")
-                || name.startsWith("fmMasterDetail") || name == "fmCheckVersion")
+                || name.startsWith("fmMasterDetail") || name == "fmCheckVersion" || name == "fmScript"
+                || name == "fmtableUtil")
                 window->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -124,9 +127,37 @@ TEST_F(EditorWindows, ScriptMasterDetailAndVersionCheckOpenTheirWindows)
     EXPECT_EQ(checks, 2) << "each click opens a new version check";
 }
 
+TEST_F(EditorWindows, ExecuteScriptOpensANewRunnerIntoFmScriptAndTablesReccountTheTableUtilities)
+{
+    server().onPattern("from v\\$rollstat").returns({{"STATUS"}});
+    server().onPattern("from all_tab_columns where owner='MIVO_UTIL'").returns({{"STEVILO", oracle::FieldType::Integer}}, {{2}});
+    server().onPattern("script_name,count\\(\\*\\) from mivo_util\\.mivo_exs").returns({{"SCRIPT_NAME"}, {"N"}});
+    ASSERT_TRUE(main->tbExecScript->isEnabled());
+    main->tbExecScript->trigger();
+    TfmScript* first = fmScript;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(topLevel("fmScript"), first);
+    EXPECT_EQ(first->windowTitle(), "EXECUTE SCRIPT  (SCOTT@TEST)");
+
+    // With a runner open the tool button offers it and "New"; "New" opens a second one into fmScript.
+    main->tbExecScript->trigger();
+    ASSERT_EQ(main->pmOkna->actions().size(), 2);
+    main->pmOkna->close();
+    main->pmOkna->actions().last()->trigger();
+    EXPECT_NE(fmScript, first);
+
+    ASSERT_TRUE(main->mmTablesreccount->isEnabled());
+    main->mmTablesreccount->trigger();
+    main->mmTablesreccount->trigger();
+    int utilities = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        utilities += qobject_cast<TfmtableUtil*>(window) && window->isVisible() ? 1 : 0;
+    EXPECT_EQ(utilities, 2) << "each choice opens a new table-utilities window";
+}
+
 TEST_F(EditorWindows, ItemsOfWindowsNotBuiltStayDisabled)
 {
-    for (QAction* item : {main->mmUserComments, main->mmExecScript, main->mmTabStru, main->mmLock, main->mmTablesreccount})
+    for (QAction* item : {main->mmUserComments, main->mmTabStru, main->mmLock})
         EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
     EXPECT_TRUE(main->tbWorkSheet->isEnabled());
 }

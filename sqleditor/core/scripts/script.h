@@ -1,0 +1,286 @@
+#pragma once
+
+#include "sqleditor/core/scripts/scriptreader.h"
+#include "sqleditor/core/shell/editorwindow.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+class StatementRunner;
+class TThemedDBGrid;
+class TfmMain;
+
+namespace oracle {
+class DataSet;
+class Query;
+}
+
+namespace widgets {
+class DataSource;
+class TDBMemo;
+}
+
+// What an unattended run of the script runner did.
+struct ScriptRunOutcome {
+    // True when the script was not stored and run whole, or any of its statements failed (the value the
+    // run leaves in `TfmMain::pExecuteScriptNapaka`). A script already in the store is not run again and
+    // does not fail.
+    bool failed = false;
+    // Rows run, failed and the first failure; or why nothing ran.
+    QString text;
+};
+
+// The script runner: loads a script file, stores it as numbered statements in MIVO_UTIL.MIVO_EXS and runs
+// the stored statements in number order, writing each one's outcome back into its row. Its search,
+// statistics and bulk-delete pages look at the whole store. Frees itself when closed; closing it, or the
+// main window, is refused while a statement runs on the statement thread.
+//
+// Unattended (`p_auto`), as soon as it is shown, it loads "<folder>/<name>.sql", stores it, runs every
+// stored statement and closes itself one second later. Without a display (`NoDisplay::active()`) no file
+// dialog opens (a missing file fails the run), every box is recorded instead of shown, and the window
+// closes itself after the run whatever happened. With a display a run that stopped on an error ("Break on
+// error") leaves the window open for the user; one that ended with failed rows closes once its message is
+// confirmed.
+class TfmScript : public EditorWindow<QWidget> {
+    Q_OBJECT
+public:
+    explicit TfmScript(TfmMain& context, QWidget* parent = nullptr);
+    ~TfmScript() override;
+
+    // The batch command SCRIPT: runs the script `name` from `folder` unattended in a new runner (into
+    // `fmScript`, modal) and returns when that window has closed. Nothing waits for a user without a
+    // display. `TfmMain::pExecuteScriptNapaka` is set as the outcome's `failed`.
+    static ScriptRunOutcome runUnattended(TfmMain& main, const QString& name, const QString& folder);
+
+    // ---- fields other windows read and set ----
+    bool p_auto = false;        // unattended run
+    bool p_napaka = false;      // the last whole run stopped on an error
+    bool threadNadaljuj = true; // false while a statement runs on the statement thread
+    bool threadsqlNapaka = false;
+    QString threadSQLErr;
+    // What the last unattended run did: rows run, failed, the first failure.
+    QString outcomeText;
+
+    // ---- handlers ----
+    void FormCreate();
+    void tbOpenFClick();
+    void tbRunClick();
+    void btOpenFileClick();
+    void btScriptPutClick();
+    void btSaveScriptClick();
+    void cbAllScriptsClick();
+    void spFltScriptClick();
+    void cbShowTypeChange();
+    void btRefreshClick();
+    void spDeleteClick();
+    void spExecOneClick();
+    void spExecAllScriptClick();
+    void btStopClick() { konec = true; }
+    void sbNeizvedenoClick();
+    void spDeleteAllClick();
+    void Delete1Click();
+    void btCommitClick();
+    void btRollbackClick();
+    void tbLargeRBClick();
+    void tbExitClick() { close(); }
+    void ToolButton2Click();
+    // Search, statistics and bulk delete.
+    void tbSearchClick();
+    void btFindClick();
+    void dbgSearchDblClick();
+    void tbStatClick();
+    void btStatRefreshClick();
+    void btShowScriptClick();
+    void tbDeleteMoreClick();
+    void btDeleteClick();
+
+    // Reads the script's lines into the store (the memo's when the user edited it, else the file's).
+    ScriptReadResult shraniVTabelo();
+    // Runs the current row; true when it counts as done. Throws RunStopped.
+    bool ExecScript();
+    // Opens the runner on a stored script (the tenant pages' entry).
+    void showStoredScript(const QString& name);
+    // The large files' limit: above it the memo shows only the file's head and cannot be edited.
+    static constexpr qint64 kMemoLimit = 4 * 1024 * 1024;
+
+    // ---- components ----
+    QToolButton* tbOpenF;
+    QToolButton* tbRun;
+    QToolButton* tbSearch;
+    QToolButton* tbStat;
+    QToolButton* tbLargeRB;
+    QToolButton* ToolButton2;
+    QToolButton* tbDeleteMore;
+    QToolButton* tbExit;
+    QLabel* laLastVersion;
+    QLabel* laVerzija;
+    QFrame* paGlava;
+    QLabel* laSkripta;
+    QComboBox* cbAllScripts;
+    QLabel* LabelType;
+    QComboBox* cbStat;
+    QLineEdit* edFilter;
+    QLabel* laFltErr;
+    QLineEdit* edNapaka;
+    QToolButton* spFltScript;
+    QStackedWidget* pcExec;
+    QWidget* tabEmpty;
+    QWidget* tabOpenFile;
+    QWidget* tabExec;
+    QWidget* TabDeleteMore;
+    QWidget* TabSearch;
+    QWidget* tabStat;
+    // file page
+    QLabel* laSkriptName;
+    QLineEdit* edSkripta;
+    QLabel* Label4;
+    QLineEdit* edDir;
+    QPushButton* btOpenFile;
+    QPushButton* btScriptPut;
+    QLabel* Label9;
+    QLabel* laLargeRBStat;
+    QPushButton* btSaveScript;
+    QPlainTextEdit* meVse;
+    // execution page
+    TThemedDBGrid* dbgSkripte;
+    QToolButton* spExecOne;
+    QToolButton* spExecAllScript;
+    QCheckBox* cbStopOnError;
+    QCheckBox* cbThread;
+    QCheckBox* cbMess;
+    QPushButton* btStop;
+    QPushButton* btCommit;
+    QPushButton* btRollback;
+    QToolButton* sbNeizvedeno;
+    QToolButton* spDelete;
+    QToolButton* spDeleteAll;
+    QLabel* Label5;
+    QComboBox* cbShowType;
+    QFrame* paStat;
+    QLabel* laCurrent;
+    QLabel* laStevec;
+    QLabel* laSkriptNumber;
+    QLabel* laErrors;
+    QPlainTextEdit* meTekocaSkripta;
+    QPlainTextEdit* meLong;
+    widgets::TDBMemo* dbmError;
+    // search page
+    TThemedDBGrid* dbgSearch;
+    widgets::TDBMemo* DBMemo1;
+    widgets::TDBMemo* DBMemo2;
+    QLineEdit* edFindScript;
+    QLineEdit* edFindFlt;
+    QLineEdit* edFindErr;
+    QComboBox* cbFIndStat;
+    QPushButton* btFind;
+    // statistics page
+    QTableWidget* sgStat;
+    QLineEdit* edStatScript;
+    QCheckBox* cbN;
+    QCheckBox* cbE;
+    QCheckBox* cbD;
+    QPushButton* btStatRefresh;
+    QPushButton* btShowScript;
+    // bulk-delete page
+    QListWidget* lbSkripte;
+    QPushButton* btDelete;
+    QTimer* tiClose;
+
+    oracle::DataSet* quSkripte;
+    oracle::DataSet* quAllScripts;
+    oracle::DataSet* quCount;
+    oracle::DataSet* quStevecUkazov;
+    oracle::DataSet* quFltScripts;
+    oracle::DataSet* quFind;
+    oracle::DataSet* quStat;
+    oracle::Query* quSql;
+    widgets::DataSource* dsSkripte;
+    widgets::DataSource* dsFind;
+    std::unique_ptr<StatementRunner> runner;
+
+signals:
+    // An unattended run has ended (stored and run, or refused); `p_napaka` and `outcomeText` tell how.
+    void unattendedRunEnded();
+
+protected:
+    void setTexts() override;
+    void FormActivate() override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // A filter's bind: the text, or "A" (any) when it is empty.
+    static QString orAll(const QString& text);
+    void setPageTexts(const QStringList& types);
+    void buildToolBar();
+    void buildHeader();
+    void buildFilePage();
+    void buildExecPage();
+    void buildSearchPage();
+    void buildStatPage();
+    void buildDeletePage();
+    void connectHandlers();
+    void setListingSql();
+    void fillScriptBox();
+    void showPage(QWidget* page, bool header);
+    bool loadFile();
+    void loadMemo(const QString& path);
+    void showCurrentText();
+    void meLongExit();
+    int countRows(const QString& name);
+    bool putIntoTable();
+    void runAll();
+    void restoreRunPage();
+    void setRunControlsEnabled(bool on);
+    void runOnThread(oracle::Query& statement);
+    void unattendedRun();
+    void unattendedSteps();
+    void failUnattended(const QString& why);
+    void refillDeletePage();
+    // A box through the program's prompts (recorded, not shown, without a display).
+    void message(const QString& text);
+    bool ask(const QString& text);
+    QString noticeText(const ScriptNotice& notice) const;
+    QString currentRowId() const;
+    QString logonUser() const;
+
+    bool konec = false;
+    bool p_owner = false;
+    bool p_scriptDateOwner = false;
+    QString zadnjaSkripta;
+    QString tekocaScr;
+    bool brezVprasanja = false;
+    QString p_zadVnosFilterSkripta;
+    QString currFile;
+    bool memoEdited_ = false;   // the user changed meVse since it was loaded
+    bool memoIsHead_ = false;   // meVse shows only the head of a large file
+    bool fileFromDialog_ = false;
+    bool running_ = false;
+    bool autoStarted_ = false;
+    QString scriptPath_;         // the script file that meVse was loaded from
+
+    // texts
+    QString nizErrorAdd, nizActScript, nizSkrPrazna, nizRec, nizdelPerm, nizUspesno, nizNeuspesno, nizEnaUspesno,
+        nizEnaNeUspesno, nizChange, nizNi, nizDelete, nizAll, nizNoFile, nizDoesntExist, nizNameTooLong,
+        nizNoSeparator, nizAfterLast, nizIfWithoutEndif, nizStopped, nizUnknownOutcome, nizNotStored,
+        nizRunning, nizFileMissing, nizNoSelected, nizHeadOnly;
+};
+
+// The runner last opened.
+extern TfmScript* fmScript;

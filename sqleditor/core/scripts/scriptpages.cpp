@@ -1,0 +1,269 @@
+// The script runner's pages over the whole store: search, statistics and bulk delete.
+
+#include "sqleditor/core/scripts/script.h"
+
+#include "common/messagedlg.h"
+#include "common/themeddbgrid.h"
+#include "platform/oracle/dataset.h"
+#include "platform/oracle/field.h"
+#include "platform/oracle/query.h"
+#include "platform/oracle/session.h"
+#include "platform/widgets/datasource.h"
+#include "platform/widgets/dbcontrols.h"
+#include "sqleditor/core/scripts/scriptsql.h"
+#include "sqleditor/core/scripts/scriptstats.h"
+#include "sqleditor/core/shell/mainwindow.h"
+#include "common/prompts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+template <class Widget>
+Widget* named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+void TfmScript::buildSearchPage()
+{
+    TabSearch = named(new QWidget(pcExec), "TabSearch");
+    auto* page = new QVBoxLayout(TabSearch);
+    auto* row = new QHBoxLayout;
+    const auto label = [this](const char* name) { return named(new QLabel(TabSearch), name); };
+    edFindScript = named(new QLineEdit(TabSearch), "edFindScript");
+    edFindFlt = named(new QLineEdit(TabSearch), "edFindFlt");
+    edFindErr = named(new QLineEdit(TabSearch), "edFindErr");
+    cbFIndStat = named(new QComboBox(TabSearch), "cbFIndStat");
+    btFind = named(new QPushButton(TabSearch), "btFind");
+    row->addWidget(label("laFindScript"));
+    row->addWidget(edFindScript);
+    row->addWidget(label("laFindFlt"));
+    row->addWidget(edFindFlt);
+    row->addWidget(label("laFindErr"));
+    row->addWidget(edFindErr);
+    row->addWidget(label("laFindStat"));
+    row->addWidget(cbFIndStat);
+    row->addWidget(btFind);
+    page->addLayout(row);
+    auto* split = new QSplitter(Qt::Vertical, TabSearch);
+    dbgSearch = named(new TThemedDBGrid(split), "dbgSearch");
+    dbgSearch->setOptions(TThemedDBGrid::Titles | TThemedDBGrid::Indicator | TThemedDBGrid::RowSelect);
+    dbgSearch->setDataSource(dsFind);
+    DBMemo1 = named(new widgets::TDBMemo(split), "DBMemo1");
+    DBMemo1->setDataSource(dsFind);
+    DBMemo1->setDataField(QStringLiteral("SCRIPT_CONT"));
+    DBMemo1->setDataReadOnly(true);
+    DBMemo2 = named(new widgets::TDBMemo(split), "DBMemo2");
+    DBMemo2->setDataSource(dsFind);
+    DBMemo2->setDataField(QStringLiteral("SCRIPT_ERR"));
+    DBMemo2->setDataReadOnly(true);
+    split->setStretchFactor(0, 3);
+    page->addWidget(split, 1);
+    pcExec->addWidget(TabSearch);
+}
+
+void TfmScript::buildStatPage()
+{
+    tabStat = named(new QWidget(pcExec), "tabStat");
+    auto* page = new QVBoxLayout(tabStat);
+    auto* row = new QHBoxLayout;
+    edStatScript = named(new QLineEdit(tabStat), "edStatScript");
+    cbN = named(new QCheckBox(tabStat), "cbN");
+    cbE = named(new QCheckBox(tabStat), "cbE");
+    cbD = named(new QCheckBox(tabStat), "cbD");
+    btStatRefresh = named(new QPushButton(tabStat), "btStatRefresh");
+    btStatRefresh->setDefault(true);
+    btShowScript = named(new QPushButton(tabStat), "btShowScript");
+    row->addWidget(named(new QLabel(tabStat), "Label12"));
+    for (QWidget* widget : std::initializer_list<QWidget*>{edStatScript, cbN, cbE, cbD, btStatRefresh, btShowScript})
+        row->addWidget(widget);
+    row->addStretch(1);
+    page->addLayout(row);
+    sgStat = named(new QTableWidget(2, 7, tabStat), "sgStat");
+    sgStat->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sgStat->setSelectionMode(QAbstractItemView::SingleSelection);
+    sgStat->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgStat->verticalHeader()->hide();
+    page->addWidget(sgStat, 1);
+    pcExec->addWidget(tabStat);
+}
+
+void TfmScript::buildDeletePage()
+{
+    TabDeleteMore = named(new QWidget(pcExec), "TabDeleteMore");
+    auto* page = new QVBoxLayout(TabDeleteMore);
+    lbSkripte = named(new QListWidget(TabDeleteMore), "lbSkripte");
+    lbSkripte->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    btDelete = named(new QPushButton(TabDeleteMore), "btDelete");
+    page->addWidget(lbSkripte, 1);
+    page->addWidget(btDelete);
+    pcExec->addWidget(TabDeleteMore);
+}
+
+void TfmScript::setPageTexts(const QStringList& types)
+{
+    findChild<QLabel*>(QStringLiteral("laFindScript"))->setText(text("Script filter:", "Filter za skripto:"));
+    findChild<QLabel*>(QStringLiteral("laFindFlt"))->setText(text("Text filter:", "Filter za besedilo:"));
+    findChild<QLabel*>(QStringLiteral("laFindErr"))->setText(text("Filt./Error:", "Flt/Napaka"));
+    findChild<QLabel*>(QStringLiteral("laFindStat"))->setText(text("Type:", " Tip:"));
+    cbFIndStat->clear();
+    cbFIndStat->addItems({types.at(0), types.at(1), types.at(2), types.at(3), QStringLiteral("ALL")});
+    btFind->setText(text("&Refresh", "&Osveži"));
+    findChild<QLabel*>(QStringLiteral("Label12"))->setText(text("Script filter :", "Filter za ime skripte:"));
+    cbN->setText(text("Scripts with Not Executed", "Skripte z neizvršenimi ukazi"));
+    cbE->setText(text("Script with Errors", "Skripte z ukazi z napakami"));
+    cbD->setText(text("Script with Deleted", "Skripte z brisanimi ukazi"));
+    btStatRefresh->setText(text("&Refresh", "&Osveži"));
+    btShowScript->setText(text("&Show Script", "Prikaži skripto"));
+    sgStat->setHorizontalHeaderLabels({text("Script", "Skripta"), text("User", "Uporabnik"), text("Date", "Datum"),
+                                       QStringLiteral("OK"), text("Not Executed", "Neizvedene"), text("Errors", "Napake"),
+                                       text("Deleted", "Brisane")});
+    btDelete->setText(text("DELETE CHOSEN SCRIPTS", "BRISANJE IZBRANIH SKRIPT"));
+}
+
+void TfmScript::tbSearchClick()
+{
+    showPage(TabSearch, false);
+    if (!quFind->active())
+        btFindClick();
+}
+
+void TfmScript::btFindClick()
+{
+    quFind->close();
+    const QString script = edFindScript->text();
+    quFind->setVariable(QStringLiteral("skripte"), script.isEmpty() ? QStringLiteral("A") : script + QLatin1Char('%'));
+    quFind->setVariable(QStringLiteral("stat"), cbFIndStat->currentText().left(1));
+    quFind->setVariable(QStringLiteral("napaka"), orAll(edFindErr->text()));
+    const QString filter = edFindFlt->text();
+    quFind->setVariable(QStringLiteral("filter"), filter.trimmed().isEmpty() ? QStringLiteral("A") : filter);
+    quFind->open();
+}
+
+void TfmScript::dbgSearchDblClick()
+{
+    if (!quFind->active() || quFind->isEmpty())
+        return;
+    const QString name = quFind->fieldByName(QStringLiteral("SCRIPT_NAME"))->asString();
+    const qint64 counter = quFind->fieldByName(QStringLiteral("SCRIPT_COUNTER"))->asInteger();
+    showPage(tabExec, true);
+    cbAllScripts->setEditText(name);
+    fmMain.currentScript = name;
+    cbShowType->setCurrentIndex(4);
+    restoreRunPage();
+    btRefreshClick();
+    quSkripte->locate(QStringLiteral("SCRIPT_COUNTER"), counter);
+    showCurrentText();
+}
+
+void TfmScript::tbStatClick()
+{
+    showPage(tabStat, false);
+    if (!sgStat->item(0, 0) || sgStat->item(0, 0)->text().isEmpty())
+        btStatRefreshClick();
+}
+
+void TfmScript::btStatRefreshClick()
+{
+    const QString script = edStatScript->text();
+    quStat->close();
+    quStat->setVariable(QStringLiteral("skripta"), script.isEmpty() ? QStringLiteral("A") : script + QLatin1Char('%'));
+    if (p_owner)
+        quStat->setVariable(QStringLiteral("upor"), logonUser());
+    quStat->open();
+    QList<ScriptStatRow> rows;
+    for (; !quStat->eof(); quStat->next()) {
+        const oracle::Field* owner = quStat->findField(QStringLiteral("SCRIPT_OWNER"));
+        const oracle::Field* date = quStat->fieldByName(QStringLiteral("SCRIPT_DATE"));
+        rows.append({owner ? owner->asString() : QString(), quStat->fieldByName(QStringLiteral("SCRIPT_NAME"))->asString(),
+                     date->displayText(),
+                     quStat->fieldByName(QStringLiteral("SCRIPT_STAT"))->asString(),
+                     quStat->fieldByName(QStringLiteral("STEVEC"))->asInteger()});
+    }
+    quStat->close();
+    const QList<QStringList> grid = statisticsGrid(rows, {cbN->isChecked(), cbE->isChecked(), cbD->isChecked()});
+    sgStat->clearContents();
+    sgStat->setRowCount(std::max<qsizetype>(2, grid.size()));
+    for (int row = 0; row < grid.size(); ++row) {
+        for (int column = 0; column < grid.at(row).size(); ++column)
+            sgStat->setItem(row, column, new QTableWidgetItem(grid.at(row).at(column)));
+    }
+    if (!grid.isEmpty())
+        sgStat->selectRow(0);
+}
+
+void TfmScript::btShowScriptClick()
+{
+    const QTableWidgetItem* cell = sgStat->item(sgStat->currentRow(), 0);
+    if (!cell || cell->text().isEmpty())
+        return;
+    showPage(tabExec, true);
+    cbAllScripts->setEditText(cell->text());
+    p_zadVnosFilterSkripta = cell->text();
+    if (cbD->isChecked())
+        cbStat->setCurrentIndex(2);
+    if (cbN->isChecked())
+        cbStat->setCurrentIndex(0);
+    if (cbE->isChecked())
+        cbStat->setCurrentIndex(3);
+    if (!cbD->isChecked() && !cbN->isChecked() && !cbE->isChecked())
+        cbStat->setCurrentIndex(4);
+    spFltScriptClick();
+}
+
+void TfmScript::tbDeleteMoreClick()
+{
+    showPage(TabDeleteMore, false);
+    refillDeletePage();
+}
+
+void TfmScript::refillDeletePage()
+{
+    lbSkripte->clear();
+    currFile.clear();
+    if (p_owner)
+        quAllScripts->setVariable(QStringLiteral("upor"), logonUser());
+    quAllScripts->open();
+    for (; !quAllScripts->eof(); quAllScripts->next())
+        lbSkripte->addItem(quAllScripts->fields().at(0)->asString());
+    quAllScripts->close();
+}
+
+void TfmScript::btDeleteClick()
+{
+    const QList<QListWidgetItem*> chosen = lbSkripte->selectedItems();
+    const auto refill = qScopeGuard([this] { refillDeletePage(); });
+    if (chosen.isEmpty()) {
+        message(nizNi);
+        return;
+    }
+    if (!ask(nizDelete + QStringLiteral(" : ") + QString::number(chosen.size()) + QStringLiteral(" ?")))
+        return;
+    quSql->setSQL(scriptsql::deleteScript(false));
+    quSql->deleteVariables();
+    quSql->declareVariable(QStringLiteral("skripta"), oracle::VariableType::String);
+    for (const QListWidgetItem* item : chosen) {
+        quSql->setVariable(QStringLiteral("skripta"), item->text());
+        quSql->execute();
+        fmMain.osOracle->commit();
+    }
+}

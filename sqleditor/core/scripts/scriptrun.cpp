@@ -1,0 +1,296 @@
+// The script runner's runs: one row, every row not executed, and the unattended run.
+
+#include "sqleditor/core/scripts/script.h"
+
+#include "common/themeddbgrid.h"
+#include "platform/app/nodisplay.h"
+#include "platform/oracle/dataset.h"
+#include "platform/oracle/field.h"
+#include "platform/oracle/oracleerror.h"
+#include "platform/oracle/query.h"
+#include "platform/oracle/session.h"
+#include "platform/widgets/datasource.h"
+#include "platform/widgets/dbcontrols.h"
+#include "sqleditor/core/scripts/scriptthread.h"
+#include "sqleditor/core/scripts/statementrunner.h"
+#include "sqleditor/core/shell/mainwindow.h"
+#include "common/prompts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QToolButton>
+
+void TfmScript::setRunControlsEnabled(bool on)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{spExecOne, spExecAllScript, cbShowType, sbNeizvedeno, spDelete,
+                                                            spDeleteAll, cbAllScripts, dbgSkripte, spFltScript})
+        control->setEnabled(on);
+}
+
+void TfmScript::runOnThread(oracle::Query& statement)
+{
+    threadNadaljuj = false;
+    threadsqlNapaka = false;
+    threadSQLErr.clear();
+    setRunControlsEnabled(false);
+    fmMain.installEventFilter(this);
+    const auto restore = qScopeGuard([this] {
+        fmMain.removeEventFilter(this);
+        setRunControlsEnabled(true);
+    });
+    TExecSqlThread thread(statement, windowTitle());
+    QEventLoop loop;
+    connect(&thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread.start(QThread::LowestPriority);
+    loop.exec();
+    thread.wait();
+    threadNadaljuj = true;
+    if (const std::optional<oracle::OracleError> error = thread.error()) {
+        threadsqlNapaka = true;
+        threadSQLErr = error->text();
+        throw *error;
+    }
+}
+
+// Runs the row and writes its outcome back; true when it counts as done.
+bool TfmScript::ExecScript()
+{
+    if (!quSkripte->active() || quSkripte->isEmpty()
+        || quSkripte->fieldByName(QStringLiteral("SCRIPT_NAME"))->asString().isEmpty())
+        return true;
+    const QString rowId = currentRowId();
+    const QString counter = quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER"))->asString();
+    const QString text = runner->fullText(rowId);
+    meLong->setPlainText(text);
+    meTekocaSkripta->setPlainText(text);
+    zadnjaSkripta = quSkripte->fieldByName(QStringLiteral("SCRIPT_NAME"))->asString() + counter;
+    tekocaScr = text;
+    runner->setScriptFolder(edDir->text());
+    if (cbThread->isChecked())
+        runner->setExecutor([this](oracle::Query& statement) { runOnThread(statement); });
+    else
+        runner->setExecutor([](oracle::Query& statement) { statement.execute(); });
+    StatementOutcome outcome;
+    try {
+        outcome = runner->run(text);
+        runner->writeBack(rowId, outcome);
+    } catch (const RunStopped& stopped) {
+        throw RunStopped(nizUnknownOutcome.arg(counter) + QStringLiteral("\n") + stopped.message());
+    }
+    if (!running_) {
+        try {
+            quSkripte->refreshRecord();
+        } catch (const oracle::OracleError&) {
+            // The outcome is committed; the list shows it when it is listed again.
+        }
+    }
+    return outcome.done;
+}
+
+void TfmScript::spExecOneClick()
+{
+    bool done = false;
+    try {
+        done = ExecScript();
+    } catch (const RunStopped& stopped) {
+        message(nizStopped + stopped.message());
+        return;
+    }
+    message(done ? nizEnaUspesno : nizEnaNeUspesno);
+    btCommitClick();
+}
+
+void TfmScript::spExecAllScriptClick()
+{
+    runAll();
+}
+
+void TfmScript::runAll()
+{
+    dbgSkripte->hide();
+    dbgSkripte->setDataSource(nullptr);
+    dbmError->setDataSource(nullptr);
+    laCurrent->clear();
+    laSkriptNumber->clear();
+    laErrors->clear();
+    paStat->show();
+    meTekocaSkripta->show();
+    meLong->hide();
+    dbmError->hide();
+    konec = false;
+    btStop->setEnabled(true);
+    running_ = true;
+    const auto done = qScopeGuard([this] {
+        running_ = false;
+        dbmError->setDataSource(dsSkripte);
+    });
+
+    const QString lastnik = p_owner ? logonUser() : QStringLiteral("*");
+    quStevecUkazov->setVariable(QStringLiteral("SKRIPTA"), cbAllScripts->currentText());
+    quStevecUkazov->setVariable(QStringLiteral("lastnik"), lastnik);
+    quStevecUkazov->setVariable(QStringLiteral("stat"), QStringLiteral("N"));
+    quStevecUkazov->setVariable(QStringLiteral("napaka"), orAll(edNapaka->text()));
+    quStevecUkazov->setVariable(QStringLiteral("filter"), orAll(edFilter->text().trimmed()));
+    quStevecUkazov->open();
+    laStevec->setText(quStevecUkazov->eof() ? QStringLiteral("0") : quStevecUkazov->fields().at(0)->asString());
+    quStevecUkazov->close();
+
+    quSkripte->close();
+    if (p_owner)
+        quSkripte->setVariable(QStringLiteral("lastnik"), logonUser());
+    quSkripte->setVariable(QStringLiteral("SKRIPTA"), fmMain.currentScript);
+    quSkripte->setVariable(QStringLiteral("stat"), QStringLiteral("N"));
+    cbShowType->setCurrentIndex(0);
+    quSkripte->open();
+    quSkripte->fetchAll();
+    QCoreApplication::processEvents();
+
+    int ran = 0;
+    int failed = 0;
+    QString firstFailure;
+    QString stopReason;
+    for (quSkripte->first(); !quSkripte->eof() && !konec; quSkripte->next()) {
+        ++ran;
+        laCurrent->setText(QString::number(ran));
+        laSkriptNumber->setText(quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER"))->asString());
+        QCoreApplication::processEvents();
+        if (konec)
+            break;
+        bool rowDone = false;
+        try {
+            rowDone = ExecScript();
+        } catch (const RunStopped& stopped) {
+            stopReason = stopped.message();
+            --ran;
+            break;
+        }
+        if (rowDone)
+            continue;
+        ++failed;
+        if (firstFailure.isEmpty())
+            firstFailure = quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER"))->asString();
+        laErrors->setText(QString::number(failed));
+        if (cbStopOnError->isChecked()) {
+            konec = true;
+            if (cbMess->isChecked()) {
+                message(fmMain.nizError + QStringLiteral(":\r\n\r\n") + meTekocaSkripta->toPlainText());
+            }
+        }
+    }
+
+    outcomeText = QStringLiteral("rows run: %1, failed: %2").arg(ran).arg(failed);
+    if (!firstFailure.isEmpty())
+        outcomeText += QStringLiteral(", first failure: statement ") + firstFailure;
+    if (!stopReason.isEmpty())
+        outcomeText += QStringLiteral(", stopped: ") + stopReason;
+
+    restoreRunPage();
+    if (!stopReason.isEmpty() || (failed > 0 && cbStopOnError->isChecked())) {
+        // A stop on an error: every finished outcome has been committed with its row.
+        p_napaka = true;
+        fmMain.pExecuteScriptNapaka = true;
+        if (!stopReason.isEmpty())
+            message(nizStopped + stopReason);
+        if (fmMain.osOracle->connected())
+            cbShowTypeChange();
+        return;
+    }
+    cbShowTypeChange();
+    btCommitClick();
+    fmMain.pExecuteScriptNapaka = failed > 0;
+    if (failed > 0) {
+        p_auto = false;
+        message(nizNeuspesno);
+    } else if (!p_auto) {
+        message(nizUspesno);
+    }
+    edSkripta->clear();
+}
+
+void TfmScript::showEvent(QShowEvent* event)
+{
+    EditorWindow<QWidget>::showEvent(event);
+    if (p_auto && !autoStarted_) {
+        autoStarted_ = true;
+        QTimer::singleShot(0, this, [this] { unattendedRun(); });
+    }
+}
+
+ScriptRunOutcome TfmScript::runUnattended(TfmMain& main, const QString& name, const QString& folder)
+{
+    auto* window = new TfmScript(main);
+    fmScript = window;
+    window->tbOpenFClick();
+    window->edSkripta->setText(name);
+    window->cbAllScripts->setEditText(name);
+    main.currentScript = name;
+    window->edDir->setText(folder);
+    window->p_auto = true;
+    ScriptRunOutcome outcome;
+    QEventLoop loop;
+    connect(window, &TfmScript::unattendedRunEnded, &loop, [window, &outcome, &main] {
+        outcome.failed = main.pExecuteScriptNapaka;
+        outcome.text = window->outcomeText;
+    });
+    connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+    loop.exec();
+    return outcome;
+}
+
+void TfmScript::failUnattended(const QString& why)
+{
+    p_napaka = true;
+    fmMain.pExecuteScriptNapaka = true;
+    outcomeText = why;
+    if (NoDisplay::active())
+        tiClose->start();
+}
+
+void TfmScript::unattendedRun()
+{
+    try {
+        unattendedSteps();
+    } catch (const oracle::OracleError& failure) {
+        failUnattended(failure.text());
+        fmMain.prompts().error(this, failure.text());
+    } catch (const std::exception& failure) {
+        failUnattended(QString::fromLocal8Bit(failure.what()));
+        fmMain.prompts().error(this, outcomeText);
+    }
+    emit unattendedRunEnded();
+}
+
+void TfmScript::unattendedSteps()
+{
+    p_napaka = false;
+    fmMain.pExecuteScriptNapaka = false;
+    if (countRows(fmMain.currentScript) > 0) {
+        outcomeText = nizSkrPrazna + fmMain.currentScript;
+        tiClose->start();
+        return;
+    }
+    if (!loadFile()) {
+        failUnattended(nizFileMissing + currFile + QStringLiteral(".sql"));
+        return;
+    }
+    if (!putIntoTable()) {
+        failUnattended(nizNotStored);
+        message(nizNotStored);
+        return;
+    }
+    tbRunClick();
+    runAll();
+    if (!p_napaka || NoDisplay::active())
+        tiClose->start();
+}

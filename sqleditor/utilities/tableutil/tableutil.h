@@ -1,0 +1,58 @@
+#pragma once
+
+#include "sqleditor/core/shell/editorwindow.h"
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class TfmMain;
+
+namespace oracle {
+class DataSet;
+class Query;
+}
+
+// Table utilities: the row count of every table of an owner (from a given count on), the rows and
+// tables of the host application's schemas in total, and an owner's tables by the time of their last
+// change. An ordinary window that hides when closed.
+class TfmtableUtil : public EditorWindow<QWidget> {
+    Q_OBJECT
+public:
+    explicit TfmtableUtil(TfmMain& context, QWidget* parent = nullptr);
+
+    void btRefreshClick();
+    void btVsehClick();
+    void btExitClick() { close(); }
+
+    QLabel* laOwner;
+    QLineEdit* edOwner;
+    QLabel* laTable;
+    QLineEdit* edTable;
+    QPushButton* btRefresh;
+    QPushButton* btExit;
+    QTabWidget* pcTabUtil;
+    QWidget* tabReccounts;
+    QWidget* tabLastUpdates;
+    QPlainTextEdit* meReccounts;
+    QLabel* laRecc;
+    QLineEdit* edRecc;
+    QPushButton* btVseh;
+    QPlainTextEdit* meLastUpdates;
+    oracle::DataSet* quTmp;
+    oracle::DataSet* quTmp1;
+    oracle::Query* quVseh;
+
+    QString errNumber;
+
+protected:
+    void setTexts() override;
+
+private:
+    void refreshCounts();
+    void refreshLastUpdates();
+};

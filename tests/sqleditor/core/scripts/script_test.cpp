@@ -1,0 +1,320 @@
+#include "sqleditor/core/scripts/script.h"
+
+#include "platform/app/nodisplay.h"
+#include "platform/oracle/query.h"
+#include "platform/oracle/session.h"
+#include "sqleditor/core/scripts/statementrunner.h"
+#include "sqleditor/core/shell/lastversion.h"
+#include "sqleditor/core/shell/mainwindow.h"
+#include "tests/sqleditor/core/scripts/scriptstore.h"
+#include "tests/sqleditor/editorfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+using oracle::scripted::Call;
+using oracle::scripted::Response;
+
+class ScriptWindowTest : public EditorWindowTest {
+protected:
+    ScriptWindowTest() : store(server())
+    {
+        main->currentScriptDir = scripts.path();
+        main->p_hostAudit = "N";
+    }
+    ~ScriptWindowTest() override
+    {
+        delete window.data();
+        NoDisplay::setActive(false);
+    }
+
+    TfmScript* open()
+    {
+        window = new TfmScript(*main);
+        return window;
+    }
+
+    void writeScript(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(scripts.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QTemporaryDir scripts;
+    ScriptStore store;
+    QPointer<TfmScript> window;
+};
+
+TEST_F(ScriptWindowTest, PutIntoTableStoresTheFileFoundIgnoringCase)
+{
+    writeScript("v701.sql", "create table a (x number)\r\n/\r\n-- dropped\r\ninsert into a values ('\xE8')\r\n/\r\nselect 1\r\n");
+    TfmScript* w = open();
+    w->tbOpenFClick();
+    w->edSkripta->setText("V701");
+    w->btOpenFile->click();
+    ASSERT_TRUE(w->btScriptPut->isEnabled());
+    w->btScriptPut->click();
+
+    const QList<ScriptStore::Row> rows = store.rows("V701");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).cont, "create table a (x number)");
+    EXPECT_EQ(rows.at(1).cont, QString::fromUtf8("insert into a values ('č')"));
+    EXPECT_EQ(rows.at(1).counter, 2);
+    EXPECT_EQ(rows.at(1).owner, "SCOTT");
+    EXPECT_EQ(server().commits() >= 2, true);
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages.at(0).contains("after the last \"/\" line (from line 6)")) << prompts->messages.at(0).toStdString();
+    EXPECT_EQ(w->cbAllScripts->currentText(), "V701");
+    EXPECT_EQ(GetLastVer(*main), "V701");
+}
+
+TEST_F(ScriptWindowTest, PutIntoTableRefusesAStoredNameAndALongOne)
+{
+    store.add("V700", {"drop table x", "drop table y"});
+    writeScript("V700.sql", "drop table z\n/\n");
+    TfmScript* w = open();
+    w->edSkripta->setText("V700");
+    w->btOpenFileClick();
+    w->btScriptPutClick();
+    EXPECT_EQ(prompts->messages, QStringList{"SCRIPT IS NOT EMPTY :2 RECORDS"});
+    EXPECT_EQ(store.rows("V700").size(), 2);
+
+    w->edSkripta->setText(QString(31, 'V'));
+    w->btScriptPutClick();
+    EXPECT_TRUE(prompts->messages.last().startsWith("The script name is longer than 30 characters"));
+}
+
+class ExecuteAll : public ScriptWindowTest {
+protected:
+    TfmScript* runner(const QStringList& statements)
+    {
+        store.add("V702", statements);
+        TfmScript* w = open();
+        w->cbAllScripts->setEditText("V702");
+        w->cbAllScriptsClick();
+        return w;
+    }
+};
+
+TEST_F(ExecuteAll, BreaksOnAnErrorWithEveryOutcomeWritten)
+{
+    server().on("create table a (x number)");
+    server().on("drop table work").fails(942, "table or view does not exist");
+    TfmScript* w = runner({"create table a (x number)", "drop table work", "create table b (x number)"});
+    w->spExecAllScript->click();
+
+    EXPECT_EQ(store.states("V702"), "XEN");
+    EXPECT_EQ(store.rows("V702").at(1).err, "ORA-00942: table or view does not exist");
+    EXPECT_TRUE(w->p_napaka);
+    EXPECT_TRUE(main->pExecuteScriptNapaka);
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages.at(0).endsWith("drop table work"));
+}
+
+TEST_F(ExecuteAll, WithoutBreakRunsOnAndTheRunCountsAsFailed)
+{
+    server().on("drop table work").fails(942, "table or view does not exist");
+    server().on("alter table t drop constraint c1").fails(2443, "cannot drop constraint");
+    server().on("create table b (x number)");
+    TfmScript* w = runner({"drop table work", "alter table t drop constraint c1", "create table b (x number)"});
+    w->cbStopOnError->setChecked(false);
+    main->pExecuteScriptNapaka = false;
+    w->spExecAllScript->click();
+
+    EXPECT_EQ(store.states("V702"), "EEX");
+    EXPECT_FALSE(w->p_napaka);
+    EXPECT_TRUE(main->pExecuteScriptNapaka);
+    EXPECT_EQ(prompts->messages.last(), "SCRIPTS EXECUTED NOK");
+}
+
+TEST_F(ExecuteAll, ToleratedFailuresAndStopBetweenRows)
+{
+    TfmScript* w = runner({"drop index i1", "create table c (x number)", "create table d (x number)"});
+    server().on("drop index i1").fails(1418, "specified index does not exist");
+    server().on("create table c (x number)").answers([w](const Call&) {
+        w->btStop->click();
+        return Response{};
+    });
+    w->spExecAllScript->click();
+    EXPECT_EQ(store.states("V702"), "EXN");
+    EXPECT_FALSE(main->pExecuteScriptNapaka);
+}
+
+TEST_F(ExecuteAll, LostConnectionStopsWithTheStatementInFlightNotExecuted)
+{
+    server().on("create table a (x number)");
+    server().on("create table b (x number)").fails(3113, "end-of-file on communication channel");
+    TfmScript* w = runner({"create table a (x number)", "create table b (x number)", "create table c (x number)"});
+    w->cbStopOnError->setChecked(false);
+    w->spExecAllScript->click();
+
+    EXPECT_EQ(store.states("V702"), "XNN");
+    EXPECT_TRUE(main->pExecuteScriptNapaka);
+    ASSERT_FALSE(prompts->messages.isEmpty());
+    EXPECT_TRUE(prompts->messages.last().contains("Statement 2 has an unknown outcome")) << prompts->messages.last().toStdString();
+}
+
+TEST_F(ExecuteAll, AHeldRowStopsTheRunAndExecuteAllResumesThere)
+{
+    server().on("create table a (x number)");
+    server().on("create table b (x number)");
+    TfmScript* w = runner({"create table a (x number)", "create table b (x number)"});
+    w->cbStopOnError->setChecked(false);
+    store.heldCounter = 2;
+    w->spExecAllScript->click();
+    EXPECT_EQ(store.states("V702"), "XN");
+    EXPECT_TRUE(main->pExecuteScriptNapaka);
+
+    store.heldCounter = 0;
+    server().clearCalls();
+    w->spExecAllScript->click();
+    EXPECT_EQ(store.states("V702"), "XX");
+    EXPECT_EQ(fixture.sent("create table a").size(), 0);
+}
+
+TEST_F(ExecuteAll, ThreadVariantKeepsTheWindowsOpenAndTheUserInterfaceFreeUntilTheStatementEnds)
+{
+    server().on("begin long_job; end;").blocksUntilBreak();
+    TfmScript* w = runner({"begin long_job; end;"});
+    w->cbThread->setChecked(true);
+    w->show();
+    // While the statement runs on its thread: both windows refuse to close, the run controls are off, and
+    // a user's action that needs the session is told at once what runs instead of waiting for it.
+    bool refusedWhileRunning = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (w->threadNadaljuj)
+            return;
+        watch.stop();
+        refusedWhileRunning = !w->close() && !main->close() && !w->spExecAllScript->isEnabled();
+        w->tbStat->click();
+        w->runner->quDyn->breakExecution();
+    });
+    watch.start();
+    w->spExecAllScript->click();
+
+    EXPECT_TRUE(refusedWhileRunning);
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors.at(0).startsWith("A statement is running in EXECUTE SCRIPT  (SCOTT@TEST)"))
+        << prompts->errors.at(0).toStdString();
+    EXPECT_EQ(store.states("V702"), "E");
+    EXPECT_TRUE(store.rows("V702").at(0).err.startsWith("ORA-01013"));
+    EXPECT_TRUE(w->threadNadaljuj);
+    EXPECT_TRUE(w->close());
+}
+
+class Unattended : public ScriptWindowTest {
+protected:
+    TfmScript* start(const QString& name)
+    {
+        TfmScript* w = open();
+        w->tbOpenFClick();
+        w->edSkripta->setText(name);
+        w->cbAllScripts->setEditText(name);
+        main->currentScript = name;
+        w->edDir->setText(scripts.path());
+        w->p_auto = true;
+        w->show();
+        return w;
+    }
+};
+
+TEST_F(Unattended, WithoutADisplayStoresRunsAndClosesItself)
+{
+    NoDisplay::setActive(true);
+    writeScript("V703.sql", "create table a (x number)\n/\ndrop index work_i\n/\ndrop table work\n/\n");
+    server().on("create table a (x number)");
+    server().on("drop index work_i").fails(1418, "specified index does not exist");
+    server().on("drop table work").fails(942, "table or view does not exist");
+    const ScriptRunOutcome outcome = TfmScript::runUnattended(*main, "V703", scripts.path());
+
+    EXPECT_EQ(fmScript, nullptr);
+    EXPECT_EQ(store.states("V703"), "XEE");
+    EXPECT_TRUE(outcome.failed);
+    EXPECT_TRUE(main->pExecuteScriptNapaka);
+    EXPECT_EQ(outcome.text, "rows run: 3, failed: 1, first failure: statement 3");
+    ASSERT_FALSE(prompts->messages.isEmpty());
+    EXPECT_TRUE(prompts->messages.last().endsWith("drop table work")) << prompts->messages.join('|').toStdString();
+}
+
+TEST_F(Unattended, AScriptAlreadyStoredIsNotRunAgain)
+{
+    NoDisplay::setActive(true);
+    store.add("V706", {"create table a (x number)"});
+    main->pExecuteScriptNapaka = true;
+    const ScriptRunOutcome outcome = TfmScript::runUnattended(*main, "V706", scripts.path());
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_FALSE(main->pExecuteScriptNapaka);
+    EXPECT_EQ(store.states("V706"), "N");
+    EXPECT_TRUE(fixture.sent("create table a").isEmpty());
+}
+
+TEST_F(Unattended, AMissingFileFailsTheRunWithoutADialog)
+{
+    NoDisplay::setActive(true);
+    start("V799");
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+    EXPECT_TRUE(main->pExecuteScriptNapaka);
+    EXPECT_TRUE(store.rows("V799").isEmpty());
+}
+
+TEST_F(Unattended, AScriptStoredInPartIsNotRun)
+{
+    writeScript("V704.sql", "create table a (x number)\n/\ncreate table b (x number)\n/\n");
+    server().onPattern("^insert into mivo_util\\.mivo_exs").answers([](const Call& call) {
+        Response response;
+        if (call.binds.value("SCRIPT_COUNTER").toInt() == 2)
+            response.error = oracle::OracleError::server(1653, "unable to extend table");
+        return response;
+    });
+    TfmScript* w = start("V704");
+    QTRY_VERIFY_WITH_TIMEOUT(w->p_napaka, 5000);
+    EXPECT_TRUE(main->pExecuteScriptNapaka);
+    EXPECT_TRUE(fixture.sent("create table a").isEmpty());
+    EXPECT_TRUE(prompts->messages.first().startsWith("ERROR ON ADDING SCRIPT   Number:2"));
+}
+
+TEST_F(ScriptWindowTest, ResetAndDeleteBindTheNameAndOwner)
+{
+    // This server hosts several installations: the store is kept per owner.
+    const QString previousFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(scripts.path()));
+    const auto restore = qScopeGuard([&previousFolder] { QDir::setCurrent(previousFolder); });
+    writeScript("vecInstalacij", "PROD FALSE\nTEST TRUE\n");
+    store.add("V705", {"drop table x"});
+    server().onPattern("^update mivo_util\\.mivo_exs set script_stat='N'");
+    server().onPattern("^delete mivo_util\\.mivo_exs where script_name");
+    TfmScript* w = open();
+    w->cbAllScripts->setEditText("V705' or 'a'='a");
+    w->sbNeizvedenoClick();
+    const QList<Call> reset = executedMatching("set script_stat='N'");
+    ASSERT_EQ(reset.size(), 1);
+    EXPECT_EQ(reset.at(0).binds.value("SKRIPTA"), "V705' or 'a'='a");
+    EXPECT_EQ(reset.at(0).binds.value("UPOR"), "SCOTT");
+
+    w->cbAllScripts->setEditText("V705");
+    w->cbShowType->setEditText("A - ALL");
+    main->currentScript = "V705";
+    w->spDeleteAllClick();
+    const QList<Call> deleted = executedMatching("delete mivo_util.mivo_exs where script_name");
+    ASSERT_EQ(deleted.size(), 1);
+    EXPECT_EQ(deleted.at(0).binds.value("SKRIPTA"), "V705");
+    EXPECT_EQ(deleted.at(0).binds.value("UPOR"), "SCOTT");
+}
+
+} // namespace
