@@ -3,8 +3,16 @@
 // them. The same cached file counted by `wc -l` gives the yardstick: the counter `vs_wc` is the time of
 // `wc -l` divided by the reader's (goal: at least 0.5). `peak_heap_bytes` is the most heap in use above the
 // start while reading, sampled as statements arrive; `largest_statement_bytes` the largest statement's text.
+// Then storing N statements through the store's insert, and running N stored statements with each outcome
+// written back (lock, update, commit), on the scripted server: `statements_per_s` (goal: at least 2,000 each)
+// and `us_per_statement` (goal: at 100,000 within 1.5 times the figure at 1,000).
 
+#include "platform/oracle/query.h"
+#include "platform/oracle/scripted/scriptedserver.h"
+#include "platform/oracle/session.h"
 #include "sqleditor/core/scripts/scriptreader.h"
+#include "sqleditor/core/scripts/scriptsql.h"
+#include "sqleditor/core/scripts/statementrunner.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -94,5 +102,69 @@ void BM_SplitScriptFile(benchmark::State& state)
     state.counters["largest_statement_bytes"] = double(largest);
 }
 BENCHMARK(BM_SplitScriptFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void reportRate(benchmark::State& state, qint64 statements, double seconds)
+{
+    state.counters["statements_per_s"] = double(statements) / seconds;
+    state.counters["us_per_statement"] = seconds * 1e6 / double(statements);
+}
+
+void BM_StoreStatements(benchmark::State& state)
+{
+    const qint64 count = state.range(0);
+    QStringList lines;
+    for (qint64 i = 0; i < count; ++i)
+        lines << QStringLiteral("update vesk.t set x = %1 where id = %1").arg(i) << QStringLiteral("/");
+    double seconds = 0;
+    for (auto _ : state) {
+        auto logon = oracle::scripted::logOnScripted();
+        logon.server->onPattern("^insert into mivo_util\\.mivo_exs").rowsProcessed(1);
+        oracle::Query insert(logon.session.get());
+        insert.setSQL(scriptsql::insert(true));
+        insert.declareVariable(QStringLiteral("script_name"), oracle::VariableType::String);
+        insert.declareVariable(QStringLiteral("script_counter"), oracle::VariableType::Integer);
+        insert.declareVariable(QStringLiteral("script_cont"), oracle::VariableType::LongString);
+        insert.declareVariable(QStringLiteral("script_owner"), oracle::VariableType::String);
+        ScriptReaderHooks hooks;
+        hooks.store = [&](int counter, const QString& text) {
+            insert.setVariable(QStringLiteral("script_name"), QStringLiteral("V900"));
+            insert.setVariable(QStringLiteral("script_counter"), counter);
+            insert.setVariable(QStringLiteral("script_cont"), text);
+            insert.setVariable(QStringLiteral("script_owner"), QStringLiteral("SCOTT"));
+            insert.execute();
+            logon.session->commit();
+            return QString();
+        };
+        ListLineSource source(lines);
+        const auto start = std::chrono::steady_clock::now();
+        const ScriptReadResult result = readScript(source, hooks);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (result.stored != count)
+            state.SkipWithError("not every statement was stored");
+    }
+    reportRate(state, count, seconds);
+}
+BENCHMARK(BM_StoreStatements)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RunStatements(benchmark::State& state)
+{
+    const qint64 count = state.range(0);
+    double seconds = 0;
+    for (auto _ : state) {
+        auto logon = oracle::scripted::logOnScripted();
+        logon.server->onPattern("^update vesk\\.t set x").rowsProcessed(1);
+        logon.server->onPattern("for update nowait").returns({{"SCRIPT_STAT"}}, {{"N"}});
+        logon.server->onPattern("^update mivo_util\\.mivo_exs set script_stat").rowsProcessed(1);
+        StatementRunner runner(*logon.session, {QStringLiteral("SCOTT"), QString(), {}, QString()});
+        const auto start = std::chrono::steady_clock::now();
+        for (qint64 i = 0; i < count; ++i) {
+            const StatementOutcome outcome = runner.run(QStringLiteral("update vesk.t set x = %1 where id = %1").arg(i));
+            runner.writeBack(QStringLiteral("R%1").arg(i), outcome);
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    reportRate(state, count, seconds);
+}
+BENCHMARK(BM_RunStatements)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -22,3 +22,5 @@ void shootWorksheetWindows(EditorGallery& editor);
 void shootQueryWindows(EditorGallery& editor);
 void shootVersionCheckWindows(EditorGallery& editor);
 void shootPlsqlWindows(EditorGallery& editor);
+// The script runner's pages and the table utilities.
+void shootScriptWindows(EditorGallery& editor);

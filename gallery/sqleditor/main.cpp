@@ -27,6 +27,7 @@ int main(int argc, char* argv[])
         shootQueryWindows(editor);
         shootVersionCheckWindows(editor);
         shootPlsqlWindows(editor);
+        shootScriptWindows(editor);
         main.close();
         fmMain = nullptr;
         return recorded->errors + fixture.unmatched;
