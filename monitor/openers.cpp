@@ -1,11 +1,16 @@
 #include "monitor/openers.h"
 
+#include "common/prompts.h"
+#include "monitor/perf/perfsistem.h"
 #include "monitor/rights/addgrante.h"
 #include "monitor/rights/objectgrantee.h"
 #include "monitor/sessions/rbstran.h"
 #include "monitor/sessions/sistem.h"
 #include "monitor/shell/monitorwindow.h"
+#include "monitor/trace/tkprofsort.h"
+#include "monitor/trace/trace.h"
 #include "monitor/users/admin.h"
+#include "platform/oracle/session.h"
 
 #include <QWidget>
 
@@ -21,4 +26,19 @@ void registerWindowOpeners(TfmMonitor& frame)
     });
     frame.setWindowOpener(frame.UserRole1, [&frame] { (new TfmAddGrante(frame))->showMaximized(); });
     frame.setWindowOpener(frame.mnObject, [&frame] { (new TfmObjectGrantee(frame))->showMaximized(); });
+    // "Performance" stands enabled without a connection: it then says what is missing.
+    frame.setWindowOpener(frame.mmPerformance, [&frame] {
+        if (!frame.osOracle->connected()) {
+            frame.prompts().information(&frame, QStringLiteral("PERFORMANCE MONITOR needs a connection to a "
+                                                               "database: log on first (Prijava)."));
+            return;
+        }
+        (new TfmPerfSistem(frame))->showMaximized();
+    });
+    frame.setTraceOpener([&frame](const QString& tracePid) {
+        auto* trace = new TfmTrace(frame);
+        trace->tracePid = tracePid;
+        trace->show();
+    });
+    frame.setSortDialog([&frame](QWidget* parent, const QString& sort) { showTkprofSort(frame, parent, sort); });
 }

@@ -2,6 +2,7 @@
 
 #include "common/fileinfo.h"
 #include "common/prompts.h"
+#include "monitor/shell/filedialogs.h"
 #include "monitor/shell/about.h"
 #include "monitor/shell/active.h"
 #include "monitor/shell/connecton.h"
@@ -33,6 +34,7 @@ TfmMonitor::TfmMonitor(const QStringList& arguments, QWidget* parent)
       mdiArea_(new QMdiArea(this)),
       activation_(new ActivationWatcher(this)),
       prompts_(std::make_unique<Prompts>()),
+      fileDialogs_(std::make_unique<MonitorFileDialogs>()),
       arguments_(arguments)
 {
     setObjectName(QStringLiteral("fmMonitor"));
@@ -65,6 +67,11 @@ TfmMonitor::~TfmMonitor()
 void TfmMonitor::setPrompts(std::unique_ptr<Prompts> prompts)
 {
     prompts_ = std::move(prompts);
+}
+
+void TfmMonitor::setFileDialogs(std::unique_ptr<MonitorFileDialogs> dialogs)
+{
+    fileDialogs_ = std::move(dialogs);
 }
 
 void TfmMonitor::createMenu()

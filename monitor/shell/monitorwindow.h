@@ -10,6 +10,7 @@
 #include <memory>
 
 class ActivationWatcher;
+class MonitorFileDialogs;
 class Prompts;
 class QAction;
 class QMdiArea;
@@ -69,6 +70,9 @@ public:
     // The message boxes (tests put a recorder in their place).
     Prompts& prompts() const { return *prompts_; }
     void setPrompts(std::unique_ptr<Prompts> prompts);
+    // The file dialogs of the windows (tests put their answers in place).
+    MonitorFileDialogs& fileDialogs() const { return *fileDialogs_; }
+    void setFileDialogs(std::unique_ptr<MonitorFileDialogs> dialogs);
 
     // Handlers.
     void mnConnectClick();
@@ -131,6 +135,7 @@ private:
     QMdiArea* mdiArea_;
     ActivationWatcher* activation_;
     std::unique_ptr<Prompts> prompts_;
+    std::unique_ptr<MonitorFileDialogs> fileDialogs_;
     QStringList arguments_;
     QHash<QAction*, std::function<void()>> openers_;
     QList<QAction*> windowItems_;     // enabled only with an opener

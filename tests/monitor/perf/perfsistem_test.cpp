@@ -1,0 +1,305 @@
+#include "tests/monitor/monitorfixture.h"
+
+#include "common/themeddbgrid.h"
+#include "monitor/openers.h"
+#include "monitor/perf/choosestat.h"
+#include "monitor/perf/perfsistem.h"
+#include "monitor/shell/filedialogs.h"
+#include "platform/oracle/dataset.h"
+#include "platform/text/textfile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using oracle::FieldType;
+using oracle::scripted::Call;
+using oracle::scripted::Response;
+using oracle::scripted::Row;
+
+class AnsweringFileDialogs : public MonitorFileDialogs {
+public:
+    QString answer;
+    QString openFileName(QWidget*, const QString&, const QString&) override { return answer; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return answer; }
+};
+
+class PerfWindow : public ::testing::Test {
+protected:
+    PerfWindow()
+    {
+        f.scriptLogon();
+        f.logOnAtStart();
+        registerWindowOpeners(*f.window);
+        auto answering = std::make_unique<AnsweringFileDialogs>();
+        dialogs = answering.get();
+        f.window->setFileDialogs(std::move(answering));
+        f.window->currDir = f.folder.path();
+        auto& s = *f.server;
+        s.onPattern("^select statistic#,name from v\\$sysstat$")
+            .returns({{"STATISTIC#", FieldType::Integer}, {"NAME"}},
+                     {{9, "session logical reads"}, {12, "CPU used by this session"}, {1234, "gc blocks lost"}});
+        s.onPattern("from v\\$sysstat where instr\\(:statistike").answers([](const Call& call) {
+            Response response;
+            response.columns = {{"STATISTIC#", FieldType::Integer}, {"NAME"}};
+            const QString list = call.binds.value("STATISTIKE").toString();
+            for (const auto& [number, name] : QList<std::pair<int, QString>>{{9, "session logical reads"},
+                                                                            {12, "CPU used by this session"},
+                                                                            {1234, "gc blocks lost"}})
+                if (list.contains("," + QString::number(number) + ","))
+                    response.rows.append(Row{number, name});
+            return response;
+        });
+        s.onPattern("from v\\$session sess,v\\$sesstat stat")
+            .returns({{"USERNAME"}, {"SID"}, {"OSUSER"}, {"LOGON_TIME", FieldType::Date}, {"VALUE", FieldType::Number}},
+                     {{"SCOTT", "15", "oscott", QDateTime(QDate(2026, 12, 1), QTime(8, 0)), "900"},
+                      {"SCOTT", "5", "oscott", QDateTime(QDate(2026, 12, 1), QTime(9, 0)), "100"}});
+        s.onPattern("from v\\$sess_io").returns({{"SID", FieldType::Integer}, {"BLOCK_GETS", FieldType::Integer}},
+                                               {{15, 77}});
+        s.onPattern("sess.sid=:sess_sid").returns({{"Statistic Name"}, {"System Value"}, {"Session Value"}, {"PROC"}},
+                                                  {{"session logical reads", "1000", "900", "90"}});
+        s.onPattern("instr\\(:cSidi").returns({{"Statistic Name"}, {"System Value"}, {"Sum.Value"}, {"PROC"}},
+                                             {{"session logical reads", "1000", "1000", "100"}});
+    }
+
+    TfmPerfSistem* open()
+    {
+        f.window->mmPerformance->trigger();
+        return qobject_cast<TfmPerfSistem*>(f.window->mdiArea()->subWindowList().last());
+    }
+
+    QList<Call> calls(const QString& part) const
+    {
+        QList<Call> found;
+        for (const Call& call : f.server->executed())
+            if (call.sql.contains(part, Qt::CaseInsensitive))
+                found.append(call);
+        return found;
+    }
+
+    void writeSelection(const QStringList& lines)
+    {
+        TextFile::save(f.folder.filePath("sel.sta"), lines);
+        f.window->currStat = "sel.sta";
+    }
+
+    MonitorFixture f;
+    AnsweringFileDialogs* dialogs = nullptr;
+};
+
+TEST_F(PerfWindow, OpensFromTheMenuOnlyWhenConnected)
+{
+    f.window->mnDisconnectClick();
+    EXPECT_TRUE(f.window->mmPerformance->isEnabled());
+    f.window->mmPerformance->trigger();
+    EXPECT_TRUE(f.window->mdiArea()->subWindowList().isEmpty());
+    ASSERT_EQ(f.prompts->messages.size(), 1);
+    EXPECT_TRUE(f.prompts->messages.constFirst().contains("log on"));
+}
+
+TEST_F(PerfWindow, WithoutASelectionSessionsAreRankedByStatisticOne)
+{
+    TfmPerfSistem* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "PERFORMANCE  MONITOR");
+    EXPECT_TRUE(w->isMaximized());
+    EXPECT_EQ(w->pcPerf->currentIndex(), TfmPerfSistem::tabEmpty);
+    EXPECT_EQ(w->nizStat, ",");
+    EXPECT_EQ(w->cbOrder->count(), 0);
+    const Call session = calls("from v$session sess,v$sesstat stat").constLast();
+    EXPECT_EQ(session.binds.value("STAT"), 1);
+    EXPECT_EQ(session.binds.value("UPOR"), "ALL");
+    EXPECT_EQ(session.binds.value("PROG"), "ALL");
+    EXPECT_EQ(w->quSession->recordCount(), 2);
+    EXPECT_EQ(calls("sess.sid=:sess_sid").constLast().binds.value("SESS_SID"), 15);
+    EXPECT_FALSE(w->paSummary->isVisibleTo(w));
+}
+
+TEST_F(PerfWindow, TheSelectionFileGivesWholeStatisticNumbers)
+{
+    writeSelection({"Reads", "1234  gc blocks lost", "  9  session logical reads", " 12  CPU used by this session"});
+    TfmPerfSistem* w = open();
+    EXPECT_EQ(w->nizStat, ",1234,9,12,");
+    EXPECT_EQ(w->laKomentar->text(), "Reads");
+    EXPECT_EQ(calls("instr(:statistike").constLast().binds.value("STATISTIKE"), ",,1234,9,12,,");
+    ASSERT_EQ(w->cbOrder->count(), 3);
+    EXPECT_EQ(w->cbOrder->currentText(), "  9  session logical reads");
+    w->cbOrder->setCurrentIndex(2);
+    w->btRefresh->click();
+    EXPECT_EQ(calls("from v$session sess,v$sesstat stat").constLast().binds.value("STAT"), 1234);
+    EXPECT_EQ(calls("sess.sid=:sess_sid").constLast().binds.value("NIZSTAT"), ",1234,9,12,");
+}
+
+TEST_F(PerfWindow, AFilterShowsTheSummaryOverTheListedSessions)
+{
+    TfmPerfSistem* w = open();
+    w->pcPerf->setCurrentIndex(TfmPerfSistem::tabSession);
+    w->edUser->setText("SCOTT");
+    EXPECT_EQ(w->cChangeFilter, "1");
+    w->edProcSummary->setText("20");
+    w->btRefresh->click();
+    EXPECT_EQ(calls("from v$session sess,v$sesstat stat").constLast().binds.value("UPOR"), "SCOTT%");
+    const Call summary = calls("instr(:cSidi").constLast();
+    EXPECT_EQ(summary.binds.value("CSIDI"), ",15,5,");
+    EXPECT_TRUE(summary.sql.contains("','||to_char(sess.sid)||','"));
+    EXPECT_EQ(summary.binds.value("PROCENT"), 20);
+    EXPECT_TRUE(w->paSummary->isVisibleTo(w));
+    EXPECT_EQ(w->cChangeFilter, "X");
+
+    w->edUser->clear();
+    EXPECT_EQ(w->cChangeFilter, "0");
+    const int summaries = calls("instr(:cSidi").size();
+    w->btRefresh->click();
+    EXPECT_FALSE(w->paSummary->isVisibleTo(w));
+    EXPECT_EQ(calls("instr(:cSidi").size(), summaries);
+}
+
+TEST_F(PerfWindow, ANonNumberIsNamedAndNothingRuns)
+{
+    TfmPerfSistem* w = open();
+    const int before = f.server->executed().size();
+    w->edProcSession->setText("abc");
+    w->btRefresh->click();
+    ASSERT_EQ(f.prompts->errors.size(), 1);
+    EXPECT_TRUE(f.prompts->errors.constFirst().contains("Percent session >="));
+    w->edProcSession->setText("5");
+    w->edNad->setText("x");
+    w->btPGARefresh->click();
+    EXPECT_TRUE(f.prompts->errors.last().contains("Nad :"));
+    w->edFaktor->setText("zero");
+    w->btBlockRefresh->click();
+    EXPECT_TRUE(f.prompts->errors.last().contains("Faktor:"));
+    EXPECT_EQ(f.server->executed().size(), before);
+    w->btRefresh->click();
+    EXPECT_EQ(calls("sess.sid=:sess_sid").constLast().binds.value("PROCENT"), 5);
+}
+
+TEST_F(PerfWindow, SqlAreaCorrectsItsBindsSortsAndReports)
+{
+    const QString longText = "select " + QString(120, 'x') + "\r\nfrom dual";
+    f.server->onPattern("from v\\$sqlarea where").returns(
+        {{"TEXT"}, {"EXEC"}, {"R_PER_EXEC", FieldType::Number}, {"DISK_READS"}, {"ROWS_PROC"}, {"BUFFER_GETS"},
+         {"PARSE_C"}, {"LOADS"}, {"SQL_TEXT_CEL"}, {"HASH_VALUE", FieldType::Integer}},
+        {{"select 1 from dual", "        600", "7", "  4,200", "600", "1,000", "3", "2", "select 1 from dual", 11},
+         {longText.left(50), "        550", "5", "  2,750", "550", "900", "2", "1", longText, 22}});
+    f.server->onPattern("from v\\$sqltext where hash_value").returns({{"SQL_TEXT"}}, {{longText}});
+    f.server->onPattern("from v\\$sqltext_with_newlines").returns({{"SQL_TEXT"}}, {{longText}});
+    TfmPerfSistem* w = open();
+    w->pcPerf->setCurrentIndex(TfmPerfSistem::TabSQLArea);
+    EXPECT_TRUE(calls("from v$sqlarea").isEmpty());
+    w->edExec->setText("500");
+    w->edExecDo->setText("100");
+    w->edRPerExec->setText("abc");
+    w->cbSqlSort->setCurrentText("DISK_READS");
+    w->btSqlRefresh->click();
+    const Call area = calls("from v$sqlarea").constLast();
+    EXPECT_EQ(area.binds.value("EXEC"), 500);
+    EXPECT_EQ(area.binds.value("EXECDO"), 500);
+    EXPECT_EQ(area.binds.value("RPEREXEC"), 0);
+    EXPECT_EQ(area.binds.value("TEXT"), "CEL_TEXT");
+    EXPECT_TRUE(area.sql.endsWith("and instr(sql_text,'NESTED_TABLE_GET_REFS')=0   order by DISK_READS desc"));
+    EXPECT_EQ(w->edExec->text(), "500");
+    EXPECT_EQ(w->edExecDo->text(), "500");
+    EXPECT_EQ(w->edRPerExec->text(), "0");
+    EXPECT_EQ(w->meSQLText->toPlainText(), "select 1 from dual");
+    EXPECT_TRUE(calls("v$sqltext").isEmpty());
+
+    w->quSQLArea->next();
+    w->showSqlText();
+    EXPECT_EQ(calls("from v$sqltext_with_newlines").constLast().binds.value("HASH"), 22);
+    EXPECT_TRUE(w->meSQLText->toPlainText().contains(QString(120, 'x')));
+
+    dialogs->answer = f.folder.filePath("area.rep");
+    w->btReport->click();
+    const QStringList report = TextFile::load(f.folder.filePath("area.rep")).lines;
+    ASSERT_EQ(report.size(), 14);
+    EXPECT_EQ(report[1], "Executions between: 500 - 500");
+    EXPECT_EQ(report[3], "Sort on           : DISK_READS");
+    EXPECT_EQ(report[8], "        600 , 7 ,   4,200 , 600 , 1,000 , 3 , 2");
+    EXPECT_EQ(report[9], "select 1 from dual");
+    EXPECT_EQ(report[12], longText.section("\r\n", 0, 0) + " " + longText.section("\r\n", 1) + " ");
+    EXPECT_EQ(w->quSQLArea->recNo(), 1);
+}
+
+TEST_F(PerfWindow, BuffersTakeAFactorWithACommaOrAPoint)
+{
+    f.server->on("select value from v$parameter where name = 'db_block_buffers'").returns({{"VALUE"}}, {{"0"}});
+    f.server->on("select value from v$parameter where name = 'db_block_size'").returns({{"VALUE"}}, {{"8192"}});
+    f.server->onPattern("from v\\$bh b, dba_objects o").returns({{"OWNER"}, {"OBJECT"}, {"USED_BUFFERS"}},
+                                                                {{"SCOTT", "EMP", "40"}});
+    TfmPerfSistem* w = open();
+    w->pcPerf->setCurrentIndex(TfmPerfSistem::tabBlock);
+    Call block = calls("from v$bh").constLast();
+    EXPECT_DOUBLE_EQ(block.binds.value("FAKTOR").toDouble(), 0.05);
+    EXPECT_EQ(block.binds.value("VSEH"), 100);
+    EXPECT_EQ(block.binds.value("OWNER"), "SCOTT");
+    EXPECT_EQ(w->edBlockBuffers->text(), "100");
+    EXPECT_EQ(w->edBlockSize->text(), "8192");
+    w->edFaktor->setText("0.5");
+    w->btBlockRefresh->click();
+    EXPECT_DOUBLE_EQ(calls("from v$bh").constLast().binds.value("FAKTOR").toDouble(), 0.5);
+}
+
+TEST_F(PerfWindow, PgaIsFoundByNameAndAMissingPgaStatHidesItsPanel)
+{
+    f.server->onPattern("from v\\$sesstat stat,v\\$session sess").returns({{"USERNAME"}, {"VALUE"}}, {{"SCOTT", "  5,000,000"}});
+    f.server->onPattern("count\\(\\*\\) vseh").answers([](const Call& call) {
+        Response response;
+        response.columns = {{"VALUE"}, {"VSEH", FieldType::Integer}};
+        response.rows.append(call.binds.value("NADMB").toInt() == 0 ? Row{"  9,000,000", 7} : Row{"  5,000,000", 1});
+        return response;
+    });
+    auto& pgaStat = f.server->onPattern("FROM V\\$PGASTAT").fails(942, "table or view does not exist");
+    (void)pgaStat;
+    TfmPerfSistem* w = open();
+    w->pcPerf->setCurrentIndex(TfmPerfSistem::tabPGA);
+    const Call list = calls("from v$sesstat stat,v$session sess").constLast();
+    EXPECT_TRUE(list.sql.contains("name='session pga memory'"));
+    EXPECT_FALSE(list.sql.contains("statistic#=20"));
+    EXPECT_EQ(calls("count(*) vseh").first().binds.value("NADMB"), 10);
+    EXPECT_EQ(w->laPGAMemory->text(), "9,000,000");
+    EXPECT_EQ(w->laPrijavljenih->text(), "7");
+    EXPECT_TRUE(w->laNad->text().contains("5,000,000"));
+    EXPECT_FALSE(w->paPGAStat->isVisibleTo(w));
+    EXPECT_TRUE(f.prompts->errors.isEmpty());
+}
+
+TEST_F(PerfWindow, TheSelectionDialogSavesAndLoadsForTheWindowThatOpenedIt)
+{
+    TfmPerfSistem* first = open();
+    TfmPerfSistem* second = open();
+    ASSERT_NE(first, second);
+    dialogs->answer = f.folder.filePath("new.sta");
+    onNextModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<TfmChooseStat*>(modal);
+        ASSERT_EQ(dialog->lbStat->count(), 3);
+        dialog->lbStat->item(0)->setSelected(true);
+        dialog->lbStat->item(2)->setSelected(true);
+        dialog->edKomentar->setText("Mine");
+        dialog->btSave->click();
+        dialog->btLoad->click();
+        dialog->btZapri->click();
+    });
+    second->btLoadStat->click();
+    EXPECT_EQ(TextFile::load(f.folder.filePath("new.sta")).lines,
+              (QStringList{"Mine", "  9  session logical reads", "1234  gc blocks lost"}));
+    EXPECT_EQ(f.window->currStat, "new.sta");
+    EXPECT_EQ(f.window->currDir, f.folder.path() + "/");
+    EXPECT_EQ(second->nizStat, ",9,1234,");
+    EXPECT_EQ(second->cbOrder->count(), 2);
+    EXPECT_EQ(first->nizStat, ",");
+}
+
+} // namespace
