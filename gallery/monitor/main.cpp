@@ -39,6 +39,8 @@ int main(int argc, char* argv[])
         shootMonitorShellWindows(frame);
         shootMonitorSessionsWindows(frame);
         shootMonitorUsersWindows(frame);
+        shootMonitorTraceWindows(frame);
+        shootMonitorPerfWindows(frame);
         monitor.close();
         fmMonitor = nullptr;
         oracle::setDefaultDriver(nullptr);

@@ -16,3 +16,5 @@ struct MonitorGallery {
 void shootMonitorShellWindows(MonitorGallery& monitor);
 void shootMonitorSessionsWindows(MonitorGallery& monitor);
 void shootMonitorUsersWindows(MonitorGallery& monitor);
+void shootMonitorTraceWindows(MonitorGallery& monitor);
+void shootMonitorPerfWindows(MonitorGallery& monitor);

@@ -91,6 +91,9 @@ TfmTrace::TfmTrace(TfmMonitor& context)
     wrTrace->setFont(QFont(QStringLiteral("Monospace"), 9));
     wrTrace->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1L);
     edSort->setReadOnly(true);
+    edSort->setMinimumWidth(220);
+    for (QPushButton* small : {spGetTrace, spReload, spSort})
+        small->setMaximumWidth(36);
     edPrint->setText(QStringLiteral("ALL"));
     cbAgregate->setChecked(true);
     quDest->setObjectName(QStringLiteral("quDest"));
