@@ -1,5 +1,6 @@
 // The trace window's viewer and its search: loading a 200 MB formatter output into the read-only viewer, from
-// the start to the last line, with the longest time the event loop was held meanwhile; and finding the trace
+// the start until its last line is in, with the longest time the event loop was held meanwhile, and then the
+// jump to the last line (Ctrl+End) until it is painted; and finding the trace
 // of a process among 200 trace files of 2 MB, each read only up to its process line.
 
 #include "monitor/trace/traceloader.h"
@@ -49,6 +50,7 @@ void BM_LoadFormatterOutput(benchmark::State& state)
     const QString path = bigOutput(dir);
     qint64 longestGapMs = 0;
     qint64 longestSliceMs = 0;
+    qint64 endMs = 0;
     for (auto _ : state) {
         QsciScintilla viewer;
         viewer.resize(900, 600);
@@ -71,17 +73,25 @@ void BM_LoadFormatterOutput(benchmark::State& state)
         loader.start(path);
         while (!finished)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-        viewer.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-        QCoreApplication::processEvents();
         heartbeat.stop();
         longestGapMs = std::max(longestGapMs, gap);
         longestSliceMs = std::max(longestSliceMs, loader.longestSliceMs());
+        // Then Ctrl+End: the last line painted.
+        state.PauseTiming();
+        QElapsedTimer end;
+        end.start();
+        viewer.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        QCoreApplication::processEvents();
+        viewer.viewport()->repaint();
+        endMs = std::max(endMs, end.elapsed());
+        state.ResumeTiming();
         if (viewer.lines() < 1000000)
             state.SkipWithError("the output did not reach the viewer");
     }
     state.counters["MB"] = double(kOutputBytes) / (1 << 20);
     state.counters["longest_gap_ms"] = double(longestGapMs);
     state.counters["longest_slice_ms"] = double(longestSliceMs);
+    state.counters["to_last_line_painted_ms"] = double(endMs);
 }
 BENCHMARK(BM_LoadFormatterOutput)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -58,6 +58,9 @@ bool isValidUtf8(const QByteArray& bytes)
 TraceLoader::TraceLoader(QsciScintilla* viewer, QObject* parent) : QObject(parent), viewer_(viewer)
 {
     viewer_->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
+    // Nothing edits the viewer, so nothing needs to hear of its changes; reporting each insertion costs far
+    // more than the insertion itself.
+    viewer_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0L);
 }
 
 TraceLoader::~TraceLoader() = default;
@@ -73,6 +76,12 @@ bool TraceLoader::start(const QString& path)
         error_ = QStringLiteral("The file %1 cannot be read: %2").arg(path, file_.errorString());
         return false;
     }
+    // Room for the whole file at once: growing the viewer's buffer step by step copies all it holds each
+    // time, which would hold the window for seconds near the end of a large file. A converted character takes
+    // up to three bytes; most traces are plain ASCII.
+    if (viewer_)
+        viewer_->SendScintilla(QsciScintillaBase::SCI_ALLOCATE,
+                               static_cast<unsigned long>(file_.size() + file_.size() / 4 + (1 << 20)));
     const int generation = ++generation_;
     QTimer::singleShot(0, this, [this, generation] {
         if (generation == generation_)

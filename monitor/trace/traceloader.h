@@ -19,7 +19,7 @@ public:
     ~TraceLoader() override;
 
     // Bytes read per slice.
-    static constexpr qint64 kSliceBytes = 4 << 20;
+    static constexpr qint64 kSliceBytes = 1 << 20;
 
     // Empties the viewer and starts loading `path`; a load still running is stopped first. Returns false,
     // with the reason in error(), when the file cannot be opened (the viewer is then empty).
