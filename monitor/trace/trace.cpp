@@ -218,6 +218,8 @@ bool TfmTrace::readTraceFolder()
         context_.prompts().error(this, QStringLiteral("The server's trace folder (user_dump_dest) cannot be read; "
                                                       "set \"Dir. za sledenje\" in the settings.\n\n") +
                                            error.text());
+        // Without a folder there is nothing to search: the file is chosen in the dialog.
+        cbAll->setChecked(true);
     }
     return true;
 }

@@ -175,6 +175,17 @@ TEST_F(TraceWindow, WithoutAFolderSettingTheServerNamesIt)
     EXPECT_TRUE(w->wrTrace->text().contains("BODY"));
 }
 
+TEST_F(TraceWindow, AServerThatCannotNameTheFolderIsReportedOnce)
+{
+    f.window->currTraceDir.clear();
+    f.server->on("select value from v$parameter where name='user_dump_dest'").fails(942, "table or view does not exist");
+    TfmTrace* w = open("9");
+    ASSERT_EQ(f.prompts->errors.size(), 1);
+    EXPECT_TRUE(f.prompts->errors.constFirst().contains("user_dump_dest"));
+    EXPECT_TRUE(f.prompts->errors.constFirst().contains("ORA-00942"));
+    EXPECT_TRUE(w->cbAll->isChecked());
+}
+
 TEST_F(TraceWindow, TheFormatterGetsItsArgumentsIntactAndItsOutputIsShown)
 {
     const QString trace = traceDir + "/ora 5;rm -rf x.trc";
