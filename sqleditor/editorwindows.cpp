@@ -1,9 +1,11 @@
 #include "sqleditor/editorwindows.h"
 
+#include "sqleditor/core/mivolog/mivologwindows.h"
 #include "sqleditor/core/plsql/plsqlwindows.h"
 #include "sqleditor/core/shell/about.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/shell/setup.h"
+#include "sqleditor/core/sysparams/sysparamswindows.h"
 #include "sqleditor/core/querywindows/querywindows.h"
 #include "sqleditor/core/scripts/scriptwindows.h"
 #include "sqleditor/core/versioncheck/versioncheckwindows.h"
@@ -35,4 +37,6 @@ void registerEditorWindows(TfmMain& main)
     registerVersionCheckWindows(main);
     registerPlsqlWindows(main);
     registerScriptWindows(main);
+    registerMivoLogWindows(main);
+    registerSysParamsWindows(main);
 }

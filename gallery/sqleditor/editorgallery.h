@@ -24,3 +24,5 @@ void shootVersionCheckWindows(EditorGallery& editor);
 void shootPlsqlWindows(EditorGallery& editor);
 // The script runner's pages and the table utilities.
 void shootScriptWindows(EditorGallery& editor);
+// The system parameters window on both pages and the host application's log viewer.
+void shootSysParamsLogWindows(EditorGallery& editor);

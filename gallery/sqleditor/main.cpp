@@ -28,6 +28,7 @@ int main(int argc, char* argv[])
         shootVersionCheckWindows(editor);
         shootPlsqlWindows(editor);
         shootScriptWindows(editor);
+        shootSysParamsLogWindows(editor);
         main.close();
         fmMain = nullptr;
         return recorded->errors + fixture.unmatched;

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "sqleditor/core/shell/editorwindow.h"
+
+#include <QDialog>
+#include <QString>
+
+class LogEntriesModel;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class TfmMain;
+
+namespace oracle {
+class Query;
+}
+
+// The host application's log viewer ("Show TARVELO Log File"): reads one monthly log of the server through
+// the host package in pieces, lists its entries newest first (date and time, user, action), shows the
+// description of the selected entry and saves the list as a text file. The window frees itself on close.
+//
+// The menu shows it modelessly. The batch shows it modally with `autoStart` set (see runUnattended): its
+// first activation reads the log of the current month for the kind in `cbKind` and focuses the list.
+class TfmMivoLog : public EditorWindow<QDialog> {
+    Q_OBJECT
+public:
+    explicit TfmMivoLog(TfmMain& context, QWidget* parent = nullptr);
+    ~TfmMivoLog() override;
+
+    // The batch's entry: a new window into `fmMivoLog` with `cbKind` set to `kind` and `autoStart` on, shown
+    // modally; returns when the window has closed, true when the log was read. Without a display the window
+    // closes itself as soon as it has read the log (or failed to), so nothing waits for a user.
+    static bool runUnattended(TfmMain& main, const QString& kind);
+
+    // ---- state ----
+    bool autoStart = false;      // read the log once on the next activation
+    bool logRead() const { return logRead_; } // the last reading succeeded
+    QString nizDecrease;         // the log cannot be read
+    QString nizTooLarge;         // the log passes the size the window reads
+
+    // ---- handlers ----
+    void FormCreate();
+    void FormActivate() override;
+    void btRefreshClick();
+    void sgPrikazClick();
+    void edTrajaExit();
+    void btSaveClick();
+    // Saves the list to `path` (the file part of btSaveClick).
+    void saveLog(const QString& path);
+
+    // ---- components ----
+    QTableView* sgPrikaz = nullptr;
+    LogEntriesModel* logModel = nullptr;
+    QPlainTextEdit* meOpis = nullptr;
+    QLineEdit* edMonth = nullptr;
+    QLineEdit* edYear = nullptr;
+    QComboBox* cbKind = nullptr;
+    QLineEdit* edFilter = nullptr;
+    QLineEdit* edTraja = nullptr;
+    QLabel* laKind = nullptr;
+    QLabel* laYear = nullptr;
+    QLabel* laMonth = nullptr;
+    QLabel* laFilter = nullptr;
+    QLabel* laTraja = nullptr;
+    QPushButton* btRefresh = nullptr;
+    QPushButton* btSave = nullptr;
+    QPushButton* btExit = nullptr;
+    oracle::Query* quBeri = nullptr;
+    oracle::Query* quLogDirPath = nullptr;
+
+signals:
+    // A reading ended: true when the log was read and listed.
+    void logReadEnded(bool read);
+
+protected:
+    void setTexts() override;
+
+private:
+    void buildLayout();
+    void autoRead();
+    void showEvent(QShowEvent* event) override;
+
+    bool logRead_ = false;
+};
+
+// The newest log viewer, set while it exists.
+extern TfmMivoLog* fmMivoLog;

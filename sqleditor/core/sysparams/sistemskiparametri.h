@@ -1,0 +1,115 @@
+#pragma once
+
+#include "sqleditor/core/shell/editorwindow.h"
+
+#include "platform/widgets/dbnavigator.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class TfmMain;
+class TThemedDBGrid;
+
+namespace oracle {
+class DataSet;
+class Query;
+}
+namespace widgets {
+class DataSource;
+class TDBComboBox;
+class TDBEdit;
+class TDBMemo;
+}
+
+// The system parameters of the tool schema (MIVO_UTIL.SISTEMSKI_PARAMETRI), shown modally: the master
+// definitions of partner "SETUP" on the page "Definicija", their copy to one partner, and that partner's
+// values on the page "Vnos", each checked against its definition before it is posted. A value that does not
+// fit stops the post and stays in its field; nothing is rolled back. All on the main session.
+class TfmSistemskiParametri : public EditorWindow<QDialog> {
+    Q_OBJECT
+public:
+    explicit TfmSistemskiParametri(TfmMain& context, QWidget* parent = nullptr);
+    ~TfmSistemskiParametri() override;
+
+    // ---- handlers ----
+    void FormCreate();
+    void btOsveziClick();
+    void btVnosOsveziClick();
+    void btNovPartnerClick();
+    void dbnSisParClick(widgets::TDBNavigator::Button button);
+    bool DBNVnosBeforeAction(widgets::TDBNavigator::Button button);
+    void DBGrid2CellClick();
+    void btKonecClick();
+
+    // ---- components ----
+    oracle::DataSet* quSisPar = nullptr;
+    widgets::DataSource* dsSisPar = nullptr;
+    oracle::Query* quPreveri = nullptr;
+    oracle::Query* quInsert = nullptr;
+    oracle::Query* quUpdate = nullptr;
+    QTabWidget* pcStrani = nullptr;
+    QWidget* tabDefinicija = nullptr;
+    QWidget* tabVnos = nullptr;
+    // page "Definicija"
+    TThemedDBGrid* DBGrid1 = nullptr;
+    widgets::TDBEdit* dbeParIme = nullptr;
+    widgets::TDBComboBox* dbeParTip = nullptr;
+    widgets::TDBEdit* dbeIzbira = nullptr;
+    widgets::TDBEdit* dbeVnosDef = nullptr;
+    widgets::TDBEdit* dbePartner = nullptr;
+    widgets::TDBEdit* dbeDatumIpl = nullptr;
+    widgets::TDBEdit* dbeUserIpl = nullptr;
+    widgets::TDBNavigator* dbnSisPar = nullptr;
+    QLineEdit* edParam = nullptr;
+    QPushButton* btOsvezi = nullptr;
+    QPushButton* btKonec = nullptr;
+    // page "Vnos"
+    TThemedDBGrid* DBGrid2 = nullptr;
+    widgets::TDBEdit* DBEParameter = nullptr;
+    widgets::TDBComboBox* DBComboBox1 = nullptr;
+    widgets::TDBEdit* DBEMoznostIzbire = nullptr;
+    widgets::TDBEdit* dbeParVred1 = nullptr;
+    widgets::TDBEdit* dbeParVred2 = nullptr;
+    widgets::TDBEdit* dbeParVred3 = nullptr;
+    widgets::TDBMemo* DBEParMemo = nullptr;
+    widgets::TDBNavigator* DBNVnos = nullptr;
+    QLineEdit* edPartner = nullptr;
+    QLineEdit* edParamFLT = nullptr;
+    QPushButton* btVnosOsvezi = nullptr;
+    QPushButton* btNovPartner = nullptr;
+    QPushButton* Button1 = nullptr;
+
+    // ---- texts ----
+    QString nizNiPartnerja;
+    QString nizShraniSpremembe;
+
+protected:
+    void setTexts() override;
+    void reject() override;
+
+private:
+    void buildDefinicija();
+    void buildVnos();
+    bool CheckValue(const QString& value);
+    void ShowValueFields();
+    // Checks the shown values of the current record in the order 1, 2, 3, up to the first that does not fit.
+    bool valuesFit();
+    // Reopens the list for a partner and a name filter.
+    void listParameters(const QString& partner, const QString& nameFilter);
+    // A record being edited is posted or dropped as the user chooses; false when the user stays with it.
+    bool finishEditing();
+    void checked(const std::function<void()>& work);
+
+    QList<std::pair<QLabel*, const char*>> labels_;
+    QFormLayout* vnosForm_ = nullptr;
+};

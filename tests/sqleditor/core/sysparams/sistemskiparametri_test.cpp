@@ -1,0 +1,375 @@
+#include "sqleditor/core/sysparams/sistemskiparametri.h"
+
+#include "tests/sqleditor/editorfixture.h"
+
+#include "common/themeddbgrid.h"
+#include "platform/app/silentabort.h"
+#include "platform/oracle/dataset.h"
+#include "platform/widgets/dbcontrols.h"
+#include "sqleditor/core/sysparams/sysparamswindows.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace oracle::scripted;
+using Button = widgets::TDBNavigator::Button;
+
+// MIVO_UTIL.SISTEMSKI_PARAMETRI as the window sees it: its list and check queries, the copy's insert and
+// update, and the data set's posts by ROWID.
+class ParamTable {
+public:
+    static inline const QStringList kColumns{"PARAM_PARTNER", "PARAM_IME", "PARAM_TIP", "PARAM_NABOR",
+                                             "PARAM_VNOS_VREDNOSTI", "PARAM_VRED1", "PARAM_VRED2", "PARAM_VRED3",
+                                             "PARAM_MEMO", "DATUMIPL", "USER_IPL"};
+
+    void add(const QString& partner, const QString& name, const QString& type, const QString& allowed,
+             const QString& entry, const QString& value1 = {})
+    {
+        rows.append({QStringLiteral("AAAR%1").arg(++lastId), {partner, name, type, allowed, entry, value1, {}, {}, {},
+                                                               QDateTime(QDate(2024, 1, 2), QTime(0, 0)), "SCOTT"}});
+    }
+
+    QString value(const QString& partner, const QString& name, const QString& column) const
+    {
+        for (const Stored& row : rows) {
+            if (row.values[0] == partner && row.values[1] == name)
+                return row.values[kColumns.indexOf(column)].toString();
+        }
+        return "<none>";
+    }
+
+    void install(ScriptedServer& server)
+    {
+        server.onPattern("from mivo_util\\.sistemski_parametri xxx where").answers([this](const Call& call) {
+            return listed(call);
+        });
+        server.onPattern("^select \\* from mivo_util\\.sistemski_parametri where param_partner=:partner and param_ime=:ime")
+            .answers([this](const Call& call) {
+                Response response = describe(false);
+                for (const Stored& row : rows) {
+                    if (row.values[0] == call.binds.value("PARTNER") && row.values[1] == call.binds.value("IME"))
+                        response.rows.append(row.values);
+                }
+                return response;
+            });
+        server.onPattern("^insert into mivo_util\\.sistemski_parametri \\(param_partner,param_ime,").answers([this](const Call& call) {
+            add(call.binds.value("PARTNER").toString(), call.binds.value("PARAM_IME").toString(),
+                call.binds.value("PARAM_TIP").toString(), call.binds.value("PARAM_NABOR").toString(),
+                call.binds.value("PARAM_VNOS_VREDNOSTI").toString());
+            Response response;
+            response.rowsProcessed = 1;
+            return response;
+        });
+        server.onPattern("^update mivo_util\\.sistemski_parametri set param_tip=").answers([this](const Call& call) {
+            Response response;
+            for (Stored& row : rows) {
+                if (row.values[0] == call.binds.value("PARTNER") && row.values[1] == call.binds.value("IME")) {
+                    row.values[2] = call.binds.value("PARAM_TIP");
+                    row.values[3] = call.binds.value("PARAM_NABOR");
+                    row.values[4] = call.binds.value("PARAM_VNOS_VREDNOSTI");
+                    ++response.rowsProcessed;
+                }
+            }
+            return response;
+        });
+        // The data set's own posts: "update ... set COL = :Vn, ... where rowid = :ROWID_" and its insert.
+        server.onPattern("^update mivo_util\\.sistemski_parametri set \\S+ = :V").answers([this](const Call& call) {
+            Response response;
+            for (Stored& row : rows) {
+                if (row.rowId != call.binds.value("ROWID_"))
+                    continue;
+                static const QRegularExpression set("(\\w+)\"? = :(V\\d+)");
+                auto sets = set.globalMatch(call.sql);
+                while (sets.hasNext()) {
+                    const auto match = sets.next();
+                    row.values[kColumns.indexOf(match.captured(1).toUpper())] = call.binds.value(match.captured(2));
+                }
+                ++response.rowsProcessed;
+            }
+            return response;
+        });
+        server.onPattern("^insert into mivo_util\\.sistemski_parametri .* returning rowid into").answers([this](const Call& call) {
+            Stored row{QStringLiteral("AAAR%1").arg(++lastId), QVariantList(kColumns.size())};
+            static const QRegularExpression columns("\\(([^)]*)\\) values \\(([^)]*)\\)");
+            const auto match = columns.match(call.sql);
+            const QStringList names = match.captured(1).remove('"').split(", ");
+            const QStringList binds = match.captured(2).remove(':').split(", ");
+            for (int at = 0; at < names.size(); ++at)
+                row.values[kColumns.indexOf(names[at].toUpper())] = call.binds.value(binds[at]);
+            rows.append(row);
+            Response response;
+            response.rowsProcessed = 1;
+            response.outValues.insert("ROWID_", row.rowId);
+            return response;
+        });
+    }
+
+    struct Stored {
+        QString rowId;
+        QVariantList values;
+    };
+    QList<Stored> rows;
+    int lastId = 0;
+
+private:
+    Response describe(bool withRowId) const
+    {
+        Response response;
+        if (withRowId)
+            response.columns.append(Column{"ROWID", oracle::FieldType::String, 18});
+        for (const QString& name : kColumns) {
+            Column column{name, oracle::FieldType::String, 255};
+            if (name == "DATUMIPL")
+                column.type = oracle::FieldType::Date;
+            response.columns.append(column);
+        }
+        return response;
+    }
+
+    Response listed(const Call& call) const
+    {
+        Response response = describe(true);
+        QString like = QRegularExpression::escape(call.binds.value("VRED").toString());
+        like.replace("%", ".*").replace("_", ".");
+        const QRegularExpression pattern("^" + like + "$");
+        for (const Stored& row : rows) {
+            const bool byRowId = call.binds.contains("ROWID_");
+            if (byRowId ? row.rowId != call.binds.value("ROWID_")
+                        : (row.values[0] != call.binds.value("PARTNER") || !pattern.match(row.values[1].toString()).hasMatch()))
+                continue;
+            QVariantList values{row.rowId};
+            values.append(row.values);
+            response.rows.append(values);
+        }
+        return response;
+    }
+};
+
+class SistemskiParametriTest : public EditorWindowTest {
+protected:
+    SistemskiParametriTest()
+    {
+        table.add("SETUP", "DAYS", "N", "", "1");
+        table.add("SETUP", "MODE", "C", "DA,NE", "12M");
+        table.add("SETUP", "START", "D", "", "1");
+        table.add("ACME", "DAYS", "N", "", "1", "30");
+        table.add("ACME", "MODE", "C", "DA", "1");
+        table.install(server());
+    }
+    ~SistemskiParametriTest() override
+    {
+        if (window) {
+            prompts->threeWayAnswer = Prompts::Answer::No;
+            window->close();
+        }
+    }
+
+    TfmSistemskiParametri* open()
+    {
+        window = new TfmSistemskiParametri(*main);
+        window->show();
+        return window;
+    }
+
+    // The Vnos page listing partner `partner`, on the row of parameter `name`.
+    void listPartner(const QString& partner, const QString& name)
+    {
+        window->pcStrani->setCurrentWidget(window->tabVnos);
+        window->edPartner->setText(partner);
+        window->btVnosOsvezi->click();
+        ASSERT_TRUE(window->quSisPar->locate("PARAM_IME", name));
+    }
+
+    void typeValue(widgets::TDBEdit* edit, const QString& value)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, value);
+    }
+
+    QStringList listedNames() const
+    {
+        QStringList names;
+        oracle::DataSet& list = *window->quSisPar;
+        for (list.first(); !list.eof(); list.next())
+            names.append(list.fieldByName("PARAM_PARTNER")->asString() + "/" + list.fieldByName("PARAM_IME")->asString());
+        return names;
+    }
+
+    ParamTable table;
+    QPointer<TfmSistemskiParametri> window;
+};
+
+TEST_F(SistemskiParametriTest, ListsTheMasterDefinitionsAndFiltersByName)
+{
+    open();
+    EXPECT_EQ(window->windowTitle(), "Sistemski parametri");
+    EXPECT_EQ(listedNames(), (QStringList{"SETUP/DAYS", "SETUP/MODE", "SETUP/START"}));
+    window->edParam->setText("MO");
+    window->btOsvezi->click();
+    EXPECT_EQ(listedNames(), QStringList{"SETUP/MODE"});
+    const Call last = executedMatching("xxx where").last();
+    EXPECT_EQ(last.binds.value("PARTNER").toString(), "SETUP");
+    EXPECT_EQ(last.binds.value("VRED").toString(), "MO%");
+}
+
+TEST_F(SistemskiParametriTest, ANewDefinitionBelongsToSetup)
+{
+    open();
+    window->dbnSisPar->click(Button::Insert);
+    typeValue(window->dbeParIme, "LIMIT");
+    window->dbeParTip->setFocus();
+    window->dbeParTip->activated(1);
+    typeValue(window->dbeVnosDef, "1");
+    window->dbnSisPar->click(Button::Post);
+    EXPECT_EQ(table.value("SETUP", "LIMIT", "PARAM_TIP"), "N");
+    EXPECT_EQ(table.value("SETUP", "LIMIT", "PARAM_VNOS_VREDNOSTI"), "1");
+    EXPECT_EQ(table.value("SETUP", "LIMIT", "USER_IPL"), "MIV");
+    EXPECT_TRUE(table.value("SETUP", "LIMIT", "DATUMIPL").startsWith("2011-01-01"));
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join("|").toStdString();
+}
+
+TEST_F(SistemskiParametriTest, TheValueFieldsFollowTheEntryDefinition)
+{
+    open();
+    listPartner("SETUP", "MODE");
+    window->DBGrid2CellClick();
+    EXPECT_FALSE(window->dbeParVred1->isHidden());
+    EXPECT_FALSE(window->dbeParVred2->isHidden());
+    EXPECT_TRUE(window->dbeParVred3->isHidden());
+    EXPECT_FALSE(window->DBEParMemo->isHidden());
+    window->quSisPar->locate("PARAM_IME", "DAYS");
+    EXPECT_FALSE(window->dbeParVred1->isHidden());
+    EXPECT_TRUE(window->dbeParVred2->isHidden());
+    EXPECT_TRUE(window->DBEParMemo->isHidden());
+}
+
+TEST_F(SistemskiParametriTest, AValueThatDoesNotFitIsNotPostedAndStaysInItsField)
+{
+    open();
+    listPartner("ACME", "DAYS");
+    const int rollbacks = server().rollbacks();
+    typeValue(window->dbeParVred1, "12a");
+    window->DBNVnos->click(Button::Post);
+    EXPECT_EQ(prompts->errors, QStringList{"Vrednost:  '12a'   ni tipa N!"});
+    EXPECT_EQ(window->quSisPar->state(), oracle::DataSet::State::Edit) << "the edit is kept";
+    EXPECT_EQ(window->dbeParVred1->text(), "12a");
+    EXPECT_EQ(table.value("ACME", "DAYS", "PARAM_VRED1"), "30") << "nothing was stored";
+    EXPECT_EQ(server().rollbacks(), rollbacks) << "other windows' work on the session is kept";
+    EXPECT_TRUE(executedMatching("set PARAM_VRED1").isEmpty());
+
+    // Moving to another row posts the record too: the same check stops it.
+    prompts->errors.clear();
+    EXPECT_THROW(window->quSisPar->last(), SilentAbort);
+    EXPECT_EQ(prompts->errors, QStringList{"Vrednost:  '12a'   ni tipa N!"});
+    EXPECT_EQ(table.value("ACME", "DAYS", "PARAM_VRED1"), "30");
+
+    prompts->errors.clear();
+    typeValue(window->dbeParVred1, "45");
+    window->DBNVnos->click(Button::Post);
+    EXPECT_TRUE(prompts->errors.isEmpty());
+    EXPECT_EQ(window->quSisPar->state(), oracle::DataSet::State::Browse);
+    EXPECT_EQ(table.value("ACME", "DAYS", "PARAM_VRED1"), "45");
+}
+
+TEST_F(SistemskiParametriTest, AllowedValuesAndDatesAreChecked)
+{
+    open();
+    listPartner("SETUP", "MODE");
+    typeValue(window->dbeParVred1, "D");
+    window->DBNVnos->click(Button::Post);
+    EXPECT_EQ(prompts->errors, QStringList{"Vrednost:  'D'  ni v definiranih vrednostih!"});
+    typeValue(window->dbeParVred1, "DA");
+    window->DBNVnos->click(Button::Post);
+    EXPECT_EQ(table.value("SETUP", "MODE", "PARAM_VRED1"), "DA");
+
+    prompts->errors.clear();
+    ASSERT_TRUE(window->quSisPar->locate("PARAM_IME", "START"));
+    typeValue(window->dbeParVred1, "31.02.2024");
+    window->DBNVnos->click(Button::Post);
+    EXPECT_EQ(prompts->errors, QStringList{"Vrednost:  '31.02.2024'   ni tipa D!"});
+    window->DBNVnos->click(Button::Cancel);
+    EXPECT_EQ(window->quSisPar->state(), oracle::DataSet::State::Browse);
+}
+
+TEST_F(SistemskiParametriTest, CopyingToAPartnerInsertsMissingAndUpdatesChangedDefinitions)
+{
+    open();
+    window->pcStrani->setCurrentWidget(window->tabVnos);
+    window->edPartner->setText("ACME");
+    const int commits = server().commits();
+    window->btNovPartner->click();
+
+    EXPECT_EQ(executedMatching("insert into mivo_util.sistemski_parametri (param_partner,param_ime").size(), 1);
+    EXPECT_EQ(table.value("ACME", "START", "PARAM_TIP"), "D");
+    const QList<Call> updates = executedMatching("update mivo_util.sistemski_parametri set param_tip=");
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates[0].binds.value("IME").toString(), "MODE");
+    EXPECT_EQ(table.value("ACME", "MODE", "PARAM_NABOR"), "DA,NE");
+    EXPECT_EQ(table.value("ACME", "MODE", "PARAM_VNOS_VREDNOSTI"), "12M");
+    EXPECT_EQ(table.value("ACME", "DAYS", "PARAM_VRED1"), "30") << "the partner's values stay";
+    EXPECT_EQ(server().commits(), commits + 1);
+    EXPECT_EQ(listedNames(), (QStringList{"ACME/DAYS", "ACME/MODE", "ACME/START"}));
+
+    // Everything equal now: nothing written, still committed and listed.
+    server().clearCalls();
+    window->btNovPartner->click();
+    EXPECT_TRUE(executedMatching("insert into").isEmpty());
+    EXPECT_TRUE(executedMatching("update mivo_util").isEmpty());
+    EXPECT_EQ(server().commits(), 1);
+    EXPECT_EQ(listedNames().size(), 3);
+}
+
+TEST_F(SistemskiParametriTest, CopyingNeedsAPartner)
+{
+    open();
+    window->pcStrani->setCurrentWidget(window->tabVnos);
+    window->edPartner->setText("  ");
+    window->btNovPartner->click();
+    EXPECT_EQ(prompts->errors, QStringList{"Vnesi partnerja!"});
+    EXPECT_TRUE(executedMatching("insert into").isEmpty());
+}
+
+TEST_F(SistemskiParametriTest, ClosingWithAnEditAsksFirst)
+{
+    open();
+    listPartner("ACME", "DAYS");
+    typeValue(window->dbeParVred1, "31");
+    prompts->threeWayAnswer = Prompts::Answer::Cancel;
+    window->Button1->click();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->dbeParVred1->text(), "31");
+
+    prompts->threeWayAnswer = Prompts::Answer::Yes;
+    window->Button1->click();
+    EXPECT_EQ(table.value("ACME", "DAYS", "PARAM_VRED1"), "31");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(SistemskiParametriTest, TheMenuItemOpensItModally)
+{
+    registerSysParamsWindows(*main);
+    main->mmSistemskiParametri->setVisible(true); // as the logon shows it where the table exists
+    bool modal = false;
+    onNextModal([&modal](QWidget* dialog) {
+        auto* parameters = qobject_cast<TfmSistemskiParametri*>(dialog);
+        ASSERT_NE(parameters, nullptr);
+        modal = parameters->isModal();
+        parameters->btKonec->click();
+    });
+    main->mmSistemskiParametri->trigger();
+    EXPECT_TRUE(modal);
+}
+
+} // namespace
