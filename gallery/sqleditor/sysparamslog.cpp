@@ -4,6 +4,7 @@
 #include "gallery/sqleditor/editorgallery.h"
 
 #include "platform/oracle/dataset.h"
+#include "platform/widgets/dbcontrols.h"
 #include "sqleditor/core/mivolog/logmodel.h"
 #include "sqleditor/core/mivolog/mivolog.h"
 #include "sqleditor/core/sysparams/sistemskiparametri.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTabWidget>
 
 #include <memory>

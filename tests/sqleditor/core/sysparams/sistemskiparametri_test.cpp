@@ -139,8 +139,9 @@ private:
     Response listed(const Call& call) const
     {
         Response response = describe(true);
-        QString like = QRegularExpression::escape(call.binds.value("VRED").toString());
-        like.replace("%", ".*").replace("_", ".");
+        QString like;
+        for (const QChar letter : call.binds.value("VRED").toString())
+            like += letter == '%' ? QString(".*") : letter == '_' ? QString(".") : QRegularExpression::escape(letter);
         const QRegularExpression pattern("^" + like + "$");
         for (const Stored& row : rows) {
             const bool byRowId = call.binds.contains("ROWID_");
