@@ -501,6 +501,8 @@ void DataSet::setCurrentValue(int column, const QVariant& value)
     }
     if (m_state != State::Edit && m_state != State::Insert)
         throw OracleError::client(QStringLiteral("Field %1 cannot be modified: the data set is not in edit or insert mode").arg(f->fieldName()));
+    if (f->column().readOnly)
+        throw OracleError::client(QStringLiteral("Field %1 cannot be modified: its value is shown, not edited").arg(f->fieldName()));
     const QVariant converted = convertForColumn(f->fieldName(), f->type(), value);
     if (f->type() == FieldType::Number && !converted.isNull())
         checkNumberFits(*f, converted.toString());

@@ -32,6 +32,7 @@ struct ColumnInfo {
     int scale = 0;      // NUMBER scale; -127 for FLOAT and a NUMBER without precision
     bool nullable = true;
     bool national = false; // NCHAR, NVARCHAR2, NCLOB: bound in the national character set
+    bool readOnly = false; // shown, never written: a value the grid shows as its type's name, or XMLType text
 
     bool operator==(const ColumnInfo&) const = default;
 };

@@ -236,7 +236,8 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     if (!m_readOnly && m_dataSet && !m_dataSet->readOnly() && index.column() < m_columns.size()) {
         const FieldType type = m_columns[index.column()].type;
-        if (type != FieldType::RowId && type != FieldType::Blob && type != FieldType::LongRaw)
+        if (type != FieldType::RowId && type != FieldType::Blob && type != FieldType::LongRaw &&
+            !m_columns[index.column()].readOnly)
             flags |= Qt::ItemIsEditable;
     }
     return flags;

@@ -69,7 +69,7 @@ bool FieldLink::canModify() const
 {
     const DataSet* ds = m_source ? m_source->activeDataSet() : nullptr;
     const oracle::Field* f = ds && !m_fieldName.isEmpty() ? ds->findField(m_fieldName) : nullptr;
-    return f && !ds->readOnly() && f->type() != FieldType::RowId;
+    return f && !ds->readOnly() && f->type() != FieldType::RowId && !f->column().readOnly;
 }
 
 bool FieldLink::edit()

@@ -155,6 +155,10 @@ std::shared_ptr<const ClientLibrary> ClientLibrary::open(const QString& candidat
     resolve(handle, "OCILobFreeTemporary", f.lobFreeTemporary, missing);
     resolve(handle, "OCIDateTimeGetDate", f.dateTimeGetDate, missing);
     resolve(handle, "OCIDateTimeGetTime", f.dateTimeGetTime, missing);
+    resolve(handle, "OCIDefineObject", f.defineObject, missing);
+    resolve(handle, "OCITypeByName", f.typeByName, missing);
+    resolve(handle, "OCIObjectFree", f.objectFree, missing);
+    resolve(handle, "OCIObjectUnpin", f.objectUnpin, missing);
     // Optional: without it the banner is read with a query.
     f.serverVersion = reinterpret_cast<ServerVersionFn>(dlsym(handle, "OCIServerVersion"));
     if (!missing.isEmpty()) {

@@ -68,6 +68,10 @@ struct Functions {
     LobFreeTemporaryFn lobFreeTemporary = nullptr;
     DateTimeGetDateFn dateTimeGetDate = nullptr;
     DateTimeGetTimeFn dateTimeGetTime = nullptr;
+    DefineObjectFn defineObject = nullptr;
+    TypeByNameFn typeByName = nullptr;
+    ObjectFreeFn objectFree = nullptr;
+    ObjectUnpinFn objectUnpin = nullptr;
 };
 
 // The loaded client library. It is loaded once per process and never unloaded: the client keeps threads and

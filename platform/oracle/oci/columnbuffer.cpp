@@ -15,49 +15,100 @@ constexpr sb8 otherTextSize = 4000;
 
 }  // namespace
 
-ColumnShape shapeOf(ub2 sqlType, int dataSize, int charSize, int precision, int scale)
+bool isObjectType(ub2 externalType)
 {
-    const sb8 textSize = std::max<sb8>(std::max(dataSize, charSize), 1) * utf8Expansion;
-    switch (sqlType) {
+    return externalType == SQLT_NTY || externalType == SQLT_REF;
+}
+
+namespace {
+
+ColumnShape shapeFor(FieldType type, ub2 externalType, sb8 elementSize, ub4 descriptorType = 0)
+{
+    ColumnShape shape;
+    shape.type = type;
+    shape.externalType = externalType;
+    shape.elementSize = elementSize;
+    shape.descriptorType = descriptorType;
+    return shape;
+}
+
+bool isXmlType(const DescribedColumn& column)
+{
+    return column.typeName.compare(QLatin1String("XMLTYPE"), Qt::CaseInsensitive) == 0 &&
+           (column.schemaName.isEmpty() || column.schemaName.compare(QLatin1String("SYS"), Qt::CaseInsensitive) == 0);
+}
+
+ColumnShape placeholderShape(ub2 externalType, ub4 descriptorType, const QString& text)
+{
+    ColumnShape shape = shapeFor(FieldType::String, externalType, sizeof(void*), descriptorType);
+    shape.placeholder = QLatin1Char('(') + text + QLatin1Char(')');
+    shape.readOnly = true;
+    return shape;
+}
+
+}  // namespace
+
+ColumnShape shapeOf(const DescribedColumn& column)
+{
+    const sb8 textSize = std::max<sb8>(std::max(column.dataSize, column.charSize), 1) * utf8Expansion;
+    switch (column.sqlType) {
     case SQLT_CHR:
     case SQLT_AFC:
-        return {FieldType::String, SQLT_CHR, textSize};
+        return shapeFor(FieldType::String, SQLT_CHR, textSize);
     case SQLT_NUM:
-        if (scale == 0 && precision > 0 && precision <= 18)
-            return {FieldType::Integer, SQLT_INT, sizeof(sb8)};
-        return {FieldType::Number, SQLT_VNU, numberFormSize};
+        if (column.scale == 0 && column.precision > 0 && column.precision <= 18)
+            return shapeFor(FieldType::Integer, SQLT_INT, sizeof(sb8));
+        return shapeFor(FieldType::Number, SQLT_VNU, numberFormSize);
     case SQLT_IBFLOAT:
-        return {FieldType::Float, SQLT_BFLOAT, sizeof(float)};
+        return shapeFor(FieldType::Float, SQLT_BFLOAT, sizeof(float));
     case SQLT_IBDOUBLE:
-        return {FieldType::Float, SQLT_BDOUBLE, sizeof(double)};
+        return shapeFor(FieldType::Float, SQLT_BDOUBLE, sizeof(double));
     case SQLT_DAT:
-        return {FieldType::Date, SQLT_ODT, sizeof(Date)};
+        return shapeFor(FieldType::Date, SQLT_ODT, sizeof(Date));
     case SQLT_TIMESTAMP:
     case SQLT_TIMESTAMP_CODE:
-        return {FieldType::Date, SQLT_TIMESTAMP, sizeof(void*), OCI_DTYPE_TIMESTAMP};
+        return shapeFor(FieldType::Date, SQLT_TIMESTAMP, sizeof(void*), OCI_DTYPE_TIMESTAMP);
     case SQLT_TIMESTAMP_TZ:
     case SQLT_TIMESTAMP_TZ_CODE:
-        return {FieldType::Date, SQLT_TIMESTAMP_TZ, sizeof(void*), OCI_DTYPE_TIMESTAMP_TZ};
+        return shapeFor(FieldType::Date, SQLT_TIMESTAMP_TZ, sizeof(void*), OCI_DTYPE_TIMESTAMP_TZ);
     case SQLT_TIMESTAMP_LTZ:
     case SQLT_TIMESTAMP_LTZ_CODE:
-        return {FieldType::Date, SQLT_TIMESTAMP_LTZ, sizeof(void*), OCI_DTYPE_TIMESTAMP_LTZ};
+        return shapeFor(FieldType::Date, SQLT_TIMESTAMP_LTZ, sizeof(void*), OCI_DTYPE_TIMESTAMP_LTZ);
     case SQLT_RDD:
     case SQLT_RID:
-        return {FieldType::RowId, SQLT_CHR, rowIdTextSize};
+        return shapeFor(FieldType::RowId, SQLT_CHR, rowIdTextSize);
     case SQLT_BIN:
-        return {FieldType::Raw, SQLT_BIN, std::max(dataSize, 1)};
+        return shapeFor(FieldType::Raw, SQLT_BIN, std::max(column.dataSize, 1));
     case SQLT_LNG:
-        return {FieldType::Long, SQLT_LNG, longValueLimit};
+        return shapeFor(FieldType::Long, SQLT_LNG, longValueLimit);
     case SQLT_LBI:
-        return {FieldType::LongRaw, SQLT_LBI, longValueLimit};
+        return shapeFor(FieldType::LongRaw, SQLT_LBI, longValueLimit);
     case SQLT_CLOB:
-        return {FieldType::Clob, SQLT_CLOB, sizeof(void*), OCI_DTYPE_LOB};
+        return shapeFor(FieldType::Clob, SQLT_CLOB, sizeof(void*), OCI_DTYPE_LOB);
+    case SQLT_JSON:
+        return shapeFor(FieldType::Clob, SQLT_CLOB, sizeof(void*), OCI_DTYPE_LOB);
     case SQLT_BOL:
-        return {FieldType::String, SQLT_BOL, sizeof(boolean)};
+        return shapeFor(FieldType::String, SQLT_BOL, sizeof(boolean));
     case SQLT_BLOB:
-        return {FieldType::Blob, SQLT_BLOB, sizeof(void*), OCI_DTYPE_LOB};
+        return shapeFor(FieldType::Blob, SQLT_BLOB, sizeof(void*), OCI_DTYPE_LOB);
+    case SQLT_NTY:
+    case SQLT_NCO: {
+        if (isXmlType(column)) {
+            ColumnShape shape = shapeFor(FieldType::Clob, SQLT_CLOB, sizeof(void*), OCI_DTYPE_LOB);
+            shape.readOnly = true;
+            return shape;
+        }
+        return placeholderShape(SQLT_NTY, 0, column.typeName.isEmpty() ? QStringLiteral("OBJECT") : column.typeName);
+    }
+    case SQLT_REF:
+        return placeholderShape(SQLT_REF, 0, column.typeName.isEmpty() ? QStringLiteral("REF")
+                                                                        : QLatin1String("REF ") + column.typeName);
+    case SQLT_BFILE:
+        return placeholderShape(SQLT_BFILE, OCI_DTYPE_FILE, QStringLiteral("BFILE"));
+    case SQLT_RSET:
+        return placeholderShape(SQLT_RSET, 0, QStringLiteral("CURSOR"));
     default:
-        return {FieldType::String, SQLT_CHR, std::max(textSize, otherTextSize)};
+        return shapeFor(FieldType::String, SQLT_CHR, std::max(textSize, otherTextSize));
     }
 }
 
@@ -69,7 +120,22 @@ ColumnBuffer::ColumnBuffer(const Environment& environment, const ColumnShape& sh
       m_lengths(std::size_t(rows), 0),
       m_returnCodes(std::size_t(rows), 0)
 {
-    if (usesDescriptors()) {
+    if (isObjectType(shape.externalType)) {
+        // The client allocates the instances; a null pointer asks it to.
+        m_descriptors.assign(std::size_t(rows), nullptr);
+        m_objectIndicators.assign(std::size_t(rows), nullptr);
+    } else if (shape.externalType == SQLT_RSET) {
+        // Each row's cursor arrives in a statement handle of its own.
+        m_descriptors.reserve(std::size_t(rows));
+        try {
+            for (int i = 0; i < rows; ++i)
+                m_descriptors.push_back(m_environment.allocHandle(OCI_HTYPE_STMT));
+        } catch (const OracleError&) {
+            for (void* handle : m_descriptors)
+                m_environment.fn().handleFree(handle, OCI_HTYPE_STMT);
+            throw;
+        }
+    } else if (usesDescriptors()) {
         m_descriptors.reserve(std::size_t(rows));
         try {
             for (int i = 0; i < rows; ++i)
@@ -86,8 +152,26 @@ ColumnBuffer::ColumnBuffer(const Environment& environment, const ColumnShape& sh
 
 ColumnBuffer::~ColumnBuffer()
 {
-    for (void* descriptor : m_descriptors)
-        m_environment.fn().descriptorFree(descriptor, m_shape.descriptorType);
+    if (isObjectType(m_shape.externalType))
+        return;  // freed by freeObjects, with an error handle of the connection
+    for (void* handle : m_descriptors) {
+        if (m_shape.externalType == SQLT_RSET)
+            m_environment.fn().handleFree(handle, OCI_HTYPE_STMT);
+        else
+            m_environment.fn().descriptorFree(handle, m_shape.descriptorType);
+    }
+}
+
+void ColumnBuffer::freeObjects(Error* err) noexcept
+{
+    if (!isObjectType(m_shape.externalType))
+        return;
+    for (std::size_t row = 0; row < m_descriptors.size(); ++row) {
+        if (m_descriptors[row])
+            m_environment.fn().objectFree(m_environment.env(), err, m_descriptors[row], OCI_OBJECTFREE_FORCE);
+        m_descriptors[row] = nullptr;
+        m_objectIndicators[row] = nullptr;
+    }
 }
 
 }  // namespace oracle::oci

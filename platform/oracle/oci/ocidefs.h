@@ -33,6 +33,7 @@ struct Define;
 struct Param;
 struct LobLocator;
 struct DateTime;
+struct Type;       // a type descriptor (TDO) of a named type, pinned in the object cache
 
 // Return codes.
 constexpr sword OCI_SUCCESS = 0;
@@ -59,6 +60,9 @@ constexpr sb2 OCI_IND_NULL = -1;
 constexpr ub1 SQLCS_IMPLICIT = 1;
 constexpr ub1 SQLCS_NCHAR = 2;
 constexpr ub4 OCI_SERVER_NORMAL = 1;
+constexpr ub2 OCI_DURATION_SESSION = 10;
+constexpr int OCI_TYPEGET_HEADER = 0;       // OCITypeGetOpt: the type's header is enough to define a value
+constexpr ub2 OCI_OBJECTFREE_FORCE = 0x0001;
 constexpr ub4 OCI_ERROR_MAXMSG_SIZE = 3072;
 
 // Handle and descriptor types.
@@ -72,6 +76,7 @@ constexpr ub4 OCI_HTYPE_SERVER = 8;
 constexpr ub4 OCI_HTYPE_SESSION = 9;
 constexpr ub4 OCI_DTYPE_LOB = 50;
 constexpr ub4 OCI_DTYPE_PARAM = 53;
+constexpr ub4 OCI_DTYPE_FILE = 56;
 constexpr ub4 OCI_DTYPE_TIMESTAMP = 68;
 constexpr ub4 OCI_DTYPE_TIMESTAMP_TZ = 69;
 constexpr ub4 OCI_DTYPE_TIMESTAMP_LTZ = 70;
@@ -85,6 +90,8 @@ constexpr ub4 OCI_ATTR_SCALE = 6;            // param, sb1
 constexpr ub4 OCI_ATTR_SERVER = 6;           // service context, Server*
 constexpr ub4 OCI_ATTR_IS_NULL = 7;          // param, ub1
 constexpr ub4 OCI_ATTR_SESSION = 7;          // service context, Session*
+constexpr ub4 OCI_ATTR_TYPE_NAME = 8;        // param, text* + ub4 length (named types)
+constexpr ub4 OCI_ATTR_SCHEMA_NAME = 9;      // param, text* + ub4 length (named types)
 constexpr ub4 OCI_ATTR_PREFETCH_ROWS = 11;   // statement, ub4
 constexpr ub4 OCI_ATTR_PARAM_COUNT = 18;     // statement, ub4
 constexpr ub4 OCI_ATTR_USERNAME = 22;        // session, text
@@ -128,9 +135,14 @@ constexpr ub2 SQLT_AFC = 96;
 constexpr ub2 SQLT_IBFLOAT = 100;
 constexpr ub2 SQLT_IBDOUBLE = 101;
 constexpr ub2 SQLT_RDD = 104;
+constexpr ub2 SQLT_NTY = 108;                // object types, XMLType and collections
+constexpr ub2 SQLT_REF = 110;
 constexpr ub2 SQLT_CLOB = 112;
 constexpr ub2 SQLT_BLOB = 113;
-constexpr ub2 SQLT_RSET = 116;
+constexpr ub2 SQLT_BFILE = 114;
+constexpr ub2 SQLT_RSET = 116;               // REF CURSOR and CURSOR expressions
+constexpr ub2 SQLT_JSON = 119;
+constexpr ub2 SQLT_NCO = 122;                // named collection
 constexpr ub2 SQLT_ODT = 156;
 constexpr ub2 SQLT_BOL = 252;
 constexpr ub2 SQLT_TIMESTAMP_CODE = 180;     // the same types under their internal codes
@@ -209,6 +221,14 @@ using BreakFn = sword (*)(void* handle, Error* err);
 using LobGetLength2Fn = sword (*)(SvcCtx* svc, Error* err, LobLocator* lob, ub8* length);
 using LobIsTemporaryFn = sword (*)(Env* env, Error* err, LobLocator* lob, boolean* isTemporary);
 using LobFreeTemporaryFn = sword (*)(SvcCtx* svc, Error* err, LobLocator* lob);
+// Object defines: the client allocates each fetched instance (and its null structure) in the object cache.
+using DefineObjectFn = sword (*)(Define* define, Error* err, const Type* type, void** values, ub4* sizes,
+                                 void** indicators, ub4* indicatorSizes);
+using TypeByNameFn = sword (*)(Env* env, Error* err, const SvcCtx* svc, const text* schema, ub4 schemaLength,
+                               const text* name, ub4 nameLength, const text* version, ub4 versionLength,
+                               ub2 pinDuration, int getOption, Type** type);
+using ObjectFreeFn = sword (*)(Env* env, Error* err, void* instance, ub2 flags);
+using ObjectUnpinFn = sword (*)(Env* env, Error* err, void* object);
 using LobRead2Fn = sword (*)(SvcCtx* svc, Error* err, LobLocator* lob, ub8* byteAmount, ub8* charAmount, ub8 offset,
                              void* buffer, ub8 bufferLength, ub1 piece, void* callbackContext, void* callback,
                              ub2 charsetId, ub1 charsetForm);

@@ -36,6 +36,16 @@ double floatValue(const char* value)
     return wide;
 }
 
+// A text attribute of a describe; empty when the client has none for the column.
+QString textAttribute(const Functions& f, void* param, ub4 attribute, Error* err)
+{
+    text* value = nullptr;
+    ub4 length = 0;
+    if (f.attrGet(param, OCI_DTYPE_PARAM, &value, &length, attribute, err) != OCI_SUCCESS || !value)
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(value), qsizetype(length));
+}
+
 }  // namespace
 
 OciStatement::OciStatement(std::shared_ptr<ConnectionCore> core, const QString& sql, StatementKind kind)
@@ -77,7 +87,7 @@ OciStatement::~OciStatement()
 
 void OciStatement::releaseHandles() noexcept
 {
-    m_buffers.clear();
+    clearBuffers();
     for (auto& [name, buffer] : m_binds)
         freeCursor(*buffer);
     if (!m_stmt)
@@ -88,6 +98,16 @@ void OciStatement::releaseHandles() noexcept
     else
         f.handleFree(m_stmt, OCI_HTYPE_STMT);
     m_stmt = nullptr;
+}
+
+void OciStatement::clearBuffers() noexcept
+{
+    for (auto& buffer : m_buffers)
+        buffer->freeObjects(m_core->err);
+    m_buffers.clear();
+    for (Type* type : m_types)
+        m_core->fn().objectUnpin(m_core->environment().env(), m_core->err, type);
+    m_types.clear();
 }
 
 void OciStatement::freeCursor(BindBuffer& buffer) noexcept
@@ -253,6 +273,7 @@ void OciStatement::describeColumns()
     QList<ColumnInfo> columns;
     std::vector<ub1> forms;
     std::vector<ColumnShape> shapes;
+    std::vector<std::pair<QByteArray, QByteArray>> typeNames;
     for (ub4 position = 1; position <= count; ++position) {
         void* param = nullptr;
         c.check(f.paramGet(m_stmt, OCI_HTYPE_STMT, c.err, &param, position));
@@ -280,10 +301,15 @@ void OciStatement::describeColumns()
         }
         // Copied while the descriptor is alive.
         const QString columnName = QString::fromUtf8(reinterpret_cast<const char*>(name), qsizetype(nameLength));
+        DescribedColumn described{type, dataSize, charSize, precision, scale, {}, {}};
+        if (status == OCI_SUCCESS && (type == SQLT_NTY || type == SQLT_NCO || type == SQLT_REF)) {
+            described.typeName = textAttribute(f, param, OCI_ATTR_TYPE_NAME, c.err);
+            described.schemaName = textAttribute(f, param, OCI_ATTR_SCHEMA_NAME, c.err);
+        }
         f.descriptorFree(param, OCI_DTYPE_PARAM);
         c.check(status);
 
-        const ColumnShape shape = shapeOf(type, dataSize, charSize, precision, scale);
+        const ColumnShape shape = shapeOf(described);
         ColumnInfo info;
         info.name = columnName;
         info.type = shape.type;
@@ -292,12 +318,15 @@ void OciStatement::describeColumns()
         info.scale = scale;
         info.nullable = nullable != 0;
         info.national = form == SQLCS_NCHAR;
+        info.readOnly = shape.readOnly;
         columns << info;
         forms.push_back(form);
         shapes.push_back(shape);
+        typeNames.push_back({described.schemaName.toUtf8(), described.typeName.toUtf8()});
     }
-    if (columns != m_columns)
-        m_buffers.clear();
+    if (columns != m_columns || typeNames != m_typeNames)
+        clearBuffers();
+    m_typeNames = typeNames;
     m_columns = columns;
     m_charsetForms = forms;
     m_shapes = shapes;
@@ -315,6 +344,7 @@ void OciStatement::defineColumns()
     }
     // A LONG needs its whole buffer per row, so such selects fetch a row at a time.
     m_arrayRows = hasLong ? 1 : int(std::clamp<sb8>(arrayBytes / std::max<sb8>(rowBytes, 1), 1, maxArrayRows));
+    clearBuffers();
     std::vector<std::unique_ptr<ColumnBuffer>> buffers;
     for (std::size_t i = 0; i < m_shapes.size(); ++i) {
         auto buffer = std::make_unique<ColumnBuffer>(c.environment(), m_shapes[i], m_charsetForms[i], m_arrayRows);
@@ -322,6 +352,23 @@ void OciStatement::defineColumns()
         c.check(c.fn().defineByPos2(m_stmt, &handle, c.err, ub4(i + 1), buffer->values(), buffer->valueSize(),
                                     m_shapes[i].externalType, buffer->indicators(), buffer->lengths(),
                                     buffer->returnCodes(), OCI_DEFAULT));
+        if (m_shapes[i].externalType == SQLT_NTY) {
+            // An object or collection is defined with its type, which the client looks up by name.
+            const auto& [schema, name] = m_typeNames[i];
+            Type* type = nullptr;
+            c.check(c.call([&] {
+                return c.fn().typeByName(c.environment().env(), c.err, c.svc,
+                                         reinterpret_cast<const text*>(schema.constData()), ub4(schema.size()),
+                                         reinterpret_cast<const text*>(name.constData()), ub4(name.size()), nullptr,
+                                         0, OCI_DURATION_SESSION, OCI_TYPEGET_HEADER, &type);
+            }));
+            m_types.push_back(type);
+            c.check(c.fn().defineObject(handle, c.err, type, buffer->objects(), nullptr, buffer->objectIndicators(),
+                                        nullptr));
+        } else if (m_shapes[i].externalType == SQLT_REF) {
+            // A REF needs no type; its nullness is in the define's own indicators.
+            c.check(c.fn().defineObject(handle, c.err, nullptr, buffer->objects(), nullptr, nullptr, nullptr));
+        }
         // National text arrives in the national form, or the database character set would replace what it
         // lacks with "?".
         if (m_charsetForms[i] == SQLCS_NCHAR) {
@@ -357,13 +404,25 @@ int OciStatement::fetch(RowStore& into, int maxRows)
             c.check(status);
         ub4 fetched = 0;
         c.check(c.fn().attrGet(m_stmt, OCI_HTYPE_STMT, &fetched, nullptr, OCI_ATTR_ROWS_FETCHED, c.err));
-        for (ub4 row = 0; row < fetched; ++row) {
-            appendRow(into, int(row));
-            ++appended;
-            ++m_rowsProcessed;
+        try {
+            for (ub4 row = 0; row < fetched; ++row) {
+                appendRow(into, int(row));
+                ++appended;
+                ++m_rowsProcessed;
+            }
+        } catch (const OracleError&) {
+            freeObjects();
+            throw;
         }
+        freeObjects();
     }
     return appended;
+}
+
+void OciStatement::freeObjects() noexcept
+{
+    for (auto& buffer : m_buffers)
+        buffer->freeObjects(m_core->err);
 }
 
 void OciStatement::appendRow(RowStore& into, int row)
@@ -372,7 +431,7 @@ void OciStatement::appendRow(RowStore& into, int row)
     std::vector<QVariant> described(m_buffers.size());
     for (std::size_t i = 0; i < m_buffers.size(); ++i) {
         const ColumnBuffer& column = *m_buffers[i];
-        if (column.isNull(row))
+        if (column.isNull(row) || column.isPlaceholder())
             continue;
         if (column.isLob())
             described[i] = readLob(column, row);
@@ -385,6 +444,10 @@ void OciStatement::appendRow(RowStore& into, int row)
         const ColumnBuffer& column = *m_buffers[i];
         if (column.isNull(row)) {
             into.appendNull();
+            continue;
+        }
+        if (column.isPlaceholder()) {
+            into.appendText(column.shape().placeholder);
             continue;
         }
         if (column.usesDescriptors()) {

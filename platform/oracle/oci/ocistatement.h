@@ -47,6 +47,8 @@ private:
     OracleError executeError(sword status) const;
     void describeColumns();
     void defineColumns();
+    void clearBuffers() noexcept;
+    void freeObjects() noexcept;
     void appendRow(RowStore& into, int row);
     QVariant readLob(const ColumnBuffer& column, int row);
     QVariant readLobContent(const ColumnBuffer& column, LobLocator* locator);
@@ -67,6 +69,8 @@ private:
     QList<ColumnInfo> m_columns;
     std::vector<ub1> m_charsetForms;
     std::vector<ColumnShape> m_shapes;
+    std::vector<std::pair<QByteArray, QByteArray>> m_typeNames;  // schema and name of each named-type column
+    std::vector<Type*> m_types;  // type descriptors pinned for object defines
     bool m_described = false;
     std::vector<std::unique_ptr<ColumnBuffer>> m_buffers;
     int m_arrayRows = 0;

@@ -18,6 +18,10 @@ struct ShapeCase {
     ub2 externalType;
     sb8 elementSize;
     ub4 descriptorType = 0;
+    const char* typeName = "";
+    const char* schemaName = "";
+    const char* placeholder = "";
+    bool readOnly = false;
 };
 
 class ColumnShapeTest : public ::testing::TestWithParam<ShapeCase> {};
@@ -27,11 +31,14 @@ class ColumnShapeTest : public ::testing::TestWithParam<ShapeCase> {};
 TEST_P(ColumnShapeTest, DescribedColumnFetchesAsExpected)
 {
     const ShapeCase& c = GetParam();
-    const ColumnShape shape = shapeOf(c.sqlType, c.dataSize, c.charSize, c.precision, c.scale);
+    const ColumnShape shape = shapeOf({c.sqlType, c.dataSize, c.charSize, c.precision, c.scale,
+                                       QString::fromUtf8(c.typeName), QString::fromUtf8(c.schemaName)});
     EXPECT_EQ(shape.type, c.type) << c.what;
     EXPECT_EQ(shape.externalType, c.externalType) << c.what;
     EXPECT_EQ(shape.elementSize, c.elementSize) << c.what;
     EXPECT_EQ(shape.descriptorType, c.descriptorType) << c.what;
+    EXPECT_EQ(shape.placeholder, QString::fromUtf8(c.placeholder)) << c.what;
+    EXPECT_EQ(shape.readOnly, c.readOnly) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,4 +70,20 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"BLOB", SQLT_BLOB, 4000, 0, 0, 0, FieldType::Blob, SQLT_BLOB, sizeof(void*), OCI_DTYPE_LOB},
         ShapeCase{"BOOLEAN", SQLT_BOL, 1, 0, 0, 0, FieldType::String, SQLT_BOL, 4},
         ShapeCase{"INTERVAL DAY TO SECOND as text", SQLT_INTERVAL_DS, 11, 0, 2, 6, FieldType::String, SQLT_CHR,
-                  4000}));
+                  4000},
+        ShapeCase{"XMLType as the text of a CLOB", SQLT_NTY, 2000, 0, 0, 0, FieldType::Clob, SQLT_CLOB,
+                  sizeof(void*), OCI_DTYPE_LOB, "XMLTYPE", "SYS", "", true},
+        ShapeCase{"JSON as the text of a CLOB", SQLT_JSON, 8200, 0, 0, 0, FieldType::Clob, SQLT_CLOB,
+                  sizeof(void*), OCI_DTYPE_LOB},
+        ShapeCase{"an object type by its name", SQLT_NTY, 2000, 0, 0, 0, FieldType::String, SQLT_NTY,
+                  sizeof(void*), 0, "SDO_GEOMETRY", "MDSYS", "(SDO_GEOMETRY)", true},
+        ShapeCase{"a type named XMLTYPE of another schema is an object", SQLT_NTY, 2000, 0, 0, 0,
+                  FieldType::String, SQLT_NTY, sizeof(void*), 0, "XMLTYPE", "SCOTT", "(XMLTYPE)", true},
+        ShapeCase{"a collection by its name", SQLT_NCO, 2000, 0, 0, 0, FieldType::String, SQLT_NTY, sizeof(void*),
+                  0, "PHONE_LIST", "SCOTT", "(PHONE_LIST)", true},
+        ShapeCase{"REF", SQLT_REF, 40, 0, 0, 0, FieldType::String, SQLT_REF, sizeof(void*), 0, "PERSON_T",
+                  "SCOTT", "(REF PERSON_T)", true},
+        ShapeCase{"BFILE", SQLT_BFILE, 530, 0, 0, 0, FieldType::String, SQLT_BFILE, sizeof(void*), OCI_DTYPE_FILE,
+                  "", "", "(BFILE)", true},
+        ShapeCase{"CURSOR expression", SQLT_RSET, 8, 0, 0, 0, FieldType::String, SQLT_RSET, sizeof(void*), 0, "",
+                  "", "(CURSOR)", true}));

@@ -253,6 +253,72 @@ TEST_F(OciStatementTest, BooleanShowsAsItsText)
     EXPECT_TRUE(store.isNull(2, 0));
 }
 
+// Columns of types the grid cannot show as values open with the rest of the select: each cell shows its type's
+// name, XMLType and JSON arrive as their whole text, and every instance the client allocated is given back.
+TEST_F(OciStatementTest, NamedTypesCursorsAndFilesOpenShownByTheirTypeName)
+{
+    standin::Result shapes;
+    standin::Column geometry{"SHAPE", SQLT_NTY, 2000};
+    geometry.typeName = "SDO_GEOMETRY";
+    geometry.schemaName = "MDSYS";
+    standin::Column phones{"PHONES", SQLT_NTY, 2000};
+    phones.typeName = "PHONE_LIST";
+    phones.schemaName = "SCOTT";
+    standin::Column owner{"OWNER", SQLT_REF, 40};
+    owner.typeName = "PERSON_T";
+    owner.schemaName = "SCOTT";
+    standin::Column document{"DOC", SQLT_NTY, 2000};
+    document.typeName = "XMLTYPE";
+    document.schemaName = "SYS";
+    shapes.columns = {{"ID", SQLT_NUM, 22, 0, 5, 0, false}, geometry, phones, owner, {"SCAN", SQLT_BFILE, 530},
+                      {"ITEMS", SQLT_RSET, 8}, document, {"META", SQLT_JSON, 8200}};
+    const std::string xml = "<doc>" + std::string(9000, 'x') + "</doc>";
+    for (int i = 0; i < 300; ++i) {
+        const bool odd = i % 2 == 1;
+        shapes.rows.push_back({std::to_string(i), odd ? standin::Value() : "SDO_GEOMETRY(2001, NULL, NULL)",
+                               "PHONE_LIST('555')", odd ? standin::Value() : "REF", "BFILENAME('DIR', 'a.png')",
+                               "CURSOR", odd ? standin::Value() : standin::Value(xml), "{\"a\":1}"});
+    }
+    standin::onStatement("from parcels", shapes);
+    auto query = prepare("select * from parcels", StatementKind::Select);
+    query->execute();
+    const QList<ColumnInfo> columns = query->describe();
+    ASSERT_EQ(columns.size(), 8);
+    for (int c : {1, 2, 3, 4, 5, 6})
+        EXPECT_TRUE(columns[c].readOnly) << c;
+    EXPECT_FALSE(columns[0].readOnly);
+    EXPECT_FALSE(columns[7].readOnly);
+    EXPECT_EQ(columns[6].type, FieldType::Clob);
+    EXPECT_EQ(columns[7].type, FieldType::Clob);
+
+    RowStore store(columns);
+    ASSERT_EQ(query->fetch(store, 1000), 300);
+    EXPECT_EQ(store.text(0, 1), QStringLiteral("(SDO_GEOMETRY)"));
+    EXPECT_TRUE(store.isNull(1, 1));
+    EXPECT_EQ(store.text(299, 2), QStringLiteral("(PHONE_LIST)"));
+    EXPECT_EQ(store.text(0, 3), QStringLiteral("(REF PERSON_T)"));
+    EXPECT_TRUE(store.isNull(1, 3));
+    EXPECT_EQ(store.text(5, 4), QStringLiteral("(BFILE)"));
+    EXPECT_EQ(store.text(5, 5), QStringLiteral("(CURSOR)"));
+    EXPECT_EQ(store.text(0, 6), QString::fromStdString(xml));
+    EXPECT_TRUE(store.isNull(1, 6));
+    EXPECT_EQ(store.text(1, 7), QStringLiteral("{\"a\":1}"));
+
+    // The converted XMLType and JSON values are temporary LOBs, freed once read; the object instances of
+    // each fetch are freed before the next one, so the object cache holds none of them afterwards.
+    EXPECT_EQ(standin::temporaryLobs(), 0);
+    EXPECT_EQ(standin::liveHandles(standin::objectInstanceType), 0);
+    const auto calls = standin::calls();
+    EXPECT_TRUE(inOrder(calls, {"OCIDefineByPos2 2 type=108 size=8", "OCITypeByName MDSYS.SDO_GEOMETRY",
+                                "OCIDefineObject type=108", "OCITypeByName SCOTT.PHONE_LIST",
+                                "OCIDefineObject type=108", "OCIDefineByPos2 4 type=110 size=8",
+                                "OCIDefineObject type=110", "OCIDefineByPos2 5 type=114 size=8",
+                                "OCIDefineByPos2 6 type=116 size=8", "OCIDefineByPos2 7 type=112 size=8",
+                                "OCIDefineByPos2 8 type=112 size=8"}));
+    query.reset();
+    EXPECT_EQ(countOf(standin::calls(), "OCIObjectUnpin MDSYS.SDO_GEOMETRY"), 1);
+}
+
 TEST_F(OciStatementTest, TimestampKeepsItsTimeAndMilliseconds)
 {
     standin::Result audit;

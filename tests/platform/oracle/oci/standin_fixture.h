@@ -42,8 +42,8 @@ inline int liveHandlesOfAllTypes()
     using namespace oracle::oci;
     int total = 0;
     for (ub4 type : {OCI_HTYPE_ERROR, OCI_HTYPE_SVCCTX, OCI_HTYPE_STMT, OCI_HTYPE_SERVER, OCI_HTYPE_SESSION,
-                     OCI_DTYPE_LOB, OCI_DTYPE_PARAM, OCI_DTYPE_TIMESTAMP, OCI_DTYPE_TIMESTAMP_TZ,
-                     OCI_DTYPE_TIMESTAMP_LTZ})
+                     OCI_DTYPE_LOB, OCI_DTYPE_FILE, OCI_DTYPE_PARAM, OCI_DTYPE_TIMESTAMP, OCI_DTYPE_TIMESTAMP_TZ,
+                     OCI_DTYPE_TIMESTAMP_LTZ, standin::objectInstanceType, standin::pinnedTypeType})
         total += standin::liveHandles(type);
     return total;
 }

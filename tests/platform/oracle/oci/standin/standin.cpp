@@ -73,6 +73,9 @@ struct DefineH {
     ub4* rlen;
     ub2* rcode;
     ub1 form = SQLCS_IMPLICIT;
+    bool objectDefined = false;      // OCIDefineObject was called
+    std::string objectType;          // the type descriptor's name ("SCHEMA.NAME"); empty for none
+    void** objectIndicators = nullptr;
 };
 
 struct StmtH : Handle {
@@ -104,6 +107,21 @@ struct LobD : Handle {
     std::string content;
     bool isClob = true;
     bool temporary = false;
+};
+
+struct FileD : Handle {
+    FileD() : Handle(OCI_DTYPE_FILE) {}
+};
+
+// An instance the client allocated in the object cache; its null structure starts with the atomic indicator.
+struct ObjectI : Handle {
+    ObjectI() : Handle(standin::objectInstanceType) {}
+    sb2 nulls[2] = {OCI_IND_NULL, OCI_IND_NULL};
+};
+
+struct TypeH : Handle {
+    TypeH() : Handle(standin::pinnedTypeType) {}
+    std::string name;
 };
 
 struct DateTimeD : Handle {
@@ -565,9 +583,25 @@ bool definable(ub2 columnType, ub2 defineType)
         return defineType == SQLT_BOL;
     case SQLT_BLOB:
         return defineType == SQLT_BLOB;
+    case SQLT_REF:
+        return defineType == SQLT_REF;
+    case SQLT_BFILE:
+        return defineType == SQLT_BFILE;
+    case SQLT_RSET:
+        return defineType == SQLT_RSET;
+    case SQLT_JSON:
+        return defineType == SQLT_CLOB;
     default:
         return defineType == SQLT_CHR;
     }
+}
+
+// Objects and collections are defined as objects; XMLType may also arrive as a CLOB.
+bool definable(const standin::Column& column, ub2 defineType)
+{
+    if (column.type == SQLT_NTY)
+        return defineType == SQLT_NTY || (defineType == SQLT_CLOB && column.typeName == "XMLTYPE");
+    return definable(column.type, defineType);
 }
 
 std::size_t utf16Units(const std::string& utf8)
@@ -846,6 +880,8 @@ sword OCIDescriptorAlloc(const void* parent, void** descriptor, ub4 type, size_t
         return OCI_INVALID_HANDLE;
     if (type == OCI_DTYPE_LOB) {
         *descriptor = make<LobD>();
+    } else if (type == OCI_DTYPE_FILE) {
+        *descriptor = make<FileD>();
     } else if (isDateTimeDescriptor(type)) {
         auto* d = new DateTimeD(type);
         state().live.insert(d);
@@ -1022,6 +1058,16 @@ sword OCIAttrGet(const void* handle, ub4 handleType, void* value, ub4* size, ub4
         case OCI_ATTR_CHARSET_FORM:
             put(ub1(c.charsetForm));
             return OCI_SUCCESS;
+        case OCI_ATTR_TYPE_NAME:
+        case OCI_ATTR_SCHEMA_NAME: {
+            // Only named types and REFs have them.
+            if (c.type != SQLT_NTY && c.type != SQLT_REF)
+                return fail(err, 24328, "illegal attribute value");
+            const std::string& name = attribute == OCI_ATTR_TYPE_NAME ? c.typeName : c.schemaName;
+            *static_cast<const char**>(value) = name.c_str();
+            *size = ub4(name.size());
+            return OCI_SUCCESS;
+        }
         default:
             break;
         }
@@ -1226,7 +1272,7 @@ sword OCIDefineByPos2(Stmt* stmtp, Define** definep, Error* errp, ub4 position, 
         return fail(err, 1007, "variable not in select list");
     }
     auto define = std::make_unique<DefineH>(
-        DefineH{value, size, type, static_cast<sb2*>(indicator), length, returnCode});
+        DefineH{value, size, type, static_cast<sb2*>(indicator), length, returnCode, SQLCS_IMPLICIT, false, {}, nullptr});
     *definep = reinterpret_cast<Define*>(define.get());
     stmt->defines[position] = std::move(define);
     return OCI_SUCCESS;
@@ -1414,10 +1460,19 @@ sword OCIStmtFetch2(Stmt* stmtp, Error* errp, ub4 rows, ub2 orientation, sb4, ub
             misuse("OCIStmtFetch2: column " + std::to_string(c) + " not defined");
             return fail(err, 24374, "define not done before fetch or execute and fetch");
         }
-        const ub2 defineType = stmt->defines[ub4(c)]->type;
-        if (!definable(result.columns[c - 1].type, defineType))
+        const DefineH& d = *stmt->defines[ub4(c)];
+        const standin::Column& column = result.columns[c - 1];
+        if (!definable(column, d.type))
             return fail(err, 932, "inconsistent datatypes: column " + std::to_string(c) + " defined as " +
-                                      std::to_string(defineType));
+                                      std::to_string(d.type));
+        if ((d.type == SQLT_NTY || d.type == SQLT_REF) && !d.objectDefined)
+            return fail(err, 24359, "OCIDefineObject not invoked for a Object type or Reference");
+        if (d.type == SQLT_NTY && d.objectType != column.schemaName + "." + column.typeName) {
+            misuse("OCIStmtFetch2: column " + std::to_string(c) + " defined with type '" + d.objectType + "'");
+            return fail(err, 21560, "argument type is null or invalid");
+        }
+        if (d.type == SQLT_NTY && !d.objectIndicators)
+            misuse("OCIDefineObject: object defined without its null structures");
     }
     bool truncated = false;
     ub4 done = 0;
@@ -1426,6 +1481,39 @@ sword OCIStmtFetch2(Stmt* stmtp, Error* errp, ub4 rows, ub2 orientation, sb4, ub
         for (std::size_t c = 0; c < result.columns.size(); ++c) {
             DefineH& d = *stmt->defines[ub4(c + 1)];
             const standin::Value& value = row[c];
+            if (d.type == SQLT_NTY || d.type == SQLT_REF) {
+                // The instance goes into the object cache, where the application frees it.
+                void*& instance = static_cast<void**>(d.value)[done];
+                if (!instance) {
+                    instance = make<ObjectI>();
+                } else if (!as<ObjectI>(instance, standin::objectInstanceType, "object define")) {
+                    return fail(err, 21560, "argument is null or invalid");
+                }
+                auto* object = static_cast<ObjectI*>(instance);
+                object->nulls[0] = value ? OCI_IND_NOTNULL : OCI_IND_NULL;
+                if (d.type == SQLT_NTY && d.objectIndicators)
+                    d.objectIndicators[done] = object->nulls;
+                if (d.type == SQLT_REF && d.ind)
+                    d.ind[done] = object->nulls[0];
+                continue;
+            }
+            if (d.type == SQLT_BFILE || d.type == SQLT_RSET) {
+                void* target = static_cast<void**>(d.value)[done];
+                if (d.size != sb8(sizeof(void*)))
+                    misuse("define: element size is not a pointer");
+                if (d.type == SQLT_BFILE && !as<FileD>(target, OCI_DTYPE_FILE, "BFILE define"))
+                    return fail(err, 22275, "invalid LOB locator specified");
+                if (d.type == SQLT_RSET) {
+                    auto* cursor = as<StmtH>(target, OCI_HTYPE_STMT, "cursor define");
+                    if (!cursor || cursor->fromPrepare)
+                        return fail(err, 24337, "statement handle not prepared");
+                    cursor->executed = true;
+                    cursor->result = std::make_shared<standin::Result>();
+                    cursor->nextRow = 0;
+                }
+                d.ind[done] = value ? OCI_IND_NOTNULL : OCI_IND_NULL;
+                continue;
+            }
             if (d.type == SQLT_CLOB || d.type == SQLT_BLOB) {
                 void* locator = static_cast<void**>(d.value)[done];
                 auto* lob = as<LobD>(locator, OCI_DTYPE_LOB, "LOB define");
@@ -1437,7 +1525,9 @@ sword OCIStmtFetch2(Stmt* stmtp, Error* errp, ub4 rows, ub2 orientation, sb4, ub
                 lob->content = value.value_or(std::string());
                 lob->isClob = d.type == SQLT_CLOB;
                 // A temporary LOB not freed before its locator is reused stays on the server.
-                lob->temporary = value && result.columns[c].temporaryLobs;
+                // So does the CLOB the client converts an XMLType or JSON value into.
+                lob->temporary = value && (result.columns[c].temporaryLobs || result.columns[c].type == SQLT_NTY ||
+                                           result.columns[c].type == SQLT_JSON);
                 if (lob->temporary)
                     ++state().temporaryLobs;
                 continue;
@@ -1641,6 +1731,80 @@ sword OCIDateTimeGetTime(void* handle, Error* errp, DateTime* value, ub1* hour, 
     return OCI_SUCCESS;
 }
 
+sword OCIDefineObject(Define* definep, Error* errp, const Type* type, void** values, ub4*, void** indicators, ub4*)
+{
+    Lock lock(state().mutex);
+    if (!as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIDefineObject error handle") || !definep)
+        return OCI_INVALID_HANDLE;
+    auto* d = reinterpret_cast<DefineH*>(definep);
+    log("OCIDefineObject type=" + std::to_string(d->type));
+    if (d->type != SQLT_NTY && d->type != SQLT_REF)
+        misuse("OCIDefineObject: define of type " + std::to_string(d->type));
+    if (values != d->value)
+        misuse("OCIDefineObject: instance array is not the define's buffer");
+    if (type) {
+        if (auto* t = as<TypeH>(type, standin::pinnedTypeType, "OCIDefineObject type"))
+            d->objectType = t->name;
+    } else if (d->type == SQLT_NTY) {
+        misuse("OCIDefineObject: object define without its type");
+    }
+    d->objectDefined = true;
+    d->objectIndicators = indicators;
+    return OCI_SUCCESS;
+}
+
+sword OCITypeByName(Env* env, Error* errp, const SvcCtx* svcp, const text* schema, ub4 schemaLength,
+                    const text* name, ub4 nameLength, const text*, ub4, ub2 duration, int getOption, Type** type)
+{
+    Lock lock(state().mutex);
+    auto* err = as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCITypeByName error handle");
+    if (!err || !as<Handle>(env, OCI_HTYPE_ENV, "OCITypeByName environment") ||
+        !as<SvcH>(svcp, OCI_HTYPE_SVCCTX, "OCITypeByName"))
+        return OCI_INVALID_HANDLE;
+    if (!(state().envMode & OCI_OBJECT))
+        misuse("OCITypeByName: environment not in object mode");
+    const std::string fullName = std::string(reinterpret_cast<const char*>(schema), schemaLength) + "." +
+                                 std::string(reinterpret_cast<const char*>(name), nameLength);
+    log("OCITypeByName " + fullName);
+    if (duration != OCI_DURATION_SESSION || getOption != OCI_TYPEGET_HEADER)
+        misuse("OCITypeByName: duration " + std::to_string(duration) + " option " + std::to_string(getOption));
+    if (const sword lost = serverCall(err))
+        return lost;
+    auto* made = make<TypeH>();
+    made->name = fullName;
+    *type = reinterpret_cast<Type*>(made);
+    return OCI_SUCCESS;
+}
+
+sword OCIObjectFree(Env* env, Error* errp, void* instance, ub2 flags)
+{
+    Lock lock(state().mutex);
+    if (!as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIObjectFree error handle") ||
+        !as<Handle>(env, OCI_HTYPE_ENV, "OCIObjectFree environment"))
+        return OCI_INVALID_HANDLE;
+    auto* object = as<ObjectI>(instance, standin::objectInstanceType, "OCIObjectFree");
+    if (!object)
+        return OCI_INVALID_HANDLE;
+    if (flags != OCI_OBJECTFREE_FORCE)
+        misuse("OCIObjectFree: flags " + std::to_string(flags));
+    destroy(object);
+    return OCI_SUCCESS;
+}
+
+sword OCIObjectUnpin(Env* env, Error* errp, void* object)
+{
+    Lock lock(state().mutex);
+    if (!as<ErrorH>(errp, OCI_HTYPE_ERROR, "OCIObjectUnpin error handle") ||
+        !as<Handle>(env, OCI_HTYPE_ENV, "OCIObjectUnpin environment"))
+        return OCI_INVALID_HANDLE;
+    auto* type = as<TypeH>(object, standin::pinnedTypeType, "OCIObjectUnpin");
+    if (!type)
+        return OCI_INVALID_HANDLE;
+    log("OCIObjectUnpin " + type->name);
+    destroy(type);
+    return OCI_SUCCESS;
+}
+
 }  // extern "C"
 
 // Each export has exactly the signature the driver resolves it with.
@@ -1678,3 +1842,7 @@ static_assert(std::is_same_v<decltype(&OCILobIsTemporary), LobIsTemporaryFn>);
 static_assert(std::is_same_v<decltype(&OCILobFreeTemporary), LobFreeTemporaryFn>);
 static_assert(std::is_same_v<decltype(&OCIDateTimeGetDate), DateTimeGetDateFn>);
 static_assert(std::is_same_v<decltype(&OCIDateTimeGetTime), DateTimeGetTimeFn>);
+static_assert(std::is_same_v<decltype(&OCIDefineObject), DefineObjectFn>);
+static_assert(std::is_same_v<decltype(&OCITypeByName), TypeByNameFn>);
+static_assert(std::is_same_v<decltype(&OCIObjectFree), ObjectFreeFn>);
+static_assert(std::is_same_v<decltype(&OCIObjectUnpin), ObjectUnpinFn>);

@@ -35,7 +35,15 @@ struct Column {
     bool nullable = true;
     int charsetForm = 1;
     bool temporaryLobs = false;  // LOB values come as temporary LOBs (TO_CLOB, DBMS_METADATA.GET_DDL)
+    // Named types (SQLT_NTY objects and collections, SQLT_REF): the describe's type and schema name.
+    std::string typeName{};
+    std::string schemaName{};
 };
+
+// Pseudo handle types the stand-in counts in liveHandles(): object instances the client allocated in the
+// object cache at a fetch, and type descriptors pinned by OCITypeByName.
+constexpr std::uint32_t objectInstanceType = 0x7001;
+constexpr std::uint32_t pinnedTypeType = 0x7002;
 
 // A bind as the driver handed it over at execute.
 struct Bound {
