@@ -3,6 +3,7 @@
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
+#include "platform/widgets/datasetmodel.h"
 #include "platform/widgets/fieldtext.h"
 
 #include <QSignalSpy>
@@ -299,5 +300,43 @@ TEST_F(SessionOverOci, NationalTextKeepsItsCharactersThroughFetchAndPost)
     EXPECT_EQ(update.bind(":V2")->value, "Žabica ß");
     EXPECT_EQ(update.bind(":V2")->charsetForm, 2);
     EXPECT_EQ(update.bind(":V3")->charsetForm, 1);
+    session.rollback();
+}
+
+// A column shown by its type's name is read-only everywhere: the grid offers no editor for it, setting it
+// raises an error naming the field, and a post sends only what the user changed.
+TEST_F(SessionOverOci, ObjectColumnIsShownByItsTypeNameAndNeverWritten)
+{
+    standin::Column shape{"SHAPE", oracle::oci::SQLT_NTY, 2000};
+    shape.typeName = "SDO_GEOMETRY";
+    shape.schemaName = "MDSYS";
+    standin::Result table;
+    table.columns = {{"ROWID", SQLT_RDD, 10}, {"NAME", SQLT_CHR, 20, 20}, shape};
+    table.rows = {{"AAAR3sAAEAAAACXAAA", "Park", "SDO_GEOMETRY(2003, NULL, NULL)"}};
+    standin::onStatement("from parcels", table);
+    standin::Result updated;
+    updated.rowsProcessed = 1;
+    standin::onStatement("update parcels", updated);
+    DataSet data(&session);
+    data.setSQL(QStringLiteral("select rowid, p.name, p.shape from parcels p"));
+    data.open();
+    EXPECT_EQ(data.fieldByName(QStringLiteral("SHAPE"))->asString(), QStringLiteral("(SDO_GEOMETRY)"));
+    widgets::DataSetModel model;
+    model.setDataSet(&data);
+    EXPECT_FALSE(model.flags(model.index(0, 2)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+
+    data.edit();
+    try {
+        data.fieldByName(QStringLiteral("SHAPE"))->setAsString(QStringLiteral("(SDO_GEOMETRY)"));
+        ADD_FAILURE() << "an object column took a value";
+    } catch (const OracleError& error) {
+        EXPECT_EQ(error.text(), QStringLiteral("Field SHAPE cannot be modified: its value is shown, not edited"));
+    }
+    data.fieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("Gozd"));
+    data.post();
+    ASSERT_GE(standin::executions().size(), 2u);
+    EXPECT_EQ(standin::executions()[1].sql, "update parcels set NAME = :V2 where rowid = :ROWID_");
+    EXPECT_EQ(data.fieldByName(QStringLiteral("SHAPE"))->asString(), QStringLiteral("(SDO_GEOMETRY)"));
     session.rollback();
 }
