@@ -112,10 +112,12 @@ void TfmMivoLog::buildLayout()
     };
     edMonth = edit("edMonth");
     edMonth->setMaxLength(2);
-    edMonth->setMaximumWidth(40);
+    edMonth->setMinimumWidth(36);
+    edMonth->setMaximumWidth(44);
     edYear = edit("edYear");
     edYear->setMaxLength(4);
-    edYear->setMaximumWidth(60);
+    edYear->setMinimumWidth(56);
+    edYear->setMaximumWidth(64);
     cbKind = new QComboBox(this);
     cbKind->setObjectName(QStringLiteral("cbKind"));
     cbKind->setEditable(true);
@@ -257,6 +259,9 @@ void TfmMivoLog::btRefreshClick()
         break;
     case mivolog::LogReading::Outcome::Read:
         logModel->setLog(mivolog::ParsedLog(std::move(reading.text), edMonth->text(), edYear->text()));
+        // Date and user as wide as the rows in view need them.
+        sgPrikaz->resizeColumnToContents(0);
+        sgPrikaz->resizeColumnToContents(1);
         sgPrikaz->setCurrentIndex(logModel->index(0, 0));
         sgPrikazClick();
         logRead_ = true;

@@ -8,6 +8,7 @@
 #include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/datasetmodel.h"
 #include "platform/widgets/dbcontrols.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/sysparams/paramrules.h"
@@ -112,6 +113,7 @@ void TfmSistemskiParametri::buildDefinicija()
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(dsSisPar);
     DBGrid1->setOptions(TThemedDBGrid::Titles | TThemedDBGrid::Indicator | TThemedDBGrid::RowSelect);
+    DBGrid1->dataModel()->setFieldVisible(QStringLiteral("ROWID"), false);
     page->addWidget(DBGrid1, 1);
 
     auto* form = new QFormLayout;
@@ -212,6 +214,7 @@ void TfmSistemskiParametri::buildVnos()
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setDataSource(dsSisPar);
     DBGrid2->setOptions(TThemedDBGrid::Titles | TThemedDBGrid::Indicator | TThemedDBGrid::RowSelect);
+    DBGrid2->dataModel()->setFieldVisible(QStringLiteral("ROWID"), false);
     page->addWidget(DBGrid2, 1);
 
     vnosForm_ = new QFormLayout;
