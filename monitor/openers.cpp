@@ -7,6 +7,8 @@
 #include "monitor/sessions/rbstran.h"
 #include "monitor/sessions/sistem.h"
 #include "monitor/shell/monitorwindow.h"
+#include "monitor/storage/freespace.h"
+#include "monitor/storage/storage.h"
 #include "monitor/trace/tkprofsort.h"
 #include "monitor/trace/trace.h"
 #include "monitor/users/admin.h"
@@ -41,4 +43,6 @@ void registerWindowOpeners(TfmMonitor& frame)
         trace->show();
     });
     frame.setSortDialog([&frame](QWidget* parent, const QString& sort) { showTkprofSort(frame, parent, sort); });
+    frame.setWindowOpener(frame.mnStoragemanager1, [&frame] { (new TfmStorage(frame))->show(); });
+    frame.setWindowOpener(frame.TableSpace1, [&frame] { (new TfmFreeSpace(frame))->showMaximized(); });
 }

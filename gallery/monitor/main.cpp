@@ -41,6 +41,7 @@ int main(int argc, char* argv[])
         shootMonitorUsersWindows(frame);
         shootMonitorTraceWindows(frame);
         shootMonitorPerfWindows(frame);
+        shootMonitorStorageWindows(frame);
         monitor.close();
         fmMonitor = nullptr;
         oracle::setDefaultDriver(nullptr);

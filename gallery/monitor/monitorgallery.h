@@ -18,3 +18,4 @@ void shootMonitorSessionsWindows(MonitorGallery& monitor);
 void shootMonitorUsersWindows(MonitorGallery& monitor);
 void shootMonitorTraceWindows(MonitorGallery& monitor);
 void shootMonitorPerfWindows(MonitorGallery& monitor);
+void shootMonitorStorageWindows(MonitorGallery& monitor);
