@@ -29,6 +29,7 @@ namespace {
 // The list's owner and segment name are cut for the grid; the details look a segment up by its full names.
 const QString kFullOwner = QStringLiteral("FULL_OWNER");
 const QString kFullName = QStringLiteral("FULL_SEGMENT_NAME");
+constexpr int kCtrlEndReadBuffer = 10000;
 
 TThemedDBGrid* grid(QWidget* owner, const QString& name, widgets::DataSource* source)
 {
@@ -215,7 +216,11 @@ bool TfmFreeSpace::eventFilter(QObject* watched, QEvent* event)
     if (watched == dbgSegments && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_End && key->modifiers() == Qt::ControlModifier && quSegm->active()) {
+            // The rest of the list comes in large reads rather than a read buffer at a time.
+            const int readBuffer = quSegm->readBuffer();
+            quSegm->setReadBuffer(kCtrlEndReadBuffer);
             fmMonitor.prompts().reportErrors(this, [this] { quSegm->last(); });
+            quSegm->setReadBuffer(readBuffer);
             return true;
         }
     }
