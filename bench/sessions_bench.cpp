@@ -82,9 +82,13 @@ struct Monitor {
         oracle::setDefaultDriver(nullptr);
     }
 
+    // As in the program: the click's handler runs, then the event loop delivers what the views posted
+    // meanwhile (the item views' queued scroll-bar updates), then the grid is painted. Without the event loop
+    // those posted events would pile up in the queue, a growth no running program has.
     void refresh()
     {
         window->btSession->click();
+        QApplication::processEvents();
         window->sbgSession->viewport()->repaint();
     }
 
