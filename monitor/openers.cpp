@@ -1,6 +1,13 @@
 #include "monitor/openers.h"
 
 #include "common/prompts.h"
+#include "monitor/analysis/analsystem.h"
+#include "monitor/analysis/analyze.h"
+#include "monitor/analysis/memobj.h"
+#include "monitor/analysis/valistru.h"
+#include "monitor/dbfiles/backup.h"
+#include "monitor/dbfiles/oraused.h"
+#include "monitor/install/install.h"
 #include "monitor/perf/perfsistem.h"
 #include "monitor/rights/addgrante.h"
 #include "monitor/rights/objectgrantee.h"
@@ -45,4 +52,17 @@ void registerWindowOpeners(TfmMonitor& frame)
     frame.setSortDialog([&frame](QWidget* parent, const QString& sort) { showTkprofSort(frame, parent, sort); });
     frame.setWindowOpener(frame.mnStoragemanager1, [&frame] { (new TfmStorage(frame))->show(); });
     frame.setWindowOpener(frame.TableSpace1, [&frame] { (new TfmFreeSpace(frame))->showMaximized(); });
+    frame.setWindowOpener(frame.Table1, [&frame] { (new TfmAnalyze(frame))->show(); });
+    frame.setWindowOpener(frame.UserTableStructures1, [&frame] { (new TfmValiStru(frame))->show(); });
+    frame.setWindowOpener(frame.MemoryObjects1, [&frame] { (new TfmMemObj(frame))->show(); });
+    frame.setWindowOpener(frame.Sistem1, [&frame] { (new TfmAnalSystem(frame))->show(); });
+    frame.setWindowOpener(frame.mmUsedOracle, [&frame] { (new TfmOraUsed(frame))->show(); });
+    frame.setWindowOpener(frame.Install1, [&frame] { (new TfmInstall(frame))->show(); });
+    frame.setBackupOpener([&frame] {
+        auto* backup = new TfmBackup(frame);
+        if (frame.lBackupForce)
+            backup->runForced();
+        else
+            backup->show();
+    });
 }

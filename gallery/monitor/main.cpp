@@ -42,6 +42,7 @@ int main(int argc, char* argv[])
         shootMonitorTraceWindows(frame);
         shootMonitorPerfWindows(frame);
         shootMonitorStorageWindows(frame);
+        shootMonitorAnalysisWindows(frame);
         monitor.close();
         fmMonitor = nullptr;
         oracle::setDefaultDriver(nullptr);

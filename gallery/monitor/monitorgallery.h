@@ -19,3 +19,4 @@ void shootMonitorUsersWindows(MonitorGallery& monitor);
 void shootMonitorTraceWindows(MonitorGallery& monitor);
 void shootMonitorPerfWindows(MonitorGallery& monitor);
 void shootMonitorStorageWindows(MonitorGallery& monitor);
+void shootMonitorAnalysisWindows(MonitorGallery& monitor);

@@ -112,7 +112,6 @@ void TfmMonitor::createMenu()
     mnMonitoring->setVisible(false);
     mnAnalize = menu(QStringLiteral("mnAnalize"), QStringLiteral("Analize"));
     Sistem1 = item(mnAnalize, QStringLiteral("Sistem1"), QStringLiteral("Sistem"));
-    Sistem1->setVisible(false);
     Table1 = item(mnAnalize, QStringLiteral("Table1"), QStringLiteral("Tabele"));
     TableSpace1 = item(mnAnalize, QStringLiteral("TableSpace1"), QStringLiteral("TableSpace"));
     UserTableStructures1 = item(mnAnalize, QStringLiteral("UserTableStructures1"), QStringLiteral("Kontrola struktur"));

@@ -36,8 +36,10 @@ TEST(MonitorFrame, StartsWithTheMenusOfTheProgramAndNothingThatNeedsAConnectionE
     EXPECT_EQ(w.mnSistem->text(), "Sistem");
     EXPECT_EQ(w.mnStoragemanager1->text(), "&Upravljalec uskladiščenja");
     EXPECT_EQ(w.tbConnect->text(), "Connect ");
-    for (QAction* hidden : {w.mnMonitoring, w.Sistem1, w.Getblocksunused1, w.mmGesla, w.BackupCold1})
+    for (QAction* hidden : {w.mnMonitoring, w.Getblocksunused1, w.mmGesla, w.BackupCold1})
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+    // The system analysis has no other way in.
+    EXPECT_TRUE(w.Sistem1->isVisible());
     for (QAction* off : {w.mnDisconnect, w.mnSistem, w.mnUserGroup, w.mnPravice->menuAction(), w.tbSistem,
                          w.tbStorage, w.tbUsers, w.mnAnalize->menuAction(), w.mnSplosno->menuAction()})
         EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();

@@ -1,0 +1,4 @@
+-- comment
+/* c */ CREATE TYPE T AS OBJECT (A NUMBER);
+/
+	GRANT SELECT ON T TO PUBLIC;	

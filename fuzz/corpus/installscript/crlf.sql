@@ -1,0 +1,5 @@
+BEGIN
+  NULL;
+END;
+/
+/

@@ -1,0 +1,106 @@
+#include "monitor/dbfiles/backup.h"
+
+#include "common/prompts.h"
+#include "monitor/dbfiles/databasefiles.h"
+#include "monitor/shell/monitorwindow.h"
+#include "platform/app/nodisplay.h"
+#include "platform/oracle/dataset.h"
+#include "platform/oracle/session.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TfmBackup::TfmBackup(TfmMonitor& context) : MonitorChild(context, DebugSwitch::Ignore)
+{
+    setObjectName(QStringLiteral("fmBackup"));
+    quFIles = databasefiles::dataSet(this, QStringLiteral("quFIles"), databasefiles::kFiles);
+
+    auto* client = new QWidget;
+    sgFIle = new QTableWidget(0, 3, client);
+    sgFIle->setObjectName(QStringLiteral("sgFIle"));
+    sgFIle->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgFIle->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sgFIle->verticalHeader()->hide();
+    sgFIle->setColumnWidth(colStat, 64);
+    sgFIle->setColumnWidth(colFileName, 383);
+    sgFIle->setColumnWidth(colFileType, 112);
+    btBackup = new QPushButton(client);
+    btBackup->setObjectName(QStringLiteral("btBackup"));
+    btBackup->setAutoDefault(false);
+    btCancel = new QPushButton(client);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btCancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btBackup);
+    buttons->addWidget(btCancel);
+    auto* layout = new QVBoxLayout(client);
+    layout->addWidget(sgFIle, 1);
+    layout->addLayout(buttons);
+    setWidget(client);
+    resize(620, 380);
+    connect(btBackup, &QPushButton::clicked, this, &TfmBackup::btBackupClick);
+    connect(btCancel, &QPushButton::clicked, this, &QWidget::close);
+    createWindow();
+    FormCreate();
+}
+
+void TfmBackup::setTexts()
+{
+    setWindowTitle(QStringLiteral("Shranjevanje  (Oraclovih datotek)"));
+    sgFIle->setHorizontalHeaderLabels({QStringLiteral("Stat"), QStringLiteral("File Name"), QStringLiteral("File Type")});
+    btBackup->setText(QStringLiteral("&Shranjevanje"));
+    btCancel->setText(QStringLiteral("Izhod"));
+}
+
+void TfmBackup::FormCreate()
+{
+    fmMonitor.prompts().reportErrors(this, [this] {
+        const QList<filescripts::DatabaseFile> files = databasefiles::read(*quFIles);
+        quFIles->close();
+        sgFIle->setRowCount(int(files.size()));
+        for (int row = 0; row < files.size(); ++row) {
+            sgFIle->setItem(row, colStat, new QTableWidgetItem);
+            sgFIle->setItem(row, colFileName, new QTableWidgetItem(files[row].name));
+            sgFIle->setItem(row, colFileType, new QTableWidgetItem(files[row].kind));
+        }
+    });
+}
+
+void TfmBackup::btBackupClick()
+{
+    if (sgFIle->rowCount() == 0) {
+        fmMonitor.prompts().information(this, QStringLiteral("No database files are listed; nothing was checked."));
+        return;
+    }
+    fmMonitor.osOracle->logOff();
+    fmMonitor.openButtons();
+    for (int row = 0; row < sgFIle->rowCount(); ++row) {
+        if (!QFileInfo::exists(sgFIle->item(row, colFileName)->text())) {
+            sgFIle->item(row, colStat)->setText(QStringLiteral("not exists"));
+            fmMonitor.prompts().information(this, QStringLiteral("Backup must be started on Oracle Server!"));
+            close();
+            return;
+        }
+        sgFIle->item(row, colStat)->setText(QStringLiteral("OK"));
+    }
+    fmMonitor.prompts().information(this, QStringLiteral("All database files were found; nothing was copied."));
+    close();
+}
+
+void TfmBackup::runForced()
+{
+    show();
+    if (NoDisplay::active()) {
+        btBackupClick();
+        return;
+    }
+    QEventLoop wait;
+    connect(this, &QObject::destroyed, &wait, &QEventLoop::quit);
+    wait.exec();
+}

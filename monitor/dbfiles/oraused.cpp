@@ -1,0 +1,189 @@
+#include "monitor/dbfiles/oraused.h"
+
+#include "common/prompts.h"
+#include "common/themeddbgrid.h"
+#include "monitor/dbfiles/databasefiles.h"
+#include "monitor/dbfiles/filescripts.h"
+#include "monitor/shell/filedialogs.h"
+#include "monitor/shell/monitorwindow.h"
+#include "platform/oracle/dataset.h"
+#include "platform/oracle/session.h"
+#include "platform/text/textfile.h"
+#include "platform/widgets/datasource.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* button(QWidget* owner, const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, owner);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QPlainTextEdit* scriptMemo(QWidget* owner, const QString& name)
+{
+    auto* memo = new QPlainTextEdit(owner);
+    memo->setObjectName(name);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    return memo;
+}
+
+QStringList memoLines(const QPlainTextEdit& memo)
+{
+    const QString text = memo.toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
+} // namespace
+
+TfmOraUsed::TfmOraUsed(TfmMonitor& context) : MonitorChild(context, DebugSwitch::Ignore)
+{
+    setObjectName(QStringLiteral("fmOraUsed"));
+    quFiles = databasefiles::dataSet(this, QStringLiteral("quFiles"), databasefiles::kFilesWithStatus);
+
+    pcFiles = new QTabWidget;
+    pcFiles->setObjectName(QStringLiteral("pcFiles"));
+
+    dbgFiles = new TThemedDBGrid;
+    dbgFiles->setObjectName(QStringLiteral("dbgFiles"));
+    dbgFiles->setOptions(TThemedDBGrid::Titles | TThemedDBGrid::Indicator | TThemedDBGrid::RowSelect);
+    dbgFiles->setDataSource(new widgets::DataSource(quFiles, this));
+    pcFiles->addTab(dbgFiles, QString());
+
+    auto* verifyPage = new QWidget;
+    meFiles = scriptMemo(verifyPage, QStringLiteral("meFiles"));
+    edDBV = new QLineEdit(filescripts::kVerifyProgram, verifyPage);
+    edDBV->setObjectName(QStringLiteral("edDBV"));
+    btPrepare = button(verifyPage, QStringLiteral("btPrepare"), QStringLiteral("Pripravi"));
+    Button1 = button(verifyPage, QStringLiteral("Button1"), QStringLiteral("Shrani"));
+    auto* verifyTools = new QHBoxLayout;
+    auto* verifyForm = new QFormLayout;
+    verifyForm->addRow(QStringLiteral("DB_VERIFY program:"), edDBV);
+    verifyTools->addLayout(verifyForm, 1);
+    verifyTools->addWidget(btPrepare);
+    verifyTools->addWidget(Button1);
+    auto* verifyLayout = new QVBoxLayout(verifyPage);
+    verifyLayout->addLayout(verifyTools);
+    verifyLayout->addWidget(meFiles, 1);
+    pcFiles->addTab(verifyPage, QString());
+
+    auto* savePage = new QWidget;
+    meSave = scriptMemo(savePage, QStringLiteral("meSave"));
+    edDest = new QLineEdit(filescripts::defaultDestination(), savePage);
+    edDest->setObjectName(QStringLiteral("edDest"));
+    cbSaveRest = new QCheckBox(QStringLiteral("Shrani/Restavriraj"), savePage);
+    cbSaveRest->setObjectName(QStringLiteral("cbSaveRest"));
+    cbSaveRest->setChecked(true);
+    btSavePrepare = button(savePage, QStringLiteral("btSavePrepare"), QStringLiteral("Pripravi"));
+    btSaveScript = button(savePage, QStringLiteral("btSaveScript"), QStringLiteral("Shrani"));
+    auto* saveTools = new QHBoxLayout;
+    auto* saveForm = new QFormLayout;
+    saveForm->addRow(QStringLiteral("Pot za shranjevanje:"), edDest);
+    saveTools->addLayout(saveForm, 1);
+    saveTools->addWidget(cbSaveRest);
+    saveTools->addWidget(btSavePrepare);
+    saveTools->addWidget(btSaveScript);
+    auto* saveLayout = new QVBoxLayout(savePage);
+    saveLayout->addLayout(saveTools);
+    saveLayout->addWidget(meSave, 1);
+    pcFiles->addTab(savePage, QString());
+
+    setWidget(pcFiles);
+    resize(720, 420);
+    connect(btPrepare, &QPushButton::clicked, this, &TfmOraUsed::btPrepareClick);
+    connect(Button1, &QPushButton::clicked, this, &TfmOraUsed::Button1Click);
+    connect(btSavePrepare, &QPushButton::clicked, this, &TfmOraUsed::btSavePrepareClick);
+    connect(btSaveScript, &QPushButton::clicked, this, &TfmOraUsed::btSaveScriptClick);
+    createWindow();
+    FormCreate();
+}
+
+void TfmOraUsed::setTexts()
+{
+    setWindowTitle(QStringLiteral("Oracle datoteke"));
+    pcFiles->setTabText(tabFiles, QStringLiteral("Oracle Datoteke"));
+    pcFiles->setTabText(tabVerify, QStringLiteral("Skripta za verificiranje"));
+    pcFiles->setTabText(tabSave, QStringLiteral("Skripta za shranjevanje"));
+}
+
+void TfmOraUsed::FormCreate()
+{
+    meFiles->clear();
+    meSave->clear();
+    pcFiles->setCurrentIndex(tabSave);
+}
+
+void TfmOraUsed::FormActivate()
+{
+    if (quFiles->active() || fmMonitor.osOracle->busyElsewhere())
+        return;
+    fmMonitor.prompts().reportErrors(this, [this] { quFiles->open(); });
+}
+
+void TfmOraUsed::closeEvent(QCloseEvent* event)
+{
+    quFiles->close();
+    MonitorChild::closeEvent(event);
+}
+
+void TfmOraUsed::btPrepareClick()
+{
+    if (!meFiles->toPlainText().isEmpty())
+        return;
+    fmMonitor.prompts().reportErrors(this, [this] {
+        meFiles->setPlainText(
+            filescripts::verifyScript(edDBV->text(), databasefiles::read(*quFiles)).join(u'\n'));
+    });
+}
+
+void TfmOraUsed::btSavePrepareClick()
+{
+    meSave->clear();
+    fmMonitor.prompts().reportErrors(this, [this] {
+        meSave->setPlainText(
+            filescripts::copyScript(edDest->text(), cbSaveRest->isChecked(), databasefiles::read(*quFiles))
+                .join(u'\n'));
+    });
+}
+
+void TfmOraUsed::Button1Click()
+{
+    saveScript(*meFiles, QString());
+}
+
+void TfmOraUsed::btSaveScriptClick()
+{
+    saveScript(*meSave, filescripts::copyScriptFileName(edDest->text(), cbSaveRest->isChecked()));
+}
+
+void TfmOraUsed::saveScript(const QPlainTextEdit& memo, const QString& fileName)
+{
+    const QString start = fileName.isEmpty() ? fmMonitor.currMonInitDir : QDir(fmMonitor.currMonInitDir).filePath(fileName);
+    const QString path = fmMonitor.fileDialogs().saveFileName(
+        this, start, QStringLiteral("Skripte (*.sh);;Vse datoteke (*)"), QStringLiteral("sh"));
+    if (path.isEmpty())
+        return;
+    try {
+        TextFile::save(path, memoLines(memo), TextFormat{TextEncoding::Utf8, false, QStringLiteral("\n")});
+    } catch (const TextFileError& failure) {
+        fmMonitor.prompts().error(this, QString::fromLocal8Bit(failure.what()));
+        return;
+    }
+    QString name;
+    QString folder;
+    fmMonitor.FileDirName(path, name, folder);
+    fmMonitor.currMonInitDir = folder;
+}
