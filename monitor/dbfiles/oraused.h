@@ -47,6 +47,7 @@ protected:
 
 private:
     void setTexts() override;
-    // Asks for a file (svFiles) and writes the memo's lines to it; the memo stays as it is whatever happens.
+    // Asks for a file through the save dialog and writes the memo's lines to it; the memo stays as it is
+    // whatever happens.
     void saveScript(const QPlainTextEdit& memo, const QString& fileName);
 };
