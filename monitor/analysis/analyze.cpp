@@ -73,6 +73,9 @@ TfmAnalyze::TfmAnalyze(TfmMonitor& context) : MonitorChild(context, DebugSwitch:
     auto* details = new QFormLayout;
     QPalette silver;
     silver.setColor(QPalette::Base, QColor(0xc0, 0xc0, 0xc0));
+    silver.setColor(QPalette::Disabled, QPalette::Base, QColor(0xc0, 0xc0, 0xc0));
+    // Disabled, the values stay readable on silver.
+    silver.setColor(QPalette::Disabled, QPalette::Text, Qt::black);
     for (const auto& [field, caption] : kDataFields) {
         auto* edit = new widgets::TDBEdit(client);
         edit->setObjectName(QStringLiteral("ed") + QString::fromLatin1(field));
