@@ -440,6 +440,12 @@ void TThemedDBGrid::currentChanged(const QModelIndex& current, const QModelIndex
     DataSet* ds = activeDataSet();
     if (m_following || !ds || !current.isValid() || current.row() == ds->recNo())
         return;
+    if (model()->rowCount() != ds->recordCount()) {
+        // The view moves its current row while a record the data set removed leaves the model; the data set
+        // has already chosen its record: follow it once the rows agree again.
+        QMetaObject::invokeMethod(this, &TThemedDBGrid::followRecord, Qt::QueuedConnection);
+        return;
+    }
     try {
         ds->setRecNo(current.row()); // leaving the record being edited posts it
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "monitor/analysis/analyze.h"
 #include "monitor/analysis/memobj.h"
 #include "monitor/analysis/valistru.h"
+#include "monitor/chart/mon.h"
 #include "monitor/dbfiles/backup.h"
 #include "monitor/dbfiles/oraused.h"
 #include "monitor/install/install.h"
@@ -65,4 +66,7 @@ void registerWindowOpeners(TfmMonitor& frame)
         else
             backup->show();
     });
+    // The frame's layout hides "Monitoring"; it is the only way to the monitoring window, so it is shown.
+    frame.mnMonitoring->setVisible(true);
+    frame.setWindowOpener(frame.mnMonitoring, [&frame] { (new TfmMon(frame))->show(); });
 }

@@ -1,0 +1,445 @@
+#include "tests/monitor/monitorfixture.h"
+
+#include "monitor/chart/mon.h"
+#include "monitor/chart/utils.h"
+#include "monitor/openers.h"
+#include "platform/oracle/dataset.h"
+#include "platform/text/textfile.h"
+#include "platform/widgets/dbnavigator.h"
+#include "platform/widgets/pagedlinechart.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using oracle::FieldType;
+using oracle::scripted::Call;
+using oracle::scripted::Column;
+using oracle::scripted::Response;
+using oracle::scripted::Row;
+
+const QList<Column> kDefinitionColumns = {
+    {"ROWID", FieldType::RowId}, {"STATNRX0", FieldType::Integer}, {"URARODX0"}, {"URARDOX0"},
+    {"INTMR_X0", FieldType::Integer}, {"URANODX0"}, {"URANDOX0"}, {"INTMN_X0", FieldType::Integer},
+    {"JOBNR_X0", FieldType::Integer}, {"NASL__X0", FieldType::Date}, {"STAT__X0"}, {"DNEVI_X0"}};
+
+Row definition(const char* rowid, int number, const QVariant& job, const char* statistics)
+{
+    return {rowid, number, "07:00", "09:00", 5, "09:00", "17:00", 30, job,
+            QDateTime(QDate(2004, 3, 12), QTime(8, 0)), statistics, "PO,TO,SR"};
+}
+
+class Monitoring : public ::testing::Test {
+protected:
+    Monitoring()
+    {
+        f.scriptLogon();
+        f.server->on("select *  from v$sysstat")
+            .returns({{"STATISTIC#", FieldType::Integer}, {"NAME"}, {"CLASS", FieldType::Integer}},
+                     {{0, "logons cumulative", 1}, {2, "opened cursors current", 1}, {9, "session logical reads", 1},
+                      {12, "CPU used by this session", 1}, {40, "physical reads", 8}, {41, "physical writes", 8}});
+        f.server->onPattern("from mivo_util\\.mivo_stat st\\s+where \\(:zadnji").answers([this](const Call& call) {
+            Response response;
+            response.columns = kDefinitionColumns;
+            for (const Row& row : definitions)
+                if (call.binds.value("ZADNJI") == "N" || !row[8].isNull())
+                    response.rows.append(row);
+            return response;
+        });
+        f.server->onPattern("from dba_jobs").answers([this](const Call&) {
+            Response response;
+            response.columns = {{"JOB", FieldType::Integer}, {"BROKEN"}, {"NEXT_DATE", FieldType::Date},
+                                {"NEXT_SEC"}, {"WHAT"}};
+            response.rows = jobs;
+            return response;
+        });
+        f.server->onPattern("where :job=-1 or jobNr_x0=:job").answers([this](const Call& call) {
+            Response response;
+            response.columns = kDefinitionColumns;
+            const qint64 job = call.binds.value("JOB").toLongLong();
+            for (const Row& row : definitions)
+                if (job == -1 || (!row[8].isNull() && row[8].toLongLong() == job))
+                    response.rows.append(row);
+            return response;
+        });
+        f.server->onPattern("\"zacetek\"")
+            .returns({{"zacetek"}, {"konec"}, {"stevec", FieldType::Integer}},
+                     {{"01.03.2004 08:15", "31.03.2004 17:00", 42}});
+        f.logOnAtStart();
+        registerWindowOpeners(*f.window);
+        f.window->currMonPix = "20";
+    }
+
+    TfmMon* open()
+    {
+        f.window->mnMonitoring->trigger();
+        auto* window = qobject_cast<TfmMon*>(f.window->mdiArea()->subWindowList().last());
+        window->printChart = [this](widgets::PagedLineChart&) {
+            ++prints;
+            return true;
+        };
+        f.server->clearCalls();
+        return window;
+    }
+
+    static void mark(QTableWidget* grid, int row)
+    {
+        grid->setCurrentCell(row, 0);
+        emit grid->cellClicked(row, 0);
+    }
+    static QString cell(QTableWidget* grid, int row, int column)
+    {
+        return grid->item(row, column) ? grid->item(row, column)->text() : QString();
+    }
+
+    QList<Call> calls(const QString& part) const
+    {
+        QList<Call> found;
+        for (const Call& call : f.server->executed())
+            if (call.sql.contains(part, Qt::CaseInsensitive))
+                found.append(call);
+        return found;
+    }
+
+    MonitorFixture f;
+    QList<Row> definitions = {definition("AAA1", 1, 7, "9,12,"), definition("AAA2", 2, QVariant(), "40,"),
+                              definition("AAA3", 3, 0, "2,12,")};
+    QList<Row> jobs = {{7, "N", QDateTime(QDate(2004, 3, 12), QTime(9, 0)), "09:00:00", "mivo_util.get_statistic(1);"}};
+    int prints = 0;
+};
+
+TEST_F(Monitoring, TheItemOpensTheWindowOnItsServerPageWithTheStatisticsListed)
+{
+    EXPECT_TRUE(f.window->mnMonitoring->isVisible());
+    EXPECT_TRUE(f.window->mnMonitoring->isEnabled());
+    TfmMon* w = open();
+    EXPECT_EQ(w->windowTitle(), "Monitoring");
+    EXPECT_EQ(w->pcMon->currentWidget(), w->TabMonServer);
+    EXPECT_EQ(w->p_stevecVrst, 6);
+    EXPECT_EQ(cell(w->sgParams, 3, 1), "CPU used by this session");
+    EXPECT_EQ(cell(w->sgParams, 3, 3), "12");
+    EXPECT_EQ(w->edPix->text(), "20");
+    // Active lists the definitions with a job number, 0 included.
+    EXPECT_EQ(w->quMonStat->recordCount(), 2);
+    w->cbActive->click();
+    EXPECT_EQ(w->quMonStat->recordCount(), 3);
+    f.window->mnDisconnectClick();
+    EXPECT_FALSE(f.window->mnMonitoring->isEnabled());
+}
+
+TEST_F(Monitoring, MarksStopAtTheirLimits)
+{
+    f.server->on("select *  from v$sysstat").returns(
+        {{"STATISTIC#", FieldType::Integer}, {"NAME"}, {"CLASS", FieldType::Integer}}, [] {
+            QList<Row> rows;
+            for (int i = 0; i < 25; ++i)
+                rows.append({i, QStringLiteral("stat %1").arg(i), 1});
+            return rows;
+        }());
+    TfmMon* w = open();
+    for (int row = 0; row < 21; ++row)
+        mark(w->sgParams, row);
+    EXPECT_EQ(f.prompts->messages, QStringList({"MAX   20  WATCHING POINTS ENABLED"}));
+    EXPECT_EQ(cell(w->sgParams, 19, 0), "Yes");
+    EXPECT_EQ(cell(w->sgParams, 20, 0), " ");
+    mark(w->sgParams, 0);
+    EXPECT_EQ(cell(w->sgParams, 0, 0), " ");
+    // A click outside the mark column does nothing.
+    w->sgParams->setCurrentCell(0, 1);
+    emit w->sgParams->cellClicked(0, 1);
+    EXPECT_EQ(cell(w->sgParams, 0, 0), " ");
+}
+
+class Sampling : public Monitoring {
+protected:
+    Sampling()
+    {
+        f.server->onPattern("from v\\$sesstat").answers([this](const Call& call) {
+            ++ticks;
+            Response response;
+            if (failNext) {
+                response.error = oracle::OracleError::server(942, "table or view does not exist");
+                return response;
+            }
+            response.columns = {{"SID", FieldType::Integer}, {"STATISTIC#", FieldType::Integer},
+                                {"VALUE", FieldType::Number}};
+            const bool system = call.sql.contains("999999");
+            for (qint64 sid : system ? QList<qint64>{999999} : QList<qint64>{5, 8})
+                for (qint64 statistic : {2, 12})
+                    if (!call.binds.contains("SID") || call.binds.value("SID").toLongLong() == sid)
+                        response.rows.append({sid, statistic, QString::number(sid * 1000 + statistic * ticks + 5000000000LL)});
+            return response;
+        });
+    }
+    int ticks = 0;
+    bool failNext = false;
+};
+
+TEST_F(Sampling, StartBindsWholeStatisticsAndTheSessionAndTicksAddSamples)
+{
+    TfmMon* w = open();
+    mark(w->sgParams, 1); // 2
+    mark(w->sgParams, 3); // 12
+    w->edSession->setText("8");
+    EXPECT_FALSE(w->cbEachSession->isEnabled());
+    w->edIntMin->setText("4");
+    EXPECT_EQ(w->tiSessInfo->interval(), 2000);
+    w->btStart->click();
+    const QList<Call> sent = calls("v$sesstat");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].sql, "select sid,statistic#,value from v$sesstat where statistic# in (:stat1,:stat2) and sid=:sid "
+                           "order by statistic#");
+    EXPECT_EQ(sent[0].binds.value("STAT1").toLongLong(), 2);
+    EXPECT_EQ(sent[0].binds.value("STAT2").toLongLong(), 12);
+    EXPECT_EQ(sent[0].binds.value("SID").toLongLong(), 8);
+    EXPECT_EQ(w->laAction->text(), "MONITORING");
+    EXPECT_TRUE(w->tiSessInfo->isActive());
+    EXPECT_FALSE(w->btStart->isEnabled());
+    EXPECT_FALSE(w->sgParams->isEnabled());
+    EXPECT_TRUE(w->edIntMin->isEnabled());
+    EXPECT_EQ(w->pcMon->currentWidget(), w->tabGraf);
+    EXPECT_EQ(w->sgShow->rowCount(), 2);
+    EXPECT_EQ(cell(w->sgShow, 1, 1), "CPU used by this session");
+
+    w->edIntMin->setText("1");
+    EXPECT_EQ(w->tiSessInfo->interval(), 500);
+    w->tiSessInfoTimer();
+    w->tiSessInfoTimer();
+    EXPECT_EQ(w->p_ponovitve(), 3);
+    EXPECT_EQ(w->laPonovitve->text(), "3");
+    EXPECT_EQ(w->samples.sample(3).text(), "8#5000008006#5000008036#\r\n");
+
+    // Paint draws every sample of the marked series, 64-bit values as they are.
+    mark(w->sgShow, 1);
+    w->btPaint->click();
+    EXPECT_TRUE(w->p_grafActive);
+    ASSERT_EQ(w->tcMon->pointCount(0), 3);
+    EXPECT_EQ(w->tcMon->seriesTitle(0), "CPU used by this session");
+    EXPECT_TRUE(w->tcMon->seriesActive(0));
+    EXPECT_FALSE(w->tcMon->seriesActive(1));
+    EXPECT_EQ(w->tcMon->point(0, 2), QPointF(3, 5000008036.0));
+    w->tiSessInfoTimer();
+    EXPECT_EQ(w->tcMon->pointCount(0), 4);
+
+    w->btStop->click();
+    EXPECT_EQ(w->laAction->text(), "STOP MONITORING");
+    EXPECT_FALSE(w->tiSessInfo->isActive());
+    EXPECT_TRUE(w->btStart->isEnabled());
+    EXPECT_TRUE(w->edSession->isEnabled());
+}
+
+TEST_F(Sampling, EachSessionSumsSessionsAndASessionTypedLaterPicksOne)
+{
+    TfmMon* w = open();
+    mark(w->sgParams, 3); // 12
+    w->cbEachSession->setChecked(true);
+    w->btStart->click();
+    EXPECT_TRUE(calls("v$sesstat").last().sql.endsWith("order by sid,statistic#"));
+    w->btStop->click();
+    mark(w->sgShow, 0);
+    w->btPaint->click();
+    EXPECT_EQ(w->tcMon->point(0, 0).y(), double(5000 + 12 + 5000000000LL + 8000 + 12 + 5000000000LL));
+    w->edSession->setText("5");
+    w->btPaint->click();
+    EXPECT_EQ(w->tcMon->point(0, 0).y(), double(5000 + 12 + 5000000000LL));
+    // Neither: the system-wide sums.
+    w->edSession->clear();
+    w->cbEachSession->setChecked(false);
+    w->btStart->click();
+    EXPECT_TRUE(calls("v$sesstat").last().sql.startsWith("select 999999 sid,statistic#,sum(value) value"));
+    EXPECT_EQ(w->samples.sample(1).lines().first().sid, 999999);
+}
+
+TEST_F(Sampling, AFailingTickStopsOnceKeepingTheSamples)
+{
+    TfmMon* w = open();
+    mark(w->sgParams, 1);
+    w->btStart->click();
+    w->tiSessInfoTimer();
+    failNext = true;
+    w->tiSessInfoTimer();
+    EXPECT_EQ(w->laAction->text(), "STOP MONITORING");
+    EXPECT_FALSE(w->tiSessInfo->isActive());
+    ASSERT_EQ(f.prompts->errors.size(), 1) << f.prompts->errors.join("|").toStdString();
+    EXPECT_TRUE(f.prompts->errors[0].contains("ORA-00942")) << f.prompts->errors[0].toStdString();
+    w->tiSessInfoTimer(); // a tick queued before the stop does nothing
+    EXPECT_EQ(f.prompts->errors.size(), 1);
+    EXPECT_EQ(w->p_ponovitve(), 2);
+}
+
+TEST_F(Sampling, BadEditsAreRefusedNamingTheField)
+{
+    TfmMon* w = open();
+    mark(w->sgParams, 1);
+    w->edIntMin->setText("0");
+    EXPECT_EQ(w->tiSessInfo->interval(), 1000); // the timer keeps its rate
+    w->btStart->click();
+    w->edIntMin->setText("x");
+    w->btStart->click();
+    w->edIntMin->setText("2");
+    w->edSession->setText("12a");
+    w->btStart->click();
+    EXPECT_TRUE(calls("v$sesstat").isEmpty());
+    w->edSession->clear();
+    w->btStart->click();
+    w->btStop->click();
+    mark(w->sgShow, 0);
+    for (const char* pixels : {"0", "-3", "abc", ""}) {
+        w->edPix->setText(pixels);
+        w->btPaint->click();
+    }
+    EXPECT_FALSE(w->p_grafActive);
+    EXPECT_EQ(f.window->currMonPix, "20");
+    ASSERT_EQ(f.prompts->errors.size(), 7);
+    EXPECT_TRUE(f.prompts->errors[0].startsWith("Interval : \"0\""));
+    EXPECT_TRUE(f.prompts->errors[1].startsWith("Interval : \"x\""));
+    EXPECT_TRUE(f.prompts->errors[2].startsWith("Session: \"12a\""));
+    EXPECT_TRUE(f.prompts->errors[3].startsWith("Pixels: \"0\""));
+    EXPECT_TRUE(f.prompts->errors[6].startsWith("Pixels: \"\""));
+    // Nothing marked: the Part's message.
+    mark(w->sgParams, 1);
+    w->btStart->click();
+    EXPECT_EQ(f.prompts->messages.last(), "Choose at least one parameter!");
+}
+
+TEST_F(Sampling, TheThousandthSampleStopsAndPagesFollowTheNewest)
+{
+    TfmMon* w = open();
+    mark(w->sgParams, 1);
+    w->btStart->click();
+    mark(w->sgShow, 0);
+    w->edPix->setText("20");
+    w->btPaint->click();
+    for (int i = 0; i < 1100; ++i)
+        w->tiSessInfoTimer();
+    EXPECT_EQ(w->p_ponovitve(), 1000);
+    EXPECT_EQ(w->laAction->text(), "STOP MONITORING");
+    EXPECT_EQ(w->tcMon->pointCount(0), 1000);
+    EXPECT_EQ(w->tcMon->page(), 50);
+    EXPECT_EQ(w->laCurrPage->text(), "50");
+    w->spFirst->click();
+    EXPECT_EQ(w->laCurrPage->text(), "1");
+    EXPECT_EQ(w->tcMon->axisMinimumX(), 1);
+    EXPECT_EQ(w->tcMon->axisMaximumX(), 20);
+    w->spNext->click();
+    EXPECT_EQ(w->tcMon->axisMinimumX(), 21);
+    w->spPrev->click();
+    w->spPrev->click();
+    EXPECT_EQ(w->laCurrPage->text(), "1");
+    // A short last page is spread over the width.
+    w->edPix->setText("300");
+    w->btPaint->click();
+    w->spLast->click();
+    EXPECT_EQ(w->laCurrPage->text(), "4");
+    EXPECT_EQ(w->tcMon->axisMinimumX(), 901);
+    EXPECT_EQ(w->tcMon->axisMaximumX(), 1000);
+    EXPECT_EQ(f.window->currMonPix, "300");
+
+    // Clear Data asks, then forgets samples and chart.
+    f.prompts->answer = false;
+    w->mnClearData->trigger();
+    EXPECT_EQ(w->p_ponovitve(), 1000);
+    f.prompts->answer = true;
+    w->mnClearData->trigger();
+    EXPECT_EQ(f.prompts->questions, QStringList({"Clearing monitor data?", "Clearing monitor data?"}));
+    EXPECT_EQ(w->p_ponovitve(), 0);
+    EXPECT_EQ(w->tcMon->pointCount(0), 0);
+    EXPECT_FALSE(w->p_grafActive);
+}
+
+TEST_F(Sampling, PrintingAsksAndPrintsOnceInTenSeconds)
+{
+    TfmMon* w = open();
+    f.prompts->answer = false;
+    w->spPrint->click();
+    EXPECT_EQ(prints, 0);
+    f.prompts->answer = true;
+    w->spPrint->click();
+    w->spPrint->click();
+    EXPECT_EQ(prints, 1);
+    EXPECT_EQ(w->laPrinting->text(), "PRINTING");
+    EXPECT_TRUE(w->tiPrinting->isActive());
+    EXPECT_EQ(w->tiPrinting->interval(), 10000);
+    w->tiPrintingTimer();
+    EXPECT_TRUE(w->laPrinting->text().isEmpty());
+    w->spPrint->click();
+    EXPECT_EQ(prints, 2);
+    EXPECT_EQ(f.prompts->questions, QStringList({"PRINT?", "PRINT?", "PRINT?", "PRINT?"}));
+}
+
+TEST_F(Monitoring, ParameterFilesRoundTripAndBadFilesChangeNothing)
+{
+    TfmMon* w = open();
+    mark(w->sgParams, 2); // 9
+    mark(w->sgParams, 3); // 12
+    w->edIntMin->setText("4");
+    w->cbEachSession->setChecked(true);
+    const QString path = f.folder.filePath("watch.mon");
+    w->chooseSaveFile = [&](const QString&, const QString&) { return f.folder.filePath("watch"); };
+    w->mnSave->trigger();
+    EXPECT_EQ(TextFile::load(path).lines, QStringList({"INTERVAL:4", "SESSION:", "EACH:YES", "CHOICE:9,12,"}));
+    EXPECT_EQ(f.window->currMonInitFile, "watch.mon");
+    EXPECT_EQ(QDir(f.window->currMonInitDir), QDir(f.folder.path()));
+
+    // A new window loads the last file at creation.
+    TfmMon* second = open();
+    EXPECT_EQ(cell(second->sgParams, 2, 0), "Yes");
+    EXPECT_EQ(cell(second->sgParams, 3, 0), "Yes");
+    EXPECT_EQ(cell(second->sgParams, 1, 0), " ");
+    EXPECT_EQ(second->tiSessInfo->interval(), 2000);
+    EXPECT_TRUE(second->cbEachSession->isChecked());
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* says;
+    } bad[] = {
+        {"empty.mon", "", "none of the lines"},
+        {"garbage.mon", "hello\nworld\n", "none of the lines"},
+        {"binary.mon", QByteArray("INTERVAL:3\n\x00\x01\x02", 14), "NUL"},
+        {"zero.mon", "INTERVAL:0\r\n", "the interval \"0\""},
+    };
+    for (const auto& file : bad) {
+        QFile out(f.folder.filePath(file.name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file.bytes);
+        out.close();
+        EXPECT_FALSE(second->LoadParameters(out.fileName()));
+        EXPECT_TRUE(f.prompts->errors.last().contains(file.name)) << f.prompts->errors.last().toStdString();
+        EXPECT_TRUE(f.prompts->errors.last().contains(file.says)) << f.prompts->errors.last().toStdString();
+    }
+    EXPECT_FALSE(second->LoadParameters(f.folder.filePath("missing.mon")));
+    EXPECT_TRUE(f.prompts->errors.last().contains("missing.mon"));
+    EXPECT_EQ(cell(second->sgParams, 2, 0), "Yes");
+    EXPECT_EQ(second->edIntMin->text(), "4");
+
+    // A Windows-1250 file with a session: marks 40 only, the session disables Each Session.
+    QFile cp(f.folder.filePath("cp.mon"));
+    ASSERT_TRUE(cp.open(QIODevice::WriteOnly));
+    cp.write("Opis: \x9A" "lo\r\nINTERVAL:6\r\nSESSION:17\r\nEACH:YES\r\nCHOICE:40,77,2");
+    cp.close();
+    second->chooseLoadFile = [&](const QString&, const QString&) { return cp.fileName(); };
+    second->mnLoad->trigger();
+    EXPECT_EQ(cell(second->sgParams, 4, 0), "Yes");
+    EXPECT_EQ(cell(second->sgParams, 1, 0), " ");
+    EXPECT_EQ(cell(second->sgParams, 2, 0), " ");
+    EXPECT_EQ(second->edSession->text(), "17");
+    EXPECT_FALSE(second->cbEachSession->isChecked());
+    EXPECT_EQ(second->tiSessInfo->interval(), 3000);
+    EXPECT_EQ(f.window->currMonInitFile, "watch.mon"); // loading keeps the last saved file
+}
+
+} // namespace
