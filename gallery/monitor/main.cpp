@@ -39,6 +39,7 @@ int main(int argc, char* argv[])
         shootMonitorShellWindows(frame);
         shootMonitorSessionsWindows(frame);
         shootMonitorUsersWindows(frame);
+        shootMonitorChartWindows(frame);
         shootMonitorTraceWindows(frame);
         shootMonitorPerfWindows(frame);
         shootMonitorStorageWindows(frame);

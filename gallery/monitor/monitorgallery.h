@@ -16,6 +16,7 @@ struct MonitorGallery {
 void shootMonitorShellWindows(MonitorGallery& monitor);
 void shootMonitorSessionsWindows(MonitorGallery& monitor);
 void shootMonitorUsersWindows(MonitorGallery& monitor);
+void shootMonitorChartWindows(MonitorGallery& monitor);
 void shootMonitorTraceWindows(MonitorGallery& monitor);
 void shootMonitorPerfWindows(MonitorGallery& monitor);
 void shootMonitorStorageWindows(MonitorGallery& monitor);
