@@ -281,9 +281,17 @@ int ScriptedServer::logOn(const LogonParams& params)
     record(call);
     if (m_logonError)
         throw *m_logonError;
+    if (const auto error = m_logonErrors.constFind(params.database.toUpper()); error != m_logonErrors.constEnd())
+        throw error.value();
     m_dropped = false;
     m_connections.insert(id, Connection{});
     return id;
+}
+
+void ScriptedServer::setLogonErrorFor(const QString& database, const OracleError& error)
+{
+    std::lock_guard lock(m_mutex);
+    m_logonErrors.insert(database.toUpper(), error);
 }
 
 void ScriptedServer::logOff(int connection)

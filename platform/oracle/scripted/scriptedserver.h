@@ -121,6 +121,8 @@ public:
     QString serverVersion() const { return m_version; }
     // The next logons fail with this error (none when nullopt).
     void setLogonError(std::optional<OracleError> error) { m_logonError = std::move(error); }
+    // A logon to `database` fails with `error` (a database that cannot be reached); others are unaffected.
+    void setLogonErrorFor(const QString& database, const OracleError& error);
     // Every later call of every connection fails with ORA-03113 (a lost connection).
     void dropConnections();
 
@@ -180,6 +182,7 @@ private:
     int m_nextConnection = 1;
     QString m_version = QStringLiteral("Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production");
     std::optional<OracleError> m_logonError;
+    QMap<QString, OracleError> m_logonErrors; // by database, upper case
     bool m_dropped = false;
     UnmatchedHandler m_unmatchedHandler;
 };

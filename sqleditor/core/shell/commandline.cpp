@@ -5,7 +5,7 @@ namespace {
 const QString kPasswordCodes = QStringLiteral("12345XY");
 
 // Takes the next parameter off the front of `rest` and leaves `rest` after its delimiter.
-QString takeParameter(QString& rest)
+QString takeParameter(QString& rest, ParameterCase parameterCase)
 {
     QString parameter;
     if (rest.startsWith(QLatin1Char('"'))) {
@@ -20,7 +20,7 @@ QString takeParameter(QString& rest)
     }
     while (!rest.isEmpty() && rest.front().isSpace())
         rest.remove(0, 1);
-    return parameter.trimmed().toUpper();
+    return parameterCase == ParameterCase::Upper ? parameter.trimmed().toUpper() : parameter.trimmed();
 }
 
 QString argument(const QStringList& arguments, int index)
@@ -30,7 +30,7 @@ QString argument(const QStringList& arguments, int index)
 
 } // namespace
 
-BatchLine splitBatchLine(const QString& line)
+BatchLine splitBatchLine(const QString& line, ParameterCase parameterCase)
 {
     const QString padded = line + QLatin1Char(' ');
     const qsizetype blank = padded.indexOf(QLatin1Char(' '));
@@ -43,7 +43,7 @@ BatchLine splitBatchLine(const QString& line)
     for (QString* parameter : parameters) {
         if (rest.isEmpty())
             break;
-        *parameter = takeParameter(rest);
+        *parameter = takeParameter(rest, parameterCase);
     }
     return result;
 }

@@ -17,9 +17,13 @@ struct BatchLine {
     QString p3;
 };
 
+// How the parameters of a split line are given back: upper-cased as the language reads them, or in the letter
+// case typed (for parameters that name files and folders).
+enum class ParameterCase { Upper, AsTyped };
+
 // Splits a command line: the command is the text before the first blank; each parameter is the text up to
 // the next blank, or, when it begins with a double quote, the text up to the closing quote (blanks kept).
-BatchLine splitBatchLine(const QString& line);
+BatchLine splitBatchLine(const QString& line, ParameterCase parameterCase = ParameterCase::Upper);
 
 // The second parameter of a CONNECT line, read as a password code.
 struct PasswordCode {

@@ -3,6 +3,7 @@
 #include "common/hostrights.h"
 #include "common/kript.h"
 #include "common/prompts.h"
+#include "platform/app/nodisplay.h"
 #include "platform/ini/inifile.h"
 #include "platform/ini/settingsfile.h"
 #include "platform/oracle/oracleerror.h"
@@ -107,6 +108,19 @@ void TfmConnect::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormActivate();
+    // Without a display nobody can type a logon: only the unattended one is tried.
+    if (NoDisplay::active() && !tiAuto->isActive()) {
+        NoDisplay::record(napakaConn + QStringLiteral("- no display: the logon needs a user (") + edUser->text() +
+                          QLatin1Char('@') + context_.connServer + QLatin1Char(')'));
+        QTimer::singleShot(0, this, &QDialog::reject);
+    }
+}
+
+void TfmConnect::leaveWithoutDisplay()
+{
+    // A failed logon waits for the user; without a display there is none, so the dialog gives up.
+    if (NoDisplay::active())
+        reject();
 }
 
 QString TfmConnect::aliasFilePath() const
@@ -156,6 +170,7 @@ void TfmConnect::refuse(const QString& reason)
         // The connection is gone already; the dialog stays open either way.
     }
     context_.prompts().error(this, napakaConn + kCrLf2 + reason);
+    leaveWithoutDisplay();
 }
 
 void TfmConnect::btConnectClick()
@@ -166,6 +181,7 @@ void TfmConnect::btConnectClick()
     const QString shownDatabase = cbDatabases->currentText().trimmed();
     if (password.isEmpty() || shownDatabase.isEmpty()) {
         context_.prompts().error(this, QStringLiteral("Prazno geslo ali baza!"));
+        leaveWithoutDisplay();
         return;
     }
     try {

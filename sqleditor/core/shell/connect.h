@@ -19,7 +19,8 @@ class Session;
 // "TNSNAMES.INI"), lets only administrators of the host application in apart from the system and tool
 // schemas, and can save the user, the database and the password. Used for the program's main session and
 // for the private sessions of other windows. Shown modally; it logs on by itself from its timer when the
-// caller enables `tiAuto`.
+// caller enables `tiAuto`. Without a display (`NoDisplay`) it never waits: a dialog shown without its timer, or
+// a logon that failed, closes it unconnected.
 class TfmConnect : public QDialog {
     Q_OBJECT
 public:
@@ -57,6 +58,7 @@ private:
     void FormCreate();
     bool isMainSession() const;
     void refuse(const QString& reason);
+    void leaveWithoutDisplay();
     void acceptLogon(const QString& user, const QString& password, const QString& shownDatabase);
     QString aliasFilePath() const;
 

@@ -652,7 +652,8 @@ void TfmMain::tbConnectClick()
     const QString rememberedPassword = connPassword;
     tbConnect->setChecked(true);
     if (!runLogonDialog(pAutoG)) {
-        close();
+        if (endProgramWithoutLogon)
+            close();
         return;
     }
     try {
@@ -681,7 +682,8 @@ void TfmMain::tbConnectClick()
         tbConnect->setChecked(true);
         pAutoG = true;
         if (!runLogonDialog(true)) {
-            close();
+            if (endProgramWithoutLogon)
+                close();
             return;
         }
     }

@@ -51,6 +51,9 @@ public:
 
     // ---- logon ----
     void tbConnectClick();     // the logon procedure of the main session
+    // Whether leaving the logon dialog without logging on ends the program (true); the batch runs that go
+    // on with their next database or installation clear it while they log on without a display.
+    bool endProgramWithoutLogon = true;
     void mmConnectClick();     // forgets the password, then logs on
     void mmDisconnectClick();
     void enableConnectionTools(bool on);
