@@ -246,6 +246,31 @@ TEST_F(BatchRun, ShowLogReadsTheLogOfItsKindAndClosesAndAFailedReadingFails)
         << reportText().toStdString();
 }
 
+TEST_F(BatchRun, IzvediSqlWritesItsReportBesideTheStatementsAndAStoppedRunFails)
+{
+    fixture.server->on("select deptno, dname from dept").returns({{"DEPTNO", FieldType::Integer}, {"DNAME"}}, {{10, "RAZVOJ"}});
+    fixture.server->on("select * from nothing").fails(942, "table or view does not exist", 14);
+    QDir().mkpath(folder("Poizvedbe"));
+    TextFile::save(folder("Poizvedbe/Dan.sql"), {"select deptno, dname from dept", "/"});
+    TextFile::save(folder("Noc.sql"), {"select * from nothing", "/"});
+    run({commandFile({"CONNECT SCOTT 1 TEST", "OWNER X", "IZVEDISQL " + folder("Poizvedbe/Dan.sql"),
+                      "IZVEDISQL " + folder("Noc.sql") + " ignored"})});
+
+    const QString first = folder("Poizvedbe/QU4711.txt");
+    ASSERT_TRUE(QFileInfo::exists(first));
+    EXPECT_NE(TextFile::load(first).lines.join('\n').indexOf("RAZVOJ"), -1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_NE(window->objectName(), "fmSQLPart") << "the statements window was left open";
+    const QString report = reportText();
+    EXPECT_NE(report.indexOf("line 3: IZVEDISQL " + folder("Poizvedbe/Dan.sql") + " -- ok: report " + first), -1)
+        << report.toStdString();
+    EXPECT_NE(report.indexOf("line 4: IZVEDISQL " + folder("Noc.sql") + " ignored -- FAILED: the run of " +
+                             folder("Noc.sql") + " stopped; report " + folder("QU4711.txt")),
+              -1)
+        << report.toStdString();
+}
+
 // The version check of SCOTT's code against a version file: the file agrees with the database unless a test
 // writes another version.
 class BatchVersion : public BatchRun {
