@@ -70,7 +70,7 @@ function(mivo_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
-    TIMEOUT 180)
+    TIMEOUT ${MIVO_TEST_TIMEOUT})
 endfunction()
 
 # mivo_fuzz_target(NAME SOURCES ... [LINK ...]): one libFuzzer program (MIVO_FUZZ builds), part of the target "fuzz".

@@ -2,6 +2,8 @@
 # Installs what is missing, configures and builds everything into build/ (or $BUILD_DIR).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# Compiler cache keys relative to the checkout, so another clone of the same sources reuses them.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 build="${BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/install-deps.sh"

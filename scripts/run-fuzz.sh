@@ -5,6 +5,8 @@
 # Usage: scripts/run-fuzz.sh [seconds] [name ...]      names: the folders of fuzz/corpus (all when none given)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# Compiler cache keys relative to the checkout, so another clone of the same sources reuses them.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${1:-60}"
 shift || true

@@ -5,6 +5,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace oracle::scripted {
 
 namespace {
@@ -329,6 +331,15 @@ void ScriptedServer::breakExecution(int connection)
     }
 }
 
+bool ScriptedServer::waitForBlockedCall(std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_blockedSignal.wait_for(lock, limit, [&] {
+        return std::any_of(m_connections.cbegin(), m_connections.cend(),
+                           [](const Connection& connection) { return connection.running; });
+    });
+}
+
 bool ScriptedServer::connectionInTransaction(int connection) const
 {
     std::lock_guard lock(m_mutex);
@@ -451,6 +462,7 @@ Response ScriptedServer::execute(int connection, const QString& sql, StatementKi
     if (response.blockUntilBreak) {
         m_connections[connection].running = true;
         m_connections[connection].breakRequested = false;
+        m_blockedSignal.notify_all();
         m_breakSignal.wait(lock, [&] { return m_dropped || !m_connections.contains(connection) || m_connections[connection].breakRequested; });
         if (m_connections.contains(connection)) {
             m_connections[connection].running = false;

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <list>
@@ -133,6 +134,9 @@ public:
     int commits() const;
     int rollbacks() const;
     int breaks() const;
+    // Waits until some call is held by a blocksUntilBreak() rule (false when none is within the limit), so
+    // a test breaks a statement that has certainly reached the server.
+    bool waitForBlockedCall(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
     void clearCalls();
     QStringList unmatched() const;
     QStringList unusedRules() const; // rules that never answered
@@ -175,6 +179,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_breakSignal;
+    mutable std::condition_variable m_blockedSignal;
     std::list<Rule> m_rules;
     QList<Call> m_calls;
     QStringList m_unmatched;

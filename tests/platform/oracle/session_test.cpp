@@ -110,9 +110,7 @@ TEST_F(SessionTest, BreakFromAnotherThreadCancelsTheRunningCallOnly)
         }
         return 0;
     });
-    while (server->statements().isEmpty())
-        QThread::msleep(1);
-    QThread::msleep(20);
+    ASSERT_TRUE(server->waitForBlockedCall());
     session->breakExecution();
     ASSERT_EQ(running.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(running.get(), OracleError::UserCancelled);
@@ -358,36 +356,45 @@ TEST_F(SessionTest, CheckConnectionNoticesALostServer)
     }
 }
 
-TEST_F(SessionTest, ThreadSafeModeSerialisesCallsFromSeveralThreads)
+TEST_F(SessionTest, ThreadSafeModeQueuesWorkerCallsAndWithoutItTheyMeetOnTheConnection)
 {
-    server->on("begin slow; end;").answers([](const Call&) {
-        QThread::msleep(30);
-        return scripted::Response{};
-    });
+    server->on("begin long_job; end;").blocksUntilBreak();
+    server->on("begin short_job; end;");
     QStringList faults;
     server->setUnmatchedHandler([&](const QString& problem) { faults.append(problem); });
-    auto runTogether = [&] {
-        auto other = std::async(std::launch::async, [&] {
-            Query query(session.get());
-            query.setSQL("begin slow; end;");
-            query.execute();
-        });
-        auto second = std::async(std::launch::async, [&] {
-            Query query(session.get());
-            query.setSQL("begin slow; end;");
-            query.execute();
-        });
-        for (auto* run : {&other, &second}) {
+    // Both queries are made here; only their calls run on the workers.
+    auto runBoth = [&] {
+        Query held(session.get());
+        held.setSQL("begin long_job; end;");
+        Query second(session.get());
+        second.setSQL("begin short_job; end;");
+        auto first = std::async(std::launch::async, [&] {
             try {
-                run->get();
+                held.execute();
             } catch (const OracleError&) {
             }
-        }
+        });
+        EXPECT_TRUE(server->waitForBlockedCall());
+        auto other = std::async(std::launch::async, [&] {
+            try {
+                second.execute();
+            } catch (const OracleError&) {
+            }
+        });
+        if (!session->threadSafe())
+            other.get(); // it reached the connection while the first call is still held there
+        session->breakExecution();
+        first.get();
+        if (other.valid())
+            other.get();
     };
     session->setThreadSafe(true);
-    runTogether();
-    EXPECT_TRUE(faults.isEmpty());
-    session->setThreadSafe(false); // the scripted server notices the overlap
-    runTogether();
-    EXPECT_EQ(faults, QStringList{"two calls at once on one connection: begin slow; end;"});
+    runBoth();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    EXPECT_EQ(server->statements().mid(server->statements().size() - 2),
+              (QStringList{"begin long_job; end;", "begin short_job; end;"}));
+
+    session->setThreadSafe(false);
+    runBoth();
+    EXPECT_EQ(faults, QStringList{"two calls at once on one connection: begin short_job; end;"});
 }
