@@ -5,6 +5,40 @@
 #include <cmath>
 #include <limits>
 
+namespace oracle {
+
+QDateTime serverDateTime(const QDate& date, const QTime& time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QDateTime asServerDateTime(const QDateTime& value)
+{
+    if (!value.isValid() || value.timeSpec() == Qt::UTC)
+        return value;
+    return serverDateTime(value.date(), value.time());
+}
+
+QDateTime parseServerDateTime(const QString& text, QStringView format)
+{
+    qsizetype timeAt = format.indexOf(u'H');
+    if (timeAt < 0)
+        timeAt = format.indexOf(u'h');
+    if (timeAt < 0) {
+        const QDate date = QDate::fromString(text, format.toString());
+        return date.isValid() ? serverDateTime(date) : QDateTime();
+    }
+    const QChar separator = format.at(timeAt - 1);
+    const qsizetype split = text.indexOf(separator);
+    if (split < 0)
+        return {};
+    const QDate date = QDate::fromString(text.left(split), format.left(timeAt - 1).toString());
+    const QTime time = QTime::fromString(text.mid(split + 1), format.mid(timeAt).toString());
+    return date.isValid() && time.isValid() ? serverDateTime(date, time) : QDateTime();
+}
+
+} // namespace oracle
+
 namespace oracle::detail {
 
 bool isEmptyValue(const QVariant& value)
@@ -104,9 +138,9 @@ std::optional<QDateTime> toDateTime(const QVariant& value)
 {
     switch (value.metaType().id()) {
     case QMetaType::QDateTime:
-        return value.toDateTime();
+        return asServerDateTime(value.toDateTime());
     case QMetaType::QDate:
-        return QDateTime(value.toDate(), QTime(0, 0));
+        return serverDateTime(value.toDate());
     case QMetaType::QString: {
         const QString text = value.toString().trimmed();
         static const QStringList formats{
@@ -114,7 +148,7 @@ std::optional<QDateTime> toDateTime(const QVariant& value)
             QStringLiteral("dd.MM.yyyy"), QStringLiteral("d.M.yyyy"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
             QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-MM-dd")};
         for (const QString& format : formats) {
-            const QDateTime dt = QDateTime::fromString(text, format);
+            const QDateTime dt = parseServerDateTime(text, format);
             if (dt.isValid())
                 return dt;
         }

@@ -8,6 +8,19 @@
 
 #include <optional>
 
+namespace oracle {
+
+// Server dates and timestamps carry no time zone. They are held as UTC date-times, so that no local rule (a
+// daylight-saving gap or fold) moves a value on its way from the server to the grid and back.
+QDateTime serverDateTime(const QDate& date, const QTime& time = QTime(0, 0));
+// The same date and clock fields as a server date-time, whatever zone `value` is in.
+QDateTime asServerDateTime(const QDateTime& value);
+// Text in a format of a date part, optionally followed by one separator character and a time part
+// ("d.M.yyyy H:mm:ss", "yyyy-MM-ddTHH:mm:ss"), read without any zone; invalid when it does not match.
+QDateTime parseServerDateTime(const QString& text, QStringView format);
+
+} // namespace oracle
+
 namespace oracle::detail {
 
 // Value conversions shared by fields and variables; nullopt when the value does not convert.

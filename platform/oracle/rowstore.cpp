@@ -415,8 +415,8 @@ QDateTime RowStore::dateTime(int row, int column) const
     const Cell& c = cell(row, column);
     if (c.kind != CellKind::Date)
         return {};
-    return QDateTime(QDate::fromJulianDay(c.msecs / msecsPerDay),
-                     QTime::fromMSecsSinceStartOfDay(int(c.msecs % msecsPerDay)));
+    return serverDateTime(QDate::fromJulianDay(c.msecs / msecsPerDay),
+                          QTime::fromMSecsSinceStartOfDay(int(c.msecs % msecsPerDay)));
 }
 
 QStringView RowStore::textView(int row, int column) const

@@ -1,5 +1,6 @@
 #include "platform/widgets/fieldtext.h"
 
+#include "platform/oracle/conversion.h"
 #include "platform/oracle/oracleerror.h"
 
 #include <QLocale>
@@ -92,7 +93,7 @@ QDateTime parseDate(const QString& text)
     static const char* const formats[] = {"d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "d.M.yyyy",
                                           "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"};
     for (const char* format : formats) {
-        const QDateTime value = QDateTime::fromString(text, QLatin1String(format));
+        const QDateTime value = oracle::parseServerDateTime(text, QString::fromLatin1(format));
         if (value.isValid())
             return value;
     }

@@ -1,5 +1,6 @@
 #include "platform/oracle/oci/bindbuffer.h"
 
+#include "platform/oracle/conversion.h"
 #include "platform/oracle/oci/numberform.h"
 #include "platform/oracle/oracleerror.h"
 
@@ -46,7 +47,7 @@ Date toOciDate(const QDateTime& value)
 
 QDateTime fromOciDate(const Date& value)
 {
-    return QDateTime(QDate(value.year, value.month, value.day), QTime(value.hour, value.minute, value.second));
+    return serverDateTime(QDate(value.year, value.month, value.day), QTime(value.hour, value.minute, value.second));
 }
 
 BindBuffer::BindBuffer(VariableType type, BindDirection direction, const QVariant& value, BindRole role,

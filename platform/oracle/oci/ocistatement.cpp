@@ -1,5 +1,6 @@
 #include "platform/oracle/oci/ocistatement.h"
 
+#include "platform/oracle/conversion.h"
 #include "platform/oracle/oci/numberform.h"
 #include "platform/oracle/oci/returningclause.h"
 #include "platform/oracle/rowstore.h"
@@ -570,7 +571,7 @@ QVariant OciStatement::readTimestamp(const ColumnBuffer& column, int row)
     void* env = c.environment().env();
     c.check(f.dateTimeGetDate(env, c.err, value, &year, &month, &day));
     c.check(f.dateTimeGetTime(env, c.err, value, &hour, &minute, &second, &nanoseconds));
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, int(nanoseconds / 1000000)));
+    return serverDateTime(QDate(year, month, day), QTime(hour, minute, second, int(nanoseconds / 1000000)));
 }
 
 qint64 OciStatement::rowsProcessed() const
