@@ -64,3 +64,15 @@ void Prompts::reportErrors(QWidget* parent, const std::function<void()>& work)
         error(parent, QString::fromLocal8Bit(failure.what()));
     }
 }
+
+void Prompts::reportErrorsUnlessBusy(QWidget* parent, const std::function<void()>& work)
+{
+    reportErrors(parent, [&work] {
+        try {
+            work();
+        } catch (const oracle::OracleError& failure) {
+            if (!failure.isSessionBusy())
+                throw;
+        }
+    });
+}

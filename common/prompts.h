@@ -22,4 +22,7 @@ public:
     // Runs a handler's work; an Oracle error or any other failure is shown in an error box and the window
     // goes on.
     void reportErrors(QWidget* parent, const std::function<void()>& work);
+    // The same for automatic work (activation steps, timed refreshes): a session that runs another
+    // thread's statement skips the work without a word, to be tried again the next time.
+    void reportErrorsUnlessBusy(QWidget* parent, const std::function<void()>& work);
 };

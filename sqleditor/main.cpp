@@ -12,22 +12,9 @@
 
 namespace {
 
-// Closing the main window ends the program, also while other top-level windows are open.
-class QuitWhenClosed : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Close)
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-// Frees the windows that free themselves when closed and are still open, so that their sessions log off
-// and their running statements are broken before the program ends.
+// Windows that free themselves when closed and are still open (hidden ones) are closed through their own
+// close handler, so that their sessions log off and their running statements are broken before the
+// program ends; what their handlers keep open is freed then.
 void freeOpenWindows(const QWidget* mainWindow)
 {
     QList<QPointer<QWidget>> windows;
@@ -35,6 +22,11 @@ void freeOpenWindows(const QWidget* mainWindow)
         if (window != mainWindow && window->parentWidget() == nullptr && window->testAttribute(Qt::WA_DeleteOnClose))
             windows.append(window);
     }
+    for (const QPointer<QWidget>& window : windows) {
+        if (window)
+            window->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (const QPointer<QWidget>& window : windows)
         delete window.data();
 }
@@ -64,8 +56,9 @@ int main(int argc, char* argv[])
     registerEditorWindows(window);
     BatchInterpreter batch;
     batch.attach(window);
-    QuitWhenClosed quitWhenClosed;
-    window.installEventFilter(&quitWhenClosed);
+    // Closing the main window ends the program, also while other top-level windows are open; a close the
+    // window refused (work left to commit, the user cancelled) leaves it running.
+    QObject::connect(&window, &TfmMain::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.show();
     const int result = app.exec();
     freeOpenWindows(&window);

@@ -1,5 +1,7 @@
 #include "monitor/sessions/timedrefresh.h"
 
+#include "platform/oracle/oracleerror.h"
+
 #include <QCheckBox>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -32,7 +34,13 @@ void TimedRefresh::tick()
 {
     if (running_ || !box_->isChecked())
         return;
-    run(true);
+    try {
+        run(true);
+    } catch (const oracle::OracleError& error) {
+        // The session runs another thread's statement: this tick is skipped, the next one tries again.
+        if (!error.isSessionBusy())
+            throw;
+    }
 }
 
 void TimedRefresh::boxToggled(bool on)
@@ -51,6 +59,13 @@ void TimedRefresh::run(bool restart)
     timer_->stop();
     try {
         refresh_();
+    } catch (const oracle::OracleError& error) {
+        running_ = false;
+        if (!error.isSessionBusy())
+            stop();
+        else if (restart && box_->isChecked())
+            timer_->start();
+        throw;
     } catch (...) {
         running_ = false;
         stop();

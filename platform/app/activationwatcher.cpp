@@ -6,7 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
-ActivationWatcher::ActivationWatcher(QWidget* window) : QObject(window), window_(window)
+ActivationWatcher::ActivationWatcher(QWidget* window, ModalReturns modalReturns)
+    : QObject(window), window_(window), modalReturns_(modalReturns)
 {
     // An MDI child is activated by its area; the frame's own activation (also after a modal dialog
     // closed over it) leaves the area's active child as it was and emits nothing.
@@ -24,8 +25,14 @@ bool ActivationWatcher::eventFilter(QObject* watched, QEvent* event)
         const bool real = !returnFromClosedModal();
         previous_ = nullptr;
         previousWasModal_ = false;
-        if (real)
+        previousOpenedByHandler_ = false;
+        if (real && !inHandler_) {
+            const QPointer<ActivationWatcher> alive(this);
+            inHandler_ = true;
             emit activated();
+            if (alive)
+                inHandler_ = false;
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -37,9 +44,12 @@ void ActivationWatcher::focusWindowChanged(QWindow* focus)
         return;
     previous_ = focus;
     previousWasModal_ = focus->isModal();
+    previousOpenedByHandler_ = inHandler_;
 }
 
 bool ActivationWatcher::returnFromClosedModal() const
 {
-    return previousWasModal_ && (previous_.isNull() || !previous_->isVisible());
+    if (!previousWasModal_ || (!previous_.isNull() && previous_->isVisible()))
+        return false;
+    return modalReturns_ == ModalReturns::Ignore || previousOpenedByHandler_;
 }

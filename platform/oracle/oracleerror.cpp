@@ -20,9 +20,24 @@ OracleError OracleError::client(const QString& text)
     return OracleError(ClientError, text);
 }
 
+namespace {
+
+QString& sessionBusyFormat()
+{
+    static QString format = QStringLiteral("A statement is running in %1; wait for it or break it.");
+    return format;
+}
+
+} // namespace
+
 OracleError OracleError::sessionBusy(const QString& runningIn)
 {
-    return OracleError(SessionBusy, QStringLiteral("A statement is running in %1; wait for it or break it.").arg(runningIn));
+    return OracleError(SessionBusy, sessionBusyFormat().arg(runningIn));
+}
+
+void OracleError::setSessionBusyText(const QString& format)
+{
+    sessionBusyFormat() = format;
 }
 
 bool OracleError::isConnectionLostCode(int code)

@@ -37,6 +37,9 @@ public:
     // The error of a user-interface call that found the session running another thread's statement;
     // `runningIn` names what runs ("WorkSheet (SCOTT@PROD)").
     static OracleError sessionBusy(const QString& runningIn);
+    // The text of that error in the program's interface language: "%1" stands for what runs. Set by the
+    // user-interface thread when the language is chosen; the English text stands until then.
+    static void setSessionBusyText(const QString& format);
 
     int code() const { return m_code; }
     QString text() const { return m_text; }

@@ -1,5 +1,6 @@
 #include "platform/widgets/datasetmodel.h"
 
+#include "platform/oracle/oracleerror.h"
 #include "platform/widgets/fieldtext.h"
 
 namespace widgets {
@@ -273,8 +274,16 @@ bool DataSetModel::canFetchMore(const QModelIndex& parent) const
 
 void DataSetModel::fetchMore(const QModelIndex& parent)
 {
-    if (canFetchMore(parent))
+    if (!canFetchMore(parent))
+        return;
+    try {
         m_dataSet->fetchMore();
+    } catch (const oracle::OracleError& error) {
+        // The view asks as it scrolls; while another thread's statement holds the session the rows come
+        // at the next scroll.
+        if (!error.isSessionBusy())
+            throw;
+    }
 }
 
 } // namespace widgets

@@ -65,7 +65,7 @@ void TfmTableContent::setTexts()
 
 void TfmTableContent::FormActivate()
 {
-    fmMain.prompts().reportErrors(this, [this] { fillTree(); });
+    fmMain.prompts().reportErrorsUnlessBusy(this, [this] { fillTree(); });
 }
 
 void TfmTableContent::openWith(const QString& sql)

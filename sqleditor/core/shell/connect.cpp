@@ -8,6 +8,7 @@
 #include "platform/ini/settingsfile.h"
 #include "platform/oracle/oracleerror.h"
 #include "platform/oracle/session.h"
+#include "sqleditor/core/shell/editorwindow.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/shell/serverhelpers.h"
 
@@ -208,12 +209,7 @@ void TfmConnect::acceptLogon(const QString& user, const QString& password, const
 {
     if (context_.currOwner.isEmpty() || ownsToolSchema(user))
         context_.currOwner = user;
-    if (cbConnect->isChecked()) {
-        IniFile settings = SettingsFile::open();
-        settings.writeString(QStringLiteral("PL/SQL"), QStringLiteral("CURR_USER"), user);
-        settings.writeString(QStringLiteral("PL/SQL"), QStringLiteral("CURR_SERVER"), shownDatabase);
-        TKript::shraniGeslo(shownDatabase, user, context_.connUser, password);
-    }
+    const QString previousUser = context_.connUser;
     const QString logon = QStringLiteral("  (") + user + QLatin1Char('@') + shownDatabase + QLatin1Char(')');
     if (isMainSession()) {
         context_.setWindowTitle(context_.mainString + logon);
@@ -223,10 +219,23 @@ void TfmConnect::acceptLogon(const QString& user, const QString& password, const
         else
             context_.connPassword = password;
         context_.connServer = shownDatabase;
-        if (FSaveLoginData)
-            context_.SaveLoginData(user, password, shownDatabase);
     } else if (connForm) {
         connForm->setWindowTitle(connForm->property("sCaption").toString() + logon);
+    }
+    // The logon stands whatever happens to the files that remember it.
+    try {
+        if (cbConnect->isChecked()) {
+            IniFile settings = SettingsFile::open();
+            settings.writeString(QStringLiteral("PL/SQL"), QStringLiteral("CURR_USER"), user);
+            settings.writeString(QStringLiteral("PL/SQL"), QStringLiteral("CURR_SERVER"), shownDatabase);
+            TKript::shraniGeslo(shownDatabase, user, previousUser, password);
+        }
+        if (isMainSession() && FSaveLoginData)
+            context_.SaveLoginData(user, password, shownDatabase);
+    } catch (const std::exception& error) {
+        context_.prompts().error(this, (slovenianTexts(context_) ? QStringLiteral("Prijava je uspela, nastavitve pa niso shranjene:")
+                                                                  : QStringLiteral("Logged on, but the settings were not saved:")) +
+                                           kCrLf2 + QString::fromLocal8Bit(error.what()));
     }
     accept();
 }

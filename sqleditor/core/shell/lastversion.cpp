@@ -73,8 +73,9 @@ void ShraniLastVer(const LastVersionFields& fields, const QString& ver)
     const auto list = lastversion::withVersion(fields.currLastVer, fields.connServer, fields.connUser, ver);
     if (!list)
         return;
-    SettingsFile::open().writeString("PL/SQL", "VER_LAST", *list);
+    // The program keeps the version also when the settings file cannot take it.
     fields.currLastVer = *list;
+    SettingsFile::open().writeString("PL/SQL", "VER_LAST", *list);
 }
 
 QString GetLastVer(const TfmMain& context)

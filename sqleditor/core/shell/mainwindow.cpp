@@ -134,7 +134,8 @@ TfmMain::TfmMain(const QStringList& arguments, QWidget* parent)
     enableConnectionTools(false);
     FormCreate();
 
-    activation_ = new ActivationWatcher(this);
+    // Every activation counts, also the one after a modal dialog closed over the window.
+    activation_ = new ActivationWatcher(this, ActivationWatcher::ModalReturns::Count);
     connect(activation_, &ActivationWatcher::activated, this, &TfmMain::FormActivate);
 }
 
@@ -355,7 +356,13 @@ void TfmMain::createToolBar()
         });
     }
     ToolButton4->setEnabled(false);
-    connect(tbConnect, &QAction::triggered, this, [this] { runChecked([this] { tbConnectClick(); }); });
+    connect(tbConnect, &QAction::triggered, this, [this] {
+        if (!settleWindowsWork(osOracle)) {
+            tbConnect->setChecked(false);
+            return;
+        }
+        runChecked([this] { tbConnectClick(); });
+    });
     connect(tbMin, &QAction::triggered, this, [this] { minimizeMain(false); });
     connect(tbOkna, &QAction::triggered, this, &TfmMain::tbOknaClick);
     connect(tbExit, &QAction::triggered, this, &QWidget::close);
@@ -416,14 +423,18 @@ void TfmMain::runChecked(const std::function<void()>& work)
     prompts().reportErrors(this, work);
 }
 
+void TfmMain::runAutomatic(const std::function<void()>& work)
+{
+    prompts().reportErrorsUnlessBusy(this, work);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Start-up
 
 void TfmMain::FormCreate()
 {
     workSheetStevec = 0;
-    visinaCela = height();
-    visinaSlika = paMain->height();
+    rememberHeights();
     currLargeRB = QStringLiteral("0");
     largeRBChecked_ = false;
     currMoreInstall = false;
@@ -533,6 +544,8 @@ void TfmMain::setLanguageTexts()
     napakaRestricted = pick("ERROR ON RESTRICTED SESSION", "NAPAKA PRI DOVOLJENJU ZA PRIJAVO!");
     nizRestricted = pick("There are non restricted sessions!  Terminate script execution?",
                          "Obstajajo nezaželjene prijave! Prekinitev izvajanja skripte?");
+    oracle::OracleError::setSessionBusyText(pick("A statement is running in %1; wait for it or break it.",
+                                                 "V oknu %1 se izvaja stavek; počakajte, da se konča, ali ga prekinite."));
     nizMissingRights = pick("CHECK  SELECT ANY DICTIONARY(FROM 10G)  or  SELECT ANY TABLE(TILL 10G)  rights !",
                             "Preveri  SELECT ANY DICTIONARY(OD 10G)  ali  SELECT ANY TABLE(DO 10G)  pravico !");
     for (const Text& text : texts_)
@@ -561,7 +574,6 @@ void TfmMain::FormActivate()
             return;
     }
 
-    QString mark;
     const auto marker = readLines(QStringLiteral("vecInstalacij"));
     bool hosting = false;
     if (marker && hostsSeveralInstallations(*marker, connServer)) {
@@ -570,14 +582,15 @@ void TfmMain::FormActivate()
             quDynSistem->open();
             quDynSistem->close();
             hosting = true;
-            mark = QStringLiteral("  (MULTIUSER)");
-        } catch (const oracle::OracleError&) {
-            hosting = false;
+        } catch (const oracle::OracleError& error) {
+            // Another window's statement holds the session: the mark stays as the last activation found it.
+            hosting = error.isSessionBusy() && hostingMarked_;
         }
     }
+    hostingMarked_ = hosting;
     mmMoreUsersSeparator->setVisible(hosting);
     mmInstalationsformoreusers->setVisible(hosting);
-    updateCaption(mark);
+    updateCaption(hosting ? QStringLiteral("  (MULTIUSER)") : QString());
 
     if (prvicNaFormi && !runParamType.isEmpty() && osOracle->connected() && batchInterpreter_) {
         if (!currMoreInstall)
@@ -588,7 +601,7 @@ void TfmMain::FormActivate()
     loadMacroFile();
     declRunParam = false;
     if (currMoreInstall)
-        runChecked([this] { findHostedInstallation(); });
+        runAutomatic([this] { findHostedInstallation(); });
     mmKocka->setVisible(!currCubeCompany.isEmpty());
 }
 
@@ -661,7 +674,11 @@ void TfmMain::tbConnectClick()
         dictionary.setSQL(QStringLiteral("select * from all_tables"));
         dictionary.execute();
         dictionary.close();
-    } catch (const oracle::OracleError&) {
+    } catch (const oracle::OracleError& error) {
+        if (error.isSessionBusy()) {
+            prompts().error(this, error.text());
+            return;
+        }
         prompts().error(this, nizMissingRights);
         close();
         return;
@@ -703,6 +720,8 @@ void TfmMain::tbConnectClick()
 
 void TfmMain::mmConnectClick()
 {
+    if (!settleWindowsWork(osOracle))
+        return;
     connPassword.clear();
     runChecked([this] { tbConnectClick(); });
     if (currMoreInstall && osOracle->connected())
@@ -711,6 +730,8 @@ void TfmMain::mmConnectClick()
 
 void TfmMain::mmDisconnectClick()
 {
+    if (!settleWindowsWork(osOracle))
+        return;
     runChecked([this] { osOracle->logOff(); });
     enableConnectionTools(false);
 }
@@ -834,7 +855,11 @@ bool TfmMain::changeDateFormat(oracle::Session& session, const QString& format)
     bool changed = false;
     try {
         changed = serverhelpers::setSessionDateFormat(session, *osOracle, format);
-    } catch (const oracle::OracleError&) {
+    } catch (const oracle::OracleError& error) {
+        if (error.isSessionBusy()) {
+            prompts().error(this, error.text());
+            return false;
+        }
         changed = false;
     }
     if (!changed) {
@@ -892,7 +917,9 @@ void TfmMain::mmActivateLargeRBClick()
         return;
     try {
         serverhelpers::activateLargeRB(*osOracle, currLargeRBName, state);
-    } catch (const oracle::OracleError&) {
+    } catch (const oracle::OracleError& error) {
+        if (error.isSessionBusy())
+            throw;
         prompts().error(this, nizErrorRB + QLatin1Char(' ') + currLargeRBName + QLatin1Char(' ') + state);
         return;
     }
@@ -905,8 +932,8 @@ void TfmMain::setRestrictedSession(const QString& mode)
 {
     try {
         serverhelpers::setRestrictedSession(*osOracle, mode);
-    } catch (const oracle::OracleError&) {
-        prompts().error(this, napakaRestricted);
+    } catch (const oracle::OracleError& error) {
+        prompts().error(this, error.isSessionBusy() ? error.text() : napakaRestricted);
     }
 }
 
@@ -917,9 +944,20 @@ void TfmMain::listUnrestrictedSessions(const QString& mode, QString& list)
         prompts().information(this, list);
 }
 
+void TfmMain::rememberHeights()
+{
+    // The heights are read after the layout has placed the bars and the picture panel, also before the
+    // window is first shown.
+    layout()->activate();
+    visinaCela = height();
+    visinaSlika = paMain->height();
+}
+
 void TfmMain::minimizeMain(bool force)
 {
     if (force || paMain->isVisibleTo(this)) {
+        if (paMain->isVisibleTo(this))
+            rememberHeights();
         paMain->hide();
         setFixedHeight(visinaCela - visinaSlika + 1);
         move(currMinLeft, currMinTop);
@@ -1033,7 +1071,57 @@ void TfmMain::FormClose()
 
 void TfmMain::closeEvent(QCloseEvent* event)
 {
+    if (!settleWindowsWork(nullptr) || !closeProgramWindows()) {
+        event->ignore();
+        return;
+    }
     FormCloseQuery();
     FormClose();
     event->accept();
+    emit closed();
+}
+
+namespace {
+
+// The program's other top-level windows, in the order of their names.
+QList<QPointer<QWidget>> otherWindows(const QWidget* mainWindow)
+{
+    QList<QWidget*> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (window != mainWindow && window->parentWidget() == nullptr && (type == Qt::Window || type == Qt::Dialog))
+            windows.append(window);
+    }
+    std::sort(windows.begin(), windows.end(), [](const QWidget* a, const QWidget* b) {
+        return a->objectName() < b->objectName();
+    });
+    QList<QPointer<QWidget>> guarded;
+    for (QWidget* window : windows)
+        guarded.append(window);
+    return guarded;
+}
+
+} // namespace
+
+bool TfmMain::settleWindowsWork(QObject* session)
+{
+    for (const QPointer<QWidget>& window : otherWindows(this)) {
+        if (!window || window->metaObject()->indexOfMethod("settlePendingWork(QObject*)") < 0)
+            continue;
+        bool settled = true;
+        QMetaObject::invokeMethod(window, "settlePendingWork", Qt::DirectConnection, Q_RETURN_ARG(bool, settled),
+                                  Q_ARG(QObject*, session));
+        if (!settled)
+            return false;
+    }
+    return true;
+}
+
+bool TfmMain::closeProgramWindows()
+{
+    for (const QPointer<QWidget>& window : otherWindows(this)) {
+        if (window && window->isVisible() && !window->close())
+            return false;
+    }
+    return true;
 }

@@ -68,6 +68,12 @@ public:
     QString auditHostKind();
     void NastaviUserIPL();
 
+    // Gives every open window with uncommitted work on `session` (on any session when it is null) its close
+    // question, in the order of the windows' names; false when the user cancelled one of them.
+    bool settleWindowsWork(QObject* session);
+    // Closes every other window of the program through its own close handler; false when one stays open.
+    bool closeProgramWindows();
+
     // ---- public helpers ----
     bool sporocilo(const QString& niz);
     bool execDyn(const QString& niz);
@@ -313,6 +319,10 @@ public:
 
     bool bHaveToSaveLoginData = false;  // the next logon saves the login data
 
+signals:
+    // The window has closed: the program ends.
+    void closed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -349,8 +359,13 @@ private:
     void FormCloseQuery();
     void FormClose();
     void addWindowItems(const QString& prefix, bool skipMain);
+    // The full height of the window and the height of its picture panel, as laid out now.
+    void rememberHeights();
     // Runs a handler's work; an Oracle or other error is shown in an error box.
     void runChecked(const std::function<void()>& work);
+    // Runs automatic work (activation steps): a session busy with another window's statement skips it
+    // without a word, to be tried again at the next activation; other errors are shown.
+    void runAutomatic(const std::function<void()>& work);
 
     QLabel* slika_ = nullptr;
     std::unique_ptr<Prompts> prompts_;
@@ -362,6 +377,7 @@ private:
     QList<Picker> pickers_;
     QList<QAction*> openedItems_;  // menu items that have an opener
     bool activating_ = false;
+    bool hostingMarked_ = false;  // the last activation found the hosted installations
     bool largeRBChecked_ = false;
 
     QString runParamType;

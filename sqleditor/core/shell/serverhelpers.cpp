@@ -20,6 +20,14 @@ std::optional<QString> firstValue(oracle::Query& query, const QString& name)
     return query.fieldByName(name)->asString();
 }
 
+// A session that runs another thread's statement answers nothing: the caller shows that, or skips its
+// automatic work, instead of taking a missing value.
+void rethrowWhenBusy(const oracle::OracleError& error)
+{
+    if (error.isSessionBusy())
+        throw error;
+}
+
 // Rolls the session back when a helper's statements left a transaction open that was not open before.
 class TransactionGuard {
 public:
@@ -84,7 +92,8 @@ QString GetParam107(oracle::Session& session, const QString& name)
     query.setVariable(QStringLiteral("ime"), name);
     try {
         return firstValue(query, QStringLiteral("VALUE")).value_or(QString());
-    } catch (const oracle::OracleError&) {
+    } catch (const oracle::OracleError& error) {
+        rethrowWhenBusy(error);
         return {};
     }
 }
@@ -106,9 +115,10 @@ void BeriParameter(oracle::Session& session, const QString& key, QString& value,
             value = query.fieldByName(QStringLiteral("SYSVRED"))->asString();
             description = query.fieldByName(QStringLiteral("SYSOPIS"))->asString();
         }
-    } catch (const oracle::OracleError&) {
+    } catch (const oracle::OracleError& error) {
         value.clear();
         description.clear();
+        rethrowWhenBusy(error);
     }
 }
 
@@ -212,7 +222,8 @@ bool canUseLargeRB(oracle::Session& session)
     query.setSQL(QStringLiteral(" select VESK.PCKLogParam.CanUseLargeRB largeRB from dual"));
     try {
         return firstValue(query, QStringLiteral("LARGERB")).value_or(QString()).toUpper() == QLatin1String("D");
-    } catch (const oracle::OracleError&) {
+    } catch (const oracle::OracleError& error) {
+        rethrowWhenBusy(error);
         return true;
     }
 }

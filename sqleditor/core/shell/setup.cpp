@@ -212,7 +212,9 @@ bool writeTarveloSysParam(oracle::Session& session, const QString& key, const QS
         query.execute();
         rows = query.fieldByName("STEVILO")->asInteger();
         query.close();
-    } catch (const oracle::OracleError&) {
+    } catch (const oracle::OracleError& error) {
+        if (error.isSessionBusy())
+            throw;
         return false;
     }
     if (rows > 0)
@@ -523,6 +525,9 @@ void TFmSetup::setTexts()
     nizMcrName = "Macro \"%1\" not saved: its key or caption holds a line break.";
     nizErrNiTabele = "Parameter table MIVO_UTIL.TARVELOSYS doesn't exists";
     nizTabNOK = "After # there must be a valid number";
+    nizPendingWork = "Other windows have uncommitted changes on the main session. Saving the parameter commits "
+                     "them as well. Save and commit?";
+    nizNotSaved = "The settings were applied but not saved to MONITOR.INI:";
     edDesc->setToolTip("You can type Tabulator as   #9");
     if (fmMain.currLanguage != "SLO")
         return;
@@ -537,6 +542,9 @@ void TFmSetup::setTexts()
     nizMcrName = "Makro \"%1\" ni shranjen: njegova tipka ali naslov vsebuje prelom vrstice.";
     nizErrNiTabele = "Tabela parametrov MIVO_UTIL.TARVELOSYS ne obstaja!";
     nizTabNOK = "Po znaku # mora biti število";
+    nizPendingWork = "Druga okna imajo nepotrjene spremembe na glavni seji. Shranjevanje parametra jih bo tudi "
+                     "potrdilo. Shranim in potrdim?";
+    nizNotSaved = "Nastavitve so uveljavljene, a niso shranjene v MONITOR.INI:";
 
     setWindowTitle("Nastavitve");
     miFile_->setTitle("&Datoteka");
@@ -662,6 +670,20 @@ void TFmSetup::showEvent(QShowEvent* event)
 
 bool TFmSetup::applySettings()
 {
+    QString notSaved;
+    const bool dateFormatTaken = applyFields(notSaved);
+    if (!notSaved.isEmpty())
+        reportNotSaved(notSaved);
+    return dateFormatTaken;
+}
+
+void TFmSetup::reportNotSaved(const QString& reason)
+{
+    fmMain.prompts().error(this, nizNotSaved + QStringLiteral("\n\n") + reason);
+}
+
+bool TFmSetup::applyFields(QString& notSaved)
+{
     edDescExit();
     TfmMain& c = fmMain;
     c.currEditPLFont = cbEditPLFont->currentText();
@@ -677,7 +699,11 @@ bool TFmSetup::applySettings()
     c.currOwner = edLastnik->text();
     c.currOwnerFile = edLastnik->text();
     c.currVerOwner = edVerUser->text();
-    ShraniLastVer(c, edLastVer->text());
+    try {
+        ShraniLastVer(c, edLastVer->text());
+    } catch (const IniWriteError& error) {
+        notSaved = QString::fromLocal8Bit(error.what());
+    }
     c.currVerFile = edVerFile->text();
     c.currVerType = edVerType->text();
     c.CurrentActiveProject = edPrProject->text();
@@ -716,11 +742,23 @@ void TFmSetup::btChangeParamClick()
 void TFmSetup::btSaveToDiskClick()
 {
     tiAutoSave->stop();
-    applySettings();
-    IniFile ini = SettingsFile::open();
-    writeEditorSettings(ini, fmMain, edTop->text(), edLeft->text(), edLanguage->text());
-    if (fmMain.currShrani == savedPasswords)
-        TKript::shraniGeslo(fmMain.connServer, fmMain.connUser, trenUser, fmMain.connPassword);
+    QString notSaved;
+    applyFields(notSaved);
+    if (notSaved.isEmpty()) {
+        try {
+            IniFile ini = SettingsFile::open();
+            writeEditorSettings(ini, fmMain, edTop->text(), edLeft->text(), edLanguage->text());
+            if (fmMain.currShrani == savedPasswords)
+                TKript::shraniGeslo(fmMain.connServer, fmMain.connUser, trenUser, fmMain.connPassword);
+        } catch (const IniWriteError& error) {
+            notSaved = QString::fromLocal8Bit(error.what());
+        }
+    }
+    if (!notSaved.isEmpty()) {
+        // Everything is applied; the dialog stays open so that the save can be tried again.
+        reportNotSaved(notSaved);
+        return;
+    }
     accept();
 }
 
@@ -750,8 +788,18 @@ void TFmSetup::showSpecial()
 
 bool TFmSetup::saveTarveloSysParam(const QString& key, const QString& value, const QString& description)
 {
-    if (writeTarveloSysParam(*fmMain.osOracle, key, value, description))
-        return true;
+    // The parameter is committed on the main session, which other windows share: their pending changes
+    // would be committed with it, so the user decides.
+    oracle::Session& session = *fmMain.osOracle;
+    try {
+        if (session.inTransaction() && !fmMain.prompts().question(this, nizPendingWork))
+            return false;
+        if (writeTarveloSysParam(session, key, value, description))
+            return true;
+    } catch (const oracle::OracleError& error) {
+        fmMain.prompts().error(this, error.text());
+        return false;
+    }
     fmMain.prompts().error(this, nizErrNiTabele);
     return false;
 }

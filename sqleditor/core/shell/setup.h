@@ -157,11 +157,17 @@ public:
     QString nizMcrName;   // a key or caption holding a line break: name
     QString nizErrNiTabele;
     QString nizTabNOK;
+    QString nizPendingWork; // the tool parameter's commit would commit other windows' changes too
+    QString nizNotSaved;    // the settings file could not be written: its reason follows
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Copies every edit into the program context; a settings-file write that failed on the way leaves its
+    // reason in `notSaved`. True when the server took the date format.
+    bool applyFields(QString& notSaved);
+    void reportNotSaved(const QString& reason);
     void buildLayout();
     QWidget* buildParamPage();
     QWidget* buildMacroPage();

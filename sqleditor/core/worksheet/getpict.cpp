@@ -139,11 +139,7 @@ void TfmGetPict::FormActivate()
 {
     if (pImage || !popravljanje || !source_ || !source_->activeDataSet())
         return;
-    try {
-        source_->activeDataSet()->edit();
-    } catch (const oracle::OracleError& error) {
-        fmMain.prompts().error(this, error.text());
-    }
+    fmMain.prompts().reportErrorsUnlessBusy(this, [this] { source_->activeDataSet()->edit(); });
 }
 
 void TfmGetPict::LoadButtonClick()

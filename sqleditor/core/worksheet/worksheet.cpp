@@ -282,7 +282,7 @@ QWidget* TfmWorkSheet::buildResultPages()
         if (button == B::Insert || button == B::Delete || button == B::Edit)
             setTransactionButtons(true);
         else
-            setTransactionButtons(currDataBase->inTransaction());
+            setTransactionButtons(inTransactionNow());
     });
     connect(dsDynWork, &widgets::DataSource::stateChanged, this, [this] {
         if (!btCommit->isEnabled() && dsDynWork->editing())
@@ -520,11 +520,13 @@ void TfmWorkSheet::FormCreate()
     mmDBMS_Output->setChecked(true);
     try {
         currDataBase->enableServerOutput(100000);
-    } catch (const oracle::OracleError&) {
-        mmDBMS_Output->setChecked(false);
+    } catch (const oracle::OracleError& error) {
+        // A session busy with another window's statement gets the buffer before this window's first run.
+        if (!error.isSessionBusy())
+            mmDBMS_Output->setChecked(false);
     }
     readSessionNumber();
-    setTransactionButtons(currDataBase->connected() && currDataBase->inTransaction());
+    setTransactionButtons(inTransactionNow());
 }
 
 void TfmWorkSheet::FormActivate()
@@ -536,10 +538,33 @@ void TfmWorkSheet::FormActivate()
 void TfmWorkSheet::closeEvent(QCloseEvent* event)
 {
     if (!m_closing) {
+        if (!FormCloseQuery()) {
+            event->ignore();
+            return;
+        }
         m_closing = true;
         FormClose();
     }
     event->accept();
+}
+
+bool TfmWorkSheet::FormCloseQuery()
+{
+    if (!currDataBase)
+        return true;
+    try {
+        if (m_worker) {
+            breakStatement();
+            m_worker->wait();
+        }
+        if (hasPendingWork())
+            return askToCommit();
+    } catch (const std::exception&) {
+        // A commit that failed keeps the window and its work.
+        fmMain.prompts().information(this, nizCloseForm);
+        return false;
+    }
+    return true;
 }
 
 void TfmWorkSheet::FormClose()
@@ -549,21 +574,63 @@ void TfmWorkSheet::FormClose()
     if (!currDataBase)
         return;
     try {
-        if (m_worker) {
-            breakStatement();
-            m_worker->wait();
-        }
-        if (currDataBase->connected() && (currDataBase->inTransaction() || btCommit->isEnabled() ||
-                                           quDynWork->updatesPending() || dsDynWork->editing())) {
-            if (IMessageDlg(nizComCur, mtInformation, {mbYes, mbNo}, 0) == mrYes)
-                commitWork();
-            else
-                rollbackWork();
-        }
         if (currDataBase->objectName() != QLatin1String("osOracle") && currDataBase->connected())
             currDataBase->logOff();
     } catch (const std::exception&) {
         fmMain.prompts().information(this, nizCloseForm);
+    }
+}
+
+bool TfmWorkSheet::hasPendingWork() const
+{
+    return currDataBase->connected() && (inTransactionNow() || btCommit->isEnabled() ||
+                                         quDynWork->updatesPending() || dsDynWork->editing());
+}
+
+bool TfmWorkSheet::askToCommit()
+{
+    const int answer = IMessageDlg(nizComCur, mtInformation, {mbYes, mbNo, mbCancel}, 0);
+    if (answer == mrCancel)
+        return false;
+    if (answer == mrYes)
+        commitWork();
+    else
+        rollbackWork();
+    return true;
+}
+
+bool TfmWorkSheet::settlePendingWork(QObject* session)
+{
+    if (!currDataBase || (session && session != currDataBase) || running() || !currDataBase->connected())
+        return true;
+    // Grid rows edited here are this window's own; on a session that no longer has a transaction (another
+    // window's answer ended it) the buttons only still show what was.
+    const bool ownRows = quDynWork->updatesPending() || dsDynWork->editing();
+    if (!ownRows && !inTransactionNow()) {
+        setTransactionButtons(false);
+        return true;
+    }
+    if (!ownRows && !btCommit->isEnabled())
+        return true;
+    show();
+    raise();
+    try {
+        return askToCommit();
+    } catch (const oracle::OracleError& error) {
+        fmMain.prompts().error(this, error.text());
+        return false;
+    }
+}
+
+bool TfmWorkSheet::inTransactionNow() const
+{
+    try {
+        return currDataBase->connected() && currDataBase->inTransaction();
+    } catch (const oracle::OracleError& error) {
+        // Another window's statement holds the shared session: the buttons keep what they showed.
+        if (!error.isSessionBusy())
+            throw;
+        return btCommit->isEnabled();
     }
 }
 
@@ -691,6 +758,18 @@ void TfmWorkSheet::breakStatement()
     quDynQuery->breakExecution();
 }
 
+void TfmWorkSheet::enableOutputUnlessBusy()
+{
+    // The buffer belongs to the session: while another window's statement holds a shared session it
+    // stays as that window's run or this window's creation enabled it.
+    try {
+        currDataBase->enableServerOutput(100000);
+    } catch (const oracle::OracleError& error) {
+        if (!error.isSessionBusy())
+            throw;
+    }
+}
+
 void TfmWorkSheet::setIdle()
 {
     tiCas->stop();
@@ -707,7 +786,7 @@ void TfmWorkSheet::startRun()
     quDynWork->clearBreak();
     quDynQuery->clearBreak();
     if (mmDBMS_Output->isChecked())
-        currDataBase->enableServerOutput(100000);
+        enableOutputUnlessBusy();
     const QString text = worksheetText(editorLines());
     if (!hasStatementText(text)) {
         setIdle();
@@ -730,7 +809,9 @@ void TfmWorkSheet::startRun()
         setIdle();
         return;
     }
-    readStatistics(true);
+    if (ORACLESid < 0)
+        readSessionNumber();
+    m_statisticsRead = readStatistics(true);
     lError = true;
     setWaitCursor(true);
     const StatementKind6 kind = statementKind6(statement.text);
@@ -795,8 +876,9 @@ void TfmWorkSheet::setWorking(bool on)
         widget->setEnabled(!on);
     for (QAction* action : m_busyActions)
         action->setEnabled(!on);
+    emit runningChanged(on);
     if (!on)
-        setTransactionButtons(currDataBase->connected() && (currDataBase->inTransaction() || quDynWork->updatesPending()));
+        setTransactionButtons(inTransactionNow() || (currDataBase->connected() && quDynWork->updatesPending()));
 }
 
 void TfmWorkSheet::setWaitCursor(bool on)
@@ -844,9 +926,11 @@ void TfmWorkSheet::sqlCompleted(const TRunOutcome& outcome)
         if (!lUpdate) {
             try {
                 napaka = lookForCompileErrors();
-            } catch (const oracle::OracleError&) {
+            } catch (const oracle::OracleError& error) {
                 quError->close();
-                fmMain.prompts().information(this, QStringLiteral("SELECT ANY DICTIONARY privileg is missing"));
+                // Busy with another window's statement, the lookup is skipped without a word.
+                if (!error.isSessionBusy())
+                    fmMain.prompts().information(this, QStringLiteral("SELECT ANY DICTIONARY privileg is missing"));
                 napaka = false;
             }
         }
@@ -916,10 +1000,8 @@ bool TfmWorkSheet::lookForCompileErrors()
 void TfmWorkSheet::afterRun()
 {
     setWaitCursor(false);
-    if (!lError) {
-        readStatistics(false);
+    if (!lError && m_statisticsRead && readStatistics(false))
         showStatistics();
-    }
     ring.store(meWork->text());
     spBack->setEnabled(true);
     spNext->setEnabled(true);
@@ -1148,9 +1230,11 @@ void TfmWorkSheet::loadHistory()
         QList<HistoryRow> rows;
         try {
             rows = historyRows();
-        } catch (const oracle::OracleError&) {
+        } catch (const oracle::OracleError& error) {
             quTmp->close();
-            fmMain.prompts().information(this, nizErrHist);
+            // A session busy with another window's statement leaves the ring empty; History lists it later.
+            if (!error.isSessionBusy())
+                fmMain.prompts().information(this, nizErrHist);
             return;
         }
         const HistoryLoad load = readHistory(rows, attempt > 0);
@@ -1299,10 +1383,10 @@ void TfmWorkSheet::spExplainClick()
 // ---------------------------------------------------------------------------------------------------------
 // Session statistics
 
-void TfmWorkSheet::readStatistics(bool before)
+bool TfmWorkSheet::readStatistics(bool before)
 {
     if (!mmStatisticsView->isEnabled())
-        return;
+        return false;
     qint64* target = before ? m_before : m_after;
     try {
         quSesStat->close();
@@ -1311,8 +1395,12 @@ void TfmWorkSheet::readStatistics(bool before)
         for (int i = 0; i < 5; ++i)
             target[i] = quSesStat->eof() ? 0 : quSesStat->fieldByName(QString::fromLatin1(statisticNames[i]))->asInteger();
         quSesStat->close();
-    } catch (const oracle::OracleError&) {
+        return true;
+    } catch (const oracle::OracleError& error) {
         quSesStat->close();
+        // Another window's statement holds the session: this run goes without statistics.
+        if (error.isSessionBusy())
+            return false;
         fmMain.prompts().information(this, nizErrStat);
         mmStatisticsView->setEnabled(false);
         mmStatistics->setEnabled(false);
@@ -1320,6 +1408,7 @@ void TfmWorkSheet::readStatistics(bool before)
         for (int i = 0; i < 5; ++i)
             target[i] = 0;
     }
+    return false;
 }
 
 void TfmWorkSheet::showStatistics()

@@ -61,6 +61,10 @@ public:
 
     // True when the window's session logs on to `ime` (any case) and has changes to commit.
     Q_INVOKABLE bool jeVTransakciji(const QString& ime) const;
+    // Before the program closes or the main session logs on or off: when the window has uncommitted work
+    // of its own on `session` (any session when it is null), the close question. Yes commits, No rolls
+    // back; false when the user cancelled, and then everything stays as it was.
+    Q_INVOKABLE bool settlePendingWork(QObject* session);
 
     // ---- the road of a statement ----
     void spExeClick();      // runs the editor's statement, or breaks the running one
@@ -75,6 +79,12 @@ public:
     void dbgSelectDblClick(const QModelIndex& index);
     void pmWorkMacrosClick(int macro); // pop-up macro number `macro` (from 1) inserted at the caret
     bool running() const { return !m_worker.isNull(); }
+
+signals:
+    // A run started (true) or has completed (false): what uses the session or the result waits for it.
+    void runningChanged(bool running);
+
+public:
 
     // ---- session, history, plan, statistics ----
     void mmConnectClick();
@@ -225,7 +235,14 @@ private:
     void setTexts() override;
     void FormCreate();
     void FormActivate() override;
+    bool FormCloseQuery();
     void FormClose();
+    // The close question: Yes commits, No rolls back, Cancel (false) keeps the work.
+    bool askToCommit();
+    bool hasPendingWork() const;
+    // Whether the session is in a transaction; while another window's statement holds a shared session,
+    // what the transaction buttons last showed.
+    bool inTransactionNow() const;
     void checked(const std::function<void()>& work);
 
     // Completions of the background runs, on the user-interface thread.
@@ -249,7 +266,9 @@ private:
     QStringList editorLines() const;
     void setTransactionButtons(bool on);
 
-    void readStatistics(bool before);
+    // False when the statistics could not be read (then the run shows none).
+    bool readStatistics(bool before);
+    void enableOutputUnlessBusy();
     void showStatistics();
     void readSessionNumber();
     void bindDataSets(oracle::Session* session);
@@ -266,6 +285,7 @@ private:
     QList<QWidget*> m_busyWidgets;   // refused while a statement runs
     QList<QAction*> m_busyActions;
     bool m_closing = false;
+    bool m_statisticsRead = false; // the statistics before the current run were read
     bool m_waitCursor = false;
 };
 

@@ -97,10 +97,12 @@ void TWsEditorTools::createPages()
     });
     connect(m_sheet.tabTabela, &TWsTablePage::statementPrepared, this,
             [this](const QStringList& lines) { replaceEditorText(lines.join(QStringLiteral("\r\n"))); });
-    // The pages read the worksheet's session, which a running statement holds.
-    connect(m_sheet.spExe, &QToolButton::toggled, this, [this](bool running) {
+    // The pages read the worksheet's session and the conversion reads the result, which a running
+    // statement holds until its completion, also after the Execute button was released by a break.
+    connect(&m_sheet, &TfmWorkSheet::runningChanged, this, [this](bool running) {
         m_sheet.tabProcFunc->setEnabled(!running);
         m_sheet.tabTabela->setEnabled(!running);
+        m_sheet.spConvertToAscii->setEnabled(!running);
     });
 }
 

@@ -462,6 +462,33 @@ TEST(TimedRefresh, AFailureUntichsTheBoxOnceAndTicksDuringARefreshAreDropped)
     EXPECT_EQ(runs, 2);
 }
 
+TEST(TimedRefresh, ABusySessionSkipsATickQuietlyAndTheNextOneTriesAgain)
+{
+    QTimer timer;
+    QCheckBox box;
+    int runs = 0;
+    bool busy = false;
+    TimedRefresh automatic(&timer, &box, [&] {
+        ++runs;
+        if (busy)
+            throw oracle::OracleError::sessionBusy("WorkSheet (SCOTT@PROD)");
+    });
+    box.setChecked(true);
+    busy = true;
+    EXPECT_NO_THROW(automatic.tick());
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(box.isChecked());
+    EXPECT_TRUE(timer.isActive());
+    // Asked for by the user, the refresh says what runs and the box stays ticked.
+    EXPECT_THROW(automatic.refreshNow(), oracle::OracleError);
+    EXPECT_TRUE(box.isChecked());
+    EXPECT_TRUE(timer.isActive());
+    busy = false;
+    automatic.tick();
+    EXPECT_EQ(runs, 4);
+    EXPECT_TRUE(timer.isActive());
+}
+
 class SistemLocks : public SistemWindow {
 protected:
     void openLocks(const QString& report)

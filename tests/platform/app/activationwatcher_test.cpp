@@ -43,6 +43,7 @@ struct Scenario {
     // Takes the activation away from `window` and gives it back.
     std::function<void(QWidget& window)> leaveAndReturn;
     bool realActivation;
+    int returns = 1; // times the activation comes back to the window
 };
 
 const Scenario scenarios[] = {
@@ -81,7 +82,7 @@ const Scenario scenarios[] = {
          activate(other);
          activate(window);
      },
-     true},
+     true, 2},
     {"other_window_closed",
      [](QWidget& window) {
          auto* other = new QWidget;
@@ -147,4 +148,48 @@ TEST(ActivationWatcher, AnMdiChildIsActivatedBySwitchingChildrenNotByAClosedDial
     QCoreApplication::processEvents();
     EXPECT_EQ(area->activeSubWindow(), first);
     EXPECT_EQ(firstSpy.count(), 2);
+}
+
+TEST(ActivationWatcher, CountingModalReturnsTakesEveryScenarioAsAnActivation)
+{
+    for (const Scenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        QWidget window;
+        ActivationWatcher watcher(&window, ActivationWatcher::ModalReturns::Count);
+        window.show();
+        activate(window);
+        QSignalSpy spy(&watcher, &ActivationWatcher::activated);
+        scenario.leaveAndReturn(window);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(spy.count(), scenario.returns);
+    }
+}
+
+TEST(ActivationWatcher, ABoxShownByTheHandlerDoesNotRunItAgain)
+{
+    QWidget window;
+    ActivationWatcher watcher(&window, ActivationWatcher::ModalReturns::Count);
+    int handled = 0;
+    QObject::connect(&watcher, &ActivationWatcher::activated, &window, [&] {
+        if (++handled > 1)
+            return;
+        QMessageBox box(QMessageBox::Information, "Title", "Text", QMessageBox::Ok, &window);
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, &box, [&box] {
+            if (box.isActiveWindow())
+                box.accept();
+        });
+        closer.start(5);
+        box.exec();
+    });
+    window.show();
+    QTRY_COMPARE(handled, 1);
+    activate(window);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handled, 1);
+
+    QDialog dialog(&window);
+    runModalOver(window, dialog);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handled, 2);
 }

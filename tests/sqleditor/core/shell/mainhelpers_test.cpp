@@ -7,6 +7,11 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QTest>
+#include <QDialog>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -252,19 +257,56 @@ TEST_F(MainHelpers, WindowsOfOtherModulesOpenOnlyOnceWired)
     EXPECT_TRUE(window->tbMasterDetail->isEnabled()) << "Master/Detail does not wait for the main session";
 }
 
-TEST_F(MainHelpers, ReduceToggleHidesThePicture)
+TEST_F(MainHelpers, ReduceToggleLeavesTheMenuAndTheToolBar)
 {
     const int full = window->height();
     window->show();
     window->minimizeMain(false);
     EXPECT_FALSE(window->paMain->isVisible());
-    EXPECT_LT(window->height(), full);
+    EXPECT_EQ(window->height(), window->menuBar()->height() + window->tbMain->height() + 1);
     window->tbMin->trigger();
     EXPECT_TRUE(window->paMain->isVisible());
     EXPECT_EQ(window->height(), full);
     window->minimizeMain(true);
     window->minimizeMain(true);
     EXPECT_FALSE(window->paMain->isVisible());
+    EXPECT_EQ(window->height(), window->menuBar()->height() + window->tbMain->height() + 1);
+}
+
+TEST_F(MainHelpers, StartingReducedLeavesTheMenuAndTheToolBar)
+{
+    fixture.settings().writeString("PL/SQL", "CURR_MINIMIZED", "D");
+    TfmMain reduced;
+    EXPECT_FALSE(reduced.paMain->isVisibleTo(&reduced));
+    EXPECT_EQ(reduced.height(), reduced.menuBar()->height() + reduced.tbMain->height() + 1);
+    reduced.tbMin->trigger();
+    EXPECT_TRUE(reduced.paMain->isVisibleTo(&reduced));
+    EXPECT_EQ(reduced.height(), 700);
+}
+
+TEST_F(MainHelpers, EveryActivationRepeatsItsStepsAlsoAfterAModalDialog)
+{
+    const QString file = fixture.folder.filePath("MIVO_SQL.MCR");
+    TextFile::save(file, {"/First", "x"});
+    window->currMacroFile = file;
+    window->show();
+    window->activateWindow();
+    QTRY_COMPARE(window->currMacros, (QStringList{"/First", "x"}));
+    EXPECT_FALSE(window->mmKocka->isVisible());
+
+    // A setting changed behind a modal dialog shows as soon as the dialog closes.
+    TextFile::save(file, {"/Second", "y"});
+    window->currCubeCompany = "01";
+    QDialog dialog(window.get());
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, &dialog, [&dialog] {
+        if (dialog.isActiveWindow())
+            dialog.reject();
+    });
+    closer.start(5);
+    dialog.exec();
+    QTRY_COMPARE(window->currMacros, (QStringList{"/Second", "y"}));
+    EXPECT_TRUE(window->mmKocka->isVisible());
 }
 
 TEST_F(MainHelpers, MacroFileIsReloadedOnActivationAndParsedOncePerRun)

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QScreen>
@@ -304,6 +305,31 @@ TEST_F(EditorLogon, SavedLogonWritesTheShownNameAndConnectsThroughTheAlias)
     EXPECT_EQ(fixture.settings().readString("PL/SQL", "CURR_USER"), "SCOTT");
     EXPECT_EQ(fixture.settings().readString("PL/SQL", "CURR_SERVER"), "PROD");
     EXPECT_EQ(TKript::vzemiGeslo("PROD", "SCOTT"), "TIGER");
+}
+
+TEST_F(EditorLogon, ASavedLogonStandsWhenTheSettingsFileCannotBeWritten)
+{
+    fixture.scriptLogon();
+    auto window = start({});
+    // A folder in the place of the settings file: every write of it fails.
+    ASSERT_TRUE(QDir().mkpath(SettingsFile::path()));
+    window->mainString = "PL/SQL Editor";
+    onNextModal([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("edUser")->setText("scott");
+        dialog->findChild<QLineEdit*>("edPassword")->setText("tiger");
+        dialog->findChild<QComboBox*>("cbDatabases")->setEditText("PROD");
+        dialog->findChild<QCheckBox*>("cbConnect")->setChecked(true);
+        dialog->findChild<QPushButton*>("btConnect")->click();
+    });
+    window->mmConnectClick();
+    ASSERT_TRUE(window->osOracle->connected());
+    EXPECT_EQ(window->connUser, "SCOTT");
+    EXPECT_EQ(window->connServer, "PROD");
+    EXPECT_EQ(window->connPassword, "tiger");
+    EXPECT_EQ(window->windowTitle(), "PL/SQL Editor  (scott@PROD)");
+    ASSERT_EQ(prompts_->errors.size(), 1);
+    EXPECT_TRUE(prompts_->errors.first().startsWith("Logged on, but the settings were not saved:"))
+        << prompts_->errors.first().toStdString();
 }
 
 TEST_F(EditorLogon, StoredLoginDataRoundTripsEnciphered)

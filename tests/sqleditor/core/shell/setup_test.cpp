@@ -4,6 +4,7 @@
 #include "common/prompts.h"
 #include "platform/ini/inifile.h"
 #include "platform/ini/settingsfile.h"
+#include "platform/oracle/query.h"
 #include "platform/oracle/scripted/scriptedserver.h"
 #include "platform/oracle/session.h"
 #include "platform/text/textfile.h"
@@ -14,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -125,17 +127,18 @@ TEST(SetupHelpers, DescriptorAfterHashMustBeANumber)
 
 class RecordedPrompts : public Prompts {
 public:
-    explicit RecordedPrompts(QStringList& texts) : texts_(texts) {}
+    RecordedPrompts(QStringList& texts, const bool& answer) : texts_(texts), answer_(answer) {}
     void information(QWidget*, const QString& text) override { texts_.append(text); }
     void error(QWidget*, const QString& text) override { texts_.append(text); }
     bool question(QWidget*, const QString& text) override
     {
         texts_.append(text);
-        return true;
+        return answer_;
     }
 
 private:
     QStringList& texts_;
+    const bool& answer_;
 };
 
 const char* const alterDateFormat = "alter session set nls_date_format=.*";
@@ -147,7 +150,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         SettingsFile::setFolder(dir.path());
         main = std::make_unique<TfmMain>();
-        main->setPrompts(std::make_unique<RecordedPrompts>(messages));
+        main->setPrompts(std::make_unique<RecordedPrompts>(messages, answer));
         main->osOracle->setDriver(server->driver());
         main->osOracle->logOn("SCOTT", "tiger", "PROD");
         main->connUser = "SCOTT";
@@ -202,6 +205,7 @@ protected:
     std::shared_ptr<ScriptedServer> server = ScriptedServer::create();
     std::unique_ptr<TfmMain> main;
     QStringList messages;
+    bool answer = true; // of every question
     QPointer<TFmSetup> dialog;
 };
 
@@ -293,6 +297,38 @@ TEST_F(SetupDialog, RefusedDateFormatKeepsTheOldOneAndTheDialogOpen)
     EXPECT_TRUE(messages.contains("Wrong DATE FORMAT")) << messages.join("|").toStdString();
     EXPECT_TRUE(setup.isVisible());
     EXPECT_EQ(ini("PL/SQL", "CURR_DATE_FORMAT"), "<none>");
+}
+
+TEST_F(SetupDialog, AnUnwritableSettingsFileIsReportedAfterEveryFieldIsApplied)
+{
+    server->onPattern(alterDateFormat);
+    // A folder in the place of the settings file: every write of it fails.
+    ASSERT_TRUE(QDir().mkpath(SettingsFile::path()));
+    const QString notSaved = "The settings were applied but not saved to MONITOR.INI:";
+    const struct {
+        const char* name;
+        bool save; // Save, else Change
+    } cases[] = {{"change", false}, {"save", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        main->currLastVer = "#PROD/SCOTT/v7#";
+        TFmSetup& setup = open();
+        type(setup.edLastVer, "V9");
+        type(setup.edVerFile, "ver.txt");
+        type(setup.edCubeCompany, "07");
+        type(setup.edDateFormat, "YYYY-MM-DD");
+        QTest::mouseClick(c.save ? setup.btSaveToDisk : setup.btChangeParam, Qt::LeftButton);
+        EXPECT_EQ(main->currLastVer, "#PROD/SCOTT/V9#");
+        EXPECT_EQ(main->currVerFile, "ver.txt");
+        EXPECT_EQ(main->currCubeCompany, "07");
+        EXPECT_EQ(main->currentDateFormat, "YYYY-MM-DD");
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().startsWith(notSaved)) << messages.first().toStdString();
+        // Save stays open to be tried again; Change closes as the date format was taken.
+        EXPECT_EQ(setup.isVisible(), c.save);
+        delete dialog.data();
+    }
 }
 
 TEST_F(SetupDialog, SeparatorWithoutNumberAfterHashIsRefused)
@@ -421,6 +457,38 @@ TEST_F(SetupDialog, SpecialPageSavesTheOracleVersionBound)
     ASSERT_FALSE(calls.isEmpty());
     EXPECT_EQ(calls.last().binds.value("VRED"), "19.3");
     EXPECT_EQ(server->commits(), 1);
+    EXPECT_TRUE(messages.isEmpty()) << "nothing else to commit, nothing to ask";
+    EXPECT_FALSE(setup.isVisible());
+}
+
+TEST_F(SetupDialog, SpecialPageAsksBeforeItsCommitTakesOtherWindowsChangesAlong)
+{
+    server->on(countSql).returns({{"STEVILO", FieldType::Integer}}, {{1}});
+    server->on(updateSql).rowsProcessed(1);
+    server->on("update emp set sal=sal+1").rowsProcessed(14);
+    oracle::Query pending(main->osOracle);
+    pending.setSQL("update emp set sal=sal+1");
+    pending.execute();
+    server->clearCalls();
+    const QString asked = "Other windows have uncommitted changes on the main session. Saving the parameter commits "
+                          "them as well. Save and commit?";
+
+    TFmSetup& setup = open();
+    setup.pcSetup->setCurrentWidget(setup.tabMivoSys);
+    type(setup.edSysVersion, "19.3");
+    answer = false;
+    QTest::mouseClick(setup.sysSysSave, Qt::LeftButton);
+    EXPECT_EQ(messages, QStringList{asked});
+    EXPECT_TRUE(server->statements().isEmpty());
+    EXPECT_EQ(server->commits(), 0);
+    EXPECT_TRUE(server->inTransaction(1));
+    EXPECT_TRUE(setup.isVisible());
+
+    answer = true;
+    QTest::mouseClick(setup.sysSysSave, Qt::LeftButton);
+    EXPECT_EQ(messages, (QStringList{asked, asked}));
+    EXPECT_EQ(server->commits(), 1);
+    EXPECT_FALSE(server->inTransaction(1));
     EXPECT_FALSE(setup.isVisible());
 }
 

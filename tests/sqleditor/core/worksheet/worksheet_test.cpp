@@ -1,6 +1,8 @@
 #include "worksheet_testsupport.h"
 
 #include "platform/widgets/datasetmodel.h"
+#include "sqleditor/core/worksheet/wsprocpage.h"
+#include "sqleditor/core/worksheet/wstablepage.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -275,6 +277,11 @@ TEST_F(WorksheetRoad, AfterABreakTheButtonStartsNothingUntilTheWorkerHasComplete
     EXPECT_FALSE(sheet->spExe->isChecked());
     EXPECT_EQ(sheet->spExe->toolTip(), "Execute");
     EXPECT_TRUE(sheet->running());
+    // What uses the session or the result follows the run, not the released button.
+    const QList<QWidget*> waiting = {sheet->tabProcFunc, sheet->tabTabela, sheet->spConvertToAscii,
+                                     sheet->spSaveHist, sheet->spUpdateHist, sheet->spDeleteHist};
+    for (QWidget* widget : waiting)
+        EXPECT_FALSE(widget->isEnabled()) << widget->objectName().toStdString();
 
     sheet->spExe->click(); // pressed again while the worker still waits: one more break, no run
     QTest::keyClick(sheet->meWork, Qt::Key_F9);
@@ -286,6 +293,34 @@ TEST_F(WorksheetRoad, AfterABreakTheButtonStartsNothingUntilTheWorkerHasComplete
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(lines(sheet->meRespSQL), QStringList({"Done"}));
     EXPECT_EQ(executedMatching("begin slow").size(), 1);
+    for (QWidget* widget : waiting)
+        EXPECT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
+}
+
+TEST_F(WorksheetRoad, ANoticeShownByTheCompletionDoesNotLoseTheOutcome)
+{
+    // The box runs an event loop in which the finished thread is freed.
+    struct LoopingPrompts : RecordingPrompts {
+        void information(QWidget* parent, const QString& text) override
+        {
+            RecordingPrompts::information(parent, text);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    };
+    auto looping = std::make_unique<LoopingPrompts>();
+    LoopingPrompts* notices = looping.get();
+    main->setPrompts(std::move(looping));
+    server().onPattern("from sys\\.obj\\$ o, sys\\.error\\$ e").fails(1031, "insufficient privileges");
+    server().on("insert into t values (1)").rowsProcessed(3);
+    open();
+    runAndWait("insert into t values (1)");
+    EXPECT_TRUE(notices->messages.contains("SELECT ANY DICTIONARY privileg is missing"));
+    EXPECT_EQ(lines(sheet->meRespSQL).mid(0, 2), (QStringList{"Done", "3 rows processed"}));
+    EXPECT_TRUE(sheet->btCommit->isEnabled());
+    EXPECT_TRUE(sheet->tabProcFunc->isEnabled());
+    answerNextBox("&No");
+    sheet->close();
 }
 
 TEST_F(WorksheetRoad, TheKeysWorkAnywhereInTheWindow)
@@ -460,6 +495,83 @@ TEST_F(WorksheetSession, ClosingWithAnOpenTransactionAsksAndNoRollsBack)
     EXPECT_EQ(server().rollbacks(), 1);
     EXPECT_EQ(server().commits(), 0);
     EXPECT_TRUE(main->osOracle->connected());
+}
+
+TEST_F(WorksheetSession, ClosingWithAnOpenTransactionCancelledKeepsTheWindowAndTheWork)
+{
+    server().on("update t set a=1").rowsProcessed(1);
+    open();
+    runAndWait("update t set a=1");
+    answerNextBox("&Cancel");
+    EXPECT_FALSE(sheet->close());
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(sheet->btCommit->isEnabled());
+    EXPECT_EQ(server().rollbacks() + server().commits(), 0);
+    EXPECT_TRUE(server().inTransaction());
+    answerNextBox("&Yes");
+    EXPECT_TRUE(sheet->close());
+    EXPECT_EQ(server().commits(), 1);
+}
+
+TEST_F(WorksheetSession, ClosingTheProgramGivesEachWorksheetWithUncommittedWorkItsQuestion)
+{
+    server().on("update t set a=1").rowsProcessed(1);
+    QPointer<TfmWorkSheet> own = open();
+    ownLogon("HR", "OTHER");
+    runAndWait("update t set a=1");
+    QPointer<TfmWorkSheet> shared = open();
+    runAndWait("update t set a=1");
+    ASSERT_TRUE(own->btCommit->isEnabled());
+    ASSERT_TRUE(shared->btCommit->isEnabled());
+
+    // Cancel at the first question keeps the program, both windows and both transactions.
+    answerBoxes({"&Cancel"});
+    EXPECT_FALSE(main->close());
+    ASSERT_FALSE(own.isNull());
+    ASSERT_FALSE(shared.isNull());
+    EXPECT_TRUE(own->isVisible());
+    EXPECT_TRUE(shared->isVisible());
+    EXPECT_EQ(server().commits() + server().rollbacks(), 0);
+    EXPECT_TRUE(server().inTransaction(1));
+    EXPECT_TRUE(server().inTransaction(2));
+
+    // Each window answers for its own work, in the order of the windows' names, then all of them close.
+    answerBoxes({"&Yes", "&No"});
+    EXPECT_TRUE(main->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(own.isNull());
+    EXPECT_TRUE(shared.isNull());
+    QList<std::pair<Call::Kind, int>> ends;
+    for (const Call& call : server().calls()) {
+        if (call.kind == Call::Kind::Commit || call.kind == Call::Kind::Rollback)
+            ends.append({call.kind, call.connection});
+    }
+    EXPECT_EQ(ends, (QList<std::pair<Call::Kind, int>>{{Call::Kind::Commit, 2}, {Call::Kind::Rollback, 1}}));
+}
+
+TEST_F(WorksheetSession, ReconnectingOrDisconnectingTheMainSessionAsksTheWorksheetsOnItFirst)
+{
+    server().on("update t set a=1").rowsProcessed(1);
+    open();
+    runAndWait("update t set a=1");
+
+    answerBoxes({"&Cancel"});
+    main->mmDisconnect->trigger();
+    EXPECT_TRUE(main->osOracle->connected());
+    EXPECT_TRUE(server().inTransaction(1));
+    EXPECT_EQ(server().commits() + server().rollbacks(), 0);
+
+    answerBoxes({"&Cancel"});
+    main->mmConnect->trigger();
+    EXPECT_TRUE(main->osOracle->connected());
+    EXPECT_TRUE(server().inTransaction(1));
+
+    answerBoxes({"&Yes"});
+    main->mmDisconnect->trigger();
+    EXPECT_EQ(server().commits(), 1);
+    EXPECT_FALSE(main->osOracle->connected());
+    EXPECT_FALSE(sheet->btCommit->isEnabled());
 }
 
 TEST_F(WorksheetSession, ClosingAWindowWithAnOwnSessionLogsItOffOnly)
@@ -680,6 +792,132 @@ TEST_F(WorksheetPlanAndStatistics, UnreadableStatisticsAreReportedOnceAndSwitche
     EXPECT_FALSE(sheet->mmStatistics->isEnabled());
     EXPECT_EQ(executedMatching("v$sess_io").size(), 1);
     EXPECT_EQ(sheet->pcResp->currentWidget(), sheet->TabRespGrid);
+}
+
+} // namespace
+
+// ---- windows sharing the main session ----
+
+namespace {
+
+class WorksheetSharedSession : public WorksheetTest {
+protected:
+    WorksheetSharedSession()
+    {
+        server().on("begin dbms_lock.sleep(600); end;").blocksUntilBreak();
+        server().on("select empno from emp").generates({{"EMPNO", FieldType::Integer}}, 1000,
+                                                       [](qint64 row, oracle::RowStore& into) { into.appendInteger(row + 1); });
+    }
+    ~WorksheetSharedSession() override
+    {
+        for (const QPointer<TfmWorkSheet>& window : others) {
+            if (window)
+                window->close();
+        }
+    }
+
+    // A first worksheet whose statement holds the main session until it is broken.
+    TfmWorkSheet* startBlocking()
+    {
+        TfmWorkSheet* first = open();
+        others.append(first);
+        run("begin dbms_lock.sleep(600); end;");
+        EXPECT_TRUE(QTest::qWaitFor([this] { return executedMatching("dbms_lock.sleep").size() == 1; }));
+        return first;
+    }
+    static void runIn(TfmWorkSheet* window, const QString& text)
+    {
+        window->meWork->setText(text);
+        QTest::keyClick(window->meWork, Qt::Key_F9);
+    }
+    static bool waitIdle(TfmWorkSheet* window)
+    {
+        return QTest::qWaitFor([window] { return !window->running(); }, 5000);
+    }
+    static void breakIn(TfmWorkSheet* window)
+    {
+        for (int attempt = 0; attempt < 50 && window->running(); ++attempt) {
+            window->spExe->click();
+            if (QTest::qWaitFor([window] { return !window->running(); }, 100))
+                break;
+        }
+        ASSERT_FALSE(window->running());
+    }
+
+    QList<QPointer<TfmWorkSheet>> others;
+    const QString busy = "A statement is running in WorkSheet  (SCOTT@TEST); wait for it or break it.";
+};
+
+TEST_F(WorksheetSharedSession, ANewWorksheetOpensQuietlyAndASecondRunWaitsItsTurn)
+{
+    TfmWorkSheet* first = startBlocking();
+    TfmWorkSheet* second = open();
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(" | ").toStdString();
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(" | ").toStdString();
+    EXPECT_TRUE(second->mmDBMS_Output->isChecked());
+    EXPECT_TRUE(second->mmStatisticsView->isEnabled());
+
+    // A statement that needs the session on the window's own thread says what runs.
+    runIn(second, "update emp set sal=sal");
+    EXPECT_FALSE(second->running());
+    EXPECT_EQ(prompts->errors, QStringList{busy});
+    EXPECT_TRUE(executedMatching("update emp").isEmpty());
+
+    // A query waits for the session in its thread; the window stays usable meanwhile.
+    runIn(second, "select empno from emp");
+    EXPECT_TRUE(second->running());
+    EXPECT_TRUE(first->running());
+    EXPECT_TRUE(second->spExe->isChecked());
+    breakIn(first);
+    ASSERT_TRUE(waitIdle(second));
+    EXPECT_EQ(second->dbgSelect->model()->index(0, 0).data().toInt(), 1);
+    EXPECT_TRUE(second->mmStatisticsView->isEnabled());
+    EXPECT_EQ(prompts->errors, QStringList{busy});
+}
+
+TEST_F(WorksheetSharedSession, ABreakBeforeTheStatementReachesTheServerStopsOnlyThatWindow)
+{
+    TfmWorkSheet* first = startBlocking();
+    TfmWorkSheet* second = open();
+    TfmWorkSheet* third = open();
+    for (TfmWorkSheet* window : {second, third}) {
+        window->mmQueryAllRecords->trigger();
+        runIn(window, "select empno from emp");
+        EXPECT_TRUE(window->running());
+    }
+    // The second waits behind the first: its break ends it at once, before the server sees it.
+    breakIn(second);
+    EXPECT_TRUE(second->meRespError->toPlainText().contains("ORA-01013"));
+    EXPECT_TRUE(first->running());
+    EXPECT_TRUE(third->running());
+    EXPECT_TRUE(executedMatching("select empno from emp").isEmpty());
+
+    breakIn(first);
+    ASSERT_TRUE(waitIdle(third));
+    EXPECT_EQ(executedMatching("select empno from emp").size(), 1);
+    EXPECT_EQ(third->dbgSelect->model()->rowCount(), 1000);
+    EXPECT_EQ(third->dbgSelect->model()->index(999, 0).data().toInt(), 1000);
+    EXPECT_TRUE(first->meRespError->toPlainText().contains("ORA-01013"));
+}
+
+TEST_F(WorksheetSharedSession, TheMainWindowsActivationSkipsQuietlyAndTriesAgainNextTime)
+{
+    server().onPattern("from MIVO_UTIL\\.MIVO_INSTALATIONS where userIndex in").returns(
+        {{"INSTANCE"}, {"USERINDEX", FieldType::Integer}, {"USER_VESK"}, {"USER_RUZIVI"}, {"PASS_VESK"}, {"PASS_RUZIVI"}},
+        {{"TEST", 3, "VESK3", "RUZIVI3", "a", "b"}});
+    main->currMoreInstall = true;
+    main->currUserIndex = -1;
+    startBlocking();
+    main->FormActivate();
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(" | ").toStdString();
+    EXPECT_TRUE(prompts->messages.isEmpty());
+    EXPECT_EQ(main->currUserIndex, -1);
+
+    breakRun();
+    main->FormActivate();
+    EXPECT_EQ(main->currUserIndex, 3);
+    EXPECT_EQ(main->currUserAsVesk, "VESK3");
+    EXPECT_TRUE(prompts->errors.isEmpty());
 }
 
 } // namespace

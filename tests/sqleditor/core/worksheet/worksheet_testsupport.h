@@ -137,3 +137,21 @@ inline void answerNextBox(const QString& caption)
         ADD_FAILURE() << "no button " << caption.toStdString();
     });
 }
+
+// Presses the buttons captioned `captions` of the next modal boxes, one box after the other.
+inline void answerBoxes(QStringList captions)
+{
+    if (captions.isEmpty())
+        return;
+    const QString caption = captions.takeFirst();
+    onNextModal([caption, captions](QWidget* box) {
+        for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
+            if (button->text() == caption) {
+                answerBoxes(captions);
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << caption.toStdString();
+    });
+}
