@@ -21,12 +21,15 @@ QString nameProblem(const QString& what, const QString& name)
 // A checked name, or the problem in `problem`.
 std::optional<QString> checkedName(const QString& what, const QString& text, QString& problem)
 {
-    const QString name = text.trimmed();
+    // Checked as the server takes it: in capitals, which can change a letter (a "ǰ" becomes "J" and a
+    // combining mark).
+    const QString typed = text.trimmed();
+    const QString name = typed.toUpper();
     if (!isSimpleSqlName(name)) {
-        problem = nameProblem(what, name);
+        problem = nameProblem(what, typed);
         return std::nullopt;
     }
-    return name.toUpper();
+    return name;
 }
 
 QString tooLong(const QString& what)

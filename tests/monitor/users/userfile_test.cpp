@@ -62,6 +62,8 @@ TEST(UserFile, RefusesABadFileNamingTheLine)
         {lines({"X", "TEMPORARY TS : my temp", "UPORABNIKI"}), 2, "Tablespace \"my temp\""},
         {lines({"UPORABNIKI", "OK/x", "", "BOB SMITH/x"}), 4, "User \"BOB SMITH\""},
         {lines({"UPORABNIKI", "/x"}), 2, "User \"\""},
+        // In capitals the letter becomes "J" and a combining mark, which is no name.
+        {QStringList{"UPORABNIKI", QChar(0x01F0) + QStringLiteral("en")}, 2, "User"},
         {lines({"UPORABNIKI", "BOB/a\"b"}), 2, "double quotation mark"},
         {QStringList{"UPORABNIKI", "OK", QStringLiteral("B") + QChar(0) + "OB"}, 3, "NUL"},
     };
