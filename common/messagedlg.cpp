@@ -1,6 +1,7 @@
 #include "common/messagedlg.h"
 
 #include "common/interfacelanguage.h"
+#include "platform/app/nodisplay.h"
 #include "platform/app/programtitle.h"
 
 #include <QCloseEvent>
@@ -198,6 +199,15 @@ TMessageForm* ICreateMessageDialog(const QString& msg, TMsgDlgType dlgType, TMsg
 
 int IMessageDlgPos(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int x, int y, int helpCtx)
 {
+    if (NoDisplay::active()) {
+        // Nobody is there to answer: the text is kept and the box answers as its most cautious button.
+        NoDisplay::record(msg);
+        if (buttons.contains(mbCancel))
+            return mrCancel;
+        if (buttons.contains(mbNo))
+            return mrNo;
+        return buttons.contains(mbOK) ? mrOk : mrNone;
+    }
     const std::unique_ptr<TMessageForm> form(ICreateMessageDialog(msg, dlgType, buttons));
     form->setHelpContext(helpCtx);
     if (x >= 0)

@@ -69,7 +69,8 @@ private:
 TMessageForm* ICreateMessageDialog(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons);
 
 // Shows the box modally at (x, y) -- a negative coordinate keeps the centred one -- and returns the modal
-// result of the button pressed.
+// result of the button pressed. Without a display (NoDisplay) nothing is shown: the text is recorded and the
+// answer is Cancel where the box has it, else No, else OK.
 int IMessageDlgPos(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int x, int y,
                    int helpCtx);
 

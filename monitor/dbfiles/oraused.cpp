@@ -6,6 +6,7 @@
 #include "monitor/dbfiles/filescripts.h"
 #include "monitor/shell/filedialogs.h"
 #include "monitor/shell/monitorwindow.h"
+#include "monitor/shell/windowparts.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/session.h"
 #include "platform/text/textfile.h"
@@ -25,13 +26,7 @@
 
 namespace {
 
-QPushButton* button(QWidget* owner, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, owner);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using windowparts::button;
 
 QPlainTextEdit* scriptMemo(QWidget* owner, const QString& name)
 {

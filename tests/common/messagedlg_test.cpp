@@ -1,6 +1,7 @@
 #include "common/messagedlg.h"
 
 #include "common/interfacelanguage.h"
+#include "platform/app/nodisplay.h"
 #include "platform/app/programtitle.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +271,27 @@ TEST_F(MessageDlg, ShowingModallyReturnsThePressedButtonsResult)
     EXPECT_EQ(position.y(), 25);
     EXPECT_GT(position.x(), 0);
     EXPECT_LT(position.x(), screen.width() / 2);
+}
+
+TEST_F(MessageDlg, WithoutADisplayNothingWaitsAndTheTextIsKept)
+{
+    NoDisplay::clearRecorded();
+    NoDisplay::setActive(true);
+    struct Case {
+        TMsgDlgButtons buttons;
+        int answer;
+    };
+    const Case cases[] = {
+        {{mbYes, mbNo, mbCancel}, mrCancel},
+        {{mbYes, mbNo}, mrNo},
+        {{mbOK}, mrOk},
+        {{mbYes}, mrNone},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IMessageDlg("Commit?", mtConfirmation, c.buttons, 0), c.answer);
+    NoDisplay::setActive(false);
+    EXPECT_EQ(NoDisplay::recorded(), QStringList(4, QStringLiteral("Commit?")));
+    NoDisplay::clearRecorded();
 }
 
 } // namespace

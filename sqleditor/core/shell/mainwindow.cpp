@@ -683,8 +683,16 @@ void TfmMain::tbConnectClick()
         close();
         return;
     }
-    if (osOracle->connected())
-        p_hostAudit = auditHostKind();
+    if (osOracle->connected()) {
+        try {
+            p_hostAudit = auditHostKind();
+        } catch (const oracle::OracleError& error) {
+            if (!error.isSessionBusy())
+                throw;
+            prompts().error(this, error.text());
+            return;
+        }
+    }
     if (p_ScriptAudit) {
         if (p_hostAudit == QLatin1String("N")) {
             close();

@@ -29,9 +29,15 @@ void rethrowWhenBusy(const oracle::OracleError& error)
 }
 
 // Rolls the session back when a helper's statements left a transaction open that was not open before.
+// It holds the session's call lock from the first look at the transaction to the rollback, so that no other
+// thread's statement can open a transaction in between and be rolled back with the helper's; on the
+// user-interface thread a busy session raises OracleError::sessionBusy at once.
 class TransactionGuard {
 public:
-    explicit TransactionGuard(oracle::Session& session) : session_(session), before_(session.inTransaction()) {}
+    explicit TransactionGuard(oracle::Session& session)
+        : session_(session), lock_(session.lockCalls()), before_(session.inTransaction())
+    {
+    }
     ~TransactionGuard()
     {
         try {
@@ -46,6 +52,7 @@ public:
 
 private:
     oracle::Session& session_;
+    oracle::CallLock lock_;
     bool before_;
 };
 

@@ -28,7 +28,8 @@ ServerVersion getOracleVersion(oracle::Session& session);
 
 // Where the audit tables of `user`'s host application live: "Z" on the database of the link MIVOAUDT,
 // "L" in the local VESK schema, "N" nowhere. Sets the link's user and host when the link exists.
-// Leaves no transaction open that was not open before.
+// Leaves no transaction open that was not open before. Raises OracleError::sessionBusy when another thread
+// runs a statement on the session.
 QString auditHostKind(oracle::Session& session, QString& linkUser, QString& linkHost);
 
 // Initialises the host application's parameter package for `userIpl` unless the package is invalid;

@@ -1,5 +1,6 @@
 #include "tests/sqleditor/editorfixture.h"
 
+#include "platform/oracle/query.h"
 #include "platform/oracle/scripted/scriptedserver.h"
 #include "platform/text/textfile.h"
 
@@ -16,9 +17,13 @@
 #include <QMenu>
 #include <QScreen>
 
+#include <thread>
+
 namespace {
 
 using oracle::FieldType;
+using oracle::scripted::Call;
+using oracle::scripted::Response;
 using oracle::scripted::Row;
 
 // A main window logged on to the scripted server as SCOTT, its message boxes recorded.
@@ -354,6 +359,32 @@ TEST_F(MainHelpers, TextHelpersUseTheContext)
     EXPECT_EQ(separator, "\t");
     EXPECT_EQ(window->postaviLiveQuery("select a from emp group by a"), "select a from emp group by a");
     EXPECT_EQ(prompts->messages, QStringList{"SQL stavek z GROUP BY ukazom ne morem pretvoriti v LIVE"});
+}
+
+TEST_F(MainHelpers, TheAuditLookUpNeverRollsBackAnotherThreadsWork)
+{
+    // The look-up through the link opens a transaction, which it rolls back at its end. A worksheet's
+    // update that wants the session meanwhile waits until then and keeps its own transaction.
+    std::thread worksheet;
+    fixture.server->onPattern("update emp set sal").rowsProcessed(1);
+    fixture.server->onPattern("from user_db_links").answers([&](const Call&) {
+        worksheet = std::thread([session = window->osOracle] {
+            oracle::Query update(session);
+            update.setSQL(QStringLiteral("update emp set sal = sal"));
+            update.execute();
+        });
+        Response response;
+        response.columns = {{"USERNAME"}, {"HOST"}};
+        response.transaction = true;
+        return response;
+    });
+
+    EXPECT_EQ(window->auditHostKind(), "N");
+    worksheet.join();
+
+    EXPECT_EQ(fixture.server->rollbacks(), 1);
+    EXPECT_EQ(fixture.server->statements().last(), "update emp set sal = sal");
+    EXPECT_TRUE(window->osOracle->inTransaction());
 }
 
 } // namespace
