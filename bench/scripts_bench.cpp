@@ -1,7 +1,7 @@
 // The script store's reader on a large script file: a generated 100 MB script (statements, PL/SQL blocks,
 // comment lines, CR LF line ends and Windows-1250 letters) split into statements with a store that discards
-// them. The same cached file counted by `wc -l` gives the yardstick: the counter `vs_wc` is the time of
-// `wc -l` divided by the reader's (goal: at least 0.5). `peak_heap_bytes` is the most heap in use above the
+// them. The same cached file counted by `wc -l` gives the yardstick: the counter `vs_wc` is the best time of
+// `wc -l` divided by the reader's best (goal: at least 0.5). `peak_heap_bytes` is the most heap in use above the
 // start while reading, sampled as statements arrive; `largest_statement_bytes` the largest statement's text.
 // Then storing N statements through the store's insert, and running N stored statements with each outcome
 // written back (lock, update, commit), on the scripted server: `statements_per_s` (goal: at least 2,000 each)
@@ -63,15 +63,20 @@ void BM_SplitScriptFile(benchmark::State& state)
     const QString path = makeScript(dir);
     const qint64 bytes = QFileInfo(path).size();
 
+    // The best of three counts after one that warms the page cache, as the reader's best run is taken:
+    // on a loaded machine single runs vary by half.
     double wcSeconds = 0;
     {
         QProcess wc;
         wc.start(QStringLiteral("wc"), {QStringLiteral("-l"), path});
-        wc.waitForFinished(-1); // warms the page cache
-        const auto start = std::chrono::steady_clock::now();
-        wc.start(QStringLiteral("wc"), {QStringLiteral("-l"), path});
         wc.waitForFinished(-1);
-        wcSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            wc.start(QStringLiteral("wc"), {QStringLiteral("-l"), path});
+            wc.waitForFinished(-1);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            wcSeconds = run == 0 ? seconds : std::min(wcSeconds, seconds);
+        }
     }
 
     qint64 statements = 0;
@@ -90,7 +95,8 @@ void BM_SplitScriptFile(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         FileLineSource source(path);
         const ScriptReadResult result = readScript(source, hooks);
-        readSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        readSeconds = readSeconds == 0 ? seconds : std::min(readSeconds, seconds);
         statements = result.stored;
         benchmark::DoNotOptimize(result.stored);
     }

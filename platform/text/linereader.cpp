@@ -4,8 +4,13 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -89,6 +94,45 @@ private:
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 
+// True when all eight bytes are ASCII from 0x0E on: no line end, no other control that needs a look, nothing
+// to decode but widening.
+bool plainAscii(std::uint64_t word)
+{
+    return (((word - kOnes * 0x0E) | word) & kHighBits) == 0;
+}
+
+// Widens the bytes from i on into out while they are plain ASCII (see plainAscii), sixteen or eight at a
+// time, and stops before the block that holds the first other byte (or before the last few bytes up to
+// limit); returns where it stopped.
+qsizetype widenPlainAscii(const char* data, char16_t* out, qsizetype i, qsizetype limit)
+{
+#if defined(__SSE2__)
+    const __m128i firstPlain = _mm_set1_epi8(0x0E);
+    const __m128i zero = _mm_setzero_si128();
+    while (limit - i >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        // Signed: the bytes from 0x80 on count as below 0x0E as well.
+        if (_mm_movemask_epi8(_mm_cmplt_epi8(bytes, firstPlain)) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+        i += 16;
+    }
+#endif
+    while (limit - i >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (!plainAscii(word))
+            break;
+        unsigned char bytes[8];
+        std::memcpy(bytes, &word, sizeof bytes);
+        for (int k = 0; k < 8; ++k)
+            out[i + k] = bytes[k];
+        i += 8;
+    }
+    return i;
+}
+
 bool holdsByte(std::uint64_t word, unsigned char byte)
 {
     const std::uint64_t x = word ^ (kOnes * byte);
@@ -117,7 +161,7 @@ const char* findLineEnd(const char* from, const char* to)
 
 LineReader::LineReader(const QString& path) : path_(path), file_(path)
 {
-    if (!file_.open(QIODevice::ReadOnly))
+    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         fail();
     size_ = file_.size();
     scanFormat();
@@ -130,6 +174,7 @@ LineReader::LineReader(const QString& path) : path_(path), file_(path)
     }();
     for (int i = 0; i < 256; ++i)
         codePage_[std::size_t(i)] = i < table.size() ? table.at(i).unicode() : char16_t(u'?');
+    line_.resize(256);
 }
 
 void LineReader::fail() const
@@ -210,52 +255,85 @@ bool LineReader::fill()
     return true;
 }
 
-void LineReader::decodeInto(QString& line, const char* bytes, qsizetype length) const
+qsizetype LineReader::scanLine()
 {
-    if (format_.encoding == TextEncoding::Utf8) {
-        bool ascii = true;
-        for (qsizetype i = 0; i < length && ascii; ++i)
-            ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
-        if (!ascii) {
-            line = QString::fromUtf8(bytes, length);
-            return;
-        }
+    const char* data = buffer_.data() + begin_;
+    const qsizetype available = end_ - begin_;
+    if (multiByte_) {
+        const char* end = findLineEnd(data + scanned_, data + available);
+        scanned_ = end ? end - data : available;
+        return end ? scanned_ : -1;
     }
-    line.resize(length);
-    char16_t* out = reinterpret_cast<char16_t*>(line.data());
-    for (qsizetype i = 0; i < length; ++i)
-        out[i] = codePage_[static_cast<unsigned char>(bytes[i])];
+    qsizetype i = scanned_;
+    for (;;) {
+        char16_t* out = line_.data();
+        const qsizetype limit = std::min(available, qsizetype(line_.size()));
+        while (i < limit) {
+            i = widenPlainAscii(data, out, i, limit);
+            if (i >= limit)
+                break;
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (c == '\n' || c == '\r') {
+                scanned_ = i;
+                return i;
+            }
+            if (c >= 0x80 && format_.encoding == TextEncoding::Utf8) {
+                multiByte_ = true;
+                scanned_ = i;
+                return scanLine();
+            }
+            out[i] = codePage_[c];
+            ++i;
+        }
+        if (i >= available) {
+            scanned_ = i;
+            return -1;
+        }
+        line_.resize(line_.size() * 2);
+    }
 }
 
-bool LineReader::readLine(QString& line)
+QStringView LineReader::takeLine(qsizetype length)
 {
-    qsizetype scanned = 0; // bytes after begin_ known to hold no line end
+    if (!multiByte_)
+        return QStringView(line_.data(), length);
+    if (qsizetype(line_.size()) < length)
+        line_.resize(std::size_t(length));
+    QChar* start = reinterpret_cast<QChar*>(line_.data());
+    const QChar* end = utf8_.appendToBuffer(start, QByteArrayView(buffer_.data() + begin_, length));
+    return QStringView(line_.data(), end - start);
+}
+
+bool LineReader::readLine(QStringView& line)
+{
     for (;;) {
-        const char* data = buffer_.data() + begin_;
-        const qsizetype available = end_ - begin_;
-        if (const char* end = findLineEnd(data + scanned, data + available)) {
-            const qsizetype length = end - data;
-            if (*end == '\r' && length + 1 == available && !atEnd_) {
+        const qsizetype end = scanLine();
+        if (end >= 0) {
+            const char* data = buffer_.data() + begin_;
+            const qsizetype available = end_ - begin_;
+            if (data[end] == '\r' && end + 1 == available && !atEnd_) {
                 // A CR at the end of what was read: the next byte decides whether it ends a CR LF.
                 fill();
-                scanned = length;
                 continue;
             }
-            decodeInto(line, data, length);
-            qsizetype used = length + 1;
-            if (*end == '\r' && used < available && data[used] == '\n')
+            line = takeLine(end);
+            qsizetype used = end + 1;
+            if (data[end] == '\r' && used < available && data[used] == '\n')
                 ++used;
             begin_ += used;
             consumed_ += used;
+            scanned_ = 0;
+            multiByte_ = false;
             return true;
         }
-        scanned = available;
         if (!fill()) {
             if (begin_ >= end_)
                 return false;
-            decodeInto(line, buffer_.data() + begin_, end_ - begin_);
+            line = takeLine(end_ - begin_);
             consumed_ += end_ - begin_;
             begin_ = end_;
+            scanned_ = 0;
+            multiByte_ = false;
             return true;
         }
     }

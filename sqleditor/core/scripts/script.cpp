@@ -588,7 +588,7 @@ void TfmScript::loadMemo(const QString& path)
 {
     LineReader reader(path);
     QStringList lines;
-    QString line;
+    QStringView line;
     qint64 shown = 0;
     memoIsHead_ = false;
     while (reader.readLine(line)) {
@@ -597,7 +597,7 @@ void TfmScript::loadMemo(const QString& path)
             memoIsHead_ = true;
             break;
         }
-        lines.append(line);
+        lines.append(line.toString());
     }
     meVse->blockSignals(true);
     meVse->setPlainText(lines.join(QLatin1Char('\n')));

@@ -2,9 +2,11 @@
 
 #include "platform/text/linereader.h"
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kShortestStatement = 6;
 
 bool isControl(QChar c)
@@ -12,12 +14,12 @@ bool isControl(QChar c)
     return c.unicode() <= u' ';
 }
 
-bool isCommentLine(const QString& line)
+bool isCommentLine(QStringView line)
 {
     return line.size() >= 2 && line.at(0) == u'-' && line.at(1) == u'-';
 }
 
-bool isSeparatorLine(const QString& line)
+bool isSeparatorLine(QStringView line)
 {
     for (const QChar c : line) {
         if (!isControl(c))
@@ -52,6 +54,20 @@ QString replacePlaceholders(const QString& text, const QList<ScriptDeclaration>&
     return result;
 }
 
+// The statement of a condition block: the text after "#ENDIF". Text on the "#ENDIF" line that reads as a
+// separator line ("/" first, "/*" too) is not part of the statement, as the text of a separator line never is;
+// kept, it would become a line of the stored statement that ends a block wherever the statement is written
+// back into a script.
+QString afterEndif(const QString& text)
+{
+    qsizetype lineEnd = 0;
+    while (lineEnd < text.size() && text.at(lineEnd) != u'\r' && text.at(lineEnd) != u'\n')
+        ++lineEnd;
+    if (!isSeparatorLine(QStringView(text).left(lineEnd)))
+        return text;
+    return text.mid(lineEnd);
+}
+
 ScriptDeclaration readDeclaration(const QString& text)
 {
     QString rest = text.mid(9);
@@ -82,10 +98,9 @@ public:
 
     ScriptReadResult run()
     {
-        QString line;
+        QStringView line;
         int lineNumber = 0;
         int blockStart = 0;
-        bool blockHasText = false;
         bool anySeparator = false;
         while (result_.complete() && source_.nextLine(line)) {
             ++lineNumber;
@@ -94,24 +109,22 @@ public:
             if (isSeparatorLine(line)) {
                 anySeparator = true;
                 processBlock(blockStart);
-                block_.resize(0);
-                blockHasText = false;
+                clearBlock();
                 continue;
             }
-            if (!blockHasText) {
-                for (const QChar c : line) {
-                    if (!isControl(c)) {
-                        blockHasText = true;
+            if (textStart_ < 0) {
+                for (qsizetype i = 0; i < line.size(); ++i) {
+                    if (!isControl(line[i])) {
+                        textStart_ = blockLength_ + i;
                         blockStart = lineNumber;
                         break;
                     }
                 }
             }
-            block_ += line;
-            block_ += kCrLf;
+            appendLine(line);
         }
         if (result_.complete()) {
-            if (blockHasText)
+            if (textStart_ >= 0)
                 result_.notices.append({ScriptNotice::Kind::TextAfterLastSeparator, blockStart});
             if (!anySeparator)
                 result_.notices.append({ScriptNotice::Kind::NoSeparator, 0});
@@ -120,38 +133,106 @@ public:
     }
 
 private:
+    // Appends the line and CR LF after it. The buffer is kept at its full size, so a line that fits is
+    // written into it without resizing.
+    void appendLine(QStringView line)
+    {
+        const qsizetype length = blockLength_ + line.size() + 2;
+        if (length > block_.size())
+            block_.resize(std::max(length, 2 * block_.size()));
+        char16_t* out = reinterpret_cast<char16_t*>(block_.data()) + blockLength_;
+        std::copy(line.utf16(), line.utf16() + line.size(), out);
+        out[line.size()] = u'\r';
+        out[line.size() + 1] = u'\n';
+        blockLength_ = length;
+    }
+
+    // Empties the block and gives the buffer its full size again; a buffer that the store kept is left to
+    // it and a new one taken.
+    void clearBlock()
+    {
+        const qsizetype size = std::max(block_.size(), fullSize_);
+        if (block_.isDetached())
+            block_.resize(size);
+        else
+            block_ = QString(size, Qt::Uninitialized);
+        blockLength_ = 0;
+        textStart_ = -1;
+    }
+
+    // The block's text with blanks and control characters removed at both ends. The buffer itself is cut
+    // to its text in place, so the text is not copied; the parts cut off are kept aside for the message of a
+    // failed insert. A renamed block's text is a new one.
+    const QString& trimmedBlock()
+    {
+        blockCut_ = false;
+        fullSize_ = block_.size();
+        block_.resize(blockLength_);
+        if (hooks_.renameTenant) {
+            changed_ = trimControl(hooks_.renameTenant(block_));
+            return changed_;
+        }
+        if (textStart_ < 0) {
+            changed_.clear();
+            return changed_;
+        }
+        qsizetype end = block_.size();
+        while (end > textStart_ && isControl(block_.at(end - 1)))
+            --end;
+        const auto* chars = reinterpret_cast<const char16_t*>(block_.constData());
+        // Mostly the end cut off is the last line's CR LF and nothing is cut off before the text.
+        endIsCrLf_ = block_.size() - end == 2 && chars[end] == u'\r' && chars[end + 1] == u'\n';
+        if (!endIsCrLf_)
+            cutEnd_.assign(chars + end, chars + block_.size());
+        cutStart_.clear();
+        if (textStart_ > 0)
+            cutStart_.assign(chars, chars + textStart_);
+        if (textStart_ > 0) {
+            char16_t* text = reinterpret_cast<char16_t*>(block_.data());
+            std::copy(text + textStart_, text + end, text);
+            end -= textStart_;
+        }
+        block_.truncate(end);
+        blockCut_ = true;
+        return block_;
+    }
+
     void processBlock(int blockStart)
     {
-        QString text = block_;
-        if (hooks_.renameTenant)
-            text = hooks_.renameTenant(text);
-        text = trimControl(text);
+        const QString* text = &trimmedBlock();
 
-        const bool declaration = startsWithWord(text, QLatin1StringView("#DECLARE"));
+        const bool declaration = text->startsWith(u'#') && startsWithWord(*text, QLatin1StringView("#DECLARE"));
         if (declaration) {
             storeFlag_ = false;
-            result_.declarations.append(readDeclaration(text));
+            result_.declarations.append(readDeclaration(*text));
         }
 
-        if (!result_.declarations.isEmpty() && text.contains(QLatin1StringView(":VAR_")))
-            text = replacePlaceholders(text, result_.declarations);
+        if (!result_.declarations.isEmpty() && text->contains(QLatin1StringView(":VAR_"))) {
+            changed_ = replacePlaceholders(*text, result_.declarations);
+            text = &changed_;
+        }
 
-        if (!declaration && startsWithWord(text, QLatin1StringView("#IF")))
-            text = condition(text, blockStart);
+        if (!declaration && text->startsWith(u'#') && startsWithWord(*text, QLatin1StringView("#IF"))) {
+            changed_ = condition(*text, blockStart);
+            text = &changed_;
+        }
 
         if (count_ <= 0 && !declaration)
             storeFlag_ = true;
 
-        if (hooks_.plsqlFile && text.startsWith(QLatin1StringView("#PL/SQL#")))
-            hooks_.plsqlFile(trimControl(text.mid(8)));
+        if (hooks_.plsqlFile && text->startsWith(QLatin1StringView("#PL/SQL#")))
+            hooks_.plsqlFile(trimControl(text->mid(8)));
 
-        if (storeFlag_ && text.size() >= kShortestStatement) {
+        if (storeFlag_ && text->size() >= kShortestStatement) {
             const int counter = result_.stored + 1;
-            const QString error = hooks_.store(counter, text);
+            const QString error = hooks_.store(counter, *text);
             if (!error.isEmpty()) {
                 result_.error = error;
                 result_.failedCounter = counter;
-                result_.failedBlock = block_;
+                result_.failedBlock = blockCut_ ? QString::fromStdU16String(cutStart_) + block_
+                                                        + (endIsCrLf_ ? QStringLiteral("\r\n")
+                                                                      : QString::fromStdU16String(cutEnd_))
+                                                  : block_;
                 return;
             }
             result_.stored = counter;
@@ -166,8 +247,10 @@ private:
     {
         const bool negated = startsWithWord(text, QLatin1StringView("#IFNOT"));
         QString rest = text.mid(negated ? 6 : 3);
+        // The count reaches to the first blank or control character: a tab after the directive word
+        // separates it from the condition as a blank does.
         qsizetype countEnd = 0;
-        while (countEnd < rest.size() && rest.at(countEnd) != u' ' && rest.at(countEnd) != u'\r')
+        while (countEnd < rest.size() && !isControl(rest.at(countEnd)))
             ++countEnd;
         bool isNumber = false;
         const int count = rest.left(countEnd).toInt(&isNumber);
@@ -181,7 +264,7 @@ private:
             result_.notices.append({ScriptNotice::Kind::IfWithoutEndif, blockStart});
         } else {
             const QString conditionText = trimControl(rest.left(endif));
-            statement = trimControl(rest.mid(endif + 6));
+            statement = trimControl(afterEndif(rest.mid(endif + 6)));
             holds = !conditionText.isEmpty() && hooks_.conditionHolds && hooks_.conditionHolds(conditionText);
         }
         storeFlag_ = negated ? !holds : holds;
@@ -192,13 +275,21 @@ private:
     const ScriptReaderHooks& hooks_;
     ScriptReadResult result_;
     QString block_;
+    qsizetype blockLength_ = 0; // the block's lines are the first blockLength_ characters of block_
+    qsizetype fullSize_ = 0;    // block_'s size before it was cut to the text
+    qsizetype textStart_ = -1; // where the block's text begins in block_; -1 while it has none
+    std::u16string cutStart_;
+    std::u16string cutEnd_;
+    bool endIsCrLf_ = false;
+    QString changed_; // the text when it is not the buffer's: renamed, with values put in, or a condition's
+    bool blockCut_ = false;
     bool storeFlag_ = false;
     int count_ = 0;
 };
 
 } // namespace
 
-bool ListLineSource::nextLine(QString& line)
+bool ListLineSource::nextLine(QStringView& line)
 {
     if (next_ >= lines_.size())
         return false;
@@ -210,7 +301,7 @@ FileLineSource::FileLineSource(const QString& path) : reader_(std::make_unique<L
 
 FileLineSource::~FileLineSource() = default;
 
-bool FileLineSource::nextLine(QString& line)
+bool FileLineSource::nextLine(QStringView& line)
 {
     return reader_->readLine(line);
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
 #include <memory>
@@ -13,14 +14,14 @@ class LineReader;
 class ScriptLineSource {
 public:
     virtual ~ScriptLineSource() = default;
-    // The next line into line; false at the end.
-    virtual bool nextLine(QString& line) = 0;
+    // The next line; false at the end. The view stays valid until the next call.
+    virtual bool nextLine(QStringView& line) = 0;
 };
 
 class ListLineSource : public ScriptLineSource {
 public:
     explicit ListLineSource(const QStringList& lines) : lines_(lines) {}
-    bool nextLine(QString& line) override;
+    bool nextLine(QStringView& line) override;
 
 private:
     QStringList lines_;
@@ -32,7 +33,7 @@ class FileLineSource : public ScriptLineSource {
 public:
     explicit FileLineSource(const QString& path);
     ~FileLineSource() override;
-    bool nextLine(QString& line) override;
+    bool nextLine(QStringView& line) override;
 
 private:
     std::unique_ptr<LineReader> reader_;

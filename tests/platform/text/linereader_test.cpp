@@ -30,9 +30,9 @@ TEST_P(LineReaderMatchesTextFile, SameLinesAndFormat)
     const TextList whole = TextFile::decode(GetParam().bytes);
     LineReader reader(path);
     QStringList lines;
-    QString line;
+    QStringView line;
     while (reader.readLine(line))
-        lines.append(line);
+        lines.append(line.toString());
     EXPECT_EQ(reader.format(), whole.format);
     EXPECT_EQ(lines, whole.lines);
     EXPECT_EQ(reader.position(), GetParam().bytes.size());

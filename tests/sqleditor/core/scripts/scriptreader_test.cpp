@@ -108,6 +108,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {"#IF0 select 1 from missing", "#ENDIF", "drop table one", "/", "#IF-2 select 1 from missing",
                      "#ENDIF", "drop table two", "/", "drop table three", "/"}, {},
                     {"drop table one", "drop table two", "drop table three"}, {}},
+        GrammarCase{"statement_on_the_endif_line",
+                    {"#IF select 1 from dual #ENDIF drop table x", "/"}, {{"select 1 from dual", true}},
+                    {"drop table x"}, {}},
+        GrammarCase{"separator_text_after_endif_not_stored",
+                    {"#IF select 1 from dual", "#ENDIF /* add c */", "alter table t add c number", "/",
+                     "#IF select 1 from dual", "#ENDIF  / x", "drop table x", "/"},
+                    {{"select 1 from dual", true}}, {"alter table t add c number", "drop table x"}, {}},
+        GrammarCase{"tab_after_directive_word",
+                    {"#IF\tselect 1 from dual", "#ENDIF", "drop table a", "/", "#IFNOT2\tselect 1 from dual", "#ENDIF",
+                     "drop table b", "/", "drop table c", "/", "drop table d", "/"},
+                    {{"select 1 from dual", true}}, {"drop table a", "drop table d"}, {}},
         GrammarCase{"if_without_endif",
                     {"#IF select 1 from dual", "drop table x", "/", "drop table y", "/"}, {{"select 1 from dual", true}},
                     {"drop table y"}, {Kind::IfWithoutEndif}},
@@ -159,6 +170,30 @@ TEST(ScriptReader, FailedInsertStopsWithTheBlockAndKeepsTheRowsBefore)
     EXPECT_EQ(result.failedBlock, QStringLiteral("  drop table b\r\n"));
     EXPECT_EQ(result.error, QStringLiteral("ORA-01461: can bind a LONG value only"));
     EXPECT_EQ(rows, QStringList{"drop table a"});
+}
+
+// The message of a failed insert shows the block as read, also the blank lines and blanks that the
+// stored text leaves out.
+TEST(ScriptReader, FailedBlockKeepsWhatTrimmingCutOff)
+{
+    const struct {
+        QStringList lines;
+        QString block;
+    } cases[] = {
+        {{"drop table b", "/"}, "drop table b\r\n"},
+        {{"", "\tdrop table b  ", "", " ", "/"}, "\r\n\tdrop table b  \r\n\r\n \r\n"},
+        {{"drop table a", "/", "-- gone", " drop", " table b", "/"}, " drop\r\n table b\r\n"},
+    };
+    for (const auto& c : cases) {
+        ScriptReaderHooks hooks;
+        hooks.store = [](int counter, const QString& text) {
+            return text.endsWith(QLatin1StringView("b")) ? QStringLiteral("ORA-00942 at %1").arg(counter) : QString();
+        };
+        ListLineSource source(c.lines);
+        const ScriptReadResult result = readScript(source, hooks);
+        EXPECT_FALSE(result.complete());
+        EXPECT_EQ(result.failedBlock, c.block);
+    }
 }
 
 TEST(ScriptReader, RenamesTenantSchemasAndPreparesPlsqlFiles)
