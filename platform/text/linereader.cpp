@@ -174,7 +174,6 @@ LineReader::LineReader(const QString& path) : path_(path), file_(path)
     }();
     for (int i = 0; i < 256; ++i)
         codePage_[std::size_t(i)] = i < table.size() ? table.at(i).unicode() : char16_t(u'?');
-    line_.resize(256);
 }
 
 void LineReader::fail() const
@@ -255,59 +254,60 @@ bool LineReader::fill()
     return true;
 }
 
-qsizetype LineReader::scanLine()
+qsizetype LineReader::scanLine(QString& text, qsizetype at, qsizetype& scanned, bool& multiByte)
 {
     const char* data = buffer_.data() + begin_;
     const qsizetype available = end_ - begin_;
-    if (multiByte_) {
-        const char* end = findLineEnd(data + scanned_, data + available);
-        scanned_ = end ? end - data : available;
-        return end ? scanned_ : -1;
+    if (multiByte) {
+        const char* end = findLineEnd(data + scanned, data + available);
+        scanned = end ? end - data : available;
+        return end ? scanned : -1;
     }
-    qsizetype i = scanned_;
+    qsizetype i = scanned;
     for (;;) {
-        char16_t* out = line_.data();
-        const qsizetype limit = std::min(available, qsizetype(line_.size()));
+        char16_t* out = reinterpret_cast<char16_t*>(text.data()) + at;
+        const qsizetype limit = std::min(available, text.size() - at);
         while (i < limit) {
             i = widenPlainAscii(data, out, i, limit);
             if (i >= limit)
                 break;
             const auto c = static_cast<unsigned char>(data[i]);
             if (c == '\n' || c == '\r') {
-                scanned_ = i;
+                scanned = i;
                 return i;
             }
             if (c >= 0x80 && format_.encoding == TextEncoding::Utf8) {
-                multiByte_ = true;
-                scanned_ = i;
-                return scanLine();
+                multiByte = true;
+                scanned = i;
+                return scanLine(text, at, scanned, multiByte);
             }
             out[i] = codePage_[c];
             ++i;
         }
         if (i >= available) {
-            scanned_ = i;
+            scanned = i;
             return -1;
         }
-        line_.resize(line_.size() * 2);
+        text.resize(std::max(2 * text.size(), at + i + 256));
     }
 }
 
-QStringView LineReader::takeLine(qsizetype length)
+qsizetype LineReader::takeLine(QString& text, qsizetype at, qsizetype length, bool multiByte)
 {
-    if (!multiByte_)
-        return QStringView(line_.data(), length);
-    if (qsizetype(line_.size()) < length)
-        line_.resize(std::size_t(length));
-    QChar* start = reinterpret_cast<QChar*>(line_.data());
-    const QChar* end = utf8_.appendToBuffer(start, QByteArrayView(buffer_.data() + begin_, length));
-    return QStringView(line_.data(), end - start);
+    if (!multiByte)
+        return length;
+    if (text.size() < at + length)
+        text.resize(at + length);
+    QChar* start = text.data() + at;
+    return utf8_.appendToBuffer(start, QByteArrayView(buffer_.data() + begin_, length)) - start;
 }
 
-bool LineReader::readLine(QStringView& line)
+qsizetype LineReader::readLine(QString& text, qsizetype at)
 {
+    qsizetype scanned = 0;
+    bool multiByte = false;
     for (;;) {
-        const qsizetype end = scanLine();
+        const qsizetype end = scanLine(text, at, scanned, multiByte);
         if (end >= 0) {
             const char* data = buffer_.data() + begin_;
             const qsizetype available = end_ - begin_;
@@ -316,25 +316,21 @@ bool LineReader::readLine(QStringView& line)
                 fill();
                 continue;
             }
-            line = takeLine(end);
+            const qsizetype length = takeLine(text, at, end, multiByte);
             qsizetype used = end + 1;
             if (data[end] == '\r' && used < available && data[used] == '\n')
                 ++used;
             begin_ += used;
             consumed_ += used;
-            scanned_ = 0;
-            multiByte_ = false;
-            return true;
+            return length;
         }
         if (!fill()) {
             if (begin_ >= end_)
-                return false;
-            line = takeLine(end_ - begin_);
+                return -1;
+            const qsizetype length = takeLine(text, at, end_ - begin_, multiByte);
             consumed_ += end_ - begin_;
             begin_ = end_;
-            scanned_ = 0;
-            multiByte_ = false;
-            return true;
+            return length;
         }
     }
 }

@@ -588,16 +588,16 @@ void TfmScript::loadMemo(const QString& path)
 {
     LineReader reader(path);
     QStringList lines;
-    QStringView line;
+    QString line;
     qint64 shown = 0;
     memoIsHead_ = false;
-    while (reader.readLine(line)) {
-        shown += line.size() + 2;
+    for (qsizetype length; (length = reader.readLine(line, 0)) >= 0;) {
+        shown += length + 2;
         if (shown > kMemoLimit) {
             memoIsHead_ = true;
             break;
         }
-        lines.append(line.toString());
+        lines.append(line.first(length));
     }
     meVse->blockSignals(true);
     meVse->setPlainText(lines.join(QLatin1Char('\n')));

@@ -98,12 +98,14 @@ public:
 
     ScriptReadResult run()
     {
-        QStringView line;
         int lineNumber = 0;
         int blockStart = 0;
         bool anySeparator = false;
-        while (result_.complete() && source_.nextLine(line)) {
+        // Each line is read into the block's buffer behind the block; a comment or separator line is then
+        // left there to be overwritten.
+        for (qsizetype length; result_.complete() && (length = source_.nextLine(block_, blockLength_)) >= 0;) {
             ++lineNumber;
+            const QStringView line = QStringView(block_).sliced(blockLength_, length);
             if (isCommentLine(line))
                 continue;
             if (isSeparatorLine(line)) {
@@ -121,7 +123,7 @@ public:
                     }
                 }
             }
-            appendLine(line);
+            endLine(length);
         }
         if (result_.complete()) {
             if (textStart_ >= 0)
@@ -133,17 +135,16 @@ public:
     }
 
 private:
-    // Appends the line and CR LF after it. The buffer is kept at its full size, so a line that fits is
-    // written into it without resizing.
-    void appendLine(QStringView line)
+    // Takes the line read behind the block into it, with CR LF after it. The buffer is kept at its full
+    // size, so mostly the line and its line end are written into it without resizing.
+    void endLine(qsizetype lineLength)
     {
-        const qsizetype length = blockLength_ + line.size() + 2;
+        const qsizetype length = blockLength_ + lineLength + 2;
         if (length > block_.size())
             block_.resize(std::max(length, 2 * block_.size()));
-        char16_t* out = reinterpret_cast<char16_t*>(block_.data()) + blockLength_;
-        std::copy(line.utf16(), line.utf16() + line.size(), out);
-        out[line.size()] = u'\r';
-        out[line.size() + 1] = u'\n';
+        char16_t* out = reinterpret_cast<char16_t*>(block_.data()) + length - 2;
+        out[0] = u'\r';
+        out[1] = u'\n';
         blockLength_ = length;
     }
 
@@ -289,21 +290,24 @@ private:
 
 } // namespace
 
-bool ListLineSource::nextLine(QStringView& line)
+qsizetype ListLineSource::nextLine(QString& text, qsizetype at)
 {
     if (next_ >= lines_.size())
-        return false;
-    line = lines_.at(next_++);
-    return true;
+        return -1;
+    const QString& line = lines_.at(next_++);
+    if (text.size() < at + line.size())
+        text.resize(std::max(at + line.size(), 2 * text.size()));
+    std::copy(line.cbegin(), line.cend(), text.begin() + at);
+    return line.size();
 }
 
 FileLineSource::FileLineSource(const QString& path) : reader_(std::make_unique<LineReader>(path)) {}
 
 FileLineSource::~FileLineSource() = default;
 
-bool FileLineSource::nextLine(QStringView& line)
+qsizetype FileLineSource::nextLine(QString& text, qsizetype at)
 {
-    return reader_->readLine(line);
+    return reader_->readLine(text, at);
 }
 
 QString trimControl(const QString& text)

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 
 #include <functional>
 #include <memory>
@@ -14,14 +13,15 @@ class LineReader;
 class ScriptLineSource {
 public:
     virtual ~ScriptLineSource() = default;
-    // The next line; false at the end. The view stays valid until the next call.
-    virtual bool nextLine(QStringView& line) = 0;
+    // Writes the next line into text from index at on, making text longer when the line does not fit (the
+    // characters after it are left as they happen to be); the line's length, or -1 at the end.
+    virtual qsizetype nextLine(QString& text, qsizetype at) = 0;
 };
 
 class ListLineSource : public ScriptLineSource {
 public:
     explicit ListLineSource(const QStringList& lines) : lines_(lines) {}
-    bool nextLine(QStringView& line) override;
+    qsizetype nextLine(QString& text, qsizetype at) override;
 
 private:
     QStringList lines_;
@@ -33,7 +33,7 @@ class FileLineSource : public ScriptLineSource {
 public:
     explicit FileLineSource(const QString& path);
     ~FileLineSource() override;
-    bool nextLine(QStringView& line) override;
+    qsizetype nextLine(QString& text, qsizetype at) override;
 
 private:
     std::unique_ptr<LineReader> reader_;

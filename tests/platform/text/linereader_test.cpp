@@ -30,9 +30,11 @@ TEST_P(LineReaderMatchesTextFile, SameLinesAndFormat)
     const TextList whole = TextFile::decode(GetParam().bytes);
     LineReader reader(path);
     QStringList lines;
-    QStringView line;
-    while (reader.readLine(line))
-        lines.append(line.toString());
+    QString text = QStringLiteral("kept");
+    for (qsizetype length; (length = reader.readLine(text, 4)) >= 0;) {
+        EXPECT_TRUE(text.startsWith(QLatin1StringView("kept")));
+        lines.append(text.sliced(4, length));
+    }
     EXPECT_EQ(reader.format(), whole.format);
     EXPECT_EQ(lines, whole.lines);
     EXPECT_EQ(reader.position(), GetParam().bytes.size());
