@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -14,7 +15,9 @@
 
 namespace {
 
-constexpr qsizetype kChunk = 1 << 20;
+// Small enough that what is read is still in the processor's cache when it is decoded, and below the size
+// from which the allocator maps fresh pages for each reader.
+constexpr qsizetype kChunk = 1 << 16;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
 // A UTF-8 check fed in pieces: strict (no overlong forms, no surrogates, nothing above U+10FFFF).
@@ -101,9 +104,9 @@ bool plainAscii(std::uint64_t word)
     return (((word - kOnes * 0x0E) | word) & kHighBits) == 0;
 }
 
-// Widens the bytes from i on into out while they are plain ASCII (see plainAscii), sixteen or eight at a
-// time, and stops before the block that holds the first other byte (or before the last few bytes up to
-// limit); returns where it stopped.
+// Widens the bytes from i on into out up to the first byte that is not plain ASCII (see plainAscii), or up
+// to limit, and returns where it stopped. While sixteen bytes remain they go sixteen at a time, and the block
+// that holds the other byte is widened whole: the caller writes that byte and the ones after it again.
 qsizetype widenPlainAscii(const char* data, char16_t* out, qsizetype i, qsizetype limit)
 {
 #if defined(__SSE2__)
@@ -111,11 +114,12 @@ qsizetype widenPlainAscii(const char* data, char16_t* out, qsizetype i, qsizetyp
     const __m128i zero = _mm_setzero_si128();
     while (limit - i >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        // Signed: the bytes from 0x80 on count as below 0x0E as well.
-        if (_mm_movemask_epi8(_mm_cmplt_epi8(bytes, firstPlain)) != 0)
-            break;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+        // Signed: the bytes from 0x80 on count as below 0x0E as well.
+        const auto others = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, firstPlain)));
+        if (others != 0)
+            return i + std::countr_zero(others);
         i += 16;
     }
 #endif
@@ -129,6 +133,12 @@ qsizetype widenPlainAscii(const char* data, char16_t* out, qsizetype i, qsizetyp
         for (int k = 0; k < 8; ++k)
             out[i + k] = bytes[k];
         i += 8;
+    }
+    for (; i < limit; ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c < 0x0E || c >= 0x80)
+            break;
+        out[i] = c;
     }
     return i;
 }
@@ -186,30 +196,31 @@ void LineReader::fail() const
 void LineReader::scanFormat()
 {
     Utf8Check check;
-    std::vector<char> chunk(static_cast<std::size_t>(kChunk));
+    // The read buffer serves the scan; reading the lines starts again from the beginning.
+    buffer_.resize(std::size_t(kChunk));
     bool lineEndSeen = false;
     bool pendingCr = false;
     bool first = true;
     for (;;) {
-        const qint64 got = file_.read(chunk.data(), kChunk);
+        const qint64 got = file_.read(buffer_.data(), kChunk);
         if (got < 0)
             fail();
         if (got == 0)
             break;
         if (first) {
-            format_.byteOrderMark = got >= 3 && std::memcmp(chunk.data(), "\xEF\xBB\xBF", 3) == 0;
+            format_.byteOrderMark = got >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0;
             first = false;
         }
-        check.feed(chunk.data(), got);
+        check.feed(buffer_.data(), got);
         if (!lineEndSeen) {
             if (pendingCr) {
-                format_.lineEnd = chunk[0] == '\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");
+                format_.lineEnd = buffer_[0] == '\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");
                 lineEndSeen = true;
-            } else if (const char* end = findLineEnd(chunk.data(), chunk.data() + got)) {
+            } else if (const char* end = findLineEnd(buffer_.data(), buffer_.data() + got)) {
                 if (*end == '\n') {
                     format_.lineEnd = QStringLiteral("\n");
                     lineEndSeen = true;
-                } else if (end + 1 < chunk.data() + got) {
+                } else if (end + 1 < buffer_.data() + got) {
                     format_.lineEnd = end[1] == '\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");
                     lineEndSeen = true;
                 } else {
@@ -228,7 +239,6 @@ void LineReader::scanFormat()
     if (!file_.seek(format_.byteOrderMark ? 3 : 0))
         fail();
     consumed_ = format_.byteOrderMark ? 3 : 0;
-    buffer_.resize(std::size_t(kChunk));
 }
 
 bool LineReader::fill()

@@ -168,27 +168,27 @@ private:
     {
         blockCut_ = false;
         fullSize_ = block_.size();
-        block_.resize(blockLength_);
         if (hooks_.renameTenant) {
+            block_.resize(blockLength_);
             changed_ = trimControl(hooks_.renameTenant(block_));
             return changed_;
         }
         if (textStart_ < 0) {
+            block_.resize(blockLength_);
             changed_.clear();
             return changed_;
         }
-        qsizetype end = block_.size();
+        qsizetype end = blockLength_;
         while (end > textStart_ && isControl(block_.at(end - 1)))
             --end;
         const auto* chars = reinterpret_cast<const char16_t*>(block_.constData());
         // Mostly the end cut off is the last line's CR LF and nothing is cut off before the text.
-        endIsCrLf_ = block_.size() - end == 2 && chars[end] == u'\r' && chars[end + 1] == u'\n';
+        endIsCrLf_ = blockLength_ - end == 2 && chars[end] == u'\r' && chars[end + 1] == u'\n';
         if (!endIsCrLf_)
-            cutEnd_.assign(chars + end, chars + block_.size());
+            cutEnd_.assign(chars + end, chars + blockLength_);
         cutStart_.clear();
-        if (textStart_ > 0)
-            cutStart_.assign(chars, chars + textStart_);
         if (textStart_ > 0) {
+            cutStart_.assign(chars, chars + textStart_);
             char16_t* text = reinterpret_cast<char16_t*>(block_.data());
             std::copy(text + textStart_, text + end, text);
             end -= textStart_;

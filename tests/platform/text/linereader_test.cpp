@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr qsizetype kChunk = 1 << 20;
+constexpr qsizetype kChunk = 1 << 16; // the reader's read size
 
 struct ReadCase {
     const char* name;
