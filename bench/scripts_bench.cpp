@@ -2,7 +2,8 @@
 // comment lines, CR LF line ends and Windows-1250 letters) split into statements with a store that discards
 // them. The same cached file counted by `wc -l` gives the yardstick: the counter `vs_wc` is the best time of
 // `wc -l` divided by the reader's best (goal: at least 0.5). `peak_heap_bytes` is the most heap in use above the
-// start while reading, sampled as statements arrive; `largest_statement_bytes` the largest statement's text.
+// start while reading, sampled as statements arrive in an untimed reading; `largest_statement_bytes` the largest
+// statement's text.
 // Then storing N statements through the store's insert, and running N stored statements with each outcome
 // written back (lock, update, commit), on the scripted server: `statements_per_s` (goal: at least 2,000 each)
 // and `us_per_statement` (goal: at 100,000 within 1.5 times the figure at 1,000).
@@ -79,11 +80,11 @@ void BM_SplitScriptFile(benchmark::State& state)
         }
     }
 
-    qint64 statements = 0;
+    // The heap is sampled in a reading of its own, before the timed ones, so that sampling it costs them
+    // nothing.
     size_t peak = 0;
     qsizetype largest = 0;
-    double readSeconds = 0;
-    for (auto _ : state) {
+    {
         const size_t base = heapInUse();
         ScriptReaderHooks hooks;
         hooks.store = [&](int counter, const QString& text) {
@@ -92,13 +93,26 @@ void BM_SplitScriptFile(benchmark::State& state)
                 peak = std::max(peak, heapInUse() - std::min(base, heapInUse()));
             return QString();
         };
+        FileLineSource source(path);
+        readScript(source, hooks);
+    }
+
+    qint64 statements = 0;
+    qint64 characters = 0;
+    double readSeconds = 0;
+    for (auto _ : state) {
+        ScriptReaderHooks hooks;
+        hooks.store = [&](int, const QString& text) {
+            characters += text.size();
+            return QString();
+        };
         const auto start = std::chrono::steady_clock::now();
         FileLineSource source(path);
         const ScriptReadResult result = readScript(source, hooks);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         readSeconds = readSeconds == 0 ? seconds : std::min(readSeconds, seconds);
         statements = result.stored;
-        benchmark::DoNotOptimize(result.stored);
+        benchmark::DoNotOptimize(characters);
     }
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["statements"] = double(statements);

@@ -264,15 +264,17 @@ bool LineReader::fill()
     return true;
 }
 
-qsizetype LineReader::scanLine(QString& text, qsizetype at, qsizetype& scanned, bool& multiByte)
+inline qsizetype LineReader::scanLine(QString& text, qsizetype at, qsizetype& scanned, bool& multiByte)
 {
     const char* data = buffer_.data() + begin_;
     const qsizetype available = end_ - begin_;
-    if (multiByte) {
-        const char* end = findLineEnd(data + scanned, data + available);
+    const auto searchOnly = [&](qsizetype from) {
+        const char* end = findLineEnd(data + from, data + available);
         scanned = end ? end - data : available;
-        return end ? scanned : -1;
-    }
+        return end ? scanned : qsizetype(-1);
+    };
+    if (multiByte)
+        return searchOnly(scanned);
     qsizetype i = scanned;
     for (;;) {
         char16_t* out = reinterpret_cast<char16_t*>(text.data()) + at;
@@ -288,8 +290,7 @@ qsizetype LineReader::scanLine(QString& text, qsizetype at, qsizetype& scanned, 
             }
             if (c >= 0x80 && format_.encoding == TextEncoding::Utf8) {
                 multiByte = true;
-                scanned = i;
-                return scanLine(text, at, scanned, multiByte);
+                return searchOnly(i);
             }
             out[i] = codePage_[c];
             ++i;

@@ -19,18 +19,30 @@ bool isCommentLine(QStringView line)
     return line.size() >= 2 && line.at(0) == u'-' && line.at(1) == u'-';
 }
 
+// Where the line's text begins after blanks and control characters; its length when it has none.
+qsizetype firstText(QStringView line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && isControl(line[i]))
+        ++i;
+    return i;
+}
+
 bool isSeparatorLine(QStringView line)
 {
-    for (const QChar c : line) {
-        if (!isControl(c))
-            return c == u'/';
-    }
-    return false;
+    const qsizetype text = firstText(line);
+    return text < line.size() && line[text] == u'/';
 }
 
 bool startsWithWord(const QString& text, QLatin1StringView word)
 {
     return text.startsWith(word, Qt::CaseInsensitive);
+}
+
+// Every directive begins with "#": the cheap test that most blocks stop at.
+bool mayBeDirective(const QString& text)
+{
+    return !text.isEmpty() && text.front() == u'#';
 }
 
 // Puts each declared value in place of its placeholder ":NAME:" (found in any case). The text after a
@@ -108,20 +120,16 @@ public:
             const QStringView line = QStringView(block_).sliced(blockLength_, length);
             if (isCommentLine(line))
                 continue;
-            if (isSeparatorLine(line)) {
+            const qsizetype text = firstText(line);
+            if (text < line.size() && line[text] == u'/') {
                 anySeparator = true;
                 processBlock(blockStart);
                 clearBlock();
                 continue;
             }
-            if (textStart_ < 0) {
-                for (qsizetype i = 0; i < line.size(); ++i) {
-                    if (!isControl(line[i])) {
-                        textStart_ = blockLength_ + i;
-                        blockStart = lineNumber;
-                        break;
-                    }
-                }
+            if (textStart_ < 0 && text < line.size()) {
+                textStart_ = blockLength_ + text;
+                blockStart = lineNumber;
             }
             endLine(length);
         }
@@ -202,7 +210,7 @@ private:
     {
         const QString* text = &trimmedBlock();
 
-        const bool declaration = text->startsWith(u'#') && startsWithWord(*text, QLatin1StringView("#DECLARE"));
+        const bool declaration = mayBeDirective(*text) && startsWithWord(*text, QLatin1StringView("#DECLARE"));
         if (declaration) {
             storeFlag_ = false;
             result_.declarations.append(readDeclaration(*text));
@@ -213,7 +221,7 @@ private:
             text = &changed_;
         }
 
-        if (!declaration && text->startsWith(u'#') && startsWithWord(*text, QLatin1StringView("#IF"))) {
+        if (!declaration && mayBeDirective(*text) && startsWithWord(*text, QLatin1StringView("#IF"))) {
             changed_ = condition(*text, blockStart);
             text = &changed_;
         }

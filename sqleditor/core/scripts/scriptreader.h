@@ -84,8 +84,10 @@ struct ScriptReadResult {
 // dropped; what follows the last separator is not stored. A block is a declaration, a condition, or a
 // statement; "#ENABLE#", "#DISABLE#" and "#PL/SQL#" blocks are stored as they are and acted on when run.
 // Statements longer than five characters are stored with numbers from 1 without gaps. A value that holds
-// its own placeholder is put in once and not searched again; a condition count without a blank or line
-// break after it reaches to the end of the block.
+// its own placeholder is put in once and not searched again; a condition's count ends at the first blank or
+// control character (a tab too), and one without either after it reaches to the end of the block. Text on
+// the "#ENDIF" line belongs to the condition's statement unless it reads as a separator line ("/" first),
+// which no statement holds.
 ScriptReadResult readScript(ScriptLineSource& source, const ScriptReaderHooks& hooks);
 
 // Blanks and control characters removed at both ends (every character up to the blank counts).
