@@ -130,7 +130,7 @@ void BM_Split(benchmark::State& state)
 {
     const QString text = source().join(QLatin1Char('\n'));
     for (auto _ : state) {
-        const QList<CompileBlock> blocks = splitBlocks(editorLines(text));
+        const QList<CompileBlock> blocks = splitBlocks(QStringView(text));
         benchmark::DoNotOptimize(blocks.size());
     }
 }

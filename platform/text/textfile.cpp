@@ -8,31 +8,91 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
 namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
-bool hasNonAscii(const QByteArray& bytes)
+bool hasNonAscii(QByteArrayView bytes)
 {
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    // Eight bytes at a time.
+    for (; end - p >= 8; p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, sizeof word);
+        if (word & 0x8080808080808080ULL)
+            return true;
+    }
+    for (; p < end; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80)
             return true;
     return false;
 }
 
-bool validUtf8(QByteArrayView bytes)
+const char* find(const char* from, const char* end, char c)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(bytes);
-    return !decoder.hasError();
+    const void* found = std::memchr(from, c, static_cast<size_t>(end - from));
+    return found ? static_cast<const char*>(found) : end;
 }
 
-// Every character the bytes hold: a leading U+FEFF is text here, the byte-order mark is already off.
-QString utf8Text(QByteArrayView bytes)
+// Cuts bytes into lines at CR LF, LF or a lone CR and calls take(line) for each, the line end left off, until
+// take returns false. CR and LF are the same bytes in both encodings and never part of a UTF-8 sequence, so
+// the lines of the bytes are the lines of the text. Returns the first line end, or nothing when the bytes
+// have none.
+template <typename Take>
+std::optional<QString> forEachLine(QByteArrayView bytes, Take take)
 {
+    std::optional<QString> firstEnd;
+    const char* const end = bytes.data() + bytes.size();
+    const char* start = bytes.data();
+    const char* nextCr = find(start, end, '\r');
+    const char* nextLf = find(start, end, '\n');
+    while (start < end) {
+        if (nextCr < start)
+            nextCr = find(start, end, '\r');
+        if (nextLf < start)
+            nextLf = find(start, end, '\n');
+        const char* const stop = std::min(nextCr, nextLf);
+        if (!take(QByteArrayView(start, stop - start)) || stop == end)
+            break;
+        const bool crlf = *stop == '\r' && stop + 1 < end && stop[1] == '\n';
+        if (!firstEnd)
+            firstEnd = crlf ? QStringLiteral("\r\n") : QString(QLatin1Char(*stop));
+        start = stop + (crlf ? 2 : 1);
+    }
+    return firstEnd;
+}
+
+// The lines of bytes read as UTF-8 (one byte-order mark taken off), or nothing when the bytes are not UTF-8 by
+// the rule of TextFile::isUtf8.
+std::optional<TextList> utf8List(const QByteArray& bytes)
+{
+    TextList list;
+    list.format.encoding = TextEncoding::Utf8;
+    list.format.byteOrderMark = bytes.startsWith(kUtf8Bom);
+    if (!list.format.byteOrderMark && !hasNonAscii(bytes))
+        return std::nullopt;
+    const QByteArrayView body =
+        list.format.byteOrderMark ? QByteArrayView(bytes).sliced(kUtf8Bom.size()) : QByteArrayView(bytes);
+    // Each line is read on its own, so a U+FEFF starting a line is text, as anywhere but before the text.
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return decoder(bytes);
+    bool valid = true;
+    const std::optional<QString> lineEnd = forEachLine(body, [&](QByteArrayView line) {
+        QString text = decoder(line);
+        valid = !decoder.hasError();
+        list.lines.append(std::move(text));
+        return valid;
+    });
+    if (!valid)
+        return std::nullopt;
+    if (lineEnd)
+        list.format.lineEnd = *lineEnd;
+    return list;
 }
 
 QString fileError(const QString& path, const QString& action, const QString& reason)
@@ -72,43 +132,20 @@ namespace TextFile {
 
 bool isUtf8(const QByteArray& bytes)
 {
-    if (bytes.startsWith(kUtf8Bom))
-        return validUtf8(QByteArrayView(bytes).sliced(kUtf8Bom.size()));
-    return hasNonAscii(bytes) && validUtf8(bytes);
+    return utf8List(bytes).has_value();
 }
 
 TextList decode(const QByteArray& bytes)
 {
+    if (std::optional<TextList> list = utf8List(bytes))
+        return std::move(*list);
     TextList list;
-    QString text;
-    if (isUtf8(bytes)) {
-        list.format.encoding = TextEncoding::Utf8;
-        list.format.byteOrderMark = bytes.startsWith(kUtf8Bom);
-        const QByteArrayView body = list.format.byteOrderMark ? QByteArrayView(bytes).sliced(kUtf8Bom.size())
-                                                              : QByteArrayView(bytes);
-        text = utf8Text(body);
-    } else {
-        text = Windows1250::decode(bytes);
-    }
-
-    bool lineEndSeen = false;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\n' && c != u'\r')
-            continue;
-        list.lines.append(text.sliced(start, i - start));
-        const bool crlf = c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n';
-        if (!lineEndSeen) {
-            list.format.lineEnd = crlf ? QStringLiteral("\r\n") : QString(c);
-            lineEndSeen = true;
-        }
-        if (crlf)
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        list.lines.append(text.sliced(start));
+    const std::optional<QString> lineEnd = forEachLine(bytes, [&](QByteArrayView line) {
+        list.lines.append(Windows1250::decode(line));
+        return true;
+    });
+    if (lineEnd)
+        list.format.lineEnd = *lineEnd;
     return list;
 }
 

@@ -45,6 +45,34 @@ private:
     iconv_t cd_;
 };
 
+// The text of bytes through iconv.
+QString decodeThroughIconv(const QByteArray& bytes)
+{
+    QString result(bytes.size(), Qt::Uninitialized);
+    if (bytes.isEmpty())
+        return result;
+
+    Converter converter(utf16Name(), kCodePage);
+    char* in = const_cast<char*>(bytes.constData());
+    size_t inLeft = static_cast<size_t>(bytes.size());
+    char* out = reinterpret_cast<char*>(result.data());
+    size_t outLeft = static_cast<size_t>(result.size()) * sizeof(QChar);
+
+    while (inLeft > 0) {
+        if (converter.run(&in, &inLeft, &out, &outLeft) == 0)
+            break;
+        // An undefined byte: it stands for the control character of the same number.
+        const QChar c(static_cast<unsigned char>(*in));
+        *reinterpret_cast<QChar*>(out) = c;
+        out += sizeof(QChar);
+        outLeft -= sizeof(QChar);
+        ++in;
+        --inLeft;
+    }
+    result.truncate((out - reinterpret_cast<char*>(result.data())) / static_cast<qsizetype>(sizeof(QChar)));
+    return result;
+}
+
 } // namespace
 
 namespace Windows1250 {
@@ -88,30 +116,24 @@ QByteArray encode(const QString& text, bool* exact)
     return result;
 }
 
-QString decode(const QByteArray& bytes)
+QString decode(QByteArrayView bytes)
 {
+    // The code page maps each byte to one character on its own, so a table of the 256 answers decodes any
+    // text; it is filled once through iconv.
+    static const QString table = [] {
+        QByteArray all(256, Qt::Uninitialized);
+        for (int code = 0; code < 256; ++code)
+            all[code] = static_cast<char>(code);
+        const QString characters = decodeThroughIconv(all);
+        if (characters.size() != 256)
+            throw std::runtime_error("iconv does not decode Windows-1250 one character a byte");
+        return characters;
+    }();
     QString result(bytes.size(), Qt::Uninitialized);
-    if (bytes.isEmpty())
-        return result;
-
-    Converter converter(utf16Name(), kCodePage);
-    char* in = const_cast<char*>(bytes.constData());
-    size_t inLeft = static_cast<size_t>(bytes.size());
-    char* out = reinterpret_cast<char*>(result.data());
-    size_t outLeft = static_cast<size_t>(result.size()) * sizeof(QChar);
-
-    while (inLeft > 0) {
-        if (converter.run(&in, &inLeft, &out, &outLeft) == 0)
-            break;
-        // An undefined byte: it stands for the control character of the same number.
-        const QChar c(static_cast<unsigned char>(*in));
-        *reinterpret_cast<QChar*>(out) = c;
-        out += sizeof(QChar);
-        outLeft -= sizeof(QChar);
-        ++in;
-        --inLeft;
-    }
-    result.truncate((out - reinterpret_cast<char*>(result.data())) / static_cast<qsizetype>(sizeof(QChar)));
+    const QChar* characters = table.constData();
+    QChar* out = result.data();
+    for (const char byte : bytes)
+        *out++ = characters[static_cast<unsigned char>(byte)];
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // Conversion between 16-bit strings and the Windows-1250 ("ANSI") single-byte code page, through glibc iconv.
@@ -14,7 +15,7 @@ namespace Windows1250 {
 QByteArray encode(const QString& text, bool* exact = nullptr);
 
 // The text of bytes; never fails.
-QString decode(const QByteArray& bytes);
+QString decode(QByteArrayView bytes);
 
 // True when encode() carries every character of text.
 bool canEncode(const QString& text);

@@ -8,19 +8,63 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool endsBlock(const QString& line)
+bool endsBlock(QStringView line)
 {
-    return line.startsWith(QLatin1Char('/')) && !line.startsWith(QLatin1String("/*"));
+    return line.startsWith(u'/') && !line.startsWith(u"/*");
 }
 
-bool isBlank(const QString& line)
+bool isBlank(QStringView line)
 {
     return std::all_of(line.begin(), line.end(), [](QChar c) { return c.isSpace(); });
 }
 
-} // namespace
+bool isAscii(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
 
-QList<CompileBlock> splitBlocks(const QStringList& lines)
+// True when the line, upper-cased, holds word (upper-case ASCII). A line of plain ASCII is searched as it is;
+// any other is upper-cased first, since characters such as "ı" or "ß" become ASCII letters only then.
+bool upperHolds(QStringView line, QLatin1String word)
+{
+    if (!isAscii(line))
+        return line.toString().toUpper().contains(word);
+    const qsizetype length = word.size();
+    for (qsizetype at = 0; at + length <= line.size(); ++at) {
+        qsizetype matched = 0;
+        while (matched < length) {
+            const char16_t c = line.at(at + matched).unicode();
+            const char16_t upper = c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+            if (upper != char16_t(word.at(matched).unicode()))
+                break;
+            ++matched;
+        }
+        if (matched == length)
+            return true;
+    }
+    return false;
+}
+
+// Calls take(line) for each line of an editor text: split at LF, a CR before it dropped.
+template <typename Take>
+void forEachEditorLine(QStringView text, Take take)
+{
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        QStringView line = text.sliced(start, (end < 0 ? text.size() : end) - start);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        take(line);
+        if (end < 0)
+            return;
+        start = end + 1;
+    }
+}
+
+// Cuts lines into blocks; forEachLine(add) calls add(line) for each line in order.
+template <typename ForEachLine>
+QList<CompileBlock> cutBlocks(ForEachLine forEachLine)
 {
     QList<CompileBlock> blocks;
     CompileBlock block;
@@ -36,36 +80,62 @@ QList<CompileBlock> splitBlocks(const QStringList& lines)
         trigger = false;
         beginFound = false;
     };
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString& line = lines.at(i);
+    int i = 0;
+    forEachLine([&](QStringView line) {
+        const int index = i++;
         if (endsBlock(line)) {
-            finish(i + 1);
-            continue;
+            finish(index + 1);
+            return;
         }
         if (isBlank(line))
-            continue;
-        const QString upper = line.toUpper();
-        if (upper.contains(QLatin1String("TRIGGER")))
+            return;
+        if (upperHolds(line, QLatin1String("TRIGGER")))
             trigger = true;
-        if (trigger && !beginFound && upper.contains(QLatin1String("BEGIN"))) {
+        if (trigger && !beginFound && upperHolds(line, QLatin1String("BEGIN"))) {
             block.triggerOffset = int(block.editorLines.size());
             beginFound = true;
         }
         block.text += line;
         block.text += kCrLf;
-        block.editorLines.append(i);
-    }
-    finish(int(lines.size()));
+        block.editorLines.append(index);
+    });
+    finish(i);
     return blocks;
 }
 
-QStringList editorLines(const QString& text)
+} // namespace
+
+QList<CompileBlock> splitBlocks(const QStringList& lines)
 {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    return cutBlocks([&](const auto& add) {
+        for (const QString& line : lines)
+            add(QStringView(line));
+    });
+}
+
+QList<CompileBlock> splitBlocks(QStringView text)
+{
+    return cutBlocks([&](const auto& add) { forEachEditorLine(text, add); });
+}
+
+QStringList editorLines(QStringView text)
+{
+    QStringList lines;
+    forEachEditorLine(text, [&](QStringView line) { lines.append(line.toString()); });
     return lines;
+}
+
+QStringList firstEditorLines(QStringView text, int count)
+{
+    if (count <= 0)
+        return {};
+    qsizetype end = -1;
+    for (int line = 0; line < count; ++line) {
+        end = text.indexOf(u'\n', end + 1);
+        if (end < 0)
+            return editorLines(text);
+    }
+    return editorLines(text.left(end));
 }
 
 QString lastnik(const QStringList& lines, const QString& connUser)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // One block of a PL/SQL editor text as it is sent to the server.
 struct CompileBlock {
@@ -17,9 +18,13 @@ struct CompileBlock {
 // ends a block, unless it begins with "/*"; blank lines are not sent; a block without a non-blank line is
 // dropped. A block that holds "TRIGGER" gets the offset of its first BEGIN line.
 QList<CompileBlock> splitBlocks(const QStringList& lines);
+// The same blocks as splitBlocks(editorLines(text)), read from the text without making its lines.
+QList<CompileBlock> splitBlocks(QStringView text);
 
 // The editor's text as lines: split at LF, a CR before it dropped.
-QStringList editorLines(const QString& text);
+QStringList editorLines(QStringView text);
+// The first count lines of the editor's text (fewer when it has fewer).
+QStringList firstEditorLines(QStringView text, int count);
 
 // `lastnik`: the owner whose compile errors are read after a block. Taken from the first of the first two
 // lines that holds a ".": the word right before that "." (up to 100 characters), upper-cased, or as

@@ -5,6 +5,7 @@
 #include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
 #include "platform/text/pathname.h"
+#include "sqleditor/core/plsql/editortext.h"
 #include "sqleditor/core/plsql/editpltools.h"
 #include "sqleditor/core/plsql/errors.h"
 #include "sqleditor/core/plsql/filedialogs.h"
@@ -317,11 +318,6 @@ QStringList TfmEditPL::lines() const
     return editorLines(mePLSQL->text());
 }
 
-void TfmEditPL::setLines(const QStringList& lines)
-{
-    mePLSQL->setText(lines.join(QLatin1Char('\n')));
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // Compile
 
@@ -342,9 +338,9 @@ void TfmEditPL::spCompileClick()
     try {
         if (cbTranslate->isChecked())
             translateText();
-        const QStringList text = lines();
-        blocks_ = splitBlocks(text);
-        const QString owner = lastnik(text, fmMain.connUser);
+        const QString text = mePLSQL->text();
+        blocks_ = splitBlocks(QStringView(text));
+        const QString owner = lastnik(firstEditorLines(text, 2), fmMain.connUser);
         for (const CompileBlock& block : blocks_) {
             try {
                 compileBlock(block, owner);
@@ -492,7 +488,7 @@ bool TfmEditPL::naloziFile(const QString& fileName)
     CurrentFile = fileName;
     fileFormat_ = list.format;
     mePLSQL->setUpdatesEnabled(false);
-    setLines(list.lines);
+    setEditorLines(*mePLSQL, list.lines);
     mePLSQL->setUpdatesEnabled(true);
     currCont = list.lines;
     mePLSQL->setModified(false);

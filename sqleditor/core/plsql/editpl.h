@@ -142,7 +142,6 @@ private:
     void buildWindow();
     void FormCreate();
     QStringList lines() const;
-    void setLines(const QStringList& lines);
     void translateText();
     // Sends one block; false when the server rejected it.
     void compileBlock(const CompileBlock& block, const QString& owner);

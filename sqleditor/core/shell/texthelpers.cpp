@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QStringMatcher>
 
+#include <algorithm>
+
 namespace {
 
 bool isWordBoundary(QChar c)
@@ -20,6 +22,16 @@ bool isWhite(QChar c)
 bool isDelimiter(QChar c)
 {
     return isWhite(c) || c == QLatin1Char(',');
+}
+
+// A character that may belong to "END", a name after it or the blanks around them, as the block-end
+// expression of f_venPodpicje reads them. Every character outside ASCII counts: letters and blanks of other
+// scripts are among them.
+bool mayCloseBlock(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= 0x80 || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+           u == u'_' || u == u'$' || u == u'#' || u == u'"' || u == u' ' || (u >= u'\t' && u <= u'\r');
 }
 
 bool isIdentifierChar(QChar c)
@@ -190,7 +202,12 @@ QString f_venPodpicje(const QString& text)
     static const QRegularExpression blockEnd(QStringLiteral("(^|[^\\w$#])END(\\s+[\\w$#\"]+)?\\s*$"),
                                              QRegularExpression::CaseInsensitiveOption |
                                                  QRegularExpression::UseUnicodePropertiesOption);
-    if (blockEnd.match(text.left(last)).hasMatch())
+    // A match lies in the run of such characters before the semicolon, after the one character before the
+    // run: the search starts there instead of at the top of a long block.
+    qsizetype from = last;
+    while (from > 0 && mayCloseBlock(text.at(from - 1)))
+        --from;
+    if (blockEnd.match(QStringView(text).left(last), std::max<qsizetype>(0, from - 1)).hasMatch())
         return text;
     return text.left(last) + text.mid(last + 1);
 }

@@ -47,6 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"three_marks", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[A]\n",
                    {QStringLiteral("\uFEFF\uFEFF[A]")}, {u8, true, kLf}},
         DecodeCase{"invalid_utf8_after_valid", "\xC4\x8D\xE8\n", {QStringLiteral("ÄŤč")}, {cp, false, kLf}},
+        DecodeCase{"invalid_utf8_in_a_later_line", "\xC4\x8D\r\nx\r\n\xE8\r\n",
+                   {QStringLiteral("ÄŤ"), "x", QStringLiteral("č")}, {cp, false, kCrLf}},
+        DecodeCase{"sequence_cut_by_a_line_end", "\xC4\n\x8D\n", {QStringLiteral("Ä"), QStringLiteral("Ť")}, {cp, false, kLf}},
+        DecodeCase{"mark_starting_a_later_line_is_text", "\xC4\x8D\n\xEF\xBB\xBFx\n",
+                   {QStringLiteral("č"), QStringLiteral("\uFEFFx")}, {u8, false, kLf}},
         DecodeCase{"nul_inside", QByteArray("a\0b\n", 4), {QString::fromUtf16(u"a\0b", 3)}, {cp, false, kLf}}),
     [](const auto& info) { return std::string(info.param.name); });
 

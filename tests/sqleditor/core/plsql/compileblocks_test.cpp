@@ -41,12 +41,40 @@ TEST(SplitBlocks, TriggerOffsetIsTheNonBlankLinesBeforeBegin)
         {{"create trigger t before insert on x begin null; end;"}, 0},
         {{"create package body pck_a is", "-- fires the trigger", "procedure p is", "begin", "null;", "end;"}, 3},
         {{"create procedure p is", "begin", "null;", "end;"}, 0},
+        // Upper-cased, a dotless i is an I.
+        {{"create tr\u0131gger t", "before insert on x", "beg\u0131n", "null;", "end;"}, 2},
     };
     for (const auto& c : cases) {
         const QList<CompileBlock> blocks = splitBlocks(c.lines);
         ASSERT_EQ(blocks.size(), 1);
         EXPECT_EQ(blocks[0].triggerOffset, c.offset) << c.lines.join("|").toStdString();
     }
+}
+
+TEST(SplitBlocks, TheEditorTextGivesTheBlocksOfItsLines)
+{
+    const char* const texts[] = {
+        "",
+        "select 1 from dual;\n",
+        "create trigger t\r\nbefore insert on x\r\n\r\nbegin\r\n  null;\r\nend;\r\n/\r\nselect 2 from dual;\r",
+        "/\n/* x */\n\n  \nbegin null; end;\n/",
+        "a;\r\r\nb;",
+    };
+    for (const char* text : texts) {
+        const QString editorText = QString::fromUtf8(text);
+        const QList<CompileBlock> fromText = splitBlocks(QStringView(editorText));
+        const QList<CompileBlock> fromLines = splitBlocks(editorLines(editorText));
+        ASSERT_EQ(fromText.size(), fromLines.size()) << text;
+        for (qsizetype i = 0; i < fromText.size(); ++i) {
+            EXPECT_EQ(fromText[i].text, fromLines[i].text) << text;
+            EXPECT_EQ(fromText[i].editorLines, fromLines[i].editorLines) << text;
+            EXPECT_EQ(fromText[i].base, fromLines[i].base) << text;
+            EXPECT_EQ(fromText[i].triggerOffset, fromLines[i].triggerOffset) << text;
+        }
+    }
+    EXPECT_EQ(editorLines(u"a\r\nb\r\r\n"), (QStringList{"a", "b\r", ""}));
+    EXPECT_EQ(firstEditorLines(u"a\nb\nc", 2), (QStringList{"a", "b"}));
+    EXPECT_EQ(firstEditorLines(u"a", 2), QStringList{"a"});
 }
 
 TEST(Lastnik, TakesTheWordBeforeTheFirstDotOfTheFirstTwoLines)

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -268,6 +269,36 @@ TEST_F(EditPLTest, LoadKeepsTheEncodingAndTheHistoryOffersTheFileAgain)
     window->lbHistFileDblClick(0);
     EXPECT_FALSE(window->lbHistFile->isVisible());
     EXPECT_TRUE(window->mePLSQL->text().endsWith(QString::fromUtf8("-- ž")));
+}
+
+TEST_F(EditPLTest, ALoadedTextCannotBeUndoneAwayAndLaterEditsAreHeard)
+{
+    window->mePLSQL->setText("old text");
+    window->mePLSQL->insert("typed ");
+    const QString path = fixture.folder.filePath("big.sql");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("-- \xc4\x8drka \xf0\x9f\x98\x80\r\nbegin null; end;\r\n\r\n/\r\n");  // UTF-8
+    }
+    QSignalSpy changed(window->mePLSQL, &QsciScintilla::textChanged);
+    ASSERT_TRUE(window->naloziFile(path));
+    const QString loaded = QString::fromUtf8("-- \xc4\x8drka \xf0\x9f\x98\x80\nbegin null; end;\n\n/");
+    EXPECT_EQ(window->mePLSQL->text(), loaded);
+    EXPECT_EQ(window->mePLSQL->lines(), 4);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(window->mePLSQL->isUndoAvailable());
+    window->mePLSQL->undo();
+    EXPECT_EQ(window->mePLSQL->text(), loaded);
+
+    // Editing afterwards is heard and undone back to the loaded text.
+    window->mePLSQL->setCursorPosition(1, 0);
+    window->mePLSQL->insert("x");
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_TRUE(window->textChanged());
+    window->mePLSQL->undo();
+    EXPECT_EQ(window->mePLSQL->text(), loaded);
+    EXPECT_FALSE(window->textChanged());
 }
 
 TEST_F(EditPLTest, AMissingOrBinaryFileLeavesTheTextAsItWas)

@@ -88,6 +88,13 @@ TEST(FVenPodpicje, RemovesTheSemicolonOfAPlainStatementOnly)
         {"select 1 from dual", "select 1 from dual"},
         {"select 1 from dual;x", "select 1 from dual;x"},
         {"", ""},
+        {"END;", "END;"},
+        {"x := a.end;", "x := a.end;"},
+        {"x := y||trend;\r\n", "x := y||trend\r\n"},
+        {"x := 1; end \"P_1\"$ ;", "x := 1; end \"P_1\"$ ;"},
+        {"x := 1; end p.q;", "x := 1; end p.q"},
+        {"x := 1; end\u00a0p\u010d;", "x := 1; end\u00a0p\u010d;"},
+        {"x := \u010dend;", "x := \u010dend"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(f_venPodpicje(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
