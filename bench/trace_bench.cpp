@@ -49,7 +49,7 @@ void BM_LoadFormatterOutput(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = bigOutput(dir);
     qint64 longestGapMs = 0;
-    qint64 longestSliceMs = 0;
+    qint64 longestHoldMs = 0;
     qint64 endMs = 0;
     for (auto _ : state) {
         QsciScintilla viewer;
@@ -75,7 +75,7 @@ void BM_LoadFormatterOutput(benchmark::State& state)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         heartbeat.stop();
         longestGapMs = std::max(longestGapMs, gap);
-        longestSliceMs = std::max(longestSliceMs, loader.longestSliceMs());
+        longestHoldMs = std::max(longestHoldMs, loader.longestHoldMs());
         // Then Ctrl+End: the last line painted.
         state.PauseTiming();
         QElapsedTimer end;
@@ -90,7 +90,7 @@ void BM_LoadFormatterOutput(benchmark::State& state)
     }
     state.counters["MB"] = double(kOutputBytes) / (1 << 20);
     state.counters["longest_gap_ms"] = double(longestGapMs);
-    state.counters["longest_slice_ms"] = double(longestSliceMs);
+    state.counters["longest_hold_ms"] = double(longestHoldMs);
     state.counters["to_last_line_painted_ms"] = double(endMs);
 }
 BENCHMARK(BM_LoadFormatterOutput)->Iterations(3)->Unit(benchmark::kMillisecond);

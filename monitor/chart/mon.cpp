@@ -485,6 +485,9 @@ void TfmMon::btStartClick()
     }
     samples.clear();
     p_stevecGraf = 1;
+    // The chart's points were those of the samples just let go: the new run is drawn from its first sample.
+    if (p_grafActive)
+        tcMon->clearPoints();
     tiSessInfo->setInterval(*interval * 500);
     sgShow->setRowCount(int(shown.size()));
     for (int row = 0; row < shown.size(); ++row)

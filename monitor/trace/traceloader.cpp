@@ -4,9 +4,58 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include <QTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThreadPool>
 
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <mutex>
+
+// The editor component's document loader, as its interface documents it: SCI_CREATELOADER gives one, text
+// goes in with AddData from any one thread, and ConvertToDocument turns it into a document for
+// SCI_SETDOCPOINTER (holding one reference, which the caller gives back with SCI_RELEASEDOCUMENT); Release
+// drops a loader that never became a document. Declared outside an anonymous namespace: the objects come
+// from the component's library, so the compiler must not assume it sees every class that implements it.
+class DocumentLoader {
+public:
+    virtual int Release() = 0;
+    virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
+    virtual void* ConvertToDocument() = 0;
+
+protected:
+    ~DocumentLoader() = default;
+};
+
+namespace {
+
+// Decoded text of a slice: UTF-8 as it is, anything else read as Windows-1250.
+QByteArray utf8Of(const QByteArray& bytes)
+{
+    return isValidUtf8(bytes) ? bytes : Windows1250::decode(bytes).toUtf8();
+}
+
+} // namespace
+
+// A load shared by the window and the reading thread. `owner` is cleared when the window stops the load or
+// goes; the thread hands the finished document over only while it is set, under the lock, so the window
+// never goes while the hand-over is being posted. A loader nobody took is released with the job.
+struct TraceLoader::Job {
+    ~Job()
+    {
+        if (loader)
+            loader->Release();
+    }
+
+    QString path;
+    std::mutex mutex;
+    TraceLoader* owner = nullptr;
+    DocumentLoader* loader = nullptr;
+    std::atomic<bool> cancelled = false;
+    QString failure;
+};
 
 bool isValidUtf8(const QByteArray& bytes)
 {
@@ -57,45 +106,143 @@ bool isValidUtf8(const QByteArray& bytes)
 
 TraceLoader::TraceLoader(QsciScintilla* viewer, QObject* parent) : QObject(parent), viewer_(viewer)
 {
-    viewer_->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
-    // Nothing edits the viewer, so nothing needs to hear of its changes; reporting each insertion costs far
-    // more than the insertion itself.
+    // Nothing edits the viewer, so nothing needs to hear of its changes.
     viewer_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0L);
+    viewer_->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
 }
 
-TraceLoader::~TraceLoader() = default;
+TraceLoader::~TraceLoader()
+{
+    stop();
+}
 
 bool TraceLoader::start(const QString& path)
 {
+    QElapsedTimer held;
+    held.start();
     stop();
     clearViewer();
     error_.clear();
-    longestSliceMs_ = 0;
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::ReadOnly)) {
-        error_ = QStringLiteral("The file %1 cannot be read: %2").arg(path, file_.errorString());
+    longestHoldMs_ = 0;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            error_ = QStringLiteral("The file %1 cannot be read: %2").arg(path, file.errorString());
+            return false;
+        }
+    }
+    if (!viewer_)
+        return false;
+    // A small first allocation: the document grows on the reading thread, so the window never waits for
+    // room to be made for the whole file.
+    auto* loader = reinterpret_cast<DocumentLoader*>(viewer_->SendScintilla(
+        QsciScintillaBase::SCI_CREATELOADER, static_cast<unsigned long>(kSliceBytes),
+        static_cast<long>(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE)));
+    if (!loader) {
+        error_ = QStringLiteral("There is not enough memory to load the file %1.").arg(path);
         return false;
     }
-    // Room for the whole file at once: growing the viewer's buffer step by step copies all it holds each
-    // time, which would hold the window for seconds near the end of a large file. A converted character takes
-    // up to three bytes; most traces are plain ASCII.
-    if (viewer_)
-        viewer_->SendScintilla(QsciScintillaBase::SCI_ALLOCATE,
-                               static_cast<unsigned long>(file_.size() + file_.size() / 4 + (1 << 20)));
-    const int generation = ++generation_;
-    QTimer::singleShot(0, this, [this, generation] {
-        if (generation == generation_)
-            loadSlice();
-    });
+    auto job = std::make_shared<Job>();
+    job->path = path;
+    job->owner = this;
+    job->loader = loader;
+    job_ = job;
+    QThreadPool::globalInstance()->start([job] { read(job); });
+    longestHoldMs_ = held.elapsed();
     return true;
+}
+
+void TraceLoader::read(const std::shared_ptr<Job>& job)
+{
+    QFile file(job->path);
+    QString failure;
+    if (!file.open(QIODevice::ReadOnly))
+        failure = QStringLiteral("The file %1 cannot be read: %2").arg(job->path, file.errorString());
+    // Text goes into the document in pieces as large as what it holds already, so the document makes room
+    // a few times only and copies about the size of the file while growing, not several times over.
+    QByteArray pending;
+    qint64 inDocument = 0;
+    auto flush = [&] {
+        if (pending.isEmpty())
+            return;
+        if (job->loader->AddData(pending.constData(), pending.size()) != QsciScintillaBase::SC_STATUS_OK)
+            failure = QStringLiteral("There is not enough memory to load the file %1.").arg(job->path);
+        inDocument += pending.size();
+        pending = QByteArray();
+        pending.reserve(inDocument + kSliceBytes);
+    };
+    QByteArray carry;
+    while (failure.isEmpty() && !job->cancelled) {
+        const QByteArray bytes = file.read(kSliceBytes);
+        if (bytes.isEmpty() && file.error() != QFileDevice::NoError) {
+            failure = QStringLiteral("The file %1 cannot be read: %2").arg(job->path, file.errorString());
+            break;
+        }
+        const bool atEnd = bytes.isEmpty();
+        QByteArray text = carry + bytes;
+        carry.clear();
+        if (!atEnd) {
+            // The part after the last line end waits for the next slice, so no character is cut in two.
+            const qsizetype lastLineEnd = text.lastIndexOf('\n');
+            if (lastLineEnd >= 0 && lastLineEnd + 1 < text.size()) {
+                carry = text.mid(lastLineEnd + 1);
+                text.truncate(lastLineEnd + 1);
+            }
+        }
+        pending += utf8Of(text);
+        if (atEnd || pending.size() >= std::max(inDocument, kSliceBytes))
+            flush();
+        if (atEnd)
+            break;
+    }
+    const std::lock_guard<std::mutex> lock(job->mutex);
+    if (!job->owner)
+        return;
+    job->failure = failure;
+    TraceLoader* owner = job->owner;
+    QMetaObject::invokeMethod(owner, [owner, job] { owner->complete(job); }, Qt::QueuedConnection);
+}
+
+void TraceLoader::complete(const std::shared_ptr<Job>& job)
+{
+    if (job != job_)
+        return;
+    QElapsedTimer held;
+    held.start();
+    job_.reset();
+    QString failure;
+    void* document = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(job->mutex);
+        job->owner = nullptr;
+        failure = job->failure;
+        if (failure.isEmpty()) {
+            document = job->loader->ConvertToDocument();
+            job->loader = nullptr;
+        }
+    }
+    if (!failure.isEmpty()) {
+        emit failed(failure);
+        return;
+    }
+    if (viewer_) {
+        attach(document);
+        viewer_->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document);
+    }
+    longestHoldMs_ = qMax(longestHoldMs_, held.elapsed());
+    emit finished();
 }
 
 void TraceLoader::stop()
 {
-    ++generation_;
-    if (file_.isOpen())
-        file_.close();
-    carry_.clear();
+    if (!job_)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(job_->mutex);
+        job_->owner = nullptr;
+    }
+    job_->cancelled = true;
+    job_.reset();
 }
 
 void TraceLoader::show(const QByteArray& text)
@@ -105,60 +252,33 @@ void TraceLoader::show(const QByteArray& text)
     append(text);
 }
 
+void TraceLoader::attach(void* document)
+{
+    const long readOnly = viewer_->SendScintilla(QsciScintillaBase::SCI_GETREADONLY);
+    const long codePage = viewer_->SendScintilla(QsciScintillaBase::SCI_GETCODEPAGE);
+    const long lineEnds = viewer_->SendScintilla(QsciScintillaBase::SCI_GETEOLMODE);
+    viewer_->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
+    viewer_->SendScintilla(QsciScintillaBase::SCI_SETCODEPAGE, codePage);
+    viewer_->SendScintilla(QsciScintillaBase::SCI_SETEOLMODE, lineEnds);
+    viewer_->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
+    viewer_->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, readOnly);
+}
+
 void TraceLoader::clearViewer()
 {
-    if (!viewer_)
-        return;
-    viewer_->setReadOnly(false);
-    viewer_->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
-    viewer_->setReadOnly(true);
+    // A new empty document rather than deleting the text: the old one's memory goes back at once.
+    if (viewer_)
+        attach(nullptr);
 }
 
 void TraceLoader::append(const QByteArray& bytes)
 {
     if (!viewer_ || bytes.isEmpty())
         return;
-    const QByteArray utf8 = isValidUtf8(bytes) ? bytes : Windows1250::decode(bytes).toUtf8();
-    viewer_->setReadOnly(false);
+    const QByteArray utf8 = utf8Of(bytes);
+    const long readOnly = viewer_->SendScintilla(QsciScintillaBase::SCI_GETREADONLY);
+    viewer_->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 0L);
     viewer_->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()),
                            utf8.constData());
-    viewer_->setReadOnly(true);
-}
-
-void TraceLoader::loadSlice()
-{
-    if (!file_.isOpen())
-        return;
-    QElapsedTimer slice;
-    slice.start();
-    QByteArray bytes = file_.read(kSliceBytes);
-    const bool atEnd = bytes.isEmpty();
-    if (atEnd && file_.error() != QFileDevice::NoError) {
-        const QString message = QStringLiteral("The file %1 cannot be read: %2").arg(file_.fileName(), file_.errorString());
-        stop();
-        emit failed(message);
-        return;
-    }
-    QByteArray text = carry_ + bytes;
-    carry_.clear();
-    if (!atEnd) {
-        // The part after the last line end waits for the next slice, so no character is cut in two.
-        const qsizetype lastLineEnd = text.lastIndexOf('\n');
-        if (lastLineEnd >= 0 && lastLineEnd + 1 < text.size()) {
-            carry_ = text.mid(lastLineEnd + 1);
-            text.truncate(lastLineEnd + 1);
-        }
-    }
-    append(text);
-    longestSliceMs_ = qMax(longestSliceMs_, slice.elapsed());
-    if (atEnd) {
-        file_.close();
-        emit finished();
-        return;
-    }
-    const int generation = generation_;
-    QTimer::singleShot(0, this, [this, generation] {
-        if (generation == generation_)
-            loadSlice();
-    });
+    viewer_->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, readOnly);
 }

@@ -115,6 +115,16 @@ void PagedLineChart::clearSeries()
     redraw();
 }
 
+void PagedLineChart::clearPoints()
+{
+    for (Data& data : series_) {
+        data.points.clear();
+        data.labels.clear();
+    }
+    page_ = 1;
+    redraw();
+}
+
 void PagedLineChart::setSeries(int index, const QString& title, bool active)
 {
     Data& data = series_.at(std::size_t(index));

@@ -34,6 +34,8 @@ public:
     int seriesCount() const { return int(series_.size()); }
     // Empties and deactivates every series.
     void clearSeries();
+    // Empties every series, keeping its title and active flag, and shows page 1.
+    void clearPoints();
     void setSeries(int index, const QString& title, bool active);
     QString seriesTitle(int index) const;
     bool seriesActive(int index) const;

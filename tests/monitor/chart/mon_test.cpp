@@ -360,6 +360,29 @@ TEST_F(Sampling, TheThousandthSampleStopsAndPagesFollowTheNewest)
     EXPECT_FALSE(w->p_grafActive);
 }
 
+TEST_F(Sampling, StartingAgainAfterPaintDrawsTheNewRunFromItsFirstSample)
+{
+    TfmMon* w = open();
+    mark(w->sgParams, 1);
+    w->btStart->click();
+    mark(w->sgShow, 0);
+    w->btPaint->click();
+    for (int i = 0; i < 4; ++i)
+        w->tiSessInfoTimer();
+    ASSERT_EQ(w->tcMon->pointCount(0), 5);
+    w->btStop->click();
+    w->btStart->click();
+    // Only the new run's sample is on the chart, at sample 1, with the series as painted.
+    ASSERT_EQ(w->tcMon->pointCount(0), 1);
+    EXPECT_EQ(w->tcMon->point(0, 0), QPointF(1, double(999999 * 1000LL + 2 * 6 + 5000000000LL)));
+    EXPECT_EQ(w->tcMon->seriesTitle(0), "opened cursors current");
+    EXPECT_TRUE(w->tcMon->seriesActive(0));
+    w->tiSessInfoTimer();
+    EXPECT_EQ(w->tcMon->pointCount(0), 2);
+    EXPECT_EQ(w->tcMon->axisMinimumX(), 1);
+    EXPECT_EQ(w->laCurrPage->text(), "1");
+}
+
 TEST_F(Sampling, PrintingAsksAndPrintsOnceInTenSeconds)
 {
     TfmMon* w = open();

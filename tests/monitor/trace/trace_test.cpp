@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -325,7 +326,6 @@ TEST_F(TraceWindow, ClosingStopsALoadAndFreesTheWindow)
             w = trace;
     ASSERT_NE(w, nullptr);
     w->FormActivate();
-    QCoreApplication::processEvents();
     EXPECT_TRUE(w->loader().running());
     QPointer<TfmTrace> alive(w);
     w->close();
@@ -353,6 +353,38 @@ TEST(TraceLoaderTest, SlicesKeepEveryLineAndReadWindows1250)
     EXPECT_EQ(viewer.text(), Windows1250::decode(bytes));
     EXPECT_FALSE(loader.start(dir.filePath("missing.trc")));
     EXPECT_TRUE(loader.error().contains("missing.trc"));
+    EXPECT_TRUE(viewer.text().isEmpty());
+}
+
+TEST(TraceLoaderTest, AStoppedOrReplacedLoadLeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    QByteArray big;
+    while (big.size() < (8 << 20))
+        big += "PARSING IN CURSOR #1 len=42 dep=0 uid=5 oct=3 lid=5 tim=1 hv=2 ad='3'\n";
+    writeFile(dir.filePath("big.trc"), big);
+    writeFile(dir.filePath("small.trc"), "small\n");
+    QsciScintilla viewer;
+    viewer.setReadOnly(true);
+    TraceLoader loader(&viewer);
+    int finished = 0;
+    QObject::connect(&loader, &TraceLoader::finished, [&finished] { ++finished; });
+    ASSERT_TRUE(loader.start(dir.filePath("big.trc")));
+    ASSERT_TRUE(loader.start(dir.filePath("small.trc")));
+    while (finished == 0)
+        QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(viewer.text(), "small\n");
+    EXPECT_TRUE(viewer.isReadOnly());
+
+    ASSERT_TRUE(loader.start(dir.filePath("big.trc")));
+    loader.stop();
+    EXPECT_FALSE(loader.running());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished, 1);
     EXPECT_TRUE(viewer.text().isEmpty());
 }
 
