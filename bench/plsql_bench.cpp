@@ -1,4 +1,4 @@
-// The PL/SQL editor on a large script: a generated package source of 20 MB (200,000 lines in 2,000 blocks,
+// The PL/SQL editor on a large script: a generated package source of 17.6 MB (200,000 lines in 2,000 blocks,
 // every tenth block a trigger) loaded from its file into the editor, cut into blocks, compiled on the scripted
 // server, and the compile errors stepped through. The error query answers 1,000 rows for a block; the editor
 // keeps the first 100.
@@ -126,6 +126,7 @@ void BM_LoadFile(benchmark::State& state)
 }
 BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The editor's text cut into blocks, as the compile does.
 void BM_Split(benchmark::State& state)
 {
     const QString text = source().join(QLatin1Char('\n'));

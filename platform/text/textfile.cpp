@@ -43,6 +43,13 @@ const char* find(const char* from, const char* end, char c)
 // take returns false. CR and LF are the same bytes in both encodings and never part of a UTF-8 sequence, so
 // the lines of the bytes are the lines of the text. Returns the first line end, or nothing when the bytes
 // have none.
+// Room for the lines of bytes: their LF line ends, or their CR ones when there is no LF, and a last line.
+qsizetype lineRoom(QByteArrayView bytes)
+{
+    const qsizetype lineFeeds = std::count(bytes.begin(), bytes.end(), '\n');
+    return 1 + (lineFeeds > 0 ? lineFeeds : std::count(bytes.begin(), bytes.end(), '\r'));
+}
+
 template <typename Take>
 std::optional<QString> forEachLine(QByteArrayView bytes, Take take)
 {
@@ -82,6 +89,7 @@ std::optional<TextList> utf8List(const QByteArray& bytes)
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     bool valid = true;
+    list.lines.reserve(lineRoom(body));
     const std::optional<QString> lineEnd = forEachLine(body, [&](QByteArrayView line) {
         QString text = decoder(line);
         valid = !decoder.hasError();
@@ -140,6 +148,7 @@ TextList decode(const QByteArray& bytes)
     if (std::optional<TextList> list = utf8List(bytes))
         return std::move(*list);
     TextList list;
+    list.lines.reserve(lineRoom(bytes));
     const std::optional<QString> lineEnd = forEachLine(bytes, [&](QByteArrayView line) {
         list.lines.append(Windows1250::decode(line));
         return true;
