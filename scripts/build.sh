@@ -4,6 +4,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Compiler cache keys relative to the checkout, so another clone of the same sources reuses them.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+# Debug information names the build folder; left out of the cache key, so another clone still reuses it.
+export CCACHE_NOHASHDIR=1
 build="${BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/install-deps.sh"

@@ -9,6 +9,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Compiler cache keys relative to the checkout, so another clone of the same sources reuses them.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+# Debug information names the build folder; left out of the cache key, so another clone still reuses it.
+export CCACHE_NOHASHDIR=1
 kinds=("$@")
 if [ ${#kinds[@]} -eq 0 ]; then
   kinds=(asan tsan)
@@ -29,7 +31,9 @@ run_asan() {
   local build="${ASAN_BUILD_DIR:-$root/build-asan}"
   configure "$build" "address,undefined"
   cmake --build "$build" --parallel "$(nproc)"
-  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1" \
+  # Full stacks for every allocation (Qt is built without frame pointers): a leak is matched against the
+  # suppressions by every function that led to it.
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:fast_unwind_on_malloc=0" \
   LSAN_OPTIONS="suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 900

@@ -4,6 +4,7 @@
 #include "tests/fixtures/recordingprompts.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -16,7 +17,7 @@
 TEST(Prompts, WithoutADisplayRecordBoxesAndAnswerNo)
 {
     bool boxShown = false;
-    onNextModal([&boxShown](QWidget* box) {
+    const QPointer<QTimer> watcher = onNextModal([&boxShown](QWidget* box) {
         boxShown = true;
         box->close();
     });
@@ -35,4 +36,5 @@ TEST(Prompts, WithoutADisplayRecordBoxesAndAnswerNo)
     EXPECT_FALSE(boxShown);
     EXPECT_EQ(NoDisplay::recorded(), (QStringList{"stored", "ORA-00942: table or view does not exist",
                                                   "DELETE (PERMANENT)?", "Save changes?", "disk full"}));
+    delete watcher.data();
 }

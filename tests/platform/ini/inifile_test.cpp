@@ -307,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadInputCase{"garbage_lines", "[S\n]]\n=no key\njust words\n[S]\na=1\n[]\nb=2\n\xFF\xFE\n[T]\nc=3\n"},
         BadInputCase{"section_twice", "[S]\na=1\n[T]\nb=2\n[S]\na=3\nc=4\n"},
-        BadInputCase{"nul_and_binary", QByteArray("[S]\na=x\0y\n\x01\x02\x80\x81\n[B]\nz=\0\n", 26)},
+        BadInputCase{"nul_and_binary", QByteArray("[S]\na=x\0y\n\x01\x02\x80\x81\n[B]\nz=\0\n", 23)},
         BadInputCase{"mixed_line_ends", "[S]\r\na=1\nb=2\r\r\n[T]\nc=3\r\n"},
         BadInputCase{"two_byte_order_marks", "\xEF\xBB\xBF\xEF\xBB\xBF[A]\na=1\n[S]\nb=2\n"},
         BadInputCase{"three_byte_order_marks", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[A]\na=1\n[S]\nb=2\n"},
