@@ -67,7 +67,14 @@ void setEditorLines(QsciScintilla& editor, const QStringList& lines)
     editor.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
     // Room for the whole text at once: growing step by step would copy what is already in each time.
     editor.SendScintilla(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(utf8Size(lines) + 1));
-    appendLines(editor, lines);
+    if (quiet) {
+        appendLines(editor, lines);
+    } else {
+        // For an assistive tool the editor converts all the text before each insertion: one insertion then.
+        const QByteArray text = lines.join(QLatin1Char('\n')).toUtf8();
+        editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()),
+                             text.constData());
+    }
     editor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, collectUndo);
     editor.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     if (quiet)
