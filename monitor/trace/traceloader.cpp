@@ -158,39 +158,48 @@ void TraceLoader::read(const std::shared_ptr<Job>& job)
     QString failure;
     if (!file.open(QIODevice::ReadOnly))
         failure = QStringLiteral("The file %1 cannot be read: %2").arg(job->path, file.errorString());
-    // Text goes into the document in pieces as large as what it holds already, so the document makes room
-    // a few times only and copies about the size of the file while growing, not several times over.
+    // The file is read straight into `pending`, whose first `ready` bytes are whole lines in UTF-8; the part
+    // after the last line end waits for the next slice, so no character is cut in two. The lines go into the
+    // document in pieces as large as what it holds already, so the document makes room a few times only and
+    // copies about the size of the file while growing, not several times over.
     QByteArray pending;
+    qsizetype ready = 0;
     qint64 inDocument = 0;
     auto flush = [&] {
-        if (pending.isEmpty())
+        if (ready == 0)
             return;
-        if (job->loader->AddData(pending.constData(), pending.size()) != QsciScintillaBase::SC_STATUS_OK)
+        if (job->loader->AddData(pending.constData(), ready) != QsciScintillaBase::SC_STATUS_OK)
             failure = QStringLiteral("There is not enough memory to load the file %1.").arg(job->path);
-        inDocument += pending.size();
-        pending = QByteArray();
-        pending.reserve(inDocument + kSliceBytes);
+        inDocument += ready;
+        QByteArray next;
+        next.reserve(inDocument + 2 * kSliceBytes);
+        next.append(pending.constData() + ready, pending.size() - ready);
+        pending = std::move(next);
+        ready = 0;
     };
-    QByteArray carry;
     while (failure.isEmpty() && !job->cancelled) {
-        const QByteArray bytes = file.read(kSliceBytes);
-        if (bytes.isEmpty() && file.error() != QFileDevice::NoError) {
+        const qsizetype start = pending.size();
+        pending.resize(start + kSliceBytes);
+        const qint64 got = file.read(pending.data() + start, kSliceBytes);
+        if (got < 0) {
             failure = QStringLiteral("The file %1 cannot be read: %2").arg(job->path, file.errorString());
             break;
         }
-        const bool atEnd = bytes.isEmpty();
-        QByteArray text = carry + bytes;
-        carry.clear();
-        if (!atEnd) {
-            // The part after the last line end waits for the next slice, so no character is cut in two.
-            const qsizetype lastLineEnd = text.lastIndexOf('\n');
-            if (lastLineEnd >= 0 && lastLineEnd + 1 < text.size()) {
-                carry = text.mid(lastLineEnd + 1);
-                text.truncate(lastLineEnd + 1);
+        pending.resize(start + got);
+        const bool atEnd = got == 0;
+        qsizetype end = pending.size();
+        if (!atEnd)
+            end = std::max(ready, pending.lastIndexOf('\n') + 1);
+        if (end > ready) {
+            const QByteArray lines = QByteArray::fromRawData(pending.constData() + ready, end - ready);
+            if (!isValidUtf8(lines)) {
+                const QByteArray decoded = Windows1250::decode(lines).toUtf8();
+                pending.replace(ready, end - ready, decoded);
+                end = ready + decoded.size();
             }
+            ready = end;
         }
-        pending += utf8Of(text);
-        if (atEnd || pending.size() >= std::max(inDocument, kSliceBytes))
+        if (atEnd || ready >= std::max(inDocument, kSliceBytes))
             flush();
         if (atEnd)
             break;
