@@ -314,7 +314,12 @@ TThemedDBGrid::TThemedDBGrid(QWidget* owner)
     applyOptions();
 }
 
-TThemedDBGrid::~TThemedDBGrid() = default;
+TThemedDBGrid::~TThemedDBGrid()
+{
+    // A data source that outlives the grid, or goes with the same parent after it, no longer calls it.
+    for (const auto& connection : m_sourceConnections)
+        disconnect(connection);
+}
 
 void TThemedDBGrid::setDataSource(widgets::DataSource* source)
 {

@@ -106,7 +106,9 @@ TThemedDBGrid* grid(QWidget* owner, const QString& name, widgets::DataSource* so
 
 TThemedDBGrid* grid(QWidget* owner, const QString& name, oracle::DataSet* dataSet)
 {
-    return grid(owner, name, new widgets::DataSource(dataSet, owner));
+    TThemedDBGrid* g = grid(owner, name, static_cast<widgets::DataSource*>(nullptr));
+    g->setDataSource(new widgets::DataSource(dataSet, g));
+    return g;
 }
 
 } // namespace windowparts

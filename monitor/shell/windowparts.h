@@ -49,7 +49,7 @@ QLabel* label(QWidget* owner, const QString& name, const QString& text = {});
 TThemedDBGrid* grid(QWidget* owner, const QString& name, widgets::DataSource* source,
                     TThemedDBGrid::Options options = TThemedDBGrid::Titles | TThemedDBGrid::Indicator |
                                                      TThemedDBGrid::RowSelect);
-// A read-only themed grid on its own data source over `dataSet`.
+// A read-only themed grid on its own data source over `dataSet`, which goes with the grid.
 TThemedDBGrid* grid(QWidget* owner, const QString& name, oracle::DataSet* dataSet);
 
 } // namespace windowparts

@@ -63,7 +63,9 @@ void BatchInterpreter::attach(TfmMain& main)
 
 bool BatchInterpreter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == main_ && event->type() == QEvent::Close)
+    // The type first: the program window sends other events while it is being destroyed, when it can no
+    // longer be looked at as the program window.
+    if (event->type() == QEvent::Close && watched == main_)
         programEnded_ = true;
     return QObject::eventFilter(watched, event);
 }

@@ -117,6 +117,9 @@ TfmWorkSheet::~TfmWorkSheet()
         breakStatement();
         m_worker->wait();
     }
+    // The history's data set goes with the window's children, after this point; what it announces then
+    // must not reach this window's handlers.
+    disconnect(dsHistory, nullptr, this, nullptr);
     if (QApplication::overrideCursor() && m_waitCursor)
         QApplication::restoreOverrideCursor();
 }
