@@ -201,6 +201,8 @@ TEST_F(ExecuteAll, ThreadVariantKeepsTheWindowsOpenAndTheUserInterfaceFreeUntilT
         if (w->threadNadaljuj)
             return;
         watch.stop();
+        // The thread has started; its statement has not necessarily reached the server yet.
+        EXPECT_TRUE(server().waitForBlockedCall());
         refusedWhileRunning = !w->close() && !main->close() && !w->spExecAllScript->isEnabled();
         w->tbStat->click();
         w->runner->quDyn->breakExecution();
