@@ -1,6 +1,6 @@
 // Speed, memory and responsiveness of the SQL worksheet on a large result: a query of the scripted server's
 // generated rows started with the worksheet's Execute button, its first rows shown in the grid, the grid
-// taken to the last row (by the "QueryAllRecords" setting or by scrolling), and how soon the window answers
+// taken to the last row (by the "QueryAllRecords" setting or by one Ctrl+End), and how soon the window answers
 // posted events and a Break click while the rows stream in. Each iteration opens a fresh main window and
 // worksheet, so the resident memory of one result is not hidden by what an earlier one left behind.
 
@@ -88,18 +88,24 @@ public:
     }
 };
 
-// Notes when the worksheet's grid has painted rows of the current result.
+// Notes when the worksheet's grid has painted rows of the current result, and when it has painted with the
+// last row of the whole result current.
 class GridPaintWatch : public QObject {
 public:
     explicit GridPaintWatch(TfmWorkSheet& sheet) : m_sheet(sheet) { sheet.dbgSelect->viewport()->installEventFilter(this); }
 
     bool painted = false;
+    bool paintedLastRow = false;
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        const int rows = m_sheet.dbgSelect->dataModel()->rowCount();
         if (event->type() == QEvent::Paint && m_sheet.pcResp->currentWidget() == m_sheet.TabRespGrid
-            && m_sheet.dbgSelect->dataModel()->dataSet() == m_sheet.quDynWork && m_sheet.dbgSelect->dataModel()->rowCount() > 0)
+            && m_sheet.dbgSelect->dataModel()->dataSet() == m_sheet.quDynWork && rows > 0) {
             painted = true;
+            if (!m_sheet.quDynWork->canFetchMore() && m_sheet.dbgSelect->currentIndex().row() == rows - 1)
+                paintedLastRow = true;
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -243,10 +249,25 @@ public:
     // Presses Ctrl+End in the grid and lets the window lay out and paint.
     void ctrlEnd()
     {
+        pressCtrlEnd();
+        spinUntil([this] { return m_watch->painted; }, 5000);
+    }
+
+    // Presses Ctrl+End in the grid; returns as the key's handler does.
+    void pressCtrlEnd()
+    {
         m_watch->painted = false;
+        m_watch->paintedLastRow = false;
         QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QCoreApplication::sendEvent(sheet->dbgSelect, &press);
-        spinUntil([this] { return m_watch->painted; }, 5000);
+    }
+
+    // Runs the event loop until the grid has painted with the last row current; returns that moment.
+    std::optional<Clock::time_point> waitLastRowPainted()
+    {
+        if (!spinUntil([this] { return m_watch->paintedLastRow; }))
+            return std::nullopt;
+        return Clock::now();
     }
 
     bool onLastRow() const
@@ -376,46 +397,53 @@ void BM_WorksheetAllRecords(benchmark::State& state)
 }
 BENCHMARK(BM_WorksheetAllRecords)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The default road to the last row: Ctrl+End in the grid again and again, each press fetching the next
-// read buffer on the user-interface thread, until the last row is current and painted. Time: from the
-// server's answer until then; the longest press is how long the window is busy at a time.
+// The default road to the last row: one Ctrl+End in the grid after the first read buffer is shown. The press
+// fetches a slice of rows and the rest come in slices between the window's events, until the last row is
+// current and painted. Time: from the press until then. The probe measures how long posted events wait on
+// the user-interface thread meanwhile (the longest is the longest a click or a key waits).
 void BM_WorksheetScrollToEnd(benchmark::State& state)
 {
     double sumLastRow = 0;
+    double sumPress = 0;
     double sumResident = 0;
-    double longestPress = 0;
-    double presses = 0;
+    double worstWait = 0;
+    double sumWait = 0;
+    int waits = 0;
     for (auto _ : state) {
         Editor editor(state.range(0));
         const qint64 before = bigtable::residentBytes();
         editor.execute();
         if (failed(state, editor, editor.waitFirstRows() && editor.waitIdle(), "no rows were shown"))
             return;
-        const qint64 limit = editor.rows() / editor.sheet->quDynWork->readBuffer() + 10;
-        qint64 count = 0;
-        while (!editor.onLastRow() && count < limit) {
-            const Clock::time_point from = Clock::now();
-            editor.ctrlEnd();
-            longestPress = std::max(longestPress, msBetween(from, Clock::now()));
-            ++count;
+        std::optional<Clock::time_point> last;
+        Clock::time_point pressed;
+        {
+            ResponseProbe probe;
+            pressed = Clock::now();
+            editor.pressCtrlEnd();
+            sumPress += msBetween(pressed, Clock::now());
+            last = editor.waitLastRowPainted();
+            probe.stop();
+            worstWait = std::max(worstWait, probe.worstMs);
+            sumWait += probe.totalMs;
+            waits += probe.answers;
         }
-        const Clock::time_point last = Clock::now();
-        if (failed(state, editor, editor.onLastRow(), "the grid is not on the last row"))
+        if (failed(state, editor, last && editor.onLastRow(), "the grid is not on the last row"))
             return;
-        const double lastRow = msBetween(editor.answeredAt(), last);
+        const double lastRow = msBetween(pressed, *last);
         state.SetIterationTime(lastRow / 1000.0);
         sumLastRow += lastRow;
-        presses += double(count);
         sumResident += double(bigtable::residentBytes() - before);
     }
     const double n = double(state.iterations());
     state.counters["last_row_ms"] = sumLastRow / n;
-    state.counters["presses"] = presses / n;
-    state.counters["longest_press_ms"] = longestPress;
+    state.counters["press_ms"] = sumPress / n;
+    state.counters["ui_wait_worst_ms"] = worstWait;
+    state.counters["ui_wait_mean_ms"] = waits > 0 ? sumWait / waits : 0;
     state.counters["resident_growth_mb"] = megabytes(qint64(sumResident / n));
     state.counters["resident_bytes_per_cell"] = sumResident / n / (double(state.range(0)) * columnCount);
 }
-BENCHMARK(BM_WorksheetScrollToEnd)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WorksheetScrollToEnd)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Break pressed with the mouse 100 ms after the server answered, while the query thread fetches every row
 // ("QueryAllRecords"). Time: from the press being posted until the button's handler has run (the timer

@@ -12,6 +12,7 @@
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbnavigator.h"
+#include "platform/widgets/lastrecordfetch.h"
 #include "sqleditor/core/shell/connect.h"
 #include "sqleditor/core/shell/macros.h"
 #include "sqleditor/core/shell/mainwindow.h"
@@ -86,6 +87,11 @@ TfmWorkSheet::TfmWorkSheet(TfmMain& context, QWidget* parent)
     quDynWork = new oracle::DataSet(main, this);
     quDynWork->setReadBuffer(100);
     quDynWork->setRefreshAfterPost(true);
+    fetchToLast = new widgets::LastRecordFetch(this);
+    connect(fetchToLast, &widgets::LastRecordFetch::ended, this,
+            [this](widgets::LastRecordFetch::Outcome outcome, const QString& error) {
+                fetchToLastEnded(outcome == widgets::LastRecordFetch::Outcome::Failed ? error : QString());
+            });
     quDynQuery = new oracle::Query(main, this);
     quGetTime = new oracle::DataSet(main, this);
     quGetTime->setSQL(sqlGetTime);
@@ -113,6 +119,8 @@ TfmWorkSheet::TfmWorkSheet(TfmMain& context, QWidget* parent)
 
 TfmWorkSheet::~TfmWorkSheet()
 {
+    fetchToLast->disconnect(this);
+    fetchToLast->stop();
     if (m_worker) {
         breakStatement();
         m_worker->wait();
@@ -555,6 +563,7 @@ bool TfmWorkSheet::FormCloseQuery()
 {
     if (!currDataBase)
         return true;
+    fetchToLast->stop();
     try {
         if (m_worker) {
             breakStatement();
@@ -630,10 +639,11 @@ bool TfmWorkSheet::inTransactionNow() const
     try {
         return currDataBase->connected() && currDataBase->inTransaction();
     } catch (const oracle::OracleError& error) {
-        // Another window's statement holds the shared session: the buttons keep what they showed.
+        // Another window's statement holds the shared session: the buttons keep what they showed (a run
+        // disables them while it lasts).
         if (!error.isSessionBusy())
             throw;
-        return btCommit->isEnabled();
+        return m_transactionShown;
     }
 }
 
@@ -657,7 +667,7 @@ bool TfmWorkSheet::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     const bool ctrl = modifiers == Qt::ControlModifier;
-    enum class Action { None, Run, Back, Next, Adjust } action = Action::None;
+    enum class Action { None, Run, Back, Next, Adjust, Last } action = Action::None;
     if (key->key() == Qt::Key_F9 || (ctrl && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)))
         action = Action::Run;
     else if (ctrl && key->key() == Qt::Key_P)
@@ -666,6 +676,8 @@ bool TfmWorkSheet::eventFilter(QObject* watched, QEvent* event)
         action = Action::Next;
     else if (ctrl && key->key() == Qt::Key_Plus && key->modifiers().testFlag(Qt::KeypadModifier))
         action = Action::Adjust;
+    else if (ctrl && key->key() == Qt::Key_End && watched == dbgSelect && quDynWork->state() == oracle::DataSet::State::Browse)
+        action = Action::Last;
     if (action == Action::None)
         return QMainWindow::eventFilter(watched, event);
     event->accept();
@@ -683,6 +695,9 @@ bool TfmWorkSheet::eventFilter(QObject* watched, QEvent* event)
         break;
     case Action::Adjust:
         miAdjustColumnsClick();
+        break;
+    case Action::Last:
+        checked([this] { dbgSelectCtrlEnd(); });
         break;
     case Action::None:
         break;
@@ -727,6 +742,11 @@ void TfmWorkSheet::runFromKeyboard()
 
 void TfmWorkSheet::spExeClick()
 {
+    // While the grid fetches its rows to the last one, the button breaks that fetch; the keys run anew.
+    if (fetchToLast->running() && !pTipkaF9) {
+        fetchToLast->stop();
+        return;
+    }
     if (running()) {
         breakRun();
         return;
@@ -758,6 +778,7 @@ void TfmWorkSheet::breakStatement()
 {
     // Only this window's statement: another window's call on the shared session runs on.
     quDynWork->breakExecution();
+    quGetTime->breakExecution();
     quDynQuery->breakExecution();
 }
 
@@ -784,9 +805,11 @@ void TfmWorkSheet::setIdle()
 
 void TfmWorkSheet::startRun()
 {
+    fetchToLast->stop();
     spExe->setToolTip(nizSpExeHintBreak);
     pTipkaF9 = false;
     quDynWork->clearBreak();
+    quGetTime->clearBreak();
     quDynQuery->clearBreak();
     if (mmDBMS_Output->isChecked())
         enableOutputUnlessBusy();
@@ -864,13 +887,13 @@ void TfmWorkSheet::startStatement(const PreparedStatement& statement)
         meRespSQL->appendPlainText(QString());
     quDynQuery->deleteVariables();
     quDynQuery->setSQL(statement.text);
-    quGetTime->open();
-    dtOra = quGetTime->fieldByName(QStringLiteral("cas"))->asDateTime();
-    quGetTime->close();
     currdt.start();
     tiCas->start();
     setWorking(true);
-    m_worker = new TSQLThread(quDynQuery, this, [this](const TRunOutcome& outcome) { sqlCompleted(outcome); });
+    // The thread reads the server's time before the statement: both wait there while another window's
+    // statement holds the session.
+    m_worker = new TSQLThread(quDynQuery, quGetTime, this,
+                              [this](const TRunOutcome& outcome) { sqlCompleted(outcome); });
 }
 
 void TfmWorkSheet::setWorking(bool on)
@@ -921,6 +944,8 @@ void TfmWorkSheet::sqlCompleted(const TRunOutcome& outcome)
         return;
     m_worker.clear();
     tiCas->stop();
+    quGetTime->close();
+    dtOra = outcome.dtOra;
     bool napaka = outcome.napakaT;
     if (napaka) {
         showError(outcome.errorL, outcome.errorP, outcome.errorMSG);
@@ -1030,6 +1055,7 @@ QStringList TfmWorkSheet::editorLines() const
 
 void TfmWorkSheet::setTransactionButtons(bool on)
 {
+    m_transactionShown = on;
     btCommit->setEnabled(on);
     btRollback->setEnabled(on);
 }
@@ -1084,6 +1110,30 @@ void TfmWorkSheet::btCommitClick()
 void TfmWorkSheet::btRollbackClick()
 {
     rollbackWork();
+}
+
+void TfmWorkSheet::dbgSelectCtrlEnd()
+{
+    if (running() || fetchToLast->running() || !quDynWork->active())
+        return;
+    spExe->setChecked(true);
+    spExe->setToolTip(nizSpExeHintBreak);
+    try {
+        fetchToLast->start(quDynWork);
+    } catch (...) {
+        fetchToLastEnded(QString());
+        throw;
+    }
+}
+
+void TfmWorkSheet::fetchToLastEnded(const QString& failure)
+{
+    if (!running()) {
+        spExe->setChecked(false);
+        spExe->setToolTip(nizSpExeHint);
+    }
+    if (!failure.isEmpty())
+        fmMain.prompts().error(this, failure);
 }
 
 void TfmWorkSheet::miAdjustColumnsClick()

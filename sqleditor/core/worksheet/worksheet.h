@@ -39,6 +39,7 @@ class Session;
 }
 namespace widgets {
 class DataSource;
+class LastRecordFetch;
 class TDBMemo;
 class TDBNavigator;
 }
@@ -75,6 +76,10 @@ public:
     void btRollbackClick();
     void miAdjustColumnsClick();
     void dbgSelectTitleClick(int column);
+    // Ctrl+End in the grid: the last record becomes current in one press. The rows still on the server come
+    // in slices between the window's events; meanwhile the Execute button breaks the fetch, and a new run,
+    // another logon or closing the window ends it. The rows fetched so far stay.
+    void dbgSelectCtrlEnd();
     // A double click on a cell of a BLOB, LONG RAW, CLOB or LONG column opens the BLOB viewer on it.
     void dbgSelectDblClick(const QModelIndex& index);
     void pmWorkMacrosClick(int macro); // pop-up macro number `macro` (from 1) inserted at the caret
@@ -162,6 +167,7 @@ public:
     QToolButton* spRefreshHist = nullptr;
 
     oracle::DataSet* quDynWork = nullptr;
+    widgets::LastRecordFetch* fetchToLast = nullptr; // the grid's Ctrl+End
     oracle::Query* quDynQuery = nullptr;
     oracle::DataSet* quGetTime = nullptr;
     oracle::DataSet* quError = nullptr;
@@ -246,6 +252,8 @@ private:
     void checked(const std::function<void()>& work);
 
     // Completions of the background runs, on the user-interface thread.
+    // The Ctrl+End fetch has ended; `failure` is the error's text when a fetch failed.
+    void fetchToLastEnded(const QString& failure);
     void selectCompleted(const TRunOutcome& outcome);
     void sqlCompleted(const TRunOutcome& outcome);
     void startRun();
@@ -287,6 +295,7 @@ private:
     bool m_closing = false;
     bool m_statisticsRead = false; // the statistics before the current run were read
     bool m_waitCursor = false;
+    bool m_transactionShown = false; // what Commit and Rollback last showed
 };
 
 // Opens a new worksheet of the program, named "WorkSheet_" + the program's running number, and shows it.

@@ -1,6 +1,7 @@
 #include "sqleditor/core/worksheet/worksheetthreads.h"
 
 #include "platform/oracle/dataset.h"
+#include "platform/oracle/field.h"
 #include "platform/oracle/oracleerror.h"
 #include "platform/oracle/query.h"
 
@@ -52,14 +53,18 @@ void TSelectThread::work()
     }
 }
 
-TSQLThread::TSQLThread(oracle::Query* query, QObject* receiver, TRunCompletion completion)
-    : TWorkThread(receiver, std::move(completion)), m_query(query)
+TSQLThread::TSQLThread(oracle::Query* query, oracle::DataSet* serverTime, QObject* receiver,
+                       TRunCompletion completion)
+    : TWorkThread(receiver, std::move(completion)), m_query(query), m_serverTime(serverTime)
 {
     start();
 }
 
 void TSQLThread::work()
 {
+    // The one-row result is complete once read, so the data set holds no cursor; the window closes it.
+    m_serverTime->open();
+    m_outcome.dtOra = m_serverTime->fieldByName(QStringLiteral("cas"))->asDateTime();
     try {
         m_query->execute();
         m_outcome.iRowsProcessed = m_query->rowsProcessed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QThread>
 
@@ -20,6 +21,7 @@ struct TRunOutcome {
     int errorP = 0;
     QString errorMSG;
     qint64 iRowsProcessed = 0;
+    QDateTime dtOra;       // the server's time read just before the statement (TSQLThread)
 };
 
 using TRunCompletion = std::function<void(const TRunOutcome&)>;
@@ -53,15 +55,19 @@ private:
     oracle::DataSet* m_query;
 };
 
-// Executes a statement and reads its rows processed.
+// Reads the server's time from `serverTime` (its column "cas"; the data set is left open for its owner to
+// close), then executes a statement and reads its rows processed. Both wait for the session in the thread,
+// so a statement of another window that holds the session delays the run instead of refusing it; a
+// failing time read fails the run before the statement is sent.
 class TSQLThread : public TWorkThread {
     Q_OBJECT
 public:
-    TSQLThread(oracle::Query* query, QObject* receiver, TRunCompletion completion);
+    TSQLThread(oracle::Query* query, oracle::DataSet* serverTime, QObject* receiver, TRunCompletion completion);
 
 protected:
     void work() override;
 
 private:
     oracle::Query* m_query;
+    oracle::DataSet* m_serverTime;
 };

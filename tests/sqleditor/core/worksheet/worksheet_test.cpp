@@ -1,6 +1,7 @@
 #include "worksheet_testsupport.h"
 
 #include "platform/widgets/datasetmodel.h"
+#include "platform/widgets/lastrecordfetch.h"
 #include "sqleditor/core/worksheet/wsprocpage.h"
 #include "sqleditor/core/worksheet/wstablepage.h"
 
@@ -196,18 +197,20 @@ TEST_F(WorksheetRoad, ClosingDuringARunBreaksItAndDropsTheResult)
     EXPECT_GE(server().breaks(), 1);
 }
 
-TEST_F(WorksheetRoad, AFailingServerTimeLeavesTheWindowIdle)
+TEST_F(WorksheetRoad, AFailingServerTimeFailsTheRunBeforeTheStatementIsSent)
 {
-    server().on("select  sysdate cas from dual").fails(3114, "not connected to ORACLE");
+    server().on("select  sysdate cas from dual").fails(1031, "insufficient privileges");
     open();
     run("begin null; end;");
-    EXPECT_FALSE(sheet->running());
+    ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(sheet->spExe->isChecked());
     EXPECT_EQ(sheet->spExe->toolTip(), "Execute");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(sheet->tiCas->isActive());
-    ASSERT_EQ(prompts->errors.size(), 1);
-    EXPECT_TRUE(prompts->errors.first().contains("ORA-03114"));
+    EXPECT_EQ(sheet->pcResp->currentWidget(), sheet->TabRespError);
+    EXPECT_TRUE(sheet->meRespError->toPlainText().contains("ORA-01031"));
+    EXPECT_TRUE(executedMatching("begin null").isEmpty());
+    EXPECT_TRUE(prompts->errors.isEmpty());
 }
 
 TEST_F(WorksheetRoad, TheRingKeepsEachRunOnceAndRecallsWithCtrlP)
@@ -794,6 +797,125 @@ TEST_F(WorksheetPlanAndStatistics, UnreadableStatisticsAreReportedOnceAndSwitche
     EXPECT_EQ(sheet->pcResp->currentWidget(), sheet->TabRespGrid);
 }
 
+// ---- Ctrl+End in the result grid ----
+
+// 10,000 numbered rows; every slice of the fetch to the last row takes five read buffers, so that the test
+// sees the fetch between its slices.
+class WorksheetLastRow : public WorksheetTest {
+protected:
+    WorksheetLastRow()
+    {
+        server().on("select n from big").generates({{"N", FieldType::Integer}}, 10000,
+                                                   [this](qint64 row, oracle::RowStore& into) {
+                                                       if (row == failAtRow)
+                                                           throw oracle::OracleError::server(1555, "snapshot too old");
+                                                       into.appendInteger(row + 1);
+                                                   });
+        open();
+        sheet->show();
+        sheet->fetchToLast->setSliceLimits(10000, 5);
+        runAndWait("select n from big");
+    }
+
+    void pressCtrlEnd() { QTest::keyClick(sheet->dbgSelect, Qt::Key_End, Qt::ControlModifier); }
+    int rows() const { return sheet->dbgSelect->model()->rowCount(); }
+    bool fetchEnded(int ms = 10000) const
+    {
+        return QTest::qWaitFor([this] { return !sheet->fetchToLast->running(); }, ms);
+    }
+    void expectIdleButton() const
+    {
+        EXPECT_FALSE(sheet->spExe->isChecked());
+        EXPECT_EQ(sheet->spExe->toolTip(), "Execute");
+    }
+
+    std::atomic<qint64> failAtRow = -1;
+};
+
+TEST_F(WorksheetLastRow, OnePressFetchesInSlicesAndMakesTheLastRowCurrentAndVisible)
+{
+    const int shown = rows();
+    pressCtrlEnd();
+    // The press fetched one slice; the rest comes between the window's events, Break at hand.
+    EXPECT_EQ(rows(), shown + 500);
+    EXPECT_TRUE(sheet->fetchToLast->running());
+    EXPECT_TRUE(sheet->spExe->isChecked());
+    EXPECT_EQ(sheet->spExe->toolTip(), "Break");
+    EXPECT_TRUE(sheet->dbgSelect->isEnabled());
+
+    ASSERT_TRUE(fetchEnded());
+    EXPECT_EQ(rows(), 10000);
+    EXPECT_EQ(sheet->quDynWork->recNo(), 9999);
+    const QModelIndex current = sheet->dbgSelect->currentIndex();
+    EXPECT_EQ(current.row(), 9999);
+    EXPECT_EQ(current.data().toInt(), 10000);
+    EXPECT_TRUE(sheet->dbgSelect->viewport()->rect().intersects(sheet->dbgSelect->visualRect(current)));
+    expectIdleButton();
+    EXPECT_EQ(executedMatching("select n from big").size(), 1);
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(" | ").toStdString();
+
+    // Once every row is there the press only moves.
+    sheet->quDynWork->first();
+    pressCtrlEnd();
+    EXPECT_FALSE(sheet->fetchToLast->running());
+    EXPECT_EQ(sheet->quDynWork->recNo(), 9999);
+}
+
+TEST_F(WorksheetLastRow, BreakStopsTheFetchAndKeepsTheRowsUsable)
+{
+    pressCtrlEnd();
+    const int fetched = rows();
+    sheet->spExe->click();
+    EXPECT_FALSE(sheet->fetchToLast->running());
+    expectIdleButton();
+    QApplication::processEvents();
+    EXPECT_EQ(rows(), fetched);
+    EXPECT_EQ(sheet->quDynWork->recNo(), 0);
+    // The user's break is no error, and nothing was broken on the server: scrolling fetches on.
+    EXPECT_EQ(server().breaks(), 0);
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(" | ").toStdString();
+    EXPECT_TRUE(sheet->meRespError->toPlainText().isEmpty());
+    sheet->quDynWork->last();
+    EXPECT_EQ(rows(), 10000);
+    EXPECT_EQ(sheet->dbgSelect->model()->index(9999, 0).data().toInt(), 10000);
+}
+
+TEST_F(WorksheetLastRow, ANewRunDuringTheFetchEndsItAndShowsItsOwnResult)
+{
+    server().on("select 1 x from dual").returns({{"X", FieldType::Integer}}, {{1}});
+    pressCtrlEnd();
+    ASSERT_TRUE(sheet->fetchToLast->running());
+    runAndWait("select 1 x from dual");
+    EXPECT_FALSE(sheet->fetchToLast->running());
+    QApplication::processEvents();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(sheet->dbgSelect->model()->index(0, 0).data().toInt(), 1);
+    expectIdleButton();
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(" | ").toStdString();
+}
+
+TEST_F(WorksheetLastRow, ClosingDuringTheFetchEndsIt)
+{
+    pressCtrlEnd();
+    ASSERT_TRUE(sheet->fetchToLast->running());
+    sheet->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(" | ").toStdString();
+}
+
+TEST_F(WorksheetLastRow, AFetchThatFailsIsReportedAndKeepsTheRowsBeforeIt)
+{
+    failAtRow = 3000;
+    pressCtrlEnd();
+    ASSERT_TRUE(fetchEnded());
+    EXPECT_EQ(rows(), 3000);
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors.first().contains("ORA-01555"));
+    expectIdleButton();
+}
+
 } // namespace
 
 // ---- windows sharing the main session ----
@@ -857,12 +979,6 @@ TEST_F(WorksheetSharedSession, ANewWorksheetOpensQuietlyAndASecondRunWaitsItsTur
     EXPECT_TRUE(second->mmDBMS_Output->isChecked());
     EXPECT_TRUE(second->mmStatisticsView->isEnabled());
 
-    // A statement that needs the session on the window's own thread says what runs.
-    runIn(second, "update emp set sal=sal");
-    EXPECT_FALSE(second->running());
-    EXPECT_EQ(prompts->errors, QStringList{busy});
-    EXPECT_TRUE(executedMatching("update emp").isEmpty());
-
     // A query waits for the session in its thread; the window stays usable meanwhile.
     runIn(second, "select empno from emp");
     EXPECT_TRUE(second->running());
@@ -872,7 +988,51 @@ TEST_F(WorksheetSharedSession, ANewWorksheetOpensQuietlyAndASecondRunWaitsItsTur
     ASSERT_TRUE(waitIdle(second));
     EXPECT_EQ(second->dbgSelect->model()->index(0, 0).data().toInt(), 1);
     EXPECT_TRUE(second->mmStatisticsView->isEnabled());
-    EXPECT_EQ(prompts->errors, QStringList{busy});
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(" | ").toStdString();
+}
+
+TEST_F(WorksheetSharedSession, AnotherStatementWaitsInItsThreadAndReadsTheServerTimeThere)
+{
+    server().on("begin compile_all; end;").inTransaction(false);
+    server().on("delete from emp").rowsProcessed(14);
+    TfmWorkSheet* first = startBlocking();
+    TfmWorkSheet* second = open();
+    TfmWorkSheet* third = open();
+    const int timeReads = executedMatching("sysdate cas").size();
+
+    runIn(second, "begin compile_all; end;");
+    runIn(third, "delete from emp");
+    for (TfmWorkSheet* window : {second, third}) {
+        EXPECT_TRUE(window->running());
+        EXPECT_TRUE(window->spExe->isChecked());
+    }
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(" | ").toStdString();
+    EXPECT_EQ(executedMatching("sysdate cas").size(), timeReads);
+
+    // A break while it waits ends the third before anything of it reaches the server.
+    breakIn(third);
+    EXPECT_TRUE(third->meRespError->toPlainText().contains("ORA-01013"));
+    // Completed while the session is still busy: the buttons show what they showed before the run.
+    EXPECT_FALSE(third->btCommit->isEnabled());
+
+    breakIn(first);
+    ASSERT_TRUE(waitIdle(second));
+    EXPECT_EQ(lines(second->meRespSQL).first(), "Done");
+    const QList<Call> calls = server().executed();
+    const auto at = [&calls](const QString& part) {
+        for (int i = int(calls.size()) - 1; i >= 0; --i)
+            if (calls[i].sql.contains(part, Qt::CaseInsensitive))
+                return i;
+        return -1;
+    };
+    EXPECT_LT(at("dbms_lock.sleep"), at("sysdate cas"));
+    EXPECT_LT(at("sysdate cas"), at("compile_all"));
+    // The compile errors are looked up from the server time the thread read.
+    const QList<Call> lookups = executedMatching("from sys.obj$ o, sys.error$ e");
+    ASSERT_EQ(lookups.size(), 1);
+    EXPECT_EQ(lookups.first().binds.value("TRENCAS").toDateTime(), QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+    EXPECT_TRUE(executedMatching("delete from emp").isEmpty());
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(" | ").toStdString();
 }
 
 TEST_F(WorksheetSharedSession, ABreakBeforeTheStatementReachesTheServerStopsOnlyThatWindow)
@@ -898,6 +1058,44 @@ TEST_F(WorksheetSharedSession, ABreakBeforeTheStatementReachesTheServerStopsOnly
     EXPECT_EQ(third->dbgSelect->model()->rowCount(), 1000);
     EXPECT_EQ(third->dbgSelect->model()->index(999, 0).data().toInt(), 1000);
     EXPECT_TRUE(first->meRespError->toPlainText().contains("ORA-01013"));
+}
+
+TEST_F(WorksheetSharedSession, CtrlEndNeverWaitsForAnotherWindowsStatement)
+{
+    TfmWorkSheet* grid = open();
+    others.append(grid);
+    grid->show();
+    grid->fetchToLast->setSliceLimits(10000, 2);
+    runAndWait("select empno from emp");
+    const auto pressCtrlEnd = [grid] { QTest::keyClick(grid->dbgSelect, Qt::Key_End, Qt::ControlModifier); };
+    const auto rows = [grid] { return grid->dbgSelect->model()->rowCount(); };
+
+    // Pressed while the session is busy: the user is told what runs, and nothing starts.
+    TfmWorkSheet* first = startBlocking();
+    int shown = rows();
+    pressCtrlEnd();
+    EXPECT_EQ(prompts->errors, QStringList{busy});
+    EXPECT_FALSE(grid->fetchToLast->running());
+    EXPECT_FALSE(grid->spExe->isChecked());
+    EXPECT_EQ(rows(), shown);
+    breakIn(first);
+
+    // Busy between two slices: the fetch waits for the next chance without a word.
+    shown = rows();
+    pressCtrlEnd();
+    ASSERT_EQ(rows(), shown + 200);
+    ASSERT_TRUE(grid->fetchToLast->running());
+    runIn(first, "begin dbms_lock.sleep(600); end;");
+    ASSERT_TRUE(server().waitForBlockedCall());
+    QTest::qWait(200);
+    EXPECT_EQ(rows(), shown + 200);
+    EXPECT_TRUE(grid->fetchToLast->running());
+    EXPECT_EQ(prompts->errors, QStringList{busy});
+    breakIn(first);
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return !grid->fetchToLast->running(); }, 10000));
+    EXPECT_EQ(rows(), 1000);
+    EXPECT_EQ(grid->dbgSelect->currentIndex().row(), 999);
+    EXPECT_EQ(prompts->errors, QStringList{busy});
 }
 
 TEST_F(WorksheetSharedSession, TheMainWindowsActivationSkipsQuietlyAndTriesAgainNextTime)
