@@ -100,10 +100,18 @@ std::optional<Decimal> Decimal::fromDouble(double value)
 
 QString Decimal::toString() const
 {
-    if (m_count == 0)
-        return QStringLiteral("0");
     QString text;
     text.reserve(m_count + 8);
+    appendTo(text);
+    return text;
+}
+
+void Decimal::appendTo(QString& text) const
+{
+    if (m_count == 0) {
+        text.append(u'0');
+        return;
+    }
     if (m_negative)
         text.append(u'-');
     const std::string_view d = digits();
@@ -113,17 +121,19 @@ QString Decimal::toString() const
     if (plainLength <= longestPlainText) {
         if (m_exponent <= 0) {
             text.append(QLatin1String("0."));
-            text.append(QString(-m_exponent, u'0'));
+            for (int i = m_exponent; i < 0; ++i)
+                text.append(u'0');
             text.append(QLatin1String(d.data(), qsizetype(d.size())));
         } else if (m_exponent >= m_count) {
             text.append(QLatin1String(d.data(), qsizetype(d.size())));
-            text.append(QString(m_exponent - m_count, u'0'));
+            for (int i = m_count; i < m_exponent; ++i)
+                text.append(u'0');
         } else {
             text.append(QLatin1String(d.data(), m_exponent));
             text.append(u'.');
             text.append(QLatin1String(d.data() + m_exponent, m_count - m_exponent));
         }
-        return text;
+        return;
     }
     // d.ddd E+x, with x the exponent of the first digit.
     text.append(QLatin1Char(d[0]));
@@ -134,7 +144,6 @@ QString Decimal::toString() const
     const int exponent = m_exponent - 1;
     text.append(exponent < 0 ? QLatin1String("E-") : QLatin1String("E+"));
     text.append(QString::number(std::abs(exponent)));
-    return text;
 }
 
 std::optional<qint64> Decimal::toInteger() const

@@ -43,6 +43,8 @@ public:
     int fractionDigits() const { return std::max(m_count - m_exponent, 0); }
 
     QString toString() const;
+    // The same text appended to `text` (no text of its own is built).
+    void appendTo(QString& text) const;
     // Rounded half away from zero; nullopt beyond the range of a 64-bit integer.
     std::optional<qint64> toInteger() const;
     // The nearest double.

@@ -3,19 +3,23 @@
 #include "platform/oracle/conversion.h"
 #include "platform/oracle/oracleerror.h"
 #include "platform/oracle/query.h"
+#include "platform/oracle/rowstore.h"
 
 #include <QLocale>
+
+#include <charconv>
 
 namespace oracle {
 
 namespace {
 
-QString trimmedRight(const QString& text)
+// The text without its trailing blanks.
+QStringView trimmedRight(QStringView text)
 {
     qsizetype end = text.size();
     while (end > 0 && text[end - 1] == QLatin1Char(' '))
         --end;
-    return text.left(end);
+    return text.first(end);
 }
 
 // The shortest text that reads back as the same double.
@@ -24,7 +28,111 @@ QString numberText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+// Field::asString() of a value that is not empty.
+QString stringOf(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+        return numberText(v.toDouble());
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default: {
+        const QString text = v.toString();
+        return trimmedRight(text).toString();
+    }
+    }
+}
+
+QString dateText(const QDateTime& value, const QString& format)
+{
+    if (!format.isEmpty())
+        return value.toString(format);
+    return value.time() == QTime(0, 0) ? value.toString(QStringLiteral("dd.MM.yyyy"))
+                                       : value.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+// Writes `value` as `width` digits, zero-padded, and returns the position after them.
+char16_t* putDigits(char16_t* at, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+    return at + width;
+}
+
+// A date of the default format written digit by digit; other formats, and years that do not take four
+// digits, through QDateTime.
+void appendDate(QString& text, const RowStore::DateParts& parts, const QString& format)
+{
+    const QDate date = QDate::fromJulianDay(parts.julianDay);
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (format.isEmpty() && year >= 1000 && year <= 9999 && parts.msecsOfDay >= 0) {
+        char16_t shown[19]; // dd.MM.yyyy HH:mm:ss
+        char16_t* at = putDigits(shown, day, 2);
+        *at++ = u'.';
+        at = putDigits(at, month, 2);
+        *at++ = u'.';
+        at = putDigits(at, year, 4);
+        if (parts.msecsOfDay != 0) {
+            const int seconds = parts.msecsOfDay / 1000;
+            *at++ = u' ';
+            at = putDigits(at, seconds / 3600, 2);
+            *at++ = u':';
+            at = putDigits(at, seconds / 60 % 60, 2);
+            *at++ = u':';
+            at = putDigits(at, seconds % 60, 2);
+        }
+        text.append(QStringView(shown, at - shown));
+        return;
+    }
+    text.append(dateText(serverDateTime(date, QTime::fromMSecsSinceStartOfDay(parts.msecsOfDay)), format));
+}
+
 } // namespace
+
+QString displayText(const QVariant& value, const QString& dateFormat)
+{
+    if (detail::isEmptyValue(value))
+        return {};
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return dateText(value.toDateTime(), dateFormat);
+    return stringOf(value);
+}
+
+void appendDisplayText(QString& text, const RowStore& rows, int row, int column, const QString& dateFormat)
+{
+    switch (rows.kind(row, column)) {
+    case RowStore::CellKind::Null:
+        return;
+    case RowStore::CellKind::Integer: {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, rows.integer(row, column)).ptr;
+        text.append(QLatin1String(digits, end - digits));
+        return;
+    }
+    case RowStore::CellKind::Float:
+        text.append(numberText(rows.real(row, column)));
+        return;
+    case RowStore::CellKind::Number:
+        rows.number(row, column).appendTo(text);
+        return;
+    case RowStore::CellKind::Date:
+        appendDate(text, rows.dateParts(row, column), dateFormat);
+        return;
+    case RowStore::CellKind::Text:
+        text.append(trimmedRight(rows.textView(row, column)));
+        return;
+    case RowStore::CellKind::Bytes:
+        text.append(QString::fromUtf8(rows.bytes(row, column)));
+        return;
+    }
+}
 
 bool isTextType(FieldType type)
 {
@@ -114,16 +222,7 @@ QString Field::asString() const
     const QVariant v = value();
     if (detail::isEmptyValue(v))
         return {};
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-        return numberText(v.toDouble());
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(v.toByteArray());
-    default:
-        return trimmedRight(v.toString());
-    }
+    return stringOf(v);
 }
 
 qint64 Field::asInteger() const
@@ -196,17 +295,7 @@ QByteArray Field::asBytes() const
 
 QString Field::displayText() const
 {
-    const QVariant v = value();
-    if (detail::isEmptyValue(v))
-        return {};
-    if (v.metaType().id() == QMetaType::QDateTime) {
-        const QDateTime dt = v.toDateTime();
-        if (!m_displayFormat.isEmpty())
-            return dt.toString(m_displayFormat);
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy"))
-                                        : dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    }
-    return asString();
+    return oracle::displayText(value(), m_displayFormat);
 }
 
 void Field::setValue(const QVariant& value)

@@ -7,6 +7,7 @@
 namespace oracle {
 
 class Query;
+class RowStore;
 
 // Type of a column of a select list, as the driver describes it.
 enum class FieldType {
@@ -45,6 +46,14 @@ bool isLobType(FieldType type);    // Long, LongRaw, Clob, Blob
 // QByteArray; a Number's text); an empty string and an invalid QVariant give a null QVariant. Raises
 // OracleError naming `fieldName` when the value does not convert.
 QVariant convertForColumn(const QString& fieldName, FieldType type, const QVariant& value);
+
+// The text Field::displayText() shows for a value: empty for NULL and for an empty text; a date in
+// `dateFormat` (a QDateTime format), else "dd.MM.yyyy HH:mm:ss" with the time left out at midnight; anything
+// else as Field::asString() gives it.
+QString displayText(const QVariant& value, const QString& dateFormat);
+// The same text of one cell of a row store, read in place and appended to `text`: no value, date-time or
+// text of its own is built on the way (for writing many rows).
+void appendDisplayText(QString& text, const RowStore& rows, int row, int column, const QString& dateFormat);
 
 // One field of a Query or DataSet: a handle on a column of the current record. Fields are owned by their
 // query and stay valid across close and reopen until the query describes a different select list (then

@@ -410,13 +410,20 @@ double RowStore::real(int row, int column) const
     }
 }
 
-QDateTime RowStore::dateTime(int row, int column) const
+RowStore::DateParts RowStore::dateParts(int row, int column) const
 {
     const Cell& c = cell(row, column);
     if (c.kind != CellKind::Date)
         return {};
-    return serverDateTime(QDate::fromJulianDay(c.msecs / msecsPerDay),
-                          QTime::fromMSecsSinceStartOfDay(int(c.msecs % msecsPerDay)));
+    return {c.msecs / msecsPerDay, int(c.msecs % msecsPerDay)};
+}
+
+QDateTime RowStore::dateTime(int row, int column) const
+{
+    if (kind(row, column) != CellKind::Date)
+        return {};
+    const DateParts parts = dateParts(row, column);
+    return serverDateTime(QDate::fromJulianDay(parts.julianDay), QTime::fromMSecsSinceStartOfDay(parts.msecsOfDay));
 }
 
 QStringView RowStore::textView(int row, int column) const

@@ -68,6 +68,12 @@ public:
     double real(int row, int column) const;      // Float, Integer or Number cells
     Decimal number(int row, int column) const;   // Number cells
     QDateTime dateTime(int row, int column) const;
+    // Date cells: the day and the time of day as stored, without building a QDateTime.
+    struct DateParts {
+        qint64 julianDay = 0;
+        int msecsOfDay = 0;
+    };
+    DateParts dateParts(int row, int column) const;
     QStringView textView(int row, int column) const; // Text cells; valid until the store changes
     QString text(int row, int column) const;
     QByteArray bytes(int row, int column) const;

@@ -16,15 +16,6 @@ namespace {
 
 constexpr qsizetype kFlushSize = 1 << 16;
 
-bool isAscii(const QString& line)
-{
-    for (const QChar c : line) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 bool validUtf8(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -46,6 +37,7 @@ ReportFile::ReportFile(const QString& path)
         fail(QStringLiteral("the folder \"%1\" does not exist").arg(QDir::toNativeSeparators(info.absolutePath())));
     if (!m_file->open())
         fail(m_file->errorString());
+    m_buffer.reserve(2 * kFlushSize);
 }
 
 ReportFile::~ReportFile() = default;
@@ -55,20 +47,36 @@ void ReportFile::fail(const QString& reason) const
     throw TextFileError(QStringLiteral("Cannot write the file \"%1\": %2").arg(m_path, reason).toStdString());
 }
 
-void ReportFile::addLine(const QString& line)
+bool ReportFile::appendAscii(QStringView line)
 {
-    if (!isAscii(line)) {
+    const qsizetype start = m_buffer.size();
+    m_buffer.resize(start + line.size() + 1);
+    char* out = m_buffer.data() + start;
+    for (const QChar c : line) {
+        if (c.unicode() >= 0x80) {
+            m_buffer.truncate(start);
+            return false;
+        }
+        *out++ = char(c.unicode());
+    }
+    *out = '\n';
+    return true;
+}
+
+void ReportFile::addLine(QStringView line)
+{
+    if (!appendAscii(line)) {
         m_nonAscii = true;
         if (m_codePageCarries) {
             bool exact = true;
-            const QByteArray bytes = Windows1250::encode(line, &exact);
+            const QByteArray bytes = Windows1250::encode(line.toString(), &exact);
             m_codePageCarries = exact;
             if (m_codePageLooksUtf8 && !validUtf8(bytes))
                 m_codePageLooksUtf8 = false;
         }
+        m_buffer += line.toUtf8();
+        m_buffer += '\n';
     }
-    m_buffer += line.toUtf8();
-    m_buffer += '\n';
     if (m_buffer.size() >= kFlushSize)
         flush();
 }
@@ -85,7 +93,7 @@ void ReportFile::flush()
         return;
     if (m_file->write(m_buffer) != m_buffer.size())
         fail(m_file->errorString());
-    m_buffer.clear();
+    m_buffer.resize(0); // keeps the room for the next lines
 }
 
 void ReportFile::transcodeToWindows1250()

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <memory>
 
@@ -26,12 +27,14 @@ public:
     const QString& path() const { return m_path; }
 
     // Throw TextFileError naming the report when the disk refuses the bytes.
-    void addLine(const QString& line);
+    void addLine(QStringView line);
     void addLines(const QStringList& lines);
     void commit();
 
 private:
     void flush();
+    // Appends the line's bytes when it is all ASCII; false (and nothing appended) when it is not.
+    bool appendAscii(QStringView line);
     void transcodeToWindows1250();
     [[noreturn]] void fail(const QString& reason) const;
 

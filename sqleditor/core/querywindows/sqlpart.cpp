@@ -13,6 +13,7 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "common/prompts.h"
 #include "sqleditor/core/querywindows/reportfile.h"
+#include "sqleditor/core/querywindows/rowlines.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -31,6 +32,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -393,30 +396,43 @@ void TfmSQLPart::writeRowsAsText()
         return;
     QString separator;
     fmMain.pretvoriDescriptor(separator);
-    const QList<oracle::Field*> fields = quDyn->fields();
-    QStringList cells;
-    QStringList shown; // the rows the memo shows: all of them, or the report's last ones
+    const RowLines lines(*quDyn, separator);
+    QString line;
+    QString shown; // the rows the memo shows: all of them, or the report's last ones
+    int rows = 0;
     dsDyn->disableControls();
     try {
-        for (quDyn->first(); !quDyn->eof(); quDyn->next()) {
-            cells.clear();
-            for (const oracle::Field* field : fields)
-                cells.append(field->displayText());
-            const QString line = rowLine(cells, separator);
+        quDyn->first(); // posts a record being edited
+        for (;; ++rows) {
+            while (rows >= quDyn->recordCount() && quDyn->canFetchMore())
+                quDyn->fetchMore();
+            if (rows >= quDyn->recordCount())
+                break;
+            lines.write(rows, line);
             if (m_report) {
                 m_report->addLine(line);
-                if (shown.size() == kShownReportLines)
-                    shown.removeFirst();
+            } else {
+                shown += line;
+                shown += u'\n';
             }
-            shown.append(line);
         }
+        quDyn->last(); // the record cursor ends on the last row, as after a walk through the records
     } catch (...) {
         dsDyn->enableControls();
         throw;
     }
     dsDyn->enableControls();
-    if (!shown.isEmpty())
-        MeResult->appendPlainText(shown.join(u'\n'));
+    if (m_report) {
+        for (int row = std::max(0, rows - kShownReportLines); row < rows; ++row) {
+            lines.write(row, line);
+            shown += line;
+            shown += u'\n';
+        }
+    }
+    if (!shown.isEmpty()) {
+        shown.chop(1);
+        MeResult->appendPlainText(shown);
+    }
 }
 
 void TfmSQLPart::spShraniVTextClick()

@@ -84,8 +84,3 @@ QString rowsHeaderLine(const QStringList& labels)
         line += label + QStringLiteral("   ");
     return line;
 }
-
-QString rowLine(const QStringList& cells, const QString& separator)
-{
-    return cells.join(separator);
-}

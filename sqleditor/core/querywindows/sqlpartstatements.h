@@ -64,7 +64,5 @@ QString statementToSend(const QString& text);
 // "STATEMENT:", a dash line and the statement's lines.
 QStringList errorBlock(const QString& message, const QString& statement);
 
-// Rows as text: the header line (each column's label followed by three blanks) and one line per row (the
-// cells joined by the export separator).
+// Rows as text: the header line, each column's label followed by three blanks (the row lines: RowLines).
 QString rowsHeaderLine(const QStringList& labels);
-QString rowLine(const QStringList& cells, const QString& separator);

@@ -228,3 +228,52 @@ TEST(RowStore, InsertsAndRemovesRowsAcrossChunkBoundaries)
     expected.append(QVariantList{QVariant(), QVariant(), QVariant()});
     EXPECT_TRUE(holdsRows(store, expected));
 }
+
+TEST(RowStore, CellsReadInPlaceShowTheTextsOfTheirFields)
+{
+    // Each cell written in place must read exactly as a field shows the cell's value.
+    struct Case {
+        QVariant value;
+        FieldType type;
+        QString dateFormat;
+        QString shown;
+    };
+    const QString none;
+    const QList<Case> cases{
+        {QVariant(), FieldType::String, none, ""},
+        {QStringLiteral("text  "), FieldType::String, none, "text"},
+        {QStringLiteral("   "), FieldType::String, none, ""},
+        {QStringLiteral("čšž ž"), FieldType::String, none, "čšž ž"},
+        {qint64(-9223372036854775807LL - 1), FieldType::Integer, none, "-9223372036854775808"},
+        {qint64(0), FieldType::Integer, none, "0"},
+        {0.1, FieldType::Float, none, "0.1"},
+        {QStringLiteral("-12.05"), FieldType::Number, none, "-12.05"},
+        {QStringLiteral("0.001"), FieldType::Number, none, "0.001"},
+        {QStringLiteral("1200"), FieldType::Number, none, "1200"},
+        {QStringLiteral("0"), FieldType::Number, none, "0"},
+        {QStringLiteral("-12345678901234567890.123456789"), FieldType::Number, none, "-12345678901234567890.123456789"},
+        {QStringLiteral("0.0103092783505154639175257731958762886598"), FieldType::Number, none,
+         "1.03092783505154639175257731958762886598E-2"},
+        {QStringLiteral("1.5E+125"), FieldType::Number, none, "1.5E+125"},
+        {QStringLiteral("1E-130"), FieldType::Number, none, "1E-130"},
+        {QDateTime(QDate(2024, 2, 29), QTime(0, 0)), FieldType::Date, none, "29.02.2024"},
+        {QDateTime(QDate(2024, 2, 29), QTime(7, 5, 9)), FieldType::Date, none, "29.02.2024 07:05:09"},
+        {QDateTime(QDate(2024, 2, 29), QTime(0, 0, 0, 500)), FieldType::Date, none, "29.02.2024 00:00:00"},
+        {QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)), FieldType::Date, none, "31.12.9999 23:59:59"},
+        {QDateTime(QDate(999, 1, 2), QTime(0, 0)), FieldType::Date, none, QString()},
+        {QDateTime(QDate(-44, 3, 15), QTime(12, 0)), FieldType::Date, none, QString()},
+        {QDateTime(QDate(2024, 2, 29), QTime(7, 5, 9)), FieldType::Date, QStringLiteral("yyyy-MM-dd"), "2024-02-29"},
+        {QByteArray("bytes"), FieldType::Raw, none, "bytes"},
+    };
+    for (const Case& c : cases) {
+        RowStore store({ColumnInfo{QStringLiteral("V"), c.type}});
+        store.appendValue(c.value);
+        const QString fieldShows = oracle::displayText(store.value(0, 0), c.dateFormat);
+        if (!c.shown.isNull()) {
+            EXPECT_EQ(fieldShows, c.shown) << c.value.toString().toStdString();
+        }
+        QString line = QStringLiteral("x|");
+        oracle::appendDisplayText(line, store, 0, 0, c.dateFormat);
+        EXPECT_EQ(line, QStringLiteral("x|") + fieldShows) << c.value.toString().toStdString();
+    }
+}

@@ -132,6 +132,63 @@ TEST_F(SqlPartTest, TheUserStepsThroughTheStatementsAndRunsThem)
     EXPECT_FALSE(window->btCommit->isEnabled());
 }
 
+// A result of `count` rows with every kind of cell the rows as text show: integers, dates with and without a
+// time, exact numbers short and long, texts with trailing blanks, and NULLs.
+void serveMixedRows(ScriptedServer& server, const QString& sql, qint64 count)
+{
+    using oracle::FieldType;
+    server.on(sql).generates({{"ID", FieldType::Integer}, {"WHEN", FieldType::Date}, {"AMOUNT", FieldType::Number},
+                              {"NOTE"}},
+                             count, [](qint64 row, oracle::RowStore& into) {
+                                 into.appendInteger(row + 1);
+                                 if (row % 2 == 0)
+                                     into.appendDateParts(2024, int(row % 12) + 1, int(row % 28) + 1, 0, 0, 0);
+                                 else
+                                     into.appendDateParts(2024, int(row % 12) + 1, int(row % 28) + 1, int(row % 24),
+                                                          int(row % 60), 7);
+                                 if (row % 5 == 0)
+                                     into.appendNull();
+                                 else if (row % 5 == 1)
+                                     into.appendNumber(*oracle::Decimal::fromText(QStringLiteral("-1.0000000000000000000000000000000000003")));
+                                 else
+                                     into.appendNumber(row * 25, -2);
+                                 into.appendText(row % 3 == 0 ? u"" : row % 3 == 1 ? u"note  " : u"čšž");
+                             });
+}
+
+// The rows of an open data set as its fields show them, walking its record cursor.
+QStringList fieldTexts(oracle::DataSet& dataSet, const QString& separator)
+{
+    QStringList lines;
+    for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
+        QStringList cells;
+        for (const oracle::Field* field : dataSet.fields())
+            cells.append(field->displayText());
+        lines.append(cells.join(separator));
+    }
+    return lines;
+}
+
+TEST_F(SqlPartTest, RowsAsTextShowEveryRowAsItsFieldsShowIt)
+{
+    serveMixedRows(server(), "select * from mixed", 120);
+    open("select * from mixed");
+    window->spEdit->click();
+    QTest::keyClick(window->mePart, Qt::Key_F9);
+    ASSERT_EQ(window->dgResult->model()->rowCount(), 50) << "the first read buffer";
+
+    window->spShraniVText->click();
+    EXPECT_EQ(window->pcPart->currentWidget(), window->tabMemo);
+    EXPECT_EQ(window->dgResult->model()->rowCount(), 120) << "every row was fetched for the text";
+    EXPECT_EQ(window->quDyn->recNo(), 119) << "the record cursor ends on the last row";
+    const QStringList shown = window->MeResult->toPlainText().split('\n');
+    const QStringList rows = fieldTexts(*window->quDyn, ";");
+    ASSERT_EQ(rows.size(), 120);
+    EXPECT_EQ(shown, QStringList({"ID   WHEN   AMOUNT   NOTE   ", QString(80, '-')}) + rows);
+    EXPECT_EQ(rows.at(1), "2;02.02.2024 01:01:07;-1.0000000000000000000000000000000000003;note");
+    EXPECT_EQ(rows.at(2), "3;03.03.2024;0.5;čšž");
+}
+
 TEST_F(SqlPartTest, AnErrorShowsItsBlockAndExecuteAllGoesOn)
 {
     open("select * from nothing\n/\nselect deptno, dname from dept");
@@ -227,6 +284,31 @@ TEST_F(SqlPartUnattendedTest, AQueryAndAnUpdateGiveTheReport)
     QFile golden(QStringLiteral(MIVO_QUERYWINDOWS_DATA) + "/sqlpart_report.txt");
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(report(reportPath).toStdString(), QString::fromUtf8(golden.readAll()).chopped(1).toStdString());
+}
+
+TEST_F(SqlPartUnattendedTest, TheReportHoldsEveryRowAndTheMemoItsLastLines)
+{
+    serveMixedRows(server(), "select * from mixed", 1205);
+    const QString statements = writeStatements("select * from mixed");
+    const QString reportPath = folder.filePath("QU7.txt");
+    window = new TfmSQLPart(*main);
+    QStringList shown;
+    QObject::connect(window.data(), &TfmSQLPart::runCompleted, window.data(),
+            [this, &shown] { shown = window->MeResult->toPlainText().split('\n'); });
+    window->pAuto = true;
+    window->pFile = statements;
+    window->pShraniFile = reportPath;
+    window->tiStartTimer();
+    ASSERT_EQ(shown.size(), 1000) << "the memo keeps the report's last lines";
+
+    const QStringList lines = report(reportPath).split('\n');
+    const qsizetype header = lines.indexOf("ID   WHEN   AMOUNT   NOTE   ");
+    ASSERT_GE(header, 0);
+    const QStringList rows = lines.mid(header + 2, 1205);
+    EXPECT_EQ(rows.constFirst(), "1;01.01.2024;;");
+    EXPECT_EQ(rows.constLast(), "1205;01.05.2024;301;note");
+    EXPECT_EQ(lines.mid(header + 2 + 1205), QStringList({"", ""})) << "two empty lines end the statement";
+    EXPECT_EQ(shown, lines.mid(lines.size() - 1000));
 }
 
 TEST_F(SqlPartUnattendedTest, AFailingStatementEndsTheRunWithItsErrorInTheReport)

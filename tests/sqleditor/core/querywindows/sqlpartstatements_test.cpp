@@ -108,7 +108,6 @@ TEST(SqlPartStatements, TheErrorBlockAndRowsAsTextHaveTheirLayout)
                            "select *", "from x"}));
     EXPECT_EQ(rowsHeaderLine({"ID", "NAME"}), QStringLiteral("ID   NAME   "));
     EXPECT_EQ(rowsHeaderLine({}), QString());
-    EXPECT_EQ(rowLine({"1", "Žiga", ""}, QStringLiteral(";")), QStringLiteral("1;Žiga;"));
 }
 
 } // namespace
