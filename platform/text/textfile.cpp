@@ -35,6 +35,8 @@ bool hasNonAscii(QByteArrayView bytes)
 
 const char* find(const char* from, const char* end, char c)
 {
+    if (from == end)
+        return end; // empty bytes may have no storage at all
     const void* found = std::memchr(from, c, static_cast<size_t>(end - from));
     return found ? static_cast<const char*>(found) : end;
 }

@@ -125,9 +125,10 @@ TfmWorkSheet::~TfmWorkSheet()
         breakStatement();
         m_worker->wait();
     }
-    // The history's data set goes with the window's children, after this point; what it announces then
-    // must not reach this window's handlers.
+    // The history's data set and the editor go with the window's children, after this point; what they
+    // announce then must not reach this window's handlers.
     disconnect(dsHistory, nullptr, this, nullptr);
+    meWork->removeEventFilter(tools);
     if (QApplication::overrideCursor() && m_waitCursor)
         QApplication::restoreOverrideCursor();
 }
