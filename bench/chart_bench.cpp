@@ -158,9 +158,14 @@ void BM_DayOfSampling(benchmark::State& state)
     state.counters["growth_pct"] = 100.0 * double(atEnd - afterFirstThousand) / double(afterFirstThousand);
     state.counters["longest_tick_ms"] = double(longestTickUs) / 1000.0;
 }
-// The day, and a tenth of it for a quicker look: each restart of the window is one more chance to keep
-// what the last run held.
-BENCHMARK(BM_DayOfSampling)->Arg(kDayOfTicks)->Arg(kDayOfTicks / 10)->Iterations(1)->Unit(benchmark::kSecond);
+// The day, a tenth of it and three runs of 1,000 samples for quicker looks: each restart of the window is
+// one more chance to keep what the last run held.
+BENCHMARK(BM_DayOfSampling)
+    ->Arg(kDayOfTicks)
+    ->Arg(kDayOfTicks / 10)
+    ->Arg(3 * samples::kMaxSamples)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // Every page of 1,000 samples drawn into an image the size of the chart on screen, as a user paging
 // through the chart sees it: the page set, then the chart widget rendered.
@@ -176,6 +181,7 @@ void BM_ChartPage(benchmark::State& state)
     widgets::PagedLineChart& chart = *sampler.window->tcMon;
     QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
     qint64 longestPageUs = 0;
+    qint64 allPagesUs = 0;
     qint64 pages = 0;
     for (auto _ : state) {
         for (int page = 1; page <= chart.pageCount(); ++page) {
@@ -183,13 +189,14 @@ void BM_ChartPage(benchmark::State& state)
             drawn.start();
             chart.setPage(page);
             static_cast<QWidget&>(chart).render(&image);
-            longestPageUs = std::max(longestPageUs, drawn.nsecsElapsed() / 1000);
+            const qint64 us = drawn.nsecsElapsed() / 1000;
+            longestPageUs = std::max(longestPageUs, us);
+            allPagesUs += us;
             ++pages;
         }
     }
     state.counters["pages"] = double(chart.pageCount());
-    state.counters["per_page_ms"] =
-        benchmark::Counter(double(pages) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_page_ms"] = double(allPagesUs) / 1000.0 / double(std::max<qint64>(1, pages));
     state.counters["longest_page_ms"] = double(longestPageUs) / 1000.0;
 }
 BENCHMARK(BM_ChartPage)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
