@@ -18,15 +18,17 @@
 // goes in with AddData from any one thread, and ConvertToDocument turns it into a document for
 // SCI_SETDOCPOINTER (holding one reference, which the caller gives back with SCI_RELEASEDOCUMENT); Release
 // drops a loader that never became a document. Declared outside an anonymous namespace: the objects come
-// from the component's library, so the compiler must not assume it sees every class that implements it.
-class DocumentLoader {
+// from the component's library, so the compiler must not assume it sees every class that implements it. It
+// carries the interface's own name, so that a run-time type check (the undefined-behaviour sanitizer's)
+// takes the component's objects for what they are.
+class ILoader {
 public:
     virtual int Release() = 0;
     virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
     virtual void* ConvertToDocument() = 0;
 
 protected:
-    ~DocumentLoader() = default;
+    ~ILoader() = default;
 };
 
 namespace {
@@ -52,7 +54,7 @@ struct TraceLoader::Job {
     QString path;
     std::mutex mutex;
     TraceLoader* owner = nullptr;
-    DocumentLoader* loader = nullptr;
+    ILoader* loader = nullptr;
     std::atomic<bool> cancelled = false;
     QString failure;
 };
@@ -135,7 +137,7 @@ bool TraceLoader::start(const QString& path)
         return false;
     // A small first allocation: the document grows on the reading thread, so the window never waits for
     // room to be made for the whole file.
-    auto* loader = reinterpret_cast<DocumentLoader*>(viewer_->SendScintilla(
+    auto* loader = reinterpret_cast<ILoader*>(viewer_->SendScintilla(
         QsciScintillaBase::SCI_CREATELOADER, static_cast<unsigned long>(kSliceBytes),
         static_cast<long>(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE)));
     if (!loader) {
