@@ -3,6 +3,7 @@
 #include "common/prompts.h"
 #include "monitor/chart/monfile.h"
 #include "monitor/shell/monitorwindow.h"
+#include "monitor/shell/windowparts.h"
 #include "platform/app/nodisplay.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
@@ -69,23 +70,7 @@ void setCell(QTableWidget* grid, int row, int column, const QString& text)
         grid->setItem(row, column, new QTableWidgetItem(text));
 }
 
-QToolButton* speedButton(QWidget* owner, const QString& name, const QString& caption, const QString& hint = {})
-{
-    auto* button = new QToolButton(owner);
-    button->setObjectName(name);
-    button->setText(caption);
-    if (!hint.isEmpty())
-        button->setToolTip(hint);
-    return button;
-}
-
-QPushButton* pushButton(QWidget* owner, const QString& name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, owner);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
+using windowparts::speedButton;
 
 QLabel* bigLabel(QWidget* owner, const QString& name, const QString& colour)
 {
@@ -218,8 +203,8 @@ void TfmMon::buildSettingsPage()
     laAction = bigLabel(tabMonitor, QStringLiteral("laAction"), QStringLiteral("red"));
     laAction->setText(QStringLiteral("Action"));
     laPonovitve = bigLabel(tabMonitor, QStringLiteral("laPonovitve"), QStringLiteral("green"));
-    btStart = pushButton(tabMonitor, QStringLiteral("btStart"), QStringLiteral("&Start"));
-    btStop = pushButton(tabMonitor, QStringLiteral("btStop"), QStringLiteral("Stop"));
+    btStart = windowparts::button(tabMonitor, QStringLiteral("btStart"), QStringLiteral("&Start"));
+    btStop = windowparts::button(tabMonitor, QStringLiteral("btStop"), QStringLiteral("Stop"));
     btStop->setEnabled(false);
     tiSessInfo = new QTimer(this);
     tiSessInfo->setObjectName(QStringLiteral("tiSessInfo"));
@@ -279,7 +264,7 @@ void TfmMon::buildChartPage()
     edPix = new QLineEdit(QStringLiteral("20"), paGrafLeft);
     edPix->setObjectName(QStringLiteral("edPix"));
     edPix->setMaximumWidth(60);
-    btPaint = pushButton(paGrafLeft, QStringLiteral("btPaint"), QStringLiteral("&Paint"));
+    btPaint = windowparts::button(paGrafLeft, QStringLiteral("btPaint"), QStringLiteral("&Paint"));
     spFirst = speedButton(tabGraf, QStringLiteral("spFirst"), QStringLiteral("|<"));
     spPrev = speedButton(tabGraf, QStringLiteral("spPrev"), QStringLiteral("<"));
     spNext = speedButton(tabGraf, QStringLiteral("spNext"), QStringLiteral(">"));

@@ -6,6 +6,7 @@
 #include "common/themeddbgrid.h"
 #include "monitor/chart/utils.h"
 #include "monitor/shell/monitorwindow.h"
+#include "monitor/shell/windowparts.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/oracleerror.h"
@@ -71,22 +72,7 @@ QLineEdit* shownEdit(QWidget* owner, const QString& name, int width, bool enable
     return edit;
 }
 
-QToolButton* speedButton(QWidget* owner, const QString& name, const QString& caption, const QString& hint)
-{
-    auto* button = new QToolButton(owner);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolTip(hint);
-    return button;
-}
-
-QPushButton* pushButton(QWidget* owner, const QString& name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, owner);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
+using windowparts::speedButton;
 
 std::optional<QDate> dayOf(const QString& text)
 {
@@ -142,10 +128,10 @@ void TfmMon::buildServerPages()
     dbgJobs->setObjectName(QStringLiteral("dbgJobs"));
     dbgJobs->setOptions(TThemedDBGrid::Titles | TThemedDBGrid::Indicator | TThemedDBGrid::RowSelect);
     dbgJobs->setDataSource(dsJobs);
-    btStopJob = pushButton(paJob, QStringLiteral("btStopJob"), QStringLiteral("Stop"));
-    btRunJob = pushButton(paJob, QStringLiteral("btRunJob"), QStringLiteral("Activate"));
-    ntKillJob = pushButton(paJob, QStringLiteral("ntKillJob"), QStringLiteral("Kill Job"));
-    btJobRefresh = pushButton(paJob, QStringLiteral("btJobRefresh"), QStringLiteral("Refresh"));
+    btStopJob = windowparts::button(paJob, QStringLiteral("btStopJob"), QStringLiteral("Stop"));
+    btRunJob = windowparts::button(paJob, QStringLiteral("btRunJob"), QStringLiteral("Activate"));
+    ntKillJob = windowparts::button(paJob, QStringLiteral("ntKillJob"), QStringLiteral("Kill Job"));
+    btJobRefresh = windowparts::button(paJob, QStringLiteral("btJobRefresh"), QStringLiteral("Refresh"));
     vbPanelJob = new QCheckBox(QStringLiteral("Jobs View ON"), TabMonServer);
     vbPanelJob->setObjectName(QStringLiteral("vbPanelJob"));
     vbPanelJob->setChecked(true);
@@ -210,7 +196,7 @@ void TfmMon::buildServerPages()
     cbActive = new QCheckBox(QStringLiteral("Active"), tabMonServerSettings);
     cbActive->setObjectName(QStringLiteral("cbActive"));
     cbActive->setChecked(true);
-    btStartServer = pushButton(tabMonServerSettings, QStringLiteral("btStartServer"), QStringLiteral("Start"));
+    btStartServer = windowparts::button(tabMonServerSettings, QStringLiteral("btStartServer"), QStringLiteral("Start"));
     spStartMonitor = new oracle::Query(fmMonitor.osOracle, this);
     spStartMonitor->setObjectName(QStringLiteral("spStartMonitor"));
     spStartMonitor->setSQL({QStringLiteral("begin"), QStringLiteral("  mivo_util.mivo_mon.start_monitor(:statnr,:ret);"),

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 namespace windowparts {
 
@@ -62,6 +63,16 @@ QPushButton* button(QWidget* owner, const QString& name, const QString& caption,
     auto* b = new QPushButton(caption, owner);
     b->setObjectName(name);
     b->setAutoDefault(false);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+QToolButton* speedButton(QWidget* owner, const QString& name, const QString& caption, const QString& hint)
+{
+    auto* b = new QToolButton(owner);
+    b->setObjectName(name);
+    b->setText(caption);
     if (!hint.isEmpty())
         b->setToolTip(hint);
     return b;

@@ -14,6 +14,7 @@ class QLineEdit;
 class QObject;
 class QPushButton;
 class QRadioButton;
+class QToolButton;
 class QWidget;
 
 namespace oracle {
@@ -40,6 +41,8 @@ QLineEdit* upperEdit(QWidget* owner, const QString& name, bool masked = false);
 void upperCaseAsTyped(QLineEdit* edit);
 // A push button that is never the default button of its dialog; `hint` becomes its tool tip.
 QPushButton* button(QWidget* owner, const QString& name, const QString& caption, const QString& hint = {});
+// A flat tool button with a caption; `hint` becomes its tool tip.
+QToolButton* speedButton(QWidget* owner, const QString& name, const QString& caption, const QString& hint = {});
 QRadioButton* radio(QWidget* owner, const QString& name, const QString& caption);
 QCheckBox* checkBox(QWidget* owner, const QString& name, const QString& caption);
 QComboBox* comboBox(QWidget* owner, const QString& name);
