@@ -588,9 +588,8 @@ void TfmMon::PlotNewSamples()
     const bool following = tcMon->page() == tcMon->pageCount();
     const int first = p_stevecGraf;
     for (int s = p_stevecGraf; s <= p_ponovitve(); ++s) {
-        const samples::Sample& sample = samples.sample(s);
         for (int j = 0; j < p_grafIzbir; ++j)
-            tcMon->addPoint(j, s, double(sample.value(valuePlace(p_bufIzbira[j]), filter)), samples.label(s));
+            tcMon->addPoint(j, s, double(samples.value(s, valuePlace(p_bufIzbira[j]), filter)), samples.label(s));
         p_stevecGraf = s + 1;
     }
     if (p_stevecGraf != first && following)

@@ -6,6 +6,12 @@ namespace samples {
 
 namespace {
 
+// The line header: the number of values, twice, plus one when the values are differences from the base's line.
+qint64 header(qint64 count, bool relative)
+{
+    return count * 2 + (relative ? 1 : 0);
+}
+
 void putNumber(QByteArray& bytes, qint64 number)
 {
     // Zig-zag, then seven bits a byte, low bits first.
@@ -40,11 +46,48 @@ public:
             if (!(quint8(*data_) & 0x80))
                 --numbers;
     }
+    // The start of a line: its session, the number of its values and whether they are differences.
+    struct Line {
+        qint64 sid = 0;
+        qint64 count = 0;
+        bool relative = false;
+    };
+    Line line()
+    {
+        Line line;
+        line.sid = number();
+        const qint64 head = number();
+        line.count = head >> 1;
+        line.relative = head & 1;
+        return line;
+    }
 
 private:
     const char* data_;
     const char* end_;
 };
+
+// Differences wrap around the 64-bit range, so every pair of values has one and adding it back is exact.
+qint64 difference(qint64 value, qint64 base)
+{
+    return qint64(quint64(value) - quint64(base));
+}
+
+qint64 restored(qint64 difference, qint64 base)
+{
+    return qint64(quint64(base) + quint64(difference));
+}
+
+// A packed sample of exactly the size it needs: it is written into a buffer kept for the purpose, then copied
+// once, so that samples held side by side for a long time leave no spare room or gaps between them.
+template<typename Write>
+QByteArray packed(Write write)
+{
+    thread_local QByteArray scratch;
+    scratch.resize(0);
+    write(scratch);
+    return QByteArray(scratch.constData(), scratch.size());
+}
 
 qint64 addBounded(qint64 sum, qint64 value)
 {
@@ -72,12 +115,14 @@ std::optional<qint64> wholeNumber(QStringView text)
 Sample Sample::fromLines(const QList<SampleLine>& lines)
 {
     Sample sample;
-    for (const SampleLine& line : lines) {
-        putNumber(sample.bytes_, line.sid);
-        putNumber(sample.bytes_, line.values.size());
-        for (qint64 value : line.values)
-            putNumber(sample.bytes_, value);
-    }
+    sample.bytes_ = packed([&lines](QByteArray& bytes) {
+        for (const SampleLine& line : lines) {
+            putNumber(bytes, line.sid);
+            putNumber(bytes, header(line.values.size(), false));
+            for (qint64 value : line.values)
+                putNumber(bytes, value);
+        }
+    });
     return sample;
 }
 
@@ -86,10 +131,9 @@ QList<SampleLine> Sample::lines() const
     QList<SampleLine> lines;
     Reader reader(bytes_);
     while (!reader.atEnd()) {
-        SampleLine line;
-        line.sid = reader.number();
-        const qint64 count = reader.number();
-        for (qint64 i = 0; i < count && !reader.atEnd(); ++i)
+        const Reader::Line head = reader.line();
+        SampleLine line{head.sid, {}};
+        for (qint64 i = 0; i < head.count && !reader.atEnd(); ++i)
             line.values.append(reader.number());
         lines.append(line);
     }
@@ -98,26 +142,92 @@ QList<SampleLine> Sample::lines() const
 
 qint64 Sample::value(int k, qint64 filter) const
 {
+    return valueOn(nullptr, k, filter);
+}
+
+qint64 Sample::valueOn(const Sample* base, int k, qint64 filter) const
+{
     qint64 sum = 0;
     Reader reader(bytes_);
+    static const QByteArray none;
+    Reader baseReader(base ? base->bytes_ : none);
     while (!reader.atEnd()) {
-        const qint64 sid = reader.number();
-        const qint64 count = reader.number();
-        if (filter != kNoFilter && sid != filter) {
-            reader.skip(count);
-            continue;
-        }
-        if (k >= 1 && k <= count) {
+        const Reader::Line line = reader.line();
+        // The base's line at the same place; its values count only when this line holds differences.
+        Reader::Line baseLine;
+        const bool hasBase = !baseReader.atEnd();
+        if (hasBase)
+            baseLine = baseReader.line();
+        const bool wanted = filter == kNoFilter || line.sid == filter;
+        if (wanted && k >= 1 && k <= line.count) {
             reader.skip(k - 1);
-            sum = addBounded(sum, reader.number());
-            reader.skip(count - k);
+            qint64 value = reader.number();
+            reader.skip(line.count - k);
+            if (line.relative && hasBase) {
+                baseReader.skip(k - 1);
+                value = restored(value, baseReader.number());
+                baseReader.skip(baseLine.count - k);
+            } else if (hasBase) {
+                baseReader.skip(baseLine.count);
+            }
+            sum = addBounded(sum, value);
         } else {
-            reader.skip(count);
+            reader.skip(line.count);
+            if (hasBase)
+                baseReader.skip(baseLine.count);
         }
-        if (filter != kNoFilter)
+        if (wanted && filter != kNoFilter)
             break;
     }
     return sum;
+}
+
+Sample Sample::relativeTo(const Sample& base) const
+{
+    Sample sample;
+    sample.bytes_ = packed([this, &base](QByteArray& bytes) {
+        Reader reader(bytes_);
+        Reader baseReader(base.bytes_);
+        while (!reader.atEnd()) {
+            const Reader::Line line = reader.line();
+            Reader::Line baseLine;
+            const bool hasBase = !baseReader.atEnd();
+            if (hasBase)
+                baseLine = baseReader.line();
+            const bool relative = hasBase && baseLine.sid == line.sid && baseLine.count == line.count;
+            putNumber(bytes, line.sid);
+            putNumber(bytes, header(line.count, relative));
+            for (qint64 i = 0; i < line.count; ++i)
+                putNumber(bytes, relative ? difference(reader.number(), baseReader.number()) : reader.number());
+            if (hasBase && !relative)
+                baseReader.skip(baseLine.count);
+        }
+    });
+    return sample;
+}
+
+Sample Sample::absoluteFrom(const Sample& base) const
+{
+    Sample sample;
+    sample.bytes_ = packed([this, &base](QByteArray& bytes) {
+        Reader reader(bytes_);
+        Reader baseReader(base.bytes_);
+        while (!reader.atEnd()) {
+            const Reader::Line line = reader.line();
+            Reader::Line baseLine;
+            const bool hasBase = !baseReader.atEnd();
+            if (hasBase)
+                baseLine = baseReader.line();
+            const bool relative = line.relative && hasBase;
+            putNumber(bytes, line.sid);
+            putNumber(bytes, header(line.count, false));
+            for (qint64 i = 0; i < line.count; ++i)
+                putNumber(bytes, relative ? restored(reader.number(), baseReader.number()) : reader.number());
+            if (hasBase && !relative)
+                baseReader.skip(baseLine.count);
+        }
+    });
+    return sample;
 }
 
 QString Sample::text() const
@@ -202,13 +312,33 @@ QString serverLabel(const QDateTime& when, QString& lastDay)
     return day + time;
 }
 
-bool SampleBuffer::add(Sample sample, const QString& label)
+bool SampleBuffer::add(const Sample& sample, const QString& label)
 {
     if (full())
         return false;
-    samples_.push_back(std::move(sample));
+    samples_.push_back(samples_.empty() ? sample : sample.relativeTo(samples_.front()));
     labels_.push_back(label);
     return true;
+}
+
+Sample SampleBuffer::sample(int number) const
+{
+    const Sample& held = samples_[std::size_t(number - 1)];
+    return number == 1 ? held : held.absoluteFrom(samples_.front());
+}
+
+qint64 SampleBuffer::value(int number, int k, qint64 filter) const
+{
+    const Sample& held = samples_[std::size_t(number - 1)];
+    return held.valueOn(number == 1 ? nullptr : &samples_.front(), k, filter);
+}
+
+qsizetype SampleBuffer::heldBytes() const
+{
+    qsizetype bytes = 0;
+    for (const Sample& held : samples_)
+        bytes += held.packedSize();
+    return bytes;
 }
 
 void SampleBuffer::clear()

@@ -13,6 +13,11 @@
 // each the session number and the values of the chosen statistics in the order of the chosen list. In text it is
 // "<sid>#<value 1>#...#<value n>#" per line, each line ended by CR LF (the form the server job stores); in memory
 // it is held parsed and packed, so a thousand samples of a thousand sessions stay small.
+//
+// The server's counters only grow, so their values take more room as a day goes on; the buffer therefore holds
+// each sample after the first of a run against that first one: a line whose session and number of values match
+// the first sample's line at the same place keeps the differences from that line's values, which stay as small
+// at the end of a day as at its start.
 namespace samples {
 
 // The most samples held; sampling stops when the buffer is full (it does not wrap).
@@ -45,6 +50,13 @@ public:
     qsizetype packedSize() const { return bytes_.size(); }
 
 private:
+    friend class SampleBuffer;
+    // This sample held against `base`, and back.
+    Sample relativeTo(const Sample& base) const;
+    Sample absoluteFrom(const Sample& base) const;
+    // value(), this sample being held against `base` (or standing alone when null).
+    qint64 valueOn(const Sample* base, int k, qint64 filter) const;
+
     QByteArray bytes_;
 };
 
@@ -84,10 +96,14 @@ public:
     int count() const { return int(samples_.size()); }
     bool full() const { return count() >= kMaxSamples; }
     // Adds a sample; false when the buffer is full.
-    bool add(Sample sample, const QString& label = {});
-    const Sample& sample(int number) const { return samples_[std::size_t(number - 1)]; }
+    bool add(const Sample& sample, const QString& label = {});
+    Sample sample(int number) const;
+    // sample(number).value(k, filter), without unpacking the sample.
+    qint64 value(int number, int k, qint64 filter) const;
     const QString& label(int number) const { return labels_[std::size_t(number - 1)]; }
     void clear();
+    // The bytes the held samples take.
+    qsizetype heldBytes() const;
 
 private:
     std::vector<Sample> samples_;

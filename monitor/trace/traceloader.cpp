@@ -14,6 +14,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <sys/mman.h>
+
 // The editor component's document loader, as its interface documents it: SCI_CREATELOADER gives one, text
 // goes in with AddData from any one thread, and ConvertToDocument turns it into a document for
 // SCI_SETDOCPOINTER (holding one reference, which the caller gives back with SCI_RELEASEDOCUMENT); Release
@@ -37,6 +39,20 @@ namespace {
 QByteArray utf8Of(const QByteArray& bytes)
 {
     return isValidUtf8(bytes) ? bytes : Windows1250::decode(bytes).toUtf8();
+}
+
+// Asks the system to back the untouched room of `bytes` with large pages: a buffer of hundreds of megabytes then
+// costs a few hundred page faults instead of tens of thousands. Only a hint; small buffers are left alone.
+void preferLargePages(QByteArray& bytes)
+{
+    constexpr quintptr kLargePage = 2 << 20;
+    if (bytes.capacity() < 4 * qsizetype(kLargePage))
+        return;
+    const auto start = reinterpret_cast<quintptr>(bytes.data());
+    const quintptr first = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const quintptr last = (start + quintptr(bytes.capacity())) & ~(kLargePage - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 } // namespace
@@ -64,7 +80,15 @@ bool isValidUtf8(const QByteArray& bytes)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const auto* end = p + bytes.size();
     while (p < end) {
-        // Eight ASCII bytes at a time.
+        // ASCII 32 bytes at a time, then 8.
+        if (end - p >= 32) {
+            quint64 words[4];
+            std::memcpy(words, p, 32);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0) {
+                p += 32;
+                continue;
+            }
+        }
         if (end - p >= 8) {
             quint64 word;
             std::memcpy(&word, p, 8);
@@ -160,52 +184,43 @@ void TraceLoader::read(const std::shared_ptr<Job>& job)
     QString failure;
     if (!file.open(QIODevice::ReadOnly))
         failure = QStringLiteral("The file %1 cannot be read: %2").arg(job->path, file.errorString());
-    // The file is read straight into `pending`, whose first `ready` bytes are whole lines in UTF-8; the part
-    // after the last line end waits for the next slice, so no character is cut in two. The lines go into the
-    // document in pieces as large as what it holds already, so the document makes room a few times only and
-    // copies about the size of the file while growing, not several times over.
-    QByteArray pending;
+    // The file is read straight into `text`, whose first `ready` bytes are whole lines in UTF-8; the part
+    // after the last line end waits for the next slice, so no character is cut in two. The text goes into
+    // the document in one piece at the end: the document then makes room once, where pieces would make it
+    // grow and copy itself over again several times.
+    QByteArray text;
+    text.reserve(file.size() + 2 * kSliceBytes);
+    preferLargePages(text);
     qsizetype ready = 0;
-    qint64 inDocument = 0;
-    auto flush = [&] {
-        if (ready == 0)
-            return;
-        if (job->loader->AddData(pending.constData(), ready) != QsciScintillaBase::SC_STATUS_OK)
-            failure = QStringLiteral("There is not enough memory to load the file %1.").arg(job->path);
-        inDocument += ready;
-        QByteArray next;
-        next.reserve(inDocument + 2 * kSliceBytes);
-        next.append(pending.constData() + ready, pending.size() - ready);
-        pending = std::move(next);
-        ready = 0;
-    };
     while (failure.isEmpty() && !job->cancelled) {
-        const qsizetype start = pending.size();
-        pending.resize(start + kSliceBytes);
-        const qint64 got = file.read(pending.data() + start, kSliceBytes);
+        const qsizetype start = text.size();
+        text.resize(start + kSliceBytes);
+        const qint64 got = file.read(text.data() + start, kSliceBytes);
         if (got < 0) {
             failure = QStringLiteral("The file %1 cannot be read: %2").arg(job->path, file.errorString());
             break;
         }
-        pending.resize(start + got);
+        text.resize(start + got);
         const bool atEnd = got == 0;
-        qsizetype end = pending.size();
+        qsizetype end = text.size();
         if (!atEnd)
-            end = std::max(ready, pending.lastIndexOf('\n') + 1);
+            end = std::max(ready, text.lastIndexOf('\n') + 1);
         if (end > ready) {
-            const QByteArray lines = QByteArray::fromRawData(pending.constData() + ready, end - ready);
+            const QByteArray lines = QByteArray::fromRawData(text.constData() + ready, end - ready);
             if (!isValidUtf8(lines)) {
                 const QByteArray decoded = Windows1250::decode(lines).toUtf8();
-                pending.replace(ready, end - ready, decoded);
+                text.replace(ready, end - ready, decoded);
                 end = ready + decoded.size();
             }
             ready = end;
         }
-        if (atEnd || ready >= std::max(inDocument, kSliceBytes))
-            flush();
         if (atEnd)
             break;
     }
+    if (failure.isEmpty() && !job->cancelled && ready > 0 &&
+        job->loader->AddData(text.constData(), ready) != QsciScintillaBase::SC_STATUS_OK)
+        failure = QStringLiteral("There is not enough memory to load the file %1.").arg(job->path);
+    text = QByteArray();
     const std::lock_guard<std::mutex> lock(job->mutex);
     if (!job->owner)
         return;

@@ -10,10 +10,10 @@
 class QsciScintilla;
 
 // Loads a text file into a read-only viewer without holding the window while a trace of hundreds of
-// megabytes comes in. The file is read on a thread of the application's pool into a document of the editor
-// component that no view shows yet; the viewer takes that document at once when the last line is in. Each
-// slice ends at a line end; a slice that is valid UTF-8 goes in as it is, any other is read as
-// Windows-1250. The documents keep no undo history and no styles (the viewer has no lexer).
+// megabytes comes in. The file is read on a thread of the application's pool, in slices each ended at a line
+// end; a slice that is valid UTF-8 is kept as it is, any other is read as Windows-1250. The whole text then
+// goes in one piece into a document of the editor component that no view shows yet, and the viewer takes that
+// document at once. The documents keep no undo history and no styles (the viewer has no lexer).
 class TraceLoader : public QObject {
     Q_OBJECT
 public:

@@ -109,6 +109,53 @@ TEST(SampleBuffer, HoldsAThousandSamplesAndNoMore)
     EXPECT_EQ(buffer.count(), 0);
 }
 
+// Every sample after the first of a run is held against the first: what comes back out must be what went in,
+// whether its lines match the first sample's or not, and whatever the values.
+TEST(SampleBuffer, GivesBackEverySampleAsItCameIn)
+{
+    const qint64 top = std::numeric_limits<qint64>::max();
+    const qint64 bottom = std::numeric_limits<qint64>::min();
+    const QList<SampleLine> first = {{1, {10, 20}}, {2, {top, bottom}}, {3, {5}}};
+    const QList<QList<SampleLine>> later = {
+        {{1, {11, 25}}, {2, {bottom, top}}, {3, {5}}},   // the same lines, values moved to either end
+        {{1, {9, 20}}, {3, {6}}},                         // session 2 gone: the lines after it no longer match
+        {{1, {10}}, {2, {1, 2, 3}}, {3, {5}}, {4, {7}}}, // other numbers of values, a line more
+        {},                                               // no sessions at all
+        {{7, {top - 1}}},                                 // a line the first sample does not have
+    };
+    SampleBuffer buffer;
+    ASSERT_TRUE(buffer.add(Sample::fromLines(first)));
+    for (const QList<SampleLine>& lines : later)
+        ASSERT_TRUE(buffer.add(Sample::fromLines(lines)));
+    EXPECT_EQ(buffer.sample(1).lines(), first);
+    for (int i = 0; i < later.size(); ++i) {
+        const Sample original = Sample::fromLines(later[i]);
+        EXPECT_EQ(buffer.sample(i + 2).lines(), later[i]) << i;
+        for (int k = 0; k <= 3; ++k)
+            for (qint64 filter : {kNoFilter, 1LL, 2LL, 3LL, 7LL})
+                EXPECT_EQ(buffer.value(i + 2, k, filter), original.value(k, filter)) << i << " " << k << " " << filter;
+    }
+}
+
+// A day of sampling: counters far larger in the evening than in the morning take no more room, as long as
+// they grow as much within a run.
+TEST(SampleBuffer, HeldSizeFollowsTheGrowthWithinARunNotTheCountersSize)
+{
+    auto run = [](qint64 start) {
+        SampleBuffer buffer;
+        for (qint64 tick = 0; tick < kMaxSamples; ++tick) {
+            QList<SampleLine> lines;
+            for (qint64 sid = 1; sid <= 50; ++sid)
+                lines.append({sid, {start + tick * sid, start * 3 + tick}});
+            buffer.add(Sample::fromLines(lines));
+        }
+        return buffer.heldBytes();
+    };
+    const qsizetype morning = run(1000);
+    const qsizetype evening = run(5000000000000LL);
+    EXPECT_LT(evening, morning + morning / 50);
+}
+
 TEST(ChoiceList, TakesWholeItemsEndedByComma)
 {
     EXPECT_EQ(choiceItems(QStringLiteral("9,12,40,")), QList<qint64>({9, 12, 40}));
