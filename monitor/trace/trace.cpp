@@ -285,8 +285,15 @@ void TfmTrace::spClearClick()
         if (!context_.prompts().question(this, QStringLiteral("Briši Trace datoteko ?")))
             return;
         loader_->stop();
-        if (!QFile::remove(currTraceFile))
+        if (!QFile::remove(currTraceFile)) {
             context_.prompts().error(this, QStringLiteral("Delete failed!"));
+            return;
+        }
+        // The file is gone: nothing may go on showing it or offer it to the formatter.
+        loader_->show({});
+        currTraceFile.clear();
+        edTraceFile->clear();
+        cbAll->setChecked(true);
         return;
     }
     if (!context_.prompts().question(this, QStringLiteral("Izprazni Trace datoteko (obdrži glavo)?")))

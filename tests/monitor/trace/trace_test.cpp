@@ -271,6 +271,14 @@ TEST_F(TraceWindow, EmptyingKeepsTheHeadInTheSameFile)
     w->spClear->click();
     EXPECT_EQ(f.prompts->questions.last(), "Briši Trace datoteko ?");
     EXPECT_FALSE(QFile::exists(trace));
+    // Nothing shows or names the deleted file any more; reloading has nothing to read.
+    EXPECT_EQ(w->wrTrace->text(), "");
+    EXPECT_EQ(w->edTraceFile->text(), "");
+    EXPECT_TRUE(w->cbAll->isChecked());
+    EXPECT_TRUE(w->currTraceFile.isEmpty());
+    const qsizetype errors = f.prompts->errors.size();
+    w->spReload->click();
+    EXPECT_EQ(f.prompts->errors.size(), errors);
 }
 
 TEST_F(TraceWindow, SortDialogOfBothWindowsSetsTheProgramsSortList)
