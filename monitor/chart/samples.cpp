@@ -67,6 +67,28 @@ private:
     const char* end_;
 };
 
+// A sample read line by line beside its base: at each line, the base's line at the same place (when the base
+// has one). The caller reads or skips the values of both before going on.
+class PairedLines {
+public:
+    PairedLines(const QByteArray& bytes, const QByteArray& base) : values(bytes), baseValues(base) {}
+    bool next()
+    {
+        if (values.atEnd())
+            return false;
+        line = values.line();
+        hasBase = !baseValues.atEnd();
+        baseLine = hasBase ? baseValues.line() : Reader::Line{};
+        return true;
+    }
+
+    Reader values;
+    Reader baseValues;
+    Reader::Line line;
+    Reader::Line baseLine;
+    bool hasBase = false;
+};
+
 // Differences wrap around the 64-bit range, so every pair of values has one and adding it back is exact.
 qint64 difference(qint64 value, qint64 base)
 {
@@ -147,34 +169,29 @@ qint64 Sample::value(int k, qint64 filter) const
 
 qint64 Sample::valueOn(const Sample* base, int k, qint64 filter) const
 {
-    qint64 sum = 0;
-    Reader reader(bytes_);
     static const QByteArray none;
-    Reader baseReader(base ? base->bytes_ : none);
-    while (!reader.atEnd()) {
-        const Reader::Line line = reader.line();
-        // The base's line at the same place; its values count only when this line holds differences.
-        Reader::Line baseLine;
-        const bool hasBase = !baseReader.atEnd();
-        if (hasBase)
-            baseLine = baseReader.line();
+    PairedLines lines(bytes_, base ? base->bytes_ : none);
+    qint64 sum = 0;
+    while (lines.next()) {
+        const Reader::Line& line = lines.line;
         const bool wanted = filter == kNoFilter || line.sid == filter;
+        // The base's values count only where this line holds differences from them.
+        const bool paired = line.relative && lines.hasBase;
         if (wanted && k >= 1 && k <= line.count) {
-            reader.skip(k - 1);
-            qint64 value = reader.number();
-            reader.skip(line.count - k);
-            if (line.relative && hasBase) {
-                baseReader.skip(k - 1);
-                value = restored(value, baseReader.number());
-                baseReader.skip(baseLine.count - k);
-            } else if (hasBase) {
-                baseReader.skip(baseLine.count);
+            lines.values.skip(k - 1);
+            qint64 value = lines.values.number();
+            lines.values.skip(line.count - k);
+            if (paired) {
+                lines.baseValues.skip(k - 1);
+                value = restored(value, lines.baseValues.number());
+                lines.baseValues.skip(lines.baseLine.count - k);
+            } else {
+                lines.baseValues.skip(lines.baseLine.count);
             }
             sum = addBounded(sum, value);
         } else {
-            reader.skip(line.count);
-            if (hasBase)
-                baseReader.skip(baseLine.count);
+            lines.values.skip(line.count);
+            lines.baseValues.skip(lines.baseLine.count);
         }
         if (wanted && filter != kNoFilter)
             break;
@@ -184,47 +201,39 @@ qint64 Sample::valueOn(const Sample* base, int k, qint64 filter) const
 
 Sample Sample::relativeTo(const Sample& base) const
 {
-    Sample sample;
-    sample.bytes_ = packed([this, &base](QByteArray& bytes) {
-        Reader reader(bytes_);
-        Reader baseReader(base.bytes_);
-        while (!reader.atEnd()) {
-            const Reader::Line line = reader.line();
-            Reader::Line baseLine;
-            const bool hasBase = !baseReader.atEnd();
-            if (hasBase)
-                baseLine = baseReader.line();
-            const bool relative = hasBase && baseLine.sid == line.sid && baseLine.count == line.count;
-            putNumber(bytes, line.sid);
-            putNumber(bytes, header(line.count, relative));
-            for (qint64 i = 0; i < line.count; ++i)
-                putNumber(bytes, relative ? difference(reader.number(), baseReader.number()) : reader.number());
-            if (hasBase && !relative)
-                baseReader.skip(baseLine.count);
-        }
-    });
-    return sample;
+    return recoded(base, true);
 }
 
 Sample Sample::absoluteFrom(const Sample& base) const
 {
+    return recoded(base, false);
+}
+
+Sample Sample::recoded(const Sample& base, bool toRelative) const
+{
     Sample sample;
-    sample.bytes_ = packed([this, &base](QByteArray& bytes) {
-        Reader reader(bytes_);
-        Reader baseReader(base.bytes_);
-        while (!reader.atEnd()) {
-            const Reader::Line line = reader.line();
-            Reader::Line baseLine;
-            const bool hasBase = !baseReader.atEnd();
-            if (hasBase)
-                baseLine = baseReader.line();
-            const bool relative = line.relative && hasBase;
+    sample.bytes_ = packed([this, &base, toRelative](QByteArray& bytes) {
+        PairedLines lines(bytes_, base.bytes_);
+        while (lines.next()) {
+            const Reader::Line& line = lines.line;
+            // Whether this line's values pair with the base line's: the line matches it (going relative), or
+            // it holds differences from it (going back).
+            const bool paired =
+                lines.hasBase && (toRelative ? lines.baseLine.sid == line.sid && lines.baseLine.count == line.count
+                                             : line.relative);
             putNumber(bytes, line.sid);
-            putNumber(bytes, header(line.count, false));
-            for (qint64 i = 0; i < line.count; ++i)
-                putNumber(bytes, relative ? restored(reader.number(), baseReader.number()) : reader.number());
-            if (hasBase && !relative)
-                baseReader.skip(baseLine.count);
+            putNumber(bytes, header(line.count, toRelative && paired));
+            for (qint64 i = 0; i < line.count; ++i) {
+                const qint64 value = lines.values.number();
+                if (!paired)
+                    putNumber(bytes, value);
+                else if (toRelative)
+                    putNumber(bytes, difference(value, lines.baseValues.number()));
+                else
+                    putNumber(bytes, restored(value, lines.baseValues.number()));
+            }
+            if (!paired)
+                lines.baseValues.skip(lines.baseLine.count);
         }
     });
     return sample;

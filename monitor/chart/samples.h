@@ -54,6 +54,7 @@ private:
     // This sample held against `base`, and back.
     Sample relativeTo(const Sample& base) const;
     Sample absoluteFrom(const Sample& base) const;
+    Sample recoded(const Sample& base, bool toRelative) const;
     // value(), this sample being held against `base` (or standing alone when null).
     qint64 valueOn(const Sample* base, int k, qint64 filter) const;
 
