@@ -42,6 +42,8 @@ namespace {
 const QString kYes = QStringLiteral("Yes");
 const QString kNoMark = QStringLiteral(" ");
 const QString kDefineFirst = QStringLiteral("Define watch parameters and start monitoring");
+const QString kSamplingStopped = QStringLiteral("Sampling stopped: ");
+const QString kConnectionLost = kSamplingStopped + QStringLiteral("the connection to the server was lost.");
 
 QTableWidget* stringGrid(QWidget* owner, const QString& name, const QStringList& titles, const QList<int>& widths)
 {
@@ -68,6 +70,35 @@ void setCell(QTableWidget* grid, int row, int column, const QString& text)
         item->setText(text);
     else
         grid->setItem(row, column, new QTableWidgetItem(text));
+}
+
+// The statistic numbers (column 2) of the chosen-statistics grid's rows, numbered from 1.
+QStringList statisticsOfRows(const QTableWidget* grid, const QList<int>& rows)
+{
+    QStringList statistics;
+    for (int row : rows)
+        statistics.append(cell(grid, row - 1, 2));
+    return statistics;
+}
+
+// Marks the rows of the chosen-statistics grid that hold one of `statistics`; the number of rows marked.
+int markStatistics(QTableWidget* grid, const QStringList& statistics)
+{
+    int marked = 0;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (statistics.contains(cell(grid, row, 2))) {
+            setCell(grid, row, 0, kYes);
+            ++marked;
+        }
+    return marked;
+}
+
+// What a sample that failed says when sampling stops: a lost connection says so first.
+QString samplingFailure(const oracle::OracleError& failure, const oracle::Session& session)
+{
+    if (failure.isConnectionLost() || !session.connected())
+        return kConnectionLost + u'\n' + failure.text();
+    return kSamplingStopped + failure.text();
 }
 
 using windowparts::speedButton;
@@ -470,10 +501,8 @@ void TfmMon::btStartClick()
     }
     samples.clear();
     p_stevecGraf = 1;
-    // The chart's points were those of the samples just let go: the new run is drawn from its first sample.
-    if (p_grafActive)
-        tcMon->clearPoints();
     tiSessInfo->setInterval(*interval * 500);
+    const QStringList charted = statisticsOfRows(sgShow, p_bufIzbira);
     sgShow->setRowCount(int(shown.size()));
     for (int row = 0; row < shown.size(); ++row)
         for (int column = 0; column < 3; ++column)
@@ -482,17 +511,24 @@ void TfmMon::btStartClick()
     showValues_.clear();
     for (int place = 1; place <= chosen.size(); ++place)
         showValues_.append(place);
+    // The chart goes on with the statistics it showed that are still sampled, drawn from the new run's first
+    // sample; with none of them left it waits for Paint.
+    if (p_grafActive) {
+        p_grafActive = markStatistics(sgShow, charted) > 0;
+        PrepareSeries();
+    }
     laPonovitve->clear();
     laAction->setText(QStringLiteral("MONITORING"));
     btStart->setEnabled(false);
     btStop->setEnabled(true);
     sgParams->setEnabled(false);
     edSession->setEnabled(false);
+    mnLoad->setEnabled(false);
     setSampleQuery(chosen, session);
     try {
         TakeSample();
     } catch (const oracle::OracleError& failure) {
-        stopSampling(QStringLiteral("Sampling stopped: ") + failure.text());
+        stopSampling(samplingFailure(failure, *fmMonitor.osOracle));
         return;
     }
     if (sampling())
@@ -507,6 +543,7 @@ void TfmMon::btStopClick()
     edIntMin->setEnabled(true);
     sgParams->setEnabled(true);
     edSession->setEnabled(true);
+    mnLoad->setEnabled(true);
     btStop->setEnabled(false);
     tiSessInfo->stop();
 }
@@ -540,7 +577,7 @@ void TfmMon::tiSessInfoTimer()
     if (tickRunning_ || !sampling())
         return;
     if (!fmMonitor.osOracle->connected()) {
-        btStopClick();
+        stopSampling(kConnectionLost);
         return;
     }
     if (fmMonitor.osOracle->busyElsewhere())
@@ -556,10 +593,7 @@ void TfmMon::tiSessInfoTimer()
             tiSessInfo->start();
             return;
         }
-        const bool lost = !fmMonitor.osOracle->connected();
-        btStopClick();
-        if (!lost)
-            fmMonitor.prompts().error(this, QStringLiteral("Sampling stopped: ") + failure.text());
+        stopSampling(samplingFailure(failure, *fmMonitor.osOracle));
         return;
     }
     tickRunning_ = false;

@@ -383,6 +383,131 @@ TEST_F(Sampling, StartingAgainAfterPaintDrawsTheNewRunFromItsFirstSample)
     EXPECT_EQ(w->laCurrPage->text(), "1");
 }
 
+TEST_F(Sampling, StartingAgainWithAnotherChoiceKeepsEachSeriesOnItsStatistic)
+{
+    // sgParams rows: 0 logons cumulative (0), 1 opened cursors current (2), 3 CPU used by this session (12),
+    // 4 physical reads (40). The server gives values for statistics 2 and 12 only.
+    const QString cpu = "CPU used by this session";
+    const QString cursors = "opened cursors current";
+    const struct {
+        const char* name;
+        QList<int> firstRun;   // sgParams rows sampled before Paint
+        QList<int> painted;    // sgShow rows charted by Paint
+        QList<int> secondRun;  // sgParams rows sampled by the new Start
+        QStringList titles;    // the series after the new Start
+        QList<qint64> drawn;   // the statistic each of them draws
+        QList<int> marked;     // the sgShow rows marked again
+    } cases[] = {
+        {"a statistic added before the charted one", {3}, {0}, {1, 3}, {cpu}, {12}, {1}},
+        {"a charted statistic dropped", {1, 3}, {0, 1}, {3}, {cpu}, {12}, {0}},
+        {"statistics added around both", {1, 3}, {0, 1}, {0, 1, 3, 4}, {cursors, cpu}, {2, 12}, {1, 2}},
+        {"no charted statistic left", {3}, {0}, {1}, {}, {}, {}},
+    };
+    for (const auto& run : cases) {
+        SCOPED_TRACE(run.name);
+        TfmMon* w = open();
+        for (int row : run.firstRun)
+            mark(w->sgParams, row);
+        w->btStart->click();
+        for (int row : run.painted)
+            mark(w->sgShow, row);
+        w->btPaint->click();
+        w->tiSessInfoTimer();
+        w->btStop->click();
+        for (int row = 0; row < w->p_stevecVrst; ++row)
+            if (run.firstRun.contains(row) != run.secondRun.contains(row))
+                mark(w->sgParams, row);
+        w->btStart->click();
+        w->tiSessInfoTimer();
+
+        EXPECT_EQ(w->p_grafActive, !run.titles.isEmpty());
+        for (int row = 0; row < w->sgShow->rowCount(); ++row)
+            EXPECT_EQ(cell(w->sgShow, row, 0).toStdString(), run.marked.contains(row) ? "Yes" : " ") << "row " << row;
+        for (int j = 0; j < w->tcMon->seriesCount(); ++j) {
+            if (j >= run.titles.size()) {
+                EXPECT_FALSE(w->tcMon->seriesActive(j)) << "series " << j;
+                EXPECT_EQ(w->tcMon->pointCount(j), 0) << "series " << j;
+                continue;
+            }
+            EXPECT_EQ(w->tcMon->seriesTitle(j).toStdString(), run.titles[j].toStdString());
+            EXPECT_TRUE(w->tcMon->seriesActive(j));
+            ASSERT_EQ(w->tcMon->pointCount(j), 2) << "series " << j;
+            // The new run's second sample is the server's latest answer.
+            EXPECT_EQ(w->tcMon->point(j, 1),
+                      QPointF(2, double(999999 * 1000LL + run.drawn[j] * ticks + 5000000000LL)));
+        }
+    }
+}
+
+TEST_F(Sampling, ALostConnectionStopsSamplingAndSaysSoOnce)
+{
+    const QString lost = "Sampling stopped: the connection to the server was lost.";
+    // Lost in the middle of a sample: the server's text follows.
+    TfmMon* w = open();
+    mark(w->sgParams, 1);
+    w->btStart->click();
+    w->tiSessInfoTimer();
+    f.server->dropConnections();
+    w->tiSessInfoTimer();
+    EXPECT_EQ(w->laAction->text(), "STOP MONITORING");
+    EXPECT_FALSE(w->tiSessInfo->isActive());
+    EXPECT_TRUE(w->btStart->isEnabled());
+    ASSERT_EQ(f.prompts->errors.size(), 1);
+    EXPECT_TRUE(f.prompts->errors[0].startsWith(lost + "\n")) << f.prompts->errors[0].toStdString();
+    EXPECT_TRUE(f.prompts->errors[0].contains("ORA-03113")) << f.prompts->errors[0].toStdString();
+    w->tiSessInfoTimer();
+    EXPECT_EQ(f.prompts->errors.size(), 1);
+    EXPECT_EQ(w->p_ponovitve(), 2);
+}
+
+TEST_F(Sampling, AConnectionFoundLostAtATickStopsSamplingAndSaysSoOnce)
+{
+    TfmMon* w = open();
+    mark(w->sgParams, 1);
+    w->btStart->click();
+    f.server->dropConnections();
+    EXPECT_FALSE(f.window->osOracle->checkConnection()); // another window found the connection gone
+    w->tiSessInfoTimer();
+    EXPECT_EQ(w->laAction->text(), "STOP MONITORING");
+    EXPECT_FALSE(w->tiSessInfo->isActive());
+    EXPECT_EQ(f.prompts->errors, QStringList({"Sampling stopped: the connection to the server was lost."}));
+    w->tiSessInfoTimer();
+    EXPECT_EQ(f.prompts->errors.size(), 1);
+    EXPECT_EQ(w->p_ponovitve(), 1);
+}
+
+TEST_F(Sampling, ParametersCannotBeLoadedUnderARunningSample)
+{
+    const QString path = f.folder.filePath("other.mon");
+    TextFile::save(path, {"INTERVAL:2", "SESSION:45", "EACH:NO", "CHOICE:40,"});
+    TfmMon* w = open();
+    int asked = 0;
+    w->chooseLoadFile = [&](const QString&, const QString&) {
+        ++asked;
+        return path;
+    };
+    mark(w->sgParams, 1);
+    w->btStart->click();
+    EXPECT_FALSE(w->mnLoad->isEnabled());
+    w->mnLoad->trigger();
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(w->edSession->text().isEmpty());
+    EXPECT_EQ(cell(w->sgParams, 1, 0), "Yes");
+    EXPECT_EQ(cell(w->sgParams, 4, 0), " ");
+    w->btStop->click();
+    EXPECT_TRUE(w->mnLoad->isEnabled());
+    w->mnLoad->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(w->edSession->text(), "45");
+    EXPECT_EQ(cell(w->sgParams, 4, 0), "Yes");
+    // A run that stops by itself gives the item back too.
+    w->edSession->clear();
+    w->btStart->click();
+    f.server->dropConnections();
+    w->tiSessInfoTimer();
+    EXPECT_TRUE(w->mnLoad->isEnabled());
+}
+
 TEST_F(Sampling, PrintingAsksAndPrintsOnceInTenSeconds)
 {
     TfmMon* w = open();
