@@ -200,8 +200,9 @@ private:
     void enableAutoExtendChanged();
     void datafileMaximumChosen();
 
-    // An Apply of a page that ran nothing says so; false when it did.
-    bool reportNothingRun(const storage::Plan& plan);
+    // Runs what an Apply of a page planned: its statement, then its status change; a new object goes into the
+    // tree. False when it ran nothing (and says so) or a statement failed (its error shown).
+    bool runPlan(const storage::Plan& plan);
 
     QButtonGroup* tsStatus_;
     QButtonGroup* tsContents_;

@@ -243,12 +243,19 @@ bool TfmStorage::ExecuteDDL(const QString& statement)
     return true;
 }
 
-bool TfmStorage::reportNothingRun(const Plan& plan)
+bool TfmStorage::runPlan(const Plan& plan)
 {
-    if (!plan.runsNothing())
+    if (plan.runsNothing()) {
+        fmMonitor.prompts().information(this, QStringLiteral("Nothing changed: no statement was run."));
         return false;
-    fmMonitor.prompts().information(this, QStringLiteral("Nothing changed: no statement was run."));
-    return true;
+    }
+    bool done = plan.statement.isEmpty() || ExecuteDDL(plan.statement);
+    if (done && !plan.statusChange.isEmpty())
+        done = ExecuteDDL(plan.statusChange);
+    meSQL->hide();
+    if (done && currNewUpdate == kNew)
+        fmMonitor.prompts().reportErrors(this, [this] { FillTree(); });
+    return done;
 }
 
 // ---- tablespace page
@@ -359,19 +366,11 @@ void TfmStorage::btTSApplyClick()
         fmMonitor.prompts().information(this, plan.problem);
         return;
     }
-    if (reportNothingRun(plan))
+    if (!runPlan(plan))
         return;
-    bool done = plan.statement.isEmpty() || ExecuteDDL(plan.statement);
-    if (done && !plan.statusChange.isEmpty())
-        done = ExecuteDDL(plan.statusChange);
-    if (done) {
-        if (currNewUpdate == kNew)
-            fmMonitor.prompts().reportErrors(this, [this] { FillTree(); });
-        rTS = tablespacePage();
-        fmMonitor.prompts().reportErrors(this, [this] { readAllTablespaces(); });
-        fmMonitor.prompts().information(this, QStringLiteral("TABLESPACE ") + plan.word + QLatin1Char('!'));
-    }
-    meSQL->hide();
+    rTS = tablespacePage();
+    fmMonitor.prompts().reportErrors(this, [this] { readAllTablespaces(); });
+    fmMonitor.prompts().information(this, QStringLiteral("TABLESPACE ") + plan.word + QLatin1Char('!'));
 }
 
 void TfmStorage::btTSDFAddClick()
@@ -509,19 +508,10 @@ void TfmStorage::btDFApplyClick()
         pcStorage->setCurrentWidget(TabTablespace);
         return;
     }
-    if (reportNothingRun(plan))
+    if (!runPlan(plan))
         return;
-    bool done = plan.statement.isEmpty() || ExecuteDDL(plan.statement);
-    if (done && !plan.statusChange.isEmpty())
-        done = ExecuteDDL(plan.statusChange);
-    if (done) {
-        if (currNewUpdate == kNew)
-            fmMonitor.prompts().reportErrors(this, [this] { FillTree(); });
-        fmMonitor.prompts().information(this, QStringLiteral("DATAFILE ") + plan.word + QLatin1Char('!'));
-    }
-    meSQL->hide();
-    if (done)
-        tvStorageClick();
+    fmMonitor.prompts().information(this, QStringLiteral("DATAFILE ") + plan.word + QLatin1Char('!'));
+    tvStorageClick();
 }
 
 // ---- rollback segment page
@@ -587,17 +577,8 @@ void TfmStorage::btRBApplyClick()
         fmMonitor.prompts().information(this, plan.problem);
         return;
     }
-    if (reportNothingRun(plan))
-        return;
-    bool done = plan.statement.isEmpty() || ExecuteDDL(plan.statement);
-    if (done && !plan.statusChange.isEmpty())
-        done = ExecuteDDL(plan.statusChange);
-    if (done) {
-        if (currNewUpdate == kNew)
-            fmMonitor.prompts().reportErrors(this, [this] { FillTree(); });
+    if (runPlan(plan))
         fmMonitor.prompts().information(this, QStringLiteral("ROLLBACK SEGMENT ") + plan.word);
-    }
-    meSQL->hide();
 }
 
 // ---- Create and Delete

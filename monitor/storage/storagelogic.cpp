@@ -14,10 +14,14 @@ namespace {
 const QString kT = QStringLiteral("T");
 const QString kF = QStringLiteral("F");
 
-void emptyUnchanged(QString& field, const QString& before)
+// The page with the given fields emptied where they still hold what the snapshot holds.
+template<typename Page>
+Page emptiedWhereUnchanged(Page page, const Page& snapshot, std::initializer_list<QString Page::*> fields)
 {
-    if (field == before)
-        field.clear();
+    for (QString Page::*field : fields)
+        if (page.*field == snapshot.*field)
+            (page.*field).clear();
+    return page;
 }
 
 bool isWholeNumber(const QString& text)
@@ -93,33 +97,21 @@ QString fileLiteral(const QString& fileName)
 
 TaTS changedOnly(TaTS page, const TaTS& snapshot)
 {
-    emptyUnchanged(page.ReadOnly, snapshot.ReadOnly);
-    emptyUnchanged(page.Permanent, snapshot.Permanent);
-    emptyUnchanged(page.IniSize, snapshot.IniSize);
-    emptyUnchanged(page.NextSize, snapshot.NextSize);
-    emptyUnchanged(page.Inc, snapshot.Inc);
-    emptyUnchanged(page.Min, snapshot.Min);
-    emptyUnchanged(page.Unlimited, snapshot.Unlimited);
-    emptyUnchanged(page.Value, snapshot.Value);
-    return page;
+    return emptiedWhereUnchanged(page, snapshot,
+                                 {&TaTS::ReadOnly, &TaTS::Permanent, &TaTS::IniSize, &TaTS::NextSize, &TaTS::Inc,
+                                  &TaTS::Min, &TaTS::Unlimited, &TaTS::Value});
 }
 
 TaDF changedOnly(TaDF page, const TaDF& snapshot)
 {
-    emptyUnchanged(page.UseExisting, snapshot.UseExisting);
-    emptyUnchanged(page.FileSize, snapshot.FileSize);
-    emptyUnchanged(page.Unlimited, snapshot.Unlimited);
-    emptyUnchanged(page.Value, snapshot.Value);
-    emptyUnchanged(page.EnableAuto, snapshot.EnableAuto);
-    emptyUnchanged(page.Increment, snapshot.Increment);
-    return page;
+    return emptiedWhereUnchanged(page, snapshot,
+                                 {&TaDF::UseExisting, &TaDF::FileSize, &TaDF::Unlimited, &TaDF::Value,
+                                  &TaDF::EnableAuto, &TaDF::Increment});
 }
 
 TaRB changedOnly(TaRB page, const TaRB& snapshot)
 {
-    emptyUnchanged(page.NextSize, snapshot.NextSize);
-    emptyUnchanged(page.OptSize, snapshot.OptSize);
-    emptyUnchanged(page.Max, snapshot.Max);
+    page = emptiedWhereUnchanged(page, snapshot, {&TaRB::NextSize, &TaRB::OptSize, &TaRB::Max});
     // The initial size and the minimum number of an existing segment cannot be changed.
     page.MinNum.clear();
     page.IniSize.clear();

@@ -1,7 +1,6 @@
 #include "sqleditor/core/batch/batchinterpreter.h"
 
 #include "common/iexec.h"
-#include "common/kript.h"
 #include "common/prompts.h"
 #include "platform/app/nodisplay.h"
 #include "platform/oracle/dataset.h"
@@ -192,18 +191,7 @@ BatchOutcome BatchInterpreter::cmdConnect(const BatchLine& line, const BatchLine
         }
         if (!line.p1.isEmpty())
             m.connUser = line.p1;
-        StartupLogon logon;
-        logon.connUser = m.connUser;
-        logon.connPassword = m.connPassword;
-        logon.connPasswordUtil = m.connPasswordUtil;
-        logon.connServer = m.connServer;
-        logon.bSaveLoginData = m.bSaveLoginData;
-        logon.bUseLoginData = m.bUseLoginData;
-        StartupServices services;
-        services.storedPassword = [](const QString& user, const QString& server) {
-            return TKript::vzemiGeslo(server, user);
-        };
-        applyPasswordCode(line.p2, true, logon, services);
+        const StartupLogon logon = logonWithCode(m.connUser, m.connServer, line.p2);
         m.connPassword = logon.connPassword;
         m.connPasswordUtil = logon.connPasswordUtil;
         m.p_ScriptAudit = logon.p_ScriptAudit;

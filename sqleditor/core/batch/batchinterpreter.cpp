@@ -145,18 +145,7 @@ void BatchInterpreter::applyFirstConnectFor(const QString& database)
                     *parameters[i] = arguments.value(i + 1).toUpper();
             }
         }
-        StartupLogon logon;
-        logon.connUser = line.p1.isEmpty() ? m.connUser : line.p1;
-        logon.connPassword = m.connPassword;
-        logon.connPasswordUtil = m.connPasswordUtil;
-        logon.connServer = database;
-        logon.bSaveLoginData = m.bSaveLoginData;
-        logon.bUseLoginData = m.bUseLoginData;
-        StartupServices services;
-        services.storedPassword = [](const QString& user, const QString& server) {
-            return TKript::vzemiGeslo(server, user);
-        };
-        applyPasswordCode(line.p2, true, logon, services);
+        const StartupLogon logon = logonWithCode(line.p1.isEmpty() ? m.connUser : line.p1, database, line.p2);
         m.connUser = logon.connUser;
         m.connPassword = logon.connPassword;
         m.connPasswordUtil = logon.connPasswordUtil;
@@ -164,6 +153,24 @@ void BatchInterpreter::applyFirstConnectFor(const QString& database)
         m.pAutoG = true;
         return;
     }
+}
+
+StartupLogon BatchInterpreter::logonWithCode(const QString& user, const QString& server, const QString& code) const
+{
+    const TfmMain& m = *main_;
+    StartupLogon logon;
+    logon.connUser = user;
+    logon.connPassword = m.connPassword;
+    logon.connPasswordUtil = m.connPasswordUtil;
+    logon.connServer = server;
+    logon.bSaveLoginData = m.bSaveLoginData;
+    logon.bUseLoginData = m.bUseLoginData;
+    StartupServices services;
+    services.storedPassword = [](const QString& storedUser, const QString& storedServer) {
+        return TKript::vzemiGeslo(storedServer, storedUser);
+    };
+    applyPasswordCode(code, true, logon, services);
+    return logon;
 }
 
 void BatchInterpreter::IzvediCeloSkripto()

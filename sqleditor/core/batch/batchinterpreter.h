@@ -74,6 +74,8 @@ private:
     QStringList commandListOfParameters(bool checkFileExists) const;
     bool logOn();
     void applyFirstConnectFor(const QString& database);
+    // The program's logon data with `user` and `server`, a CONNECT line's password code applied to them.
+    StartupLogon logonWithCode(const QString& user, const QString& server, const QString& code) const;
     void switchLargeRBBack();
     void closeProgram();
     QStringList secrets() const;
