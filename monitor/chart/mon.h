@@ -176,6 +176,7 @@ public:
 
     // ---- handlers: server pages ----
     void OpenDefinitions();
+    void cbActiveClick();
     void quMonStatAfterPost();
     void btStartServerClick();
     void btStopJobClick();
@@ -215,6 +216,9 @@ private:
     qint64 currentJob() const;
     void reopenDefinitionsOfJob(qint64 job);
     void commitDefinitions();
+    // A definition being edited, or changes an apply left behind, before the definitions are read again or
+    // the window closes: saved (posted, applied and committed), dropped, or kept with the action given up.
+    // True when the action may go on.
     bool askToKeepDefinitions();
 
     // The place of a sgShow row's statistic among the values of a sample line (1 = the first value).

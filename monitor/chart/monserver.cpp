@@ -33,25 +33,31 @@
 
 namespace {
 
-// The definition columns with their grid titles and the labels of their edits on the definitions page.
+// The definition columns with their grid titles, the labels of their edits on the definitions page and the
+// unit after an edit. The job number and its next run are the server job's: shown, never typed.
+enum class Entry { Typed, Shown };
 struct DefinitionColumn {
     const char* field;
     const char* title;
     const char* label;
+    const char* unit;
+    Entry entry;
 };
 const DefinitionColumn kDefinitionColumns[] = {
-    {"STATNRX0", "NR", "Statistic nr:"},
-    {"URARODX0", "From/R", "Rush Hour      From:"},
-    {"URARDOX0", "To/R", "To:"},
-    {"INTMR_X0", "Int/R", "Interval :"},
-    {"URANODX0", "From/N", "Normal            From:"},
-    {"URANDOX0", "To/N", "To:"},
-    {"INTMN_X0", "Int/N", "Interval:"},
-    {"JOBNR_X0", "JobNr", "Active :"},
-    {"NASL__X0", "Next Time", "Next Execution:"},
-    {"STAT__X0", "Statistics", "Statistics:"},
-    {"DNEVI_X0", "Days", "Days (first 2 char) :"},
+    {"STATNRX0", "NR", "Statistic nr:", "", Entry::Typed},
+    {"URARODX0", "From/R", "Rush Hour      From:", "", Entry::Typed},
+    {"URARDOX0", "To/R", "To:", "", Entry::Typed},
+    {"INTMR_X0", "Int/R", "Interval :", "min", Entry::Typed},
+    {"URANODX0", "From/N", "Normal            From:", "", Entry::Typed},
+    {"URANDOX0", "To/N", "To:", "", Entry::Typed},
+    {"INTMN_X0", "Int/N", "Interval:", "min", Entry::Typed},
+    {"JOBNR_X0", "JobNr", "Active :", "", Entry::Shown},
+    {"NASL__X0", "Next Time", "Next Execution:", "", Entry::Shown},
+    {"STAT__X0", "Statistics", "Statistics:", "", Entry::Typed},
+    {"DNEVI_X0", "Days", "Days (first 2 char) :", "", Entry::Typed},
 };
+
+const QString kSaveDefinitionsQuestion = QStringLiteral("Save the changes to the statistics definition?");
 
 const QStringList kDefinitionsSql = {QStringLiteral("select rowid,st.* from mivo_util.mivo_stat st"),
                                      QStringLiteral("  where (:zadnji='N' or not jobNr_X0 is null)")};
@@ -114,7 +120,7 @@ void TfmMon::buildServerPages()
     quStatInfo->setSQL({QStringLiteral("select  datum_x1,rezultX1"), QStringLiteral("  from  mivo_stat_rez"),
                         QStringLiteral(" where statnrX0=:statNR and"),
                         QStringLiteral("     datum_X1>=to_date(:datOD,'DD.MM.YYYY') and"),
-                        QStringLiteral("     datum_X1<=to_date(:datDO,'DD.MM.YYYY') "),
+                        QStringLiteral("     datum_X1 < to_date(:datDO,'DD.MM.YYYY')+1 "),
                         QStringLiteral("order by datum_x1")});
     quStatInfo->declareVariable(QStringLiteral("statNR"), oracle::VariableType::Integer);
     quStatInfo->declareVariable(QStringLiteral("datOD"), oracle::VariableType::String);
@@ -223,9 +229,17 @@ void TfmMon::buildServerPages()
         edit->setObjectName(QStringLiteral("ed") + QString::fromLatin1(column.field));
         edit->setDataSource(dsMonStat);
         edit->setDataField(QString::fromLatin1(column.field));
+        edit->setDataReadOnly(column.entry == Entry::Shown);
         definitionEdits.append(edit);
         form->addWidget(new QLabel(QString::fromLatin1(column.label), tabMonServerSettings), place / 2, (place % 2) * 2);
-        form->addWidget(edit, place / 2, (place % 2) * 2 + 1);
+        if (*column.unit) {
+            auto* withUnit = new QHBoxLayout;
+            withUnit->addWidget(edit);
+            withUnit->addWidget(new QLabel(QString::fromLatin1(column.unit), tabMonServerSettings));
+            form->addLayout(withUnit, place / 2, (place % 2) * 2 + 1);
+        } else {
+            form->addWidget(edit, place / 2, (place % 2) * 2 + 1);
+        }
         ++place;
     }
     auto* top = new QHBoxLayout;
@@ -247,7 +261,15 @@ void TfmMon::buildServerPages()
         if (button == widgets::TDBNavigator::Button::Delete)
             fmMonitor.prompts().reportErrors(this, [this] { commitDefinitions(); });
     });
-    connect(cbActive, &QCheckBox::clicked, this, report(&TfmMon::OpenDefinitions));
+    // Refresh reads the definitions again: changes an apply left behind are settled first.
+    DBNavigator1->setBeforeAction([this](widgets::TDBNavigator::Button button) {
+        if (button != widgets::TDBNavigator::Button::Refresh)
+            return true;
+        bool goOn = false;
+        fmMonitor.prompts().reportErrors(this, [this, &goOn] { goOn = askToKeepDefinitions(); });
+        return goOn;
+    });
+    connect(cbActive, &QCheckBox::clicked, this, report(&TfmMon::cbActiveClick));
     connect(btStartServer, &QPushButton::clicked, this, report(&TfmMon::btStartServerClick));
     connect(btStopJob, &QPushButton::clicked, this, report(&TfmMon::btStopJobClick));
     connect(btRunJob, &QPushButton::clicked, this, report(&TfmMon::btRunJobClick));
@@ -269,12 +291,43 @@ void TfmMon::prepareServerPages()
     fmMonitor.prompts().reportErrors(this, [this] { btJobRefreshClick(); });
 }
 
+// Reads the definitions again; the callers have settled any change in progress (askToKeepDefinitions).
 void TfmMon::OpenDefinitions()
 {
     quMonStat->close();
     quMonStat->setVariable(QStringLiteral("zadnji"), cbActive->isChecked() ? QStringLiteral("D") : QStringLiteral("N"));
     quMonStat->open();
     setTitles(*quMonStat);
+}
+
+void TfmMon::cbActiveClick()
+{
+    // The box keeps showing the list's filter until the definitions may be read with the new one.
+    const bool wanted = cbActive->isChecked();
+    cbActive->setChecked(!wanted);
+    if (!askToKeepDefinitions())
+        return;
+    cbActive->setChecked(wanted);
+    OpenDefinitions();
+}
+
+bool TfmMon::askToKeepDefinitions()
+{
+    const bool typed = dsMonStat->editing() && quMonStat->modified();
+    if (!typed && !quMonStat->updatesPending())
+        return true;
+    switch (fmMonitor.prompts().askYesNoCancel(this, kSaveDefinitionsQuestion)) {
+    case Prompts::Answer::Yes:
+        quMonStat->post();   // applies and commits (quMonStatAfterPost)
+        commitDefinitions(); // changes a failed apply left behind
+        return true;
+    case Prompts::Answer::No:
+        quMonStat->cancelUpdates();
+        return true;
+    case Prompts::Answer::Cancel:
+        break;
+    }
+    return false;
 }
 
 void TfmMon::commitDefinitions()
@@ -294,6 +347,12 @@ void TfmMon::quMonStatAfterPost()
 void TfmMon::btStartServerClick()
 {
     if (!quMonStat->active() || quMonStat->isEmpty())
+        return;
+    // Start acts on the definition it was pressed on: one whose new number or new row was just dropped is
+    // no longer there.
+    const QVariant pressedOn = quMonStat->fieldByName(QStringLiteral("STATNRX0"))->value();
+    if (!askToKeepDefinitions() || quMonStat->isEmpty() ||
+        quMonStat->fieldByName(QStringLiteral("STATNRX0"))->value() != pressedOn)
         return;
     const oracle::Field* job = quMonStat->fieldByName(QStringLiteral("JOBNR_X0"));
     if (!job->isNull() && job->asInteger() != 0) {
@@ -343,7 +402,7 @@ void TfmMon::btRunJobClick()
 void TfmMon::ntKillJobClick()
 {
     const qint64 job = currentJob();
-    if (job < 0 || !fmMonitor.prompts().question(this, QStringLiteral("DELETE JOB?")))
+    if (job < 0 || !fmMonitor.prompts().question(this, QStringLiteral("DELETE JOB?")) || !askToKeepDefinitions())
         return;
     RunJobCall(QStringLiteral("dbms_job.remove(:job)"), job);
     if (!quMonStat->active())
@@ -448,6 +507,9 @@ void TfmMon::spShowGrafClick()
                                                  from ? edGrafDo->text() : edGrafOD->text()));
         return;
     }
+    if ((p_ponovitve() > 0 || sampling()) &&
+        !fmMonitor.prompts().question(this, QStringLiteral("Clearing monitor data?")))
+        return;
     // The values of a collected line follow the statistics of the definition in their order; the chart
     // shows those the statistics grid knows.
     const QList<qint64> items = samples::choiceItems(quMonStatJob->fieldByName(QStringLiteral("STAT__X0"))->asString());
@@ -527,28 +589,11 @@ void TfmMon::spClearStatDOClick()
 
 void TfmMon::closeEvent(QCloseEvent* event)
 {
-    if (dsMonStat->editing() && quMonStat->modified()) {
-        switch (fmMonitor.prompts().askYesNoCancel(this, QStringLiteral("Save the changes to the statistics "
-                                                                         "definition?"))) {
-        case Prompts::Answer::Yes: {
-            bool saved = false;
-            fmMonitor.prompts().reportErrors(this, [this, &saved] {
-                quMonStat->post();
-                saved = true;
-            });
-            if (!saved) {
-                event->ignore();
-                return;
-            }
-            break;
-        }
-        case Prompts::Answer::No:
-            quMonStat->cancel();
-            break;
-        case Prompts::Answer::Cancel:
-            event->ignore();
-            return;
-        }
+    bool mayClose = false;
+    fmMonitor.prompts().reportErrors(this, [this, &mayClose] { mayClose = askToKeepDefinitions(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
     }
     tiSessInfo->stop();
     MonitorChild::closeEvent(event);

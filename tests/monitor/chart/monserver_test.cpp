@@ -11,11 +11,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -76,7 +78,15 @@ protected:
             .returns({{"zacetek"}, {"konec"}, {"stevec", FieldType::Integer}},
                      {{"01.03.2004 08:15", "31.03.2004 17:00", 42}});
         f.server->onPattern("^begin\\s");
-        f.server->onPattern("^update mivo_util\\.mivo_stat ").rowsProcessed(1);
+        f.server->onPattern("^update mivo_util\\.mivo_stat ").answers([this](const Call&) {
+            Response response;
+            if (failUpdates)
+                response.error = oracle::OracleError::server(1438, "value larger than specified precision "
+                                                                   "allowed for this column");
+            else
+                response.rowsProcessed = 1;
+            return response;
+        });
         f.server->onPattern("^delete from mivo_util\\.mivo_stat ").rowsProcessed(1);
         f.logOnAtStart();
         registerWindowOpeners(*f.window);
@@ -108,6 +118,21 @@ protected:
     QList<Row> jobs = {{7, "N", QDateTime(QDate(2004, 3, 12), QTime(9, 0)), "09:00:00", "mivo_util.get_statistic(1);"},
                        {8, "Y", QDateTime(QDate(2004, 3, 12), QTime(9, 30)), "09:30:00", "mivo_util.get_statistic(9);"}};
     TfmMon* w = nullptr;
+    bool failUpdates = false;
+
+    void editDays(const QString& days)
+    {
+        w->DBNavigator1->click(widgets::TDBNavigator::Button::Edit);
+        w->quMonStat->fieldByName("DNEVI_X0")->setAsString(days);
+    }
+    // The definition updates sent that set the days to `days`.
+    int updatesOfDays(const QString& days) const
+    {
+        int found = 0;
+        for (const Call& call : calls("update mivo_util.mivo_stat"))
+            found += call.binds.values().contains(days) ? 1 : 0;
+        return found;
+    }
 };
 
 TEST_F(ServerPages, TheJobsListLeadsTheDefinitionsAndTheirResults)
@@ -237,6 +262,10 @@ TEST_F(ServerPages, CollectedResultsFeedTheChartWithDayLabels)
     w->edGrafOD->setText("1.3.2004");
     w->edGrafDo->setText("02.03.2004");
     w->spShowGraf->click();
+    // The whole To day is charted.
+    EXPECT_EQ(calls("rezultX1").value(0).sql, "select  datum_x1,rezultX1\n  from  mivo_stat_rez\n where statnrX0=:statNR and\n"
+                                              "     datum_X1>=to_date(:datOD,'DD.MM.YYYY') and\n"
+                                              "     datum_X1 < to_date(:datDO,'DD.MM.YYYY')+1 \norder by datum_x1");
     EXPECT_EQ(w->pcMon->currentWidget(), w->tabGraf);
     EXPECT_EQ(w->p_ponovitve(), 3);
     EXPECT_EQ(w->samples.label(1), "01#08:15");
@@ -308,6 +337,167 @@ TEST_F(ServerPages, TheClearButtonOpensTheDialogForTheCurrentDefinition)
     });
     w->spClearStatDO->click();
     EXPECT_FALSE(QApplication::activeModalWidget());
+}
+
+const QString kSaveQuestion = QStringLiteral("Save the changes to the statistics definition?");
+
+TEST_F(ServerPages, ActiveAndStartAskBeforeReadingEditedDefinitionsAgain)
+{
+    // Cancel leaves the edit, the check box and the list as they were.
+    editDays("SO");
+    f.prompts->threeWayAnswer = Prompts::Answer::Cancel;
+    w->cbActive->click();
+    EXPECT_EQ(f.prompts->questions, QStringList({kSaveQuestion}));
+    EXPECT_TRUE(w->cbActive->isChecked());
+    EXPECT_EQ(w->quMonStat->state(), oracle::DataSet::State::Edit);
+    EXPECT_EQ(w->quMonStat->fieldByName("DNEVI_X0")->asString(), "SO");
+    EXPECT_TRUE(calls(":zadnji").isEmpty());
+    // No drops the edit and lists every definition.
+    f.prompts->threeWayAnswer = Prompts::Answer::No;
+    w->cbActive->click();
+    EXPECT_FALSE(w->cbActive->isChecked());
+    EXPECT_EQ(calls(":zadnji").last().binds.value("ZADNJI"), "N");
+    EXPECT_EQ(w->quMonStat->recordCount(), 3);
+    EXPECT_EQ(w->quMonStat->fieldByName("DNEVI_X0")->asString(), "PO,TO,SR");
+    EXPECT_EQ(updatesOfDays("SO"), 0);
+
+    // Start: Cancel starts nothing; Yes saves and commits the definition, then starts its job.
+    ASSERT_TRUE(w->quMonStat->locate("STATNRX0", 3));
+    editDays("SR");
+    f.prompts->threeWayAnswer = Prompts::Answer::Cancel;
+    w->btStartServer->click();
+    EXPECT_TRUE(calls("start_monitor").isEmpty());
+    EXPECT_EQ(w->quMonStat->state(), oracle::DataSet::State::Edit);
+    f.server->clearCalls();
+    f.prompts->threeWayAnswer = Prompts::Answer::Yes;
+    w->btStartServer->click();
+    EXPECT_EQ(f.prompts->questions, QStringList({kSaveQuestion, kSaveQuestion, kSaveQuestion, kSaveQuestion}));
+    const QStringList order = sent();
+    ASSERT_EQ(order.size(), 5) << order.join(" | ").toStdString();
+    EXPECT_TRUE(order[0].startsWith("update mivo_util.mivo_stat set DNEVI_X0")) << order[0].toStdString();
+    EXPECT_EQ(updatesOfDays("SR"), 1);
+    EXPECT_EQ(order[1], "COMMIT");
+    EXPECT_EQ(order[2], "begin\n  mivo_util.mivo_mon.start_monitor(:statnr,:ret);\nend;");
+    EXPECT_EQ(calls("start_monitor")[0].binds.value("STATNR").toLongLong(), 3);
+    EXPECT_EQ(order[3], "COMMIT");
+    EXPECT_TRUE(order[4].contains(":zadnji"));
+
+    // A new definition dropped at the question starts nothing in its place.
+    f.server->clearCalls();
+    w->DBNavigator1->click(widgets::TDBNavigator::Button::Insert);
+    w->quMonStat->fieldByName("STATNRX0")->setValue(4);
+    f.prompts->threeWayAnswer = Prompts::Answer::No;
+    w->btStartServer->click();
+    EXPECT_EQ(w->quMonStat->recordCount(), 3);
+    EXPECT_TRUE(calls("start_monitor").isEmpty());
+    EXPECT_TRUE(calls("insert").isEmpty());
+}
+
+TEST_F(ServerPages, KillJobAsksBeforeLeavingAnEditedDefinition)
+{
+    ASSERT_TRUE(w->quMonStat->locate("STATNRX0", 3));
+    editDays("SO");
+    f.prompts->threeWayAnswer = Prompts::Answer::Cancel;
+    w->ntKillJob->click();
+    EXPECT_EQ(f.prompts->questions, QStringList({"DELETE JOB?", kSaveQuestion}));
+    EXPECT_TRUE(calls("dbms_job.remove").isEmpty());
+    EXPECT_EQ(w->quMonStat->state(), oracle::DataSet::State::Edit);
+    EXPECT_EQ(w->quMonStat->fieldByName("STATNRX0")->asInteger(), 3);
+
+    // No: the job goes and only its own definition is written.
+    f.prompts->threeWayAnswer = Prompts::Answer::No;
+    w->ntKillJob->click();
+    EXPECT_EQ(calls("dbms_job.remove").size(), 1);
+    const QList<Call> updates = calls("update mivo_util.mivo_stat");
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates[0].binds.value("ROWID_"), "AAA1");
+    EXPECT_EQ(updates[0].binds.value("JOBNR_X0").toLongLong(), 0);
+    EXPECT_EQ(updatesOfDays("SO"), 0);
+}
+
+TEST_F(ServerPages, ChangesAFailedSaveLeftAreKeptUntilTheUserDecides)
+{
+    failUpdates = true;
+    editDays("SO");
+    f.prompts->threeWayAnswer = Prompts::Answer::Yes;
+    w->cbActive->click();
+    ASSERT_EQ(f.prompts->errors.size(), 1);
+    EXPECT_TRUE(f.prompts->errors[0].contains("ORA-01438")) << f.prompts->errors[0].toStdString();
+    EXPECT_TRUE(w->cbActive->isChecked());
+    EXPECT_TRUE(w->quMonStat->updatesPending());
+    EXPECT_TRUE(calls(":zadnji").isEmpty());
+
+    // Neither Refresh nor closing lets the change go unasked.
+    f.prompts->threeWayAnswer = Prompts::Answer::Cancel;
+    w->DBNavigator1->click(widgets::TDBNavigator::Button::Refresh);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(f.prompts->questions, QStringList({kSaveQuestion, kSaveQuestion, kSaveQuestion}));
+    EXPECT_TRUE(calls(":zadnji").isEmpty());
+    EXPECT_TRUE(w->quMonStat->updatesPending());
+    EXPECT_EQ(w->quMonStat->fieldByName("DNEVI_X0")->asString(), "SO");
+    // Yes while the server still refuses keeps the window open with the error shown.
+    f.prompts->threeWayAnswer = Prompts::Answer::Yes;
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(f.prompts->errors.size(), 2);
+    failUpdates = false;
+    f.server->clearCalls();
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(sent(), QStringList({calls("update mivo_util.mivo_stat").value(0).sql, "COMMIT"}));
+    EXPECT_EQ(updatesOfDays("SO"), 1);
+}
+
+TEST_F(ServerPages, ChartingCollectedResultsAsksBeforeClearingHeldSamples)
+{
+    f.server->onPattern("from v\\$sesstat")
+        .returns({{"SID", FieldType::Integer}, {"STATISTIC#", FieldType::Integer}, {"VALUE", FieldType::Number}},
+                 {{999999, 2, "100"}});
+    f.server->onPattern("select datum_x1,rezultX1")
+        .returns({{"DATUM_X1", FieldType::Date}, {"REZULTX1"}},
+                 {{QDateTime(QDate(2004, 3, 1), QTime(8, 15)), "5#100#7#\r\n"}});
+    w->sgParams->setCurrentCell(0, 0);
+    emit w->sgParams->cellClicked(0, 0);
+    w->btStart->click();
+    ASSERT_TRUE(w->sampling());
+    ASSERT_EQ(w->p_ponovitve(), 1);
+    w->mnView->trigger();
+    w->edGrafOD->setText("01.03.2004");
+    w->edGrafDo->setText("01.03.2004");
+    f.prompts->answer = false;
+    w->spShowGraf->click();
+    EXPECT_EQ(f.prompts->questions, QStringList({"Clearing monitor data?"}));
+    EXPECT_TRUE(w->sampling());
+    EXPECT_EQ(w->p_ponovitve(), 1);
+    EXPECT_TRUE(calls("rezultX1").isEmpty());
+    f.prompts->answer = true;
+    w->spShowGraf->click();
+    EXPECT_FALSE(w->sampling());
+    ASSERT_EQ(w->p_ponovitve(), 1);
+    EXPECT_EQ(w->samples.label(1), "01#08:15");
+}
+
+TEST_F(ServerPages, TheJobFieldsAreShownNotTypedAndTheIntervalsCountMinutes)
+{
+    w->mnServerSett->trigger();
+    auto* job = w->findChild<widgets::TDBEdit*>("edJOBNR_X0");
+    auto* next = w->findChild<widgets::TDBEdit*>("edNASL__X0");
+    ASSERT_TRUE(job && next);
+    editDays("SO");
+    EXPECT_TRUE(job->isReadOnly());
+    EXPECT_TRUE(next->isReadOnly());
+    EXPECT_FALSE(w->findChild<widgets::TDBEdit*>("edDNEVI_X0")->isReadOnly());
+    job->setFocus();
+    QTest::keyClicks(job, "99");
+    w->DBNavigator1->click(widgets::TDBNavigator::Button::Post);
+    const QList<Call> updates = calls("update mivo_util.mivo_stat");
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_FALSE(updates[0].sql.contains("JOBNR_X0")) << updates[0].sql.toStdString();
+    EXPECT_EQ(w->quMonStat->fieldByName("JOBNR_X0")->asInteger(), 7);
+
+    QStringList units;
+    for (const QLabel* label : w->tabMonServerSettings->findChildren<QLabel*>())
+        if (label->text() == "min")
+            units.append(label->text());
+    EXPECT_EQ(units.size(), 2);
 }
 
 } // namespace
