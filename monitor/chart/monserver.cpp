@@ -334,9 +334,9 @@ void TfmMon::commitDefinitions()
 {
     if (!quMonStat->updatesPending())
         return;
-    quMonStat->applyUpdates();
-    fmMonitor.osOracle->commit();
-    quMonStat->commitUpdates();
+    // All or nothing: when the server refuses a change, those sent before it are rolled back with it, so that
+    // none stays half saved in the session or goes out twice when the changes are saved again.
+    fmMonitor.osOracle->applyUpdates({quMonStat}, true);
 }
 
 void TfmMon::quMonStatAfterPost()

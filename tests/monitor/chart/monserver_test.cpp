@@ -78,9 +78,9 @@ protected:
             .returns({{"zacetek"}, {"konec"}, {"stevec", FieldType::Integer}},
                      {{"01.03.2004 08:15", "31.03.2004 17:00", 42}});
         f.server->onPattern("^begin\\s");
-        f.server->onPattern("^update mivo_util\\.mivo_stat ").answers([this](const Call&) {
+        f.server->onPattern("^update mivo_util\\.mivo_stat ").answers([this](const Call& call) {
             Response response;
-            if (failUpdates)
+            if (failUpdates || (!refusedDays.isEmpty() && call.binds.values().contains(refusedDays)))
                 response.error = oracle::OracleError::server(1438, "value larger than specified precision "
                                                                    "allowed for this column");
             else
@@ -119,6 +119,8 @@ protected:
                        {8, "Y", QDateTime(QDate(2004, 3, 12), QTime(9, 30)), "09:30:00", "mivo_util.get_statistic(9);"}};
     TfmMon* w = nullptr;
     bool failUpdates = false;
+    // The days the server refuses in an update.
+    QString refusedDays;
 
     void editDays(const QString& days)
     {
@@ -444,6 +446,37 @@ TEST_F(ServerPages, ChangesAFailedSaveLeftAreKeptUntilTheUserDecides)
     EXPECT_TRUE(w->close());
     EXPECT_EQ(sent(), QStringList({calls("update mivo_util.mivo_stat").value(0).sql, "COMMIT"}));
     EXPECT_EQ(updatesOfDays("SO"), 1);
+}
+
+// Two definitions changed, the server refusing the second: the first, already sent, goes back with it, so
+// nothing is left half saved, and saving again sends both once and commits them.
+TEST_F(ServerPages, ARefusedChangeTakesTheChangesSentBeforeItBack)
+{
+    // The program shows what a navigator button throws; here it reaches the test.
+    failUpdates = true;
+    editDays("SO");
+    EXPECT_THROW(w->DBNavigator1->click(widgets::TDBNavigator::Button::Post), oracle::OracleError);
+    failUpdates = false;
+    refusedDays = "XX";
+    w->DBNavigator1->click(widgets::TDBNavigator::Button::Next);
+    f.server->clearCalls();
+    editDays("XX");
+    EXPECT_THROW(w->DBNavigator1->click(widgets::TDBNavigator::Button::Post), oracle::OracleError);
+    EXPECT_EQ(updatesOfDays("SO"), 1);
+    QList<Call::Kind> kinds;
+    for (const Call& call : f.server->calls())
+        kinds.append(call.kind);
+    EXPECT_TRUE(kinds.contains(Call::Kind::Rollback));
+    EXPECT_FALSE(kinds.contains(Call::Kind::Commit));
+    EXPECT_TRUE(w->quMonStat->updatesPending());
+
+    f.server->clearCalls();
+    editDays("SU");
+    w->DBNavigator1->click(widgets::TDBNavigator::Button::Post);
+    EXPECT_EQ(updatesOfDays("SO"), 1);
+    EXPECT_EQ(updatesOfDays("SU"), 1);
+    EXPECT_EQ(sent().last(), "COMMIT");
+    EXPECT_FALSE(w->quMonStat->updatesPending());
 }
 
 TEST_F(ServerPages, ChartingCollectedResultsAsksBeforeClearingHeldSamples)
