@@ -82,6 +82,7 @@ void Session::logOn()
     if (!d)
         throw OracleError::client(QStringLiteral("No Oracle driver is available to log on to %1").arg(m_logon.database));
     std::shared_ptr<DriverConnection> connection = d->logOn(m_logon);
+    m_logonWarning = connection->logonWarning();
     {
         std::lock_guard guard(m_connectionGuard);
         m_connection = std::move(connection);

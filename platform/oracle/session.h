@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -94,6 +95,9 @@ public:
     void logOn(const QString& user, const QString& password, const QString& database);
     void logOff(); // does nothing when not connected
     bool connected() const;
+    // The information the server gave with the last logon (ORA-28002: the password will expire soon);
+    // none after a plain logon. The logon succeeded either way.
+    std::optional<OracleError> logonWarning() const { return m_logonWarning; }
 
     void commit();
     void rollback();
@@ -172,6 +176,7 @@ private:
     int m_callTimeLimit = 0;
     bool m_serverOutput = false;
     QString m_serverVersion;
+    std::optional<OracleError> m_logonWarning;
 };
 
 // Sets a session's call time limit for the lifetime of the object, then restores the previous one.

@@ -21,6 +21,7 @@ public:
     QString serverVersion() override;
     void breakExecution() override;
     bool ping() override;
+    std::optional<OracleError> logonWarning() const override { return m_logonWarning; }
 
     std::unique_ptr<DriverStatement> prepare(const QString& sql, StatementKind kind) override;
 
@@ -31,6 +32,7 @@ private:
     QString bannerFromQuery();
 
     std::shared_ptr<ConnectionCore> m_core;
+    std::optional<OracleError> m_logonWarning;
 };
 
 }  // namespace oracle::oci

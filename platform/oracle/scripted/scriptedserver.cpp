@@ -71,6 +71,17 @@ Rule& Rule::fails(int code, const QString& message, int offset)
     return *this;
 }
 
+Rule& Rule::succeedsWithInfo(int code, const QString& message)
+{
+    m_response.warning = OracleError::server(code, message);
+    return *this;
+}
+
+Rule& Rule::compilesWithErrors()
+{
+    return succeedsWithInfo(24344, QStringLiteral("success with compilation error"));
+}
+
 Rule& Rule::blocksUntilBreak()
 {
     m_response.blockUntilBreak = true;

@@ -63,6 +63,9 @@ struct Response {
     QMap<QString, std::shared_ptr<Response>> cursors; // REF CURSOR out binds
     QStringList serverOutput;       // lines put in the DBMS_OUTPUT buffer (when enabled)
     std::optional<OracleError> error;
+    // A success with information, as the client reports it (ORA-24344 for a unit created with compilation
+    // errors): the statement succeeds and carries the warning.
+    std::optional<OracleError> warning;
     bool blockUntilBreak = false;   // the call waits until breakExecution(), then fails with ORA-01013
     std::optional<bool> transaction; // force the transaction state after the call (DML sets it anyway)
 };
@@ -78,6 +81,9 @@ public:
     Rule& cursor(const QString& name, const QList<Column>& columns, const QList<Row>& rows);
     Rule& serverOutput(const QStringList& lines);
     Rule& fails(int code, const QString& message, int offset = 0); // text "ORA-<code>: <message>"
+    Rule& succeedsWithInfo(int code, const QString& message); // warning "ORA-<code>: <message>"
+    // The statement creates or compiles a stored unit that has compilation errors: ORA-24344 as a warning.
+    Rule& compilesWithErrors();
     Rule& blocksUntilBreak();
     Rule& inTransaction(bool on);
     Rule& answers(std::function<Response(const Call&)> callback); // runs on every match; may keep state
@@ -124,6 +130,9 @@ public:
     void setLogonError(std::optional<OracleError> error) { m_logonError = std::move(error); }
     // A logon to `database` fails with `error` (a database that cannot be reached); others are unaffected.
     void setLogonErrorFor(const QString& database, const OracleError& error);
+    // The next logons succeed with this information (ORA-28002, the password expires soon).
+    void setLogonWarning(std::optional<OracleError> warning) { m_logonWarning = std::move(warning); }
+    std::optional<OracleError> logonWarning() const { return m_logonWarning; }
     // Every later call of every connection fails with ORA-03113 (a lost connection).
     void dropConnections();
 
@@ -187,6 +196,7 @@ private:
     int m_nextConnection = 1;
     QString m_version = QStringLiteral("Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production");
     std::optional<OracleError> m_logonError;
+    std::optional<OracleError> m_logonWarning;
     QMap<QString, OracleError> m_logonErrors; // by database, upper case
     bool m_dropped = false;
     UnmatchedHandler m_unmatchedHandler;

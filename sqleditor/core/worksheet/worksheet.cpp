@@ -974,6 +974,9 @@ void TfmWorkSheet::sqlCompleted(const TRunOutcome& outcome)
             }
             if (lDelete || lUpdate || lInsert)
                 meRespSQL->appendPlainText(QString::number(outcome.iRowsProcessed) + QStringLiteral(" rows processed"));
+            // A success with information whose errors the lookup could not list still says so.
+            if (!outcome.warning.isEmpty())
+                meRespSQL->appendPlainText(outcome.warning);
             pcResp->setCurrentWidget(TabRespSQL);
         }
     }
