@@ -335,6 +335,7 @@ void TfmEditPL::spCompileClick()
     edStatus->setText(QStringLiteral("COMP"));
     edStatus->repaint();
     bool rejected = false;
+    QStringList unlisted;  // warnings of blocks whose errors could not be read
     try {
         if (cbTranslate->isChecked())
             translateText();
@@ -343,7 +344,8 @@ void TfmEditPL::spCompileClick()
         const QString owner = lastnik(firstEditorLines(text, 2), fmMain.connUser);
         for (const CompileBlock& block : blocks_) {
             try {
-                compileBlock(block, owner);
+                if (const QString warning = compileBlock(block, owner); !warning.isEmpty())
+                    unlisted.append(warning);
             } catch (const oracle::OracleError& failure) {
                 rejected = true;
                 edStatus->setText(QStringLiteral("NOK"));
@@ -368,7 +370,12 @@ void TfmEditPL::spCompileClick()
             writeTenantCopy();
         return;
     }
-    // A block the server rejected leaves the compile failed: the window stays open to show it.
+    // A block the server rejected, or one it compiled with errors that could not be read for the owner,
+    // leaves the compile failed: the window stays open to show it.
+    if (!unlisted.isEmpty()) {
+        rejected = true;
+        fmMain.prompts().information(this, unlisted.join(QLatin1Char('\n')));
+    }
     edStatus->setText(rejected ? QStringLiteral("NOK") : QStringLiteral("OK"));
     if (!rejected && AutoCompile) {
         AutoCompile = false;
@@ -395,7 +402,7 @@ void TfmEditPL::translateText()
     mePLSQL->setUpdatesEnabled(true);
 }
 
-void TfmEditPL::compileBlock(const CompileBlock& block, const QString& owner)
+QString TfmEditPL::compileBlock(const CompileBlock& block, const QString& owner)
 {
     quGetTime->close();
     quGetTime->open();
@@ -405,7 +412,10 @@ void TfmEditPL::compileBlock(const CompileBlock& block, const QString& owner)
     quDyn->setDebug(spDebug->isChecked());
     quDyn->execute();
     spDebug->setChecked(false);
+    const std::optional<oracle::OracleError> warning = quDyn->warning();
+    const int before = errors_.count();
     readCompileErrors(trenCas, block, owner);
+    return warning && errors_.count() == before && before < CompileErrors::maxErrors ? warning->text() : QString();
 }
 
 void TfmEditPL::readCompileErrors(const QDateTime& trenCas, const CompileBlock& block, const QString& owner)

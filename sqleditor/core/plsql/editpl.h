@@ -144,7 +144,9 @@ private:
     QStringList lines() const;
     void translateText();
     // Sends one block; false when the server rejected it.
-    void compileBlock(const CompileBlock& block, const QString& owner);
+    // Sends one block and reads its errors; returns the server's warning when the block succeeded with one
+    // and no error of it could be read (empty otherwise).
+    QString compileBlock(const CompileBlock& block, const QString& owner);
     void readCompileErrors(const QDateTime& trenCas, const CompileBlock& block, const QString& owner);
     void writeTenantCopy();
     bool saveTo(const QString& fileName);

@@ -385,6 +385,8 @@ void TfmScript::setTexts()
     nizNeuspesno = text("SCRIPTS EXECUTED NOK", "NEUSPEŠNO IZVEDENE SKRIPTE");
     nizEnaUspesno = text("SCRIPT EXECUTED OK", "USPEŠNO IZVEDENA SKRIPTA");
     nizEnaNeUspesno = text("SCRIPT EXECUTED NOK", "NEUSPEŠNO IZVEDENA SKRIPTA");
+    nizWarned = text("Compiled with errors: %1 (the statements' errors tell which)",
+                     "Prevedeno z napakami: %1 (napake stavkov povedo, kateri)");
     nizChange = text("CHANGE STATUS TO NOT EXECUTED?", "SPREMENI STATUS NA NEIZVRŠENO?");
     nizNi = text("THERE ARE NO CHOOSEN SCRIPTS !", "NI IZBRANIH SKRIPT !");
     nizDelete = text("DELETE CHOOSEN SCRIPTS", "BRISANJE IZBRANIH SKRIPT");

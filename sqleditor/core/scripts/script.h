@@ -272,6 +272,7 @@ private:
     bool memoIsHead_ = false;   // meVse shows only the head of a large file
     bool fileFromDialog_ = false;
     bool running_ = false;
+    QString lastWarning_;        // the warning of the row run last (a unit compiled with errors); empty: none
     bool autoStarted_ = false;
     QString scriptPath_;         // the script file that meVse was loaded from
 
@@ -279,7 +280,7 @@ private:
     QString nizErrorAdd, nizActScript, nizSkrPrazna, nizRec, nizdelPerm, nizUspesno, nizNeuspesno, nizEnaUspesno,
         nizEnaNeUspesno, nizChange, nizNi, nizDelete, nizAll, nizNoFile, nizDoesntExist, nizNameTooLong,
         nizNoSeparator, nizAfterLast, nizIfWithoutEndif, nizStopped, nizUnknownOutcome, nizNotStored,
-        nizRunning, nizFileMissing, nizNoSelected, nizHeadOnly;
+        nizRunning, nizFileMissing, nizNoSelected, nizHeadOnly, nizWarned;
 };
 
 // The runner last opened.

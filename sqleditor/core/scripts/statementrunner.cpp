@@ -109,6 +109,8 @@ StatementOutcome StatementRunner::runStatement(const QString& text)
     for (;;) {
         try {
             execute_(*quDyn);
+            if (const std::optional<oracle::OracleError> warning = quDyn->warning())
+                return {QStringLiteral("X"), warning->text(), true, true};
             return {QStringLiteral("X"), kNoErrors, true};
         } catch (const oracle::OracleError& error) {
             if (error.isConnectionLost() || !session_.connected())
