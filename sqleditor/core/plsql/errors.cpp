@@ -387,6 +387,9 @@ void TfmErrors::btDropObjectClick()
     if (statement.isEmpty())
         return;
     const QString object = owner + QLatin1Char('.') + name + QLatin1Char(' ') + type;
+    // One click would lose a stored unit: the user confirms it first.
+    if (!fmMain.prompts().question(this, nizDrop + QLatin1Char(' ') + object + QLatin1Char('?')))
+        return;
     try {
         quDyn->setSQL(statement);
         quDyn->execute();

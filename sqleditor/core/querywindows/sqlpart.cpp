@@ -217,6 +217,7 @@ void TfmSQLPart::setTexts()
 {
     setWindowTitle(QStringLiteral("WorkSheet-SCRIPT"));
     nizClear = text("Clear text buffer?", "Brisanje teksta ?");
+    nizSaveText = text("The statements were changed. Save them?", "Stavki so spremenjeni. Jih shranim?");
     nizCommit = text("Commit current transaction?", "Potrdi transakcijo?");
     nizEnd = text("END", "KONEC");
     mmFile->setText(text("&File", "&Datoteka"));
@@ -314,6 +315,10 @@ TfmSQLPart::Outcome TfmSQLPart::executeCurrent()
         return Outcome::Failed;
     }
     addResult(output.isEmpty() ? QStringList{QStringLiteral("Done")} : output);
+    if (const std::optional<oracle::OracleError> warning = quDyn->warning()) {
+        ++warnedStatements;
+        addResult({warning->text()});
+    }
     return Outcome::Done;
 }
 
@@ -482,6 +487,7 @@ void TfmSQLPart::loadFile(const QString& path)
 {
     const TextList file = TextFile::load(path);
     mePart->setPlainText(file.lines.join(u'\n'));
+    mePart->document()->setModified(false);
     fmMain.CurrentPartInitDir = PathName::folder(QFileInfo(path).absoluteFilePath());
     fmMain.CurrentPartFile = PathName::fileName(path);
 }
@@ -489,12 +495,30 @@ void TfmSQLPart::loadFile(const QString& path)
 void TfmSQLPart::saveFile(const QString& path)
 {
     TextFile::save(path, mePart->toPlainText().split(u'\n'));
+    mePart->document()->setModified(false);
     fmMain.CurrentPartInitDir = PathName::folder(QFileInfo(path).absoluteFilePath());
     fmMain.CurrentPartFile = PathName::fileName(path);
 }
 
+bool TfmSQLPart::settleEditedText()
+{
+    if (pAuto || !mePart->document()->isModified())
+        return true;
+    switch (fmMain.prompts().askYesNoCancel(this, nizSaveText)) {
+    case Prompts::Answer::Yes:
+        mmSaveAsClick();
+        return !mePart->document()->isModified();
+    case Prompts::Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TfmSQLPart::mmLoadClick()
 {
+    if (!settleEditedText())
+        return;
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("OpenDialog"));
     dialog.setDirectory(fmMain.CurrentPartInitDir);
@@ -525,7 +549,10 @@ void TfmSQLPart::mmSaveAsClick()
 
 void TfmSQLPart::mmNewClick()
 {
+    if (!settleEditedText())
+        return;
     mePart->clear();
+    mePart->document()->setModified(false);
     fmMain.CurrentPartFile.clear();
 }
 
@@ -594,6 +621,10 @@ bool TfmSQLPart::runReport()
 
 void TfmSQLPart::closeEvent(QCloseEvent* event)
 {
+    if (!settleEditedText()) {
+        event->ignore();
+        return;
+    }
     oracle::Session& session = *fmMain.osOracle;
     const bool editing = quDyn->state() == oracle::DataSet::State::Edit
                          || quDyn->state() == oracle::DataSet::State::Insert;

@@ -50,6 +50,9 @@ public:
     QString pFile;
     QString pShraniFile;
     bool runFailed = false; // the unattended run stopped on an error or could not write its report
+    // Statements that succeeded with the server's information (a unit compiled with errors) since the
+    // window opened; each one's warning follows its "Done".
+    int warnedStatements = 0;
 
     // ---- handlers ----
     void FormActivate() override;
@@ -74,6 +77,7 @@ public:
     // ---- state ----
     QString currentFile;
     QString nizClear;
+    QString nizSaveText;
     QString nizEnd;
     QString nizCommit;
     int lLastPoz = -1;
@@ -135,6 +139,9 @@ private:
     // its error block).
     bool runReport();
     void checked(const std::function<void()>& work);
+    // Before the statement text is replaced or dropped: when the user changed it since it was loaded or
+    // saved, asks whether to save it; false when the user cancels (or the save was not done).
+    bool settleEditedText();
 
     std::optional<StatementText> m_statements; // the memo's text with its separators, until the text changes
     std::unique_ptr<ReportFile> m_report;       // the report of the unattended run being made

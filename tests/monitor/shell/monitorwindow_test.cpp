@@ -152,6 +152,18 @@ TEST(MonitorLogon, SystemAccountsAreAdmittedWithoutTheRightsQuery)
     }
 }
 
+TEST(MonitorLogon, APasswordAboutToExpireLogsOnAndTellsItOnce)
+{
+    MonitorFixture f;
+    f.server->on("select value from v$parameter where name='compatible'").returns({{"VALUE"}}, {{"19.0.0"}});
+    f.server->setLogonWarning(oracle::OracleError::server(28002, "the password will expire within 7 days"));
+    f.logOnAtStart("system", "manager", "PROD");
+    EXPECT_TRUE(f.window->osOracle->connected());
+    EXPECT_EQ(f.window->currUser, "system");
+    EXPECT_TRUE(f.prompts->errors.isEmpty());
+    EXPECT_EQ(f.prompts->messages, QStringList{"ORA-28002: the password will expire within 7 days"});
+}
+
 TEST(MonitorLogon, ConnectsAsSysdbaOnlyWhenTicked)
 {
     MonitorFixture f;

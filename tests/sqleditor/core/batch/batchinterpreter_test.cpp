@@ -271,6 +271,27 @@ TEST_F(BatchRun, IzvediSqlWritesItsReportBesideTheStatementsAndAStoppedRunFails)
         << report.toStdString();
 }
 
+TEST_F(BatchRun, IzvediSqlReportsAUnitCompiledWithErrorsAsDoneWithItsWarningAndCountsIt)
+{
+    fixture.server->onPattern("^create or replace procedure p").compilesWithErrors();
+    fixture.server->onPattern("^create or replace procedure q");
+    TextFile::save(folder("Units.sql"), {"create or replace procedure p is begin x; end;", "/",
+                                          "create or replace procedure q is begin null; end;", "/"});
+    run({commandFile({"CONNECT SCOTT 1 TEST", "OWNER X", "IZVEDISQL " + folder("Units.sql")})});
+
+    const QString units = folder("QU4711.txt");
+    const QStringList lines = TextFile::load(units).lines;
+    const qsizetype warning = lines.indexOf("ORA-24344: success with compilation error");
+    ASSERT_NE(warning, -1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.at(warning - 1), "Done");
+    EXPECT_EQ(lines.count("ORA-24344: success with compilation error"), 1);
+    const QString report = reportText();
+    EXPECT_NE(report.indexOf("line 3: IZVEDISQL " + folder("Units.sql") + " -- ok: report " + units +
+                             ", compiled with errors: 1"),
+              -1)
+        << report.toStdString();
+}
+
 // The version check of SCOTT's code against a version file: the file agrees with the database unless a test
 // writes another version.
 class BatchVersion : public BatchRun {

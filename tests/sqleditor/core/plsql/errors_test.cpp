@@ -170,3 +170,25 @@ TEST_F(ErrorsTest, StateViewSearchesAndOrders)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ErrorsTest, DropAsksFirstAndNoKeepsTheUnit)
+{
+    invalid = {object("OLD_P", "PROCEDURE     ", "C")};
+    server().onPattern("^drop ");
+    window = openErrors(*main);
+    window->tbSP->click();
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        prompts->questions.clear();
+        prompts->messages.clear();
+        prompts->answer = yes;
+        window->btDropObject->click();
+        EXPECT_EQ(prompts->questions, QStringList{"DROP VESK.OLD_P PROCEDURE?"});
+        EXPECT_EQ(executedMatching("drop ").size(), yes ? 1 : 0);
+    }
+    EXPECT_EQ(prompts->messages, QStringList{"VESK.OLD_P PROCEDURE  DROPED"});
+}
+
+} // namespace

@@ -229,6 +229,31 @@ TEST_F(SqlPartTest, ClosingWithAnOpenTransactionAsksAndCancelKeepsTheWindow)
     EXPECT_EQ(server().commits(), 0);
 }
 
+TEST_F(SqlPartTest, AChangedTextIsNotLostByNewOrCloseWithoutAQuestion)
+{
+    open("select deptno, dname from dept");
+    window->mePart->moveCursor(QTextCursor::End);
+    window->mePart->insertPlainText("\n/\nselect * from nothing");
+    const QString edited = window->mePart->toPlainText();
+
+    prompts->threeWayAnswer = Prompts::Answer::Cancel;
+    window->mmNew->trigger();
+    window->close();
+    EXPECT_EQ(prompts->questions, QStringList(2, "The statements were changed. Save them?"));
+    ASSERT_TRUE(window) << "Cancel keeps the window";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->mePart->toPlainText(), edited);
+
+    prompts->questions.clear();
+    prompts->threeWayAnswer = Prompts::Answer::No;
+    window->mmNew->trigger();
+    EXPECT_EQ(window->mePart->toPlainText(), "");
+    window->close();  // nothing left to lose: no question
+    EXPECT_EQ(prompts->questions, QStringList{"The statements were changed. Save them?"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+}
+
 TEST_F(SqlPartTest, FilesRememberTheirFolderAndName)
 {
     QTemporaryDir folder;
