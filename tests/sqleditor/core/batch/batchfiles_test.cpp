@@ -88,6 +88,22 @@ TEST(BatchReportMasks, PasswordsNeverReachTheReport)
               "logon as scott/**** failed; pw ****");
 }
 
+TEST(BatchReportLines, AControlCharacterIsShownAsItsCodeAndCutsNothing)
+{
+    BatchReport report;
+    report.beginPass({});
+    report.passLoggedOn();
+    report.add(2, "OWNER X\rY\x1b[2J", BatchOutcome::failed("bad\ntext"));
+    const QStringList lines = report.lines();
+    ASSERT_FALSE(lines.isEmpty());
+    const QString line = lines.last();
+    EXPECT_NE(line.indexOf("OWNER X\\x0dY\\x1b[2J"), -1) << line.toStdString();
+    EXPECT_NE(line.indexOf("bad\\x0atext"), -1) << line.toStdString();
+    for (const QString& each : lines)
+        for (const QChar c : each)
+            EXPECT_GE(c.unicode(), 0x20) << each.toStdString();
+}
+
 TEST(BatchReportCodes, ExitCodeFollowsTheWorstOutcome)
 {
     struct Case {

@@ -455,4 +455,42 @@ TEST(BatchProgram, AFailedLogonWithoutADisplayEndsWithCode2AndAReport)
     EXPECT_EQ(errors.indexOf("Tiger7", 0, Qt::CaseInsensitive), -1) << errors.toStdString();
 }
 
+// A command file that cannot be run is named on the standard error output and the program ends with code 2
+// before any logon.
+TEST(BatchProgram, ACommandFileThatCannotBeRunIsNamedAndEndsWithCode2)
+{
+    QTemporaryDir home;
+    QDir(home.path()).mkdir("folder");
+    TextFile::save(home.filePath("empty.txt"), {"", "  "});
+    QFile binary(home.filePath("binary.txt"));
+    ASSERT_TRUE(binary.open(QIODevice::WriteOnly));
+    binary.write(QByteArray("CONNECT\0\x01\x02", 10));
+    binary.close();
+    const struct {
+        QString file;
+        QString message;
+    } cases[] = {
+        {"missing.txt", "command file not found: "},
+        {"folder", "command file is a folder: "},
+        {"empty.txt", "command file holds no command: "},
+        {"binary.txt", "command file is not a text file: "},
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ORACLE_HOME", "TNS_ADMIN"})
+        environment.remove(name);
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(home.path());
+        program.start(MIVO_SQL_BINARY, {"@" + home.filePath(c.file)});
+        ASSERT_TRUE(program.waitForFinished(60000)) << program.errorString().toStdString();
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_EQ(program.exitCode(), 2) << errors.toStdString();
+        EXPECT_NE(errors.indexOf("Mivo_sql batch: " + c.message + home.filePath(c.file)), -1) << errors.toStdString();
+    }
+}
+
 } // namespace
