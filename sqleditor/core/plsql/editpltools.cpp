@@ -1,5 +1,7 @@
 #include "sqleditor/core/plsql/editpltools.h"
 
+#include "sqleditor/core/plsql/sourcefind.h"
+
 #include "common/themeddbgrid.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/query.h"
@@ -233,7 +235,8 @@ void TEditPLTools::buildFilePage()
     spCompareSelectAll = button("spCompareSelectAll", QStyle::SP_DialogApplyButton);
     spCompareLarger = button("spCompareLarger", QStyle::SP_ArrowUp);
     spCompareSmaller = button("spCompareSmaller", QStyle::SP_ArrowDown);
-    for (QToolButton* item : {spCompareOpen, spCompareCopy, spCompareSelectAll, spCompareLarger, spCompareSmaller})
+    spCompareFind = button("spCompareFind", QStyle::SP_FileDialogContentsView);
+    for (QToolButton* item : {spCompareOpen, spCompareCopy, spCompareSelectAll, spCompareFind, spCompareLarger, spCompareSmaller})
         bar->addWidget(item);
     bar->addStretch();
     column->addLayout(bar);
@@ -243,6 +246,7 @@ void TEditPLTools::buildFilePage()
     meCompare->setEolMode(QsciScintilla::EolUnix);
     meCompare->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     column->addWidget(meCompare, 1);
+    findCompare = new SourceFind(meCompare, spCompareFind, fmMain.prompts());
     wpStatusBar = new QLabel(TabUtilFile);
     wpStatusBar->setObjectName(QStringLiteral("wpStatusBar"));
     column->addWidget(wpStatusBar);
@@ -282,6 +286,7 @@ void TEditPLTools::setTexts(bool slovenian)
     spCompareSelectAll->setToolTip(text("Select all", "Izberi vse"));
     spCompareLarger->setToolTip(text("Larger font", "Večja pisava"));
     spCompareSmaller->setToolTip(text("Smaller font", "Manjša pisava"));
+    findCompare->setTexts(text("Find", "Išči"), text("Find:", "Išči:"), text("Not found: ", "Ni najdeno: "));
     nizTooLong = text("A template holds at most 200 characters", "Predloga ima lahko največ 200 znakov");
     nizOpenTransaction = text("Open transaction on the session. The template is not saved!",
                               "Odprta transakcija na seji. Predloga ni shranjena!");
