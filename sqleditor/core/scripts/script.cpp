@@ -495,15 +495,22 @@ void TfmScript::FormCreate()
     }
     laVerzija->setText(GetLastVer(fmMain));
     p_owner = hostsInstallations(fmMain.connServer);
-    fmMain.prompts().reportErrors(this, [this] {
-        oracle::DataSet quScriptDateOwner(fmMain.osOracle);
-        quScriptDateOwner.setSQL(QString::fromLatin1(scriptsql::optionalColumns));
-        quScriptDateOwner.open();
-        p_scriptDateOwner = !quScriptDateOwner.eof() && quScriptDateOwner.fields().at(0)->asInteger() == 2;
-        quScriptDateOwner.close();
-    });
+    // A session busy with another window's statement leaves the look for the first store.
+    fmMain.prompts().reportErrorsUnlessBusy(this, [this] { checkOptionalColumns(); });
     setListingSql();
     fmMain.prompts().reportErrors(this, [this] { fillScriptBox(); });
+}
+
+void TfmScript::checkOptionalColumns()
+{
+    if (scriptDateOwnerKnown_)
+        return;
+    oracle::DataSet quScriptDateOwner(fmMain.osOracle);
+    quScriptDateOwner.setSQL(QString::fromLatin1(scriptsql::optionalColumns));
+    quScriptDateOwner.open();
+    p_scriptDateOwner = !quScriptDateOwner.eof() && quScriptDateOwner.fields().at(0)->asInteger() == 2;
+    quScriptDateOwner.close();
+    scriptDateOwnerKnown_ = true;
 }
 
 void TfmScript::setListingSql()
@@ -736,6 +743,7 @@ bool TfmScript::putIntoTable()
 ScriptReadResult TfmScript::shraniVTabelo()
 {
     const QString name = edSkripta->text();
+    checkOptionalColumns();
     oracle::Session& session = *fmMain.osOracle;
     oracle::Query insert(&session);
     insert.setSQL(scriptsql::insert(p_scriptDateOwner));

@@ -111,6 +111,9 @@ public:
 
     // Reads the script's lines into the store (the memo's when the user edited it, else the file's).
     ScriptReadResult shraniVTabelo();
+    // Looks whether the store has the optional columns, unless that is known already; raises the server's
+    // error (a busy session too), so that nothing is stored before it is known.
+    void checkOptionalColumns();
     // Runs the current row; true when it counts as done. Throws RunStopped.
     bool ExecScript();
     // Opens the runner on a stored script (the tenant pages' entry).
@@ -263,6 +266,7 @@ private:
     bool konec = false;
     bool p_owner = false;
     bool p_scriptDateOwner = false;
+    bool scriptDateOwnerKnown_ = false;  // the optional columns were looked for (not yet: the session was busy)
     QString zadnjaSkripta;
     QString tekocaScr;
     bool brezVprasanja = false;

@@ -82,6 +82,24 @@ TEST_F(ScriptWindowTest, PutIntoTableStoresTheFileFoundIgnoringCase)
     EXPECT_EQ(GetLastVer(*main), "V701");
 }
 
+TEST_F(ScriptWindowTest, OpenedOnABusySessionItLooksForTheOwnerAndDateColumnsBeforeStoring)
+{
+    // The later rule answers first: the session is busy when the window opens.
+    server().onPattern("from all_tab_columns where owner='MIVO_UTIL'").once().fails(oracle::OracleError::SessionBusy, "busy");
+    writeScript("V704.sql", "create table a (x number)\n/\n");
+    TfmScript* w = open();
+    EXPECT_TRUE(prompts->errors.isEmpty());
+    w->tbOpenFClick();
+    w->edSkripta->setText("V704");
+    w->btOpenFile->click();
+    w->btScriptPut->click();
+
+    EXPECT_EQ(executedMatching("from all_tab_columns where owner='MIVO_UTIL'").size(), 2);
+    const QList<ScriptStore::Row> rows = store.rows("V704");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.at(0).owner, "SCOTT");
+}
+
 TEST_F(ScriptWindowTest, PutIntoTableRefusesAStoredNameAndALongOne)
 {
     store.add("V700", {"drop table x", "drop table y"});
