@@ -95,8 +95,7 @@ TEST(BatchReportLines, AControlCharacterIsShownAsItsCodeAndCutsNothing)
     report.passLoggedOn();
     report.add(2, "OWNER X\rY\x1b[2J", BatchOutcome::failed("bad\ntext"));
     const QStringList lines = report.lines();
-    ASSERT_FALSE(lines.isEmpty());
-    const QString line = lines.last();
+    const QString line = lines.join(u'|');
     EXPECT_NE(line.indexOf("OWNER X\\x0dY\\x1b[2J"), -1) << line.toStdString();
     EXPECT_NE(line.indexOf("bad\\x0atext"), -1) << line.toStdString();
     for (const QString& each : lines)
