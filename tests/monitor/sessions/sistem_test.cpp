@@ -10,6 +10,7 @@
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/oracleerror.h"
+#include "platform/oracle/query.h"
 #include "platform/widgets/datasetmodel.h"
 
 #include <gtest/gtest.h>
@@ -318,19 +319,52 @@ TEST_F(SistemWindow, RemovingAJobAsksNothingAndReportsTheOutcome)
     f.server->onPattern("from dba_jobs$").returns({{"JOB", FieldType::Integer}, {"WHAT"}}, {{41, "x;"}});
     f.server->onPattern("from dba_jobs_running").returns({{"JOB", FieldType::Integer}, {"SID", FieldType::Integer},
                                                           {"SERIAL#", FieldType::Integer}});
-    f.server->onPattern("dbms_job.remove");
+    f.server->onPattern("dbms_job.remove").inTransaction(true);
     TfmSistem* w = open();
     w->pcGlavni->setCurrentIndex(TfmSistem::tabJobs);
     EXPECT_TRUE(w->dbgJobsRunning->isHidden());
     EXPECT_EQ(w->btKillJob->text(), "Končaj opravilo(REMOVE)");
+    const int commits = f.server->commits();
     w->btKillJob->click();
     EXPECT_EQ(lastCall("dbms_job.remove").binds.value("JOB"), 41);
     EXPECT_TRUE(f.prompts->questions.isEmpty());
-    EXPECT_EQ(f.prompts->messages, QStringList{"41 IS DELETED"});
+    // Committed at once, so other sessions no longer run the job.
+    EXPECT_EQ(f.server->commits(), commits + 1);
+    EXPECT_FALSE(f.server->inTransaction());
+    EXPECT_EQ(f.prompts->messages, QStringList{"41 IS DELETED (COMMITTED)"});
+
     f.server->onPattern("dbms_job.remove").fails(23421, "job number 41 is not a job in the job queue");
     w->btKillJob->click();
     ASSERT_EQ(f.prompts->errors.size(), 1);
     EXPECT_TRUE(f.prompts->errors.first().startsWith("DELETING OF JOB 41 UNSUCCESSFULY"));
+    EXPECT_TRUE(f.prompts->errors.first().contains("ORA-23421"));
+    EXPECT_EQ(f.server->commits(), commits + 1);
+}
+
+TEST_F(SistemWindow, RemovingAJobAsksBeforeCommittingWorkPendingOnTheSession)
+{
+    f.server->onPattern("from dba_jobs$").returns({{"JOB", FieldType::Integer}, {"WHAT"}}, {{41, "x;"}});
+    f.server->onPattern("from dba_jobs_running").returns({{"JOB", FieldType::Integer}, {"SID", FieldType::Integer},
+                                                          {"SERIAL#", FieldType::Integer}});
+    f.server->onPattern("dbms_job.remove");
+    f.server->onPattern("^update pending").inTransaction(true);
+    TfmSistem* w = open();
+    w->pcGlavni->setCurrentIndex(TfmSistem::tabJobs);
+    oracle::Query pending(f.window->osOracle);
+    pending.setSQL("update pending set x=1");
+    pending.execute();
+    const int commits = f.server->commits();
+    f.server->clearCalls();
+    f.prompts->answer = false;
+    w->btKillJob->click();
+    EXPECT_EQ(f.prompts->questions.size(), 1);
+    EXPECT_TRUE(f.prompts->questions.first().contains("COMMIT"));
+    EXPECT_TRUE(f.server->statements().filter("dbms_job").isEmpty());
+    EXPECT_EQ(f.server->commits(), commits);
+    EXPECT_TRUE(f.server->inTransaction());
+    f.prompts->answer = true;
+    w->btKillJob->click();
+    EXPECT_EQ(f.server->commits(), commits + 1);
 }
 
 TEST_F(SistemWindow, OpenCursorsOfASessionKeepTheirCaption)
