@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -427,6 +428,73 @@ protected:
 
     TfmSistem* w = nullptr;
 };
+
+// Two sessions whose transactions share their sequence number (xidsqn) but not their undo segment and slot,
+// each holding a lock on one table. The server joins v$transaction and v$locked_object on the columns the
+// statement compares.
+class SharedSequenceNumber : public SistemWindow {
+protected:
+    struct Transaction {
+        const char* addr;
+        int usn, slot, sqn;
+        const char* sid;
+        int serial;
+        double seconds;
+    };
+    struct Locked {
+        int usn, slot, sqn;
+        const char* object;
+        const char* user;
+    };
+
+    SharedSequenceNumber()
+    {
+        f.server->onPattern("from v\\$transaction tr, v\\$locked_object").answers([](const Call& call) {
+            static const QRegularExpression compared(R"(tr\.(xidusn|xidslot|xidsqn)\s*=\s*lo\.\1\b)");
+            QStringList joined;
+            for (auto match = compared.globalMatch(call.sql); match.hasNext();)
+                joined.append(match.next().captured(1));
+            const Transaction transactions[] = {{"A1", 3, 10, 500, "57", 1001, 9.5}, {"A2", 7, 4, 500, "63", 2002, 120.0}};
+            const Locked locked[] = {{3, 10, 500, "EMP", "SCOTT"}, {7, 4, 500, "DEPT", "BLAKE"}};
+            Response response;
+            response.columns = {{"ADDR"}, {"OBJECTNAME"}, {"USERNAME"}, {"CONN"}, {"SEC", FieldType::Float},
+                                {"STARTTIME"}, {"CHANGED", FieldType::Integer}, {"GET", FieldType::Integer},
+                                {"USED", FieldType::Integer}, {"SERIAL", FieldType::Integer},
+                                {"CURRSQL", FieldType::Integer}};
+            for (const Transaction& tr : transactions) {
+                for (const Locked& lo : locked) {
+                    if ((joined.contains("xidusn") && tr.usn != lo.usn) ||
+                        (joined.contains("xidslot") && tr.slot != lo.slot) ||
+                        (joined.contains("xidsqn") && tr.sqn != lo.sqn))
+                        continue;
+                    response.rows.append(Row{tr.addr, lo.object, lo.user, tr.sid, tr.seconds, "12/12/26 10:00:00", 1,
+                                             2, 3, tr.serial, QVariant()});
+                }
+            }
+            return response;
+        });
+        f.server->onPattern("^ALTER SYSTEM KILL SESSION");
+        w = open();
+        w->pcGlavni->setCurrentIndex(TfmSistem::tabAktTran);
+    }
+
+    TfmSistem* w = nullptr;
+};
+
+TEST_F(SharedSequenceNumber, EachLockedObjectStandsBesideTheSessionThatLockedIt)
+{
+    ASSERT_EQ(w->quAktTran->recordCount(), 2);
+    QStringList pairs;
+    for (w->quAktTran->first(); !w->quAktTran->eof(); w->quAktTran->next())
+        pairs.append(w->quAktTran->fieldByName("OBJECTNAME")->asString() + "@" +
+                     w->quAktTran->fieldByName("CONN")->asString());
+    pairs.sort();
+    EXPECT_EQ(pairs, QStringList({"DEPT@63", "EMP@57"}));
+    // "&Prekini sejo" on EMP's row kills the session that locked EMP.
+    ASSERT_TRUE(w->quAktTran->locate("OBJECTNAME", "EMP"));
+    w->btAktTranKill->click();
+    EXPECT_EQ(sent("KILL SESSION"), QStringList{"ALTER SYSTEM KILL SESSION '57,1001' IMMEDIATE"});
+}
 
 TEST_F(SistemTransactions, OldestFirstThenAddressAndTheShownRowIsTheRecord)
 {
