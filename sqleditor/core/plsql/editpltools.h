@@ -94,7 +94,6 @@ public:
     widgets::DataSource* dsTemplate = nullptr;
 
     QString nizTooLong;
-    QString nizOpenTransaction;
     QString nizFile;
 
 protected:
