@@ -15,6 +15,7 @@
 #include "sqleditor/core/sysparams/sistemskiparametri.h"
 
 #include <QLabel>
+#include <QStackedWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -274,8 +275,9 @@ TEST_P(OpenWorkTable, AsksOnlyAboutWorkTheActionWouldSettleAndDoesWhatTheAnswerS
     if (!asked) {
         EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
         EXPECT_TRUE(done);
-        if (window && action != Action::CloseProgram)
+        if (window && action != Action::CloseProgram) {
             EXPECT_EQ(window->openWork(), before) << "work the action does not touch stays";
+        }
         return;
     }
 
@@ -294,25 +296,29 @@ TEST_P(OpenWorkTable, AsksOnlyAboutWorkTheActionWouldSettleAndDoesWhatTheAnswerS
     case Answer::Commit:
         ASSERT_FALSE(settled.isEmpty());
         EXPECT_EQ(settled.first(), Call::Kind::Commit);
-        if (owner == Owner::MasterDetail)
+        if (owner == Owner::MasterDetail) {
             EXPECT_EQ(executedMatching("DNAME").size(), 1) << "the posted row is applied before the commit";
-        if (owner == Owner::SystemParameters)
+        }
+        if (owner == Owner::SystemParameters) {
             EXPECT_EQ(params.value("ACME", "DAYS", "PARAM_VRED1"), "31");
+        }
         break;
     case Answer::RollBack:
         ASSERT_FALSE(settled.isEmpty());
         EXPECT_EQ(settled.first(), Call::Kind::Rollback);
         EXPECT_TRUE(executedMatching("DNAME").isEmpty());
-        if (owner == Owner::SystemParameters)
+        if (owner == Owner::SystemParameters) {
             EXPECT_EQ(params.value("ACME", "DAYS", "PARAM_VRED1"), "30");
+        }
         break;
     }
     EXPECT_TRUE(done);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (action == Action::CloseProgram)
+    if (action == Action::CloseProgram) {
         EXPECT_FALSE(ownerWindow(owner)) << "the window closed without a second question";
-    else if (OpenWorkOwner* after = ownerWindow(owner))
+    } else if (OpenWorkOwner* after = ownerWindow(owner)) {
         EXPECT_EQ(after->openWork(), OpenWork::None) << "its buttons no longer offer what was settled";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

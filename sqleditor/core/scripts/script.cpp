@@ -12,6 +12,7 @@
 #include "platform/widgets/datasetmodel.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/text/scriptfilepath.h"
 #include "sqleditor/core/scripts/scriptrules.h"
 #include "sqleditor/core/scripts/scriptsql.h"
 #include "sqleditor/core/scripts/scriptthread.h"
