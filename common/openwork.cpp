@@ -163,6 +163,13 @@ bool settleOpenWork(QWidget* parent, Prompts& prompts, oracle::Session& session,
     try {
         session.commit();
     } catch (const oracle::OracleError& error) {
+        if (error.isConnectionLost() || !session.connected()) {
+            prompts.error(parent, tr2("The session was lost before the commit:\n%1\nIts open work is gone.",
+                                      "Seja je bila izgubljena pred potrditvijo:\n%1\nNjeno odprto delo je izgubljeno.")
+                                      .arg(error.text()));
+            tellEnded(settled, OpenWorkEnd::Refused);
+            return false;
+        }
         bool stillOpen = false;
         try {
             stillOpen = session.connected() && session.inTransaction();

@@ -445,6 +445,24 @@ TEST_F(OpenWorkOfSeveralWindows, ClosingOneWorksheetNamesBothAndARefusedCommitKe
     delete first.data();
 }
 
+TEST_F(OpenWorkOfSeveralWindows, ALostConnectionDuringTheQuestionIsReportedAndTheWindowStaysUsable)
+{
+    open();
+    runAndWait("update t set a=1");
+    onNextModal([this](QWidget* box) {
+        server().dropConnections();
+        box->findChild<QAbstractButton*>("Yes")->click();
+    });
+    EXPECT_FALSE(sheet->close());
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors.first().startsWith("The session was lost before the commit"))
+        << prompts->errors.first().toStdString();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(sheet->btCommit->isEnabled());
+    EXPECT_FALSE(main->osOracle->connected());
+    EXPECT_TRUE(sheet->close()) << "nothing is left to settle";
+}
+
 TEST_F(OpenWorkOfSeveralWindows, ATransactionNoOpenWindowClaimsIsAskedAboutToo)
 {
     server().on("select * from emp for update").returns({{"EMPNO", oracle::FieldType::Integer}}, {{1}}).inTransaction(true);
