@@ -1,5 +1,7 @@
 #include "monitor/dbfiles/filescripts.h"
 
+#include "platform/text/legacyfolders.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 
@@ -121,7 +123,7 @@ QString copyScriptFileName(const QString& destination, bool save)
 
 QString defaultDestination()
 {
-    return QDir::homePath() + QStringLiteral("/saveOra");
+    return LegacyFolders::map(QStringLiteral("c:\\saveOra"));
 }
 
 } // namespace filescripts

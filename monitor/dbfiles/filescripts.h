@@ -53,7 +53,7 @@ QStringList copyScript(const QString& destination, bool save, const QList<Databa
 // destination is given.
 QString copyScriptFileName(const QString& destination, bool save);
 
-// The folder offered for the copies at first: "saveOra" in the user's home folder.
+// The folder offered for the copies at first: the default "c:\saveOra" on this system (LegacyFolders).
 QString defaultDestination();
 
 } // namespace filescripts

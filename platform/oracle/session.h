@@ -132,9 +132,10 @@ public:
     // A new session with the same driver and logon data, logged on when this one is connected.
     std::unique_ptr<Session> clone(QObject* parent = nullptr) const;
 
-    // Applies the cached updates of each data set, then commits and clears them. On an error the
-    // transaction is rolled back, every data set keeps its pending updates, and the error is raised.
-    // With commit false the updates are applied but neither committed nor cleared.
+    // Applies the cached updates of each data set on a savepoint, then commits and clears them. When
+    // applying fails, only these updates are rolled back (to the savepoint): other work open on the session
+    // stays. Every data set keeps its pending updates and the error is raised; a refused commit raises too
+    // and keeps them. With commit false the updates are applied but neither committed nor cleared.
     void applyUpdates(const QList<DataSet*>& dataSets, bool commit = true);
 
     // True while another thread holds the call lock: a call of this thread from the user interface would

@@ -110,7 +110,8 @@ private:
 //
 // Two calls running at the same time on one connection fail (ORA-20998) and are reported like an
 // unmatched statement: a session shared between threads must be in thread-safe mode.
-// Built in: the texts COMMIT and ROLLBACK (before the rules) and the DBMS_OUTPUT.ENABLE / DISABLE /
+// Built in: the texts COMMIT and ROLLBACK, SAVEPOINT <name> and ROLLBACK TO SAVEPOINT <name> (before the
+// rules; a rollback to a savepoint restores the transaction state at that savepoint) and the DBMS_OUTPUT.ENABLE / DISABLE /
 // GET_LINE blocks (after the rules).
 // A statement that no rule answers is recorded in unmatched(), reported through the unmatched handler
 // (tests fail), and fails with ORA-20999 "no scripted answer for: <text>".
@@ -135,6 +136,9 @@ public:
     std::optional<OracleError> logonWarning() const { return m_logonWarning; }
     // Every later call of every connection fails with ORA-03113 (a lost connection).
     void dropConnections();
+    // The next commit fails with `error` and, as a deferred constraint's failure does, rolls the transaction
+    // back.
+    void refuseNextCommit(const OracleError& error);
 
     // Recorded calls.
     QList<Call> calls() const;
@@ -180,6 +184,7 @@ private:
         bool running = false;        // blocked until a break
         bool breakRequested = false;
         bool busy = false;           // inside a call: a second call at the same time is a fault
+        QHash<QString, bool> savepoints; // name -> whether a transaction was open when it was set
     };
     std::optional<Response> builtIn(Connection& connection, const QString& normalisedSql,
                                     const QMap<QString, QVariant>& binds);
@@ -199,6 +204,7 @@ private:
     std::optional<OracleError> m_logonWarning;
     QMap<QString, OracleError> m_logonErrors; // by database, upper case
     bool m_dropped = false;
+    std::optional<OracleError> m_commitError;
     UnmatchedHandler m_unmatchedHandler;
 };
 

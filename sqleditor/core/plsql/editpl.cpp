@@ -255,7 +255,6 @@ void TfmEditPL::setTexts()
     nizLine = text("Line:", "Vrsta:");
     nizFile = text("File Name:", "Datoteka:");
     neObstaja = text("File does not exists", "Datoteka ne obstaja");
-    nizVTrans = text("Open transaction. Compiling is not available!", "Odprta transakcija. Prevajanje ni možno!");
     nizNoText = text("The file is not a text file", "Datoteka ni besedilna");
     nizSaveChanges = text("Save Changes", "Shranim spremembe");
     formCaption = text("Edit PL/SQL", "PL/SQL Urejevalnik");
@@ -325,10 +324,9 @@ void TfmEditPL::spCompileClick()
 {
     if (!spCompile->isEnabled())
         return;
-    if (fmMain.SessionInTransaction()) {
-        fmMain.prompts().information(this, nizVTrans);
+    // The compile is DDL, which commits: open work of other windows is settled first, as the user says.
+    if (!fmMain.settleOpenWork(*fmMain.osOracle, {text("Compile", "Prevajanje"), false}))
         return;
-    }
     spCompile->setEnabled(false);
     errors_.clear();
     paPLSQLError->hide();
@@ -350,8 +348,9 @@ void TfmEditPL::spCompileClick()
                 rejected = true;
                 edStatus->setText(QStringLiteral("NOK"));
                 fmMain.prompts().error(this, failure.text());
-                // Without a connection the later blocks cannot be compiled either.
-                if (!fmMain.osOracle->connected())
+                // Without a connection, or while another window's statement holds the session, the later
+                // blocks cannot be compiled either: one message is enough.
+                if (failure.isSessionBusy() || !fmMain.osOracle->connected())
                     break;
             }
         }

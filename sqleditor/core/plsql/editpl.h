@@ -90,7 +90,6 @@ public:
     QString nizLine;
     QString nizFile;
     QString neObstaja;
-    QString nizVTrans;
     QString nizNoText;
     QString nizSaveChanges;
     QStringList currCont;  // the text as last loaded or saved

@@ -288,8 +288,6 @@ void TEditPLTools::setTexts(bool slovenian)
     spCompareSmaller->setToolTip(text("Smaller font", "Manjša pisava"));
     findCompare->setTexts(text("Find", "Išči"), text("Find:", "Išči:"), text("Not found: ", "Ni najdeno: "));
     nizTooLong = text("A template holds at most 200 characters", "Predloga ima lahko največ 200 znakov");
-    nizOpenTransaction = text("Open transaction on the session. The template is not saved!",
-                              "Odprta transakcija na seji. Predloga ni shranjena!");
     nizFile = text("File Name:", "Datoteka:");
 }
 
@@ -458,11 +456,10 @@ void TEditPLTools::btSaveTemplateClick()
         fmMain.prompts().information(this, nizTooLong);
         return;
     }
-    // The template is committed on its own: other work waiting on the session is not committed with it.
-    if (fmMain.osOracle->inTransaction()) {
-        fmMain.prompts().information(this, nizOpenTransaction);
+    // The template is committed: other work open on the session is settled first, as the user says.
+    if (!fmMain.settleOpenWork(*fmMain.osOracle,
+                               {fmMain.openWorkAction("Saving the template", "Shranjevanje predloge"), false}))
         return;
-    }
     const bool newTemplate = btNew->isEnabled();
     if (newTemplate)
         quUpdate->setSQL(QStringLiteral("insert into mivo_util.mivo_pl_tpl (tpl_sifra,tpl_desc,tpl_cont)") +

@@ -97,7 +97,6 @@ public:
     widgets::DataSource* dsTemplate = nullptr;
 
     QString nizTooLong;
-    QString nizOpenTransaction;
     QString nizFile;
 
 protected:

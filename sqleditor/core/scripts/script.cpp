@@ -12,6 +12,7 @@
 #include "platform/widgets/datasetmodel.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/text/scriptfilepath.h"
 #include "sqleditor/core/scripts/scriptrules.h"
 #include "sqleditor/core/scripts/scriptsql.h"
 #include "sqleditor/core/scripts/scriptthread.h"
@@ -1004,8 +1005,36 @@ void TfmScript::spDeleteClick()
     btRollback->setEnabled(true);
 }
 
+oracle::Session* TfmScript::openWorkSession() const
+{
+    return fmMain.osOracle;
+}
+
+OpenWork TfmScript::openWork() const
+{
+    return btCommit->isEnabled() ? OpenWork::Sent : OpenWork::None;
+}
+
+void TfmScript::openWorkEnded(OpenWorkEnd end)
+{
+    if (end == OpenWorkEnd::RolledBack && quSkripte->active())
+        quSkripte->cancelUpdates();
+    bool open = false;
+    if (end == OpenWorkEnd::Refused) {
+        try {
+            open = fmMain.osOracle->connected() && fmMain.osOracle->inTransaction();
+        } catch (const oracle::OracleError&) {
+            open = true;
+        }
+    }
+    btCommit->setEnabled(open);
+    btRollback->setEnabled(open);
+}
+
 void TfmScript::btCommitClick()
 {
+    if (!fmMain.settleOpenWork(*fmMain.osOracle, {text("Commit in ", "Potrditev v oknu ") + windowTitle(), false, this}))
+        return;
     fmMain.osOracle->commit();
     btCommit->setEnabled(false);
     btRollback->setEnabled(false);

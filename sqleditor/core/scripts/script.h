@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sqleditor/core/scripts/scriptreader.h"
+#include "common/openwork.h"
 #include "sqleditor/core/shell/editorwindow.h"
 
 #include <QString>
@@ -56,7 +57,7 @@ struct ScriptRunOutcome {
 // closes itself after the run whatever happened. With a display a run that stopped on an error ("Break on
 // error") leaves the window open for the user; one that ended with failed rows closes once its message is
 // confirmed.
-class TfmScript : public EditorWindow<QWidget> {
+class TfmScript : public EditorWindow<QWidget>, public OpenWorkOwner {
     Q_OBJECT
 public:
     explicit TfmScript(TfmMain& context, QWidget* parent = nullptr);
@@ -94,6 +95,12 @@ public:
     void sbNeizvedenoClick();
     void spDeleteAllClick();
     void Delete1Click();
+    // Open work on the main session: the reset of the statements' states, until it is committed.
+    oracle::Session* openWorkSession() const override;
+    OpenWork openWork() const override;
+    QString openWorkName() const override { return windowTitle(); }
+    void openWorkEnded(OpenWorkEnd end) override;
+
     void btCommitClick();
     void btRollbackClick();
     void tbLargeRBClick();

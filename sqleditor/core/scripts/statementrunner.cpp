@@ -4,6 +4,7 @@
 #include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
 #include "platform/text/textfile.h"
+#include "platform/text/scriptfilepath.h"
 #include "sqleditor/core/scripts/scriptrules.h"
 #include "sqleditor/core/scripts/scriptsql.h"
 

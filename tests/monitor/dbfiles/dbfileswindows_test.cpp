@@ -76,7 +76,7 @@ TEST_F(DatabaseFiles, TheFilesWindowWritesTheVerifyScriptOnce)
     EXPECT_EQ(w->windowTitle(), "Oracle datoteke");
     EXPECT_EQ(w->pcFiles->currentIndex(), int(TfmOraUsed::tabSave));
     EXPECT_EQ(w->edDBV->text(), "DBVERF80");
-    EXPECT_EQ(w->edDest->text(), QDir::homePath() + "/saveOra");
+    EXPECT_EQ(w->edDest->text(), QDir::homePath() + "/mivo/c/saveOra");
     EXPECT_TRUE(w->meFiles->toPlainText().isEmpty());
 
     w->btPrepare->click();

@@ -110,7 +110,7 @@ TEST(FileScripts, CopyScriptsSaveAndRestoreThroughOneFolder)
     EXPECT_EQ(copyScriptFileName("/backup", true), "SaveFils.sh");
     EXPECT_EQ(copyScriptFileName("/backup", false), "RestFils.sh");
     EXPECT_EQ(copyScriptFileName("", true), "");
-    EXPECT_EQ(defaultDestination(), QDir::homePath() + "/saveOra");
+    EXPECT_EQ(defaultDestination(), QDir::homePath() + "/mivo/c/saveOra");
 }
 
 // Save and restore scripts are made apart, often days apart: a file added, or the list in another order,

@@ -16,11 +16,15 @@ protected:
     {
         qputenv("MIVO_A_DIR", "/srv/mivo/a");
         qputenv("MIVO_PRENOS_DIR", "/srv/mivo/prenos/");
+        qputenv("MIVO_C_DIR", "/srv/mivo/c");
+        qputenv("MIVO_D_DIR", "/srv/mivo/d");
     }
     ~BatchFiles() override
     {
         qunsetenv("MIVO_A_DIR");
         qunsetenv("MIVO_PRENOS_DIR");
+        qunsetenv("MIVO_C_DIR");
+        qunsetenv("MIVO_D_DIR");
     }
 };
 
@@ -33,11 +37,11 @@ TEST_F(BatchFiles, ReportNamesFollowTheFolderOfTheGivenName)
         const char* expected;
     };
     const Case cases[] = {
-        {"D:\\REP\\X.TXT", "DF", "12345", "D:\\REP\\DF12345!.txt"},
+        {"D:\\REP\\X.TXT", "DF", "12345", "/srv/mivo/d/REP/DF12345!.txt"},
         {"a:\\razlike.txt", "DF", "12345", "/srv/mivo/a/DF12345!.txt"},
         {"A:\\sistem.txt", "SI", "", "/srv/mivo/a/SI"},
         {"a:\\sistem.txt", "SH", "", "/srv/mivo/a/SH"},
-        {"C:\\Q\\DAN.SQL", "QU", "7", "C:\\Q\\QU7"},
+        {"C:\\Q\\DAN.SQL", "QU", "7", "/srv/mivo/c/Q/QU7"},
         {"/srv/Reports/Dan.sql", "QU", "7", "/srv/Reports/QU7"},
         {"c:\\prenos\\Dan.sql", "QU", "7", "/srv/mivo/prenos/QU7"},
         {"sistem.txt", "SI", "9", "/srv/mivo/a/SI9"},

@@ -217,7 +217,7 @@ TEST_F(SqlPartTest, ClosingWithAnOpenTransactionAsksAndCancelKeepsTheWindow)
     QString question;
     answerNextBox("Cancel", &question);
     window->close();
-    EXPECT_EQ(question, "Commit current transaction?");
+    EXPECT_TRUE(question.contains("\n - " + window->windowTitle() + "\n")) << question.toStdString();
     ASSERT_TRUE(window) << "Cancel leaves the window open";
     EXPECT_TRUE(main->osOracle->inTransaction());
 

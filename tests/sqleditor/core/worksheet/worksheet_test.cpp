@@ -79,7 +79,7 @@ TEST_F(WorksheetRoad, AnUpdateShowsDoneAndTheRowsProcessedWithoutACompileErrorLo
     EXPECT_TRUE(executedMatching("sys.error$").isEmpty());
     EXPECT_EQ(executedMatching("update emp").first().sql, "update emp set sal=sal+1;\n");
     EXPECT_TRUE(sheet->btCommit->isEnabled());
-    EXPECT_TRUE(main->SessionInTransaction());
+    EXPECT_EQ(sheet->openWork(), OpenWork::Sent);
 
     sheet->btCommit->click();
     EXPECT_FALSE(sheet->btCommit->isEnabled());
