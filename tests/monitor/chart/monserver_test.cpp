@@ -103,11 +103,13 @@ protected:
                 found.append(call);
         return found;
     }
+    // What the window sent, in order; the savepoint the data layer sets before applying its rows is left out.
     QStringList sent() const
     {
         QStringList texts;
         for (const oracle::scripted::Call& call : f.server->calls())
-            texts.append(call.kind == Call::Kind::Commit ? QStringLiteral("COMMIT") : call.sql);
+            if (call.sql != QLatin1String("savepoint mivo_apply_updates"))
+                texts.append(call.kind == Call::Kind::Commit ? QStringLiteral("COMMIT") : call.sql);
         texts.removeAll(QString());
         return texts;
     }
@@ -463,10 +465,12 @@ TEST_F(ServerPages, ARefusedChangeTakesTheChangesSentBeforeItBack)
     editDays("XX");
     EXPECT_THROW(w->DBNavigator1->click(widgets::TDBNavigator::Button::Post), oracle::OracleError);
     EXPECT_EQ(updatesOfDays("SO"), 1);
+    // Both went in after one savepoint, and going back to it takes both back (and no other work).
     QList<Call::Kind> kinds;
     for (const Call& call : f.server->calls())
         kinds.append(call.kind);
-    EXPECT_TRUE(kinds.contains(Call::Kind::Rollback));
+    EXPECT_EQ(sent().filter("rollback to savepoint mivo_apply_updates").size(), 1);
+    EXPECT_FALSE(kinds.contains(Call::Kind::Rollback));
     EXPECT_FALSE(kinds.contains(Call::Kind::Commit));
     EXPECT_TRUE(w->quMonStat->updatesPending());
 
