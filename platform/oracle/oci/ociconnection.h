@@ -20,6 +20,7 @@ public:
     bool inTransaction() const override;
     QString serverVersion() override;
     void breakExecution() override;
+    void clearBreak() override;
     bool ping() override;
 
     std::unique_ptr<DriverStatement> prepare(const QString& sql, StatementKind kind) override;
