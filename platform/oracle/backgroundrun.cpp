@@ -1,6 +1,7 @@
 #include "platform/oracle/backgroundrun.h"
 
 #include "platform/oracle/dataset.h"
+#include "platform/oracle/debugdisplay.h"
 #include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
 
@@ -73,6 +74,7 @@ void deliver(const std::shared_ptr<BackgroundRun::State>& state)
     {
         std::lock_guard lock(state->mutex);
         state->handedOver = true;
+        state->answer.breakPressed = state->pressed;
         copy = std::move(state->copy);
     }
     if (!state->receiver || !state->target)
@@ -110,6 +112,11 @@ std::shared_ptr<BackgroundRun> BackgroundRun::start(Query& query, bool open, QOb
         throw OracleError::client(QStringLiteral("A background run needs a session in thread-safe mode"));
     auto state = std::make_shared<State>();
     state->copy = query.runCopy();
+    if (query.debug()) {
+        // The statement is shown on the window's thread, before it runs; the worker shows nothing.
+        showDebugText(query.sqlText(), query.variables().all());
+        state->copy->setDebug(false);
+    }
     state->target = &query;
     state->receiver = receiver;
     state->session = session;

@@ -18,6 +18,7 @@ class Session;
 // What a background run ended with, handed to its window on the window's thread.
 struct RunAnswer {
     std::optional<OracleError> error; // none: the run worked
+    bool breakPressed = false;        // breakRun() was called (the user broke it, unless it ended first)
     bool failed() const { return error.has_value(); }
     bool broken() const { return error && error->code() == OracleError::UserCancelled; }
 };
