@@ -339,6 +339,7 @@ TEST_F(SistemWindow, DebugSwitchReachesTheDataSetsOnActivation)
     f.server->onPattern("from v\\$lock l").returns({{"ROLLBACK_SEG"}});
     other->show();
     f.window->mdiArea()->setActiveSubWindow(other);
+    ASSERT_TRUE(fixtures::answered(*other->paWait));
     f.window->mdiArea()->setActiveSubWindow(w);
     settle(w);
     oracle::setDebugHook({});
@@ -379,8 +380,10 @@ TEST_F(SistemWindow, OpenCursorsOfASessionKeepTheirCaption)
     w->sbgSessionDblClick();
     auto* cursors = qobject_cast<TfmOpenCur*>(f.window->mdiArea()->subWindowList().last());
     ASSERT_NE(cursors, nullptr);
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         cursors->FormActivate();
+        ASSERT_TRUE(fixtures::answered(*cursors->paWait));
+    }
     EXPECT_EQ(cursors->windowTitle(), "Odprti kazalci    Session:57");
     EXPECT_EQ(lastCall("GV$OPEN_CURSOR").binds.value("SID"), 57);
     EXPECT_EQ(lastCall("GV$OPEN_CURSOR").binds.value("TEKST"), "ALL");
@@ -393,6 +396,7 @@ TEST_F(SistemWindow, RollbackTransactionsJoinTheirProcessThroughTheSession)
     auto* window = qobject_cast<TfmRBSTran*>(f.window->mdiArea()->subWindowList().last());
     ASSERT_NE(window, nullptr);
     window->FormActivate();
+    ASSERT_TRUE(fixtures::answered(*window->paWait));
     const QString sql = lastCall("from v$lock l").sql;
     EXPECT_TRUE(sql.contains("l.sid=s.sid(+)"));
     EXPECT_TRUE(sql.contains("s.paddr=p.addr(+)"));
