@@ -1,6 +1,6 @@
-// The session monitor's refresh with 5,000 sessions and the host application's login user shown: from the
-// refresh to the repainted session grid with the noted session (the last row) current again; and the
-// resident memory over 10,000 refreshes.
+// The session monitor's refresh with 5,000 sessions and the host application's login user shown, at the
+// real statement's width of 37 columns: from the refresh to the repainted session grid with the noted session
+// (the last row) current again; and the resident memory over 10,000 refreshes.
 
 #include "bench/bigtable.h"
 #include "common/themeddbgrid.h"
@@ -28,30 +28,103 @@ namespace {
 
 constexpr int sessionCount = 5000;
 
+// The columns of the session statement with "Prikaz userja" on, all 37, typed as the server describes them:
+// v$session's NUMBER columns have no precision (exact numbers, not 64-bit integers), its addresses are text
+// (rawToHex), the login log's columns are text and a date.
 QList<oracle::scripted::Column> sessionColumns()
 {
-    return {{"I_USERNAME"},           {"LOG_IPLUSER"},      {"LOG_DATEFROM", FieldType::Date},
-            {"SID", FieldType::Integer}, {"I_OSUSER"},      {"LOGON_TIME", FieldType::Date},
-            {"TERMINAL"},             {"I_PROGRAM"},        {"STATUS"},
-            {"SERIAL#", FieldType::Integer}, {"PADDR"},     {"SQL_HASH_VALUE", FieldType::Integer},
-            {"LAST_CALL_ET", FieldType::Integer}};
+    const FieldType number = FieldType::Number;
+    const FieldType date = FieldType::Date;
+    return {{"I_USERNAME"},
+            {"LOG_IPLUSER"},
+            {"LOG_DATEFROM", date},
+            {"SID", number},
+            {"I_OSUSER"},
+            {"LOGON_TIME", date},
+            {"TERMINAL"},
+            {"I_PROGRAM"},
+            {"TADDR"},
+            {"I_MACHINE"},
+            {"I_MODULE"},
+            {"STATUS"},
+            {"SADDR"},
+            {"SERIAL#", number},
+            {"AUDSID", number},
+            {"PADDR"},
+            {"USER#", number},
+            {"COMMAND", number},
+            {"LOCKWAIT"},
+            {"SERVER"},
+            {"SCHEMA#", number},
+            {"I_SCHEMANAME"},
+            {"PROCESS"},
+            {"TYPE"},
+            {"SQL_ADDRESS"},
+            {"SQL_HASH_VALUE", number},
+            {"PREV_SQL_ADDR"},
+            {"PREV_HASH_VALUE", number},
+            {"MODULE_HASH", number},
+            {"ACTION"},
+            {"ACTION_HASH", number},
+            {"CLIENT_INFO"},
+            {"FIXED_TABLE_SEQUENCE", number},
+            {"ROW_WAIT_OBJ#", number},
+            {"ROW_WAIT_FILE#", number},
+            {"ROW_WAIT_ROW#", number},
+            {"LAST_CALL_ET", number}};
+}
+
+QString hexAddress(qint64 value)
+{
+    return QStringLiteral("%1").arg(value, 16, 16, QLatin1Char('0')).toUpper();
 }
 
 void sessionRow(qint64 row, oracle::RowStore& into)
 {
+    const bool active = row % 7 == 0;
     into.appendText(QStringLiteral("USER%1").arg(row));
     into.appendText(QStringLiteral("ipl%1").arg(row));
     into.appendDateParts(2026, 12, 12, 8, 0, 0);
-    into.appendInteger(row + 1);
+    into.appendNumber(qint64(row + 1), 0);
     into.appendText(QStringLiteral("os%1").arg(row));
     into.appendDateParts(2026, 12, 12, 7, int(row % 60), 0);
     into.appendText(QStringLiteral("TERM%1").arg(row % 50));
     into.appendText(QStringLiteral("program%1.exe").arg(row % 20));
-    into.appendText(row % 7 == 0 ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE"));
-    into.appendInteger(1000 + row);
-    into.appendText(QStringLiteral("%1").arg(row, 16, 16, QLatin1Char('0')));
-    into.appendInteger(4000000000LL + row);
-    into.appendInteger(row % 300);
+    if (active)
+        into.appendText(hexAddress(0x7000000 + row));
+    else
+        into.appendNull();
+    into.appendText(QStringLiteral("host%1.example").arg(row % 40));
+    into.appendText(QStringLiteral("module%1").arg(row % 30));
+    into.appendText(active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE"));
+    into.appendText(hexAddress(0x8000000 + row));
+    into.appendNumber(qint64(1000 + row), 0);
+    into.appendNumber(qint64(4000000 + row), 0);
+    into.appendText(hexAddress(0x9000000 + row));
+    into.appendNumber(qint64(100 + row % 40), 0);
+    into.appendNumber(qint64(active ? 3 : 0), 0);
+    into.appendNull();
+    into.appendText(QStringLiteral("DEDICATED"));
+    into.appendNumber(qint64(100 + row % 40), 0);
+    into.appendText(QStringLiteral("SCHEMA%1").arg(row % 40));
+    into.appendText(QString::number(20000 + row));
+    into.appendText(QStringLiteral("USER"));
+    into.appendText(hexAddress(0xA000000 + row % 500));
+    into.appendNumber(qint64(4000000000LL + row), 0);
+    into.appendText(hexAddress(0xB000000 + row % 500));
+    into.appendNumber(qint64(3000000000LL + row), 0);
+    into.appendNumber(qint64(2000000000LL + row % 30), 0);
+    if (active)
+        into.appendText(QStringLiteral("action%1").arg(row % 10));
+    else
+        into.appendNull();
+    into.appendNumber(qint64(1000000000LL + row % 10), 0);
+    into.appendNull();
+    into.appendNumber(qint64(50000 + row), 0);
+    into.appendNumber(-1, 0);
+    into.appendNumber(0, 0);
+    into.appendNumber(0, 0);
+    into.appendNumber(qint64(row % 300), 0);
 }
 
 struct Monitor {

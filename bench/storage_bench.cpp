@@ -169,6 +169,27 @@ void BM_FreeSpaceCtrlEnd(benchmark::State& state)
 }
 BENCHMARK(BM_FreeSpaceCtrlEnd)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The first Ctrl+End of a fresh window, as a user meets it: a new window each time, "Osveži", then Ctrl+End;
+// from the server's answer to the last of the 100,000 rows current and painted.
+void BM_FreeSpaceFirstCtrlEnd(benchmark::State& state)
+{
+    Monitor monitor;
+    for (auto _ : state) {
+        FreeSpaceWindow freeSpace(monitor);
+        freeSpace.refresh();
+        freeSpace.ctrlEnd();
+        const Clock::time_point painted = Clock::now();
+        if (freeSpace.window->quSegm->recNo() != segmentCount - 1
+            || freeSpace.window->dbgSegments->currentIndex().row() != segmentCount - 1)
+            state.SkipWithError("the grid is not on the last segment");
+        state.SetIterationTime(msBetween(monitor.answeredAt, painted) / 1000.0);
+        state.PauseTiming();
+        monitor.server->clearCalls();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FreeSpaceFirstCtrlEnd)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // A new order while the old list stands on its first rows: from the click on "Osveži" to the new list
 // painted; rows_made_per_switch counts the rows the server made, old list and new, so a switch that read
 // the old list to its end would show 100,000 more.

@@ -19,3 +19,11 @@ QString simpleSqlNameMessage(const QString& what, const QString& name, int maxBy
 // capitals (the server would read it so), else as a quoted identifier, so a user `test` is never taken
 // for `TEST`.
 QString dictionaryName(const QString& name);
+
+// Whether a name in capitals is one of the server's reserved words, which a statement takes as a name only
+// quoted. PUBLIC is left out: a grant to PUBLIC names it unquoted.
+bool isReservedWord(const QString& name);
+
+// A user's name read from the dictionary as it goes into a statement on that user: as dictionaryName, and
+// quoted also when it is a reserved word, so a user named SELECT can be altered or dropped.
+QString dictionaryUserName(const QString& name);

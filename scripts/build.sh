@@ -6,6 +6,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 # Debug information names the build folder; left out of the cache key, so another clone still reuses it.
 export CCACHE_NOHASHDIR=1
+# The test, sanitizer and fuzz builds with their precompiled headers outgrow ccache's default 5 GB, which would
+# evict one build's objects while another is made.
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 build="${BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/install-deps.sh"

@@ -11,6 +11,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 # Debug information names the build folder; left out of the cache key, so another clone still reuses it.
 export CCACHE_NOHASHDIR=1
+# The test, sanitizer and fuzz builds with their precompiled headers outgrow ccache's default 5 GB, which would
+# evict one build's objects while another is made.
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 kinds=("$@")
 if [ ${#kinds[@]} -eq 0 ]; then
   kinds=(asan tsan)
@@ -19,11 +22,13 @@ fi
 bash "$root/scripts/install-deps.sh"
 export QT_QPA_PLATFORM=offscreen
 
+# Line tables (-g1) are all a sanitizer report needs to name functions and lines, at a fraction of the full
+# debug information's compile and link time.
 configure() {
   local build="$1" sanitizers="$2"
   if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIVO_SANITIZE="$sanitizers" \
-      -DMIVO_BUILD_BENCH=OFF -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DMIVO_BUILD_BENCH=OFF
   fi
 }
 

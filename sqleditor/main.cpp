@@ -1,13 +1,17 @@
+#include "common/prompts.h"
 #include "platform/app/application.h"
 #include "platform/app/nodisplay.h"
 #include "platform/oracle/oci/ocidriver.h"
+#include "sqleditor/core/batch/batchfiles.h"
 #include "sqleditor/core/batch/batchinterpreter.h"
+#include "sqleditor/core/shell/commandline.h"
 #include "sqleditor/editorwindows.h"
 #include "sqleditor/core/shell/mainwindow.h"
 
 #include <QEvent>
 #include <QPointer>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -51,6 +55,15 @@ int main(int argc, char* argv[])
     NoDisplay::setActive(NoDisplay::platformShowsNothing());
     // Sessions reach the servers through the Oracle client library, loaded at the first logon.
     oracle::setDefaultDriver(std::make_shared<oracle::oci::OciDriver>());
+    // A command file that cannot be run is named, and the run ends before any logon.
+    if (const QStringList arguments = QCoreApplication::arguments().mid(1); isCommandFileForm(arguments)) {
+        if (const QString problem = commandFileProblem(commandFileName(arguments)); !problem.isEmpty()) {
+            std::fprintf(stderr, "Mivo_sql batch: %s\n", problem.toLocal8Bit().constData());
+            if (!NoDisplay::active())
+                Prompts().error(nullptr, problem);
+            return 2;
+        }
+    }
     TfmMain window(QCoreApplication::arguments().mid(1));
     fmMain = &window;
     registerEditorWindows(window);

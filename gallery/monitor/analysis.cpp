@@ -171,7 +171,7 @@ void shootMonitorAnalysisWindows(MonitorGallery& monitor)
     files->pcFiles->setCurrentIndex(TfmOraUsed::tabSave);
     files->edDest->setText(QStringLiteral("/backup/PROD"));
     files->btSavePrepareClick();
-    gallery::expect(files->meSave->toPlainText().contains(QStringLiteral("control01_2.ctl")), "the copy script");
+    gallery::expect(files->meSave->toPlainText().contains(QStringLiteral("cp -- ")), "the copy script");
     monitor.gallery.shoot(files, QStringLiteral("oraused_copyscript"));
     files->close();
 

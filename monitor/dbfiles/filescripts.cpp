@@ -1,7 +1,9 @@
 #include "monitor/dbfiles/filescripts.h"
 
+#include "platform/text/legacyfolders.h"
+
+#include <QCryptographicHash>
 #include <QDir>
-#include <QSet>
 
 #include <algorithm>
 
@@ -9,19 +11,40 @@ namespace filescripts {
 
 namespace {
 
-constexpr int kShortNameLength = 20;
+constexpr int kCopyNameLength = 40;
+constexpr int kHashDigits = 16;
 
 QString afterLastSeparator(const QString& name)
 {
-    const int separator = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
-    return name.mid(separator + 1);
+    return name.mid(std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
+}
+
+bool keptInCopyName(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' ||
+           c == u'_' || c == u'-';
+}
+
+// The destination without the "/" at its end (the root stays "/").
+QString folderOf(const QString& destination)
+{
+    QString folder = destination;
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder;
 }
 
 } // namespace
 
-QString shortName(const QString& name)
+QString copyName(const QString& name)
 {
-    return afterLastSeparator(name).left(kShortNameLength);
+    QString readable = afterLastSeparator(name).left(kCopyNameLength);
+    for (QChar& c : readable) {
+        if (!keptInCopyName(c))
+            c = u'_';
+    }
+    const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return readable + u'.' + QString::fromLatin1(hash.left(kHashDigits));
 }
 
 QString shellQuoted(const QString& text)
@@ -33,10 +56,8 @@ QString shellQuoted(const QString& text)
 
 QString verifyLine(const QString& program, const DatabaseFile& file)
 {
-    const QString own = afterLastSeparator(file.name);
-    const QString stem = own.left(own.indexOf(u'.') < 0 ? own.size() : own.indexOf(u'.'));
     return program + QStringLiteral(" FILE=") + shellQuoted(file.name) + u' ' + QStringLiteral("LOGFILE=") +
-           shellQuoted(stem.left(kShortNameLength) + QStringLiteral(".err")) + u' ' +
+           shellQuoted(copyName(file.name) + QStringLiteral(".err")) + u' ' +
            (file.kind == kLogFile ? QStringLiteral("BLOCKSIZE=512") : QString());
 }
 
@@ -48,29 +69,19 @@ QStringList verifyScript(const QString& program, const QList<DatabaseFile>& file
     return lines;
 }
 
-QString destinationFolder(const QString& destination)
+std::optional<QString> destinationProblem(const QString& destination)
 {
-    if (destination.endsWith(u'/') || destination.endsWith(u'\\'))
-        return destination;
-    return destination + u'/';
+    if (destination.isEmpty() || destination.startsWith(u'/'))
+        return std::nullopt;
+    return QStringLiteral("Pot za shranjevanje \"%1\" ni absolutna pot tega sistema: začeti se mora z \"/\" "
+                          "(na primer %2). Skripta ni pripravljena.")
+        .arg(destination, defaultDestination());
 }
 
-QStringList destinationNames(const QList<DatabaseFile>& files)
+QString copyPath(const QString& destination, const QString& name)
 {
-    QStringList names;
-    QSet<QString> taken;
-    for (const DatabaseFile& file : files) {
-        const QString name = shortName(file.name);
-        QString unique = name;
-        const int dot = name.lastIndexOf(u'.');
-        const QString stem = dot > 0 ? name.left(dot) : name;
-        const QString extension = dot > 0 ? name.mid(dot) : QString();
-        for (int n = 2; taken.contains(unique); ++n)
-            unique = stem + u'_' + QString::number(n) + extension;
-        taken.insert(unique);
-        names.append(unique);
-    }
-    return names;
+    const QString folder = folderOf(destination);
+    return (folder == QStringLiteral("/") ? folder : folder + u'/') + copyName(name);
 }
 
 QStringList copyScript(const QString& destination, bool save, const QList<DatabaseFile>& files)
@@ -81,13 +92,24 @@ QStringList copyScript(const QString& destination, bool save, const QList<Databa
             lines.append(file.name);
         return lines;
     }
-    const QString folder = destinationFolder(destination);
-    const QStringList names = destinationNames(files);
-    lines.append(kScriptHeader);
-    for (int i = 0; i < files.size(); ++i) {
-        const QString original = shellQuoted(files[i].name);
-        const QString copy = shellQuoted(folder + names[i]);
-        lines.append(QStringLiteral("cp ") + (save ? original + u' ' + copy : copy + u' ' + original));
+    lines << kScriptHeader << QStringLiteral("set -e");
+    if (save) {
+        lines.append(QStringLiteral("mkdir -p -- ") + shellQuoted(folderOf(destination)));
+    } else {
+        QStringList folders;
+        for (const DatabaseFile& file : files) {
+            const qsizetype separator = file.name.lastIndexOf(u'/');
+            const QString folder = separator > 0 ? file.name.left(separator) : QString();
+            if (!folder.isEmpty() && !folders.contains(folder))
+                folders.append(folder);
+        }
+        for (const QString& folder : folders)
+            lines.append(QStringLiteral("mkdir -p -- ") + shellQuoted(folder));
+    }
+    for (const DatabaseFile& file : files) {
+        const QString original = shellQuoted(file.name);
+        const QString copy = shellQuoted(copyPath(destination, file.name));
+        lines.append(QStringLiteral("cp -- ") + (save ? original + u' ' + copy : copy + u' ' + original));
     }
     return lines;
 }
@@ -101,7 +123,7 @@ QString copyScriptFileName(const QString& destination, bool save)
 
 QString defaultDestination()
 {
-    return QDir::homePath() + QStringLiteral("/saveOra");
+    return LegacyFolders::map(QStringLiteral("c:\\saveOra"));
 }
 
 } // namespace filescripts

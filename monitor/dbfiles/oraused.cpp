@@ -147,6 +147,10 @@ void TfmOraUsed::btPrepareClick()
 void TfmOraUsed::btSavePrepareClick()
 {
     meSave->clear();
+    if (const std::optional<QString> problem = filescripts::destinationProblem(edDest->text())) {
+        fmMonitor.prompts().information(this, *problem);
+        return;
+    }
     fmMonitor.prompts().reportErrors(this, [this] {
         meSave->setPlainText(
             filescripts::copyScript(edDest->text(), cbSaveRest->isChecked(), databasefiles::read(*quFiles))

@@ -154,6 +154,9 @@ bool TfmInstall::runStatements(const QStringList& statements)
         try {
             quDyn->setSQL(sql);
             quDyn->execute();
+            // A unit created with compilation errors is there but invalid: the installation is not complete.
+            if (const std::optional<oracle::OracleError> warning = quDyn->warning())
+                throw *warning;
         } catch (const oracle::OracleError& failure) {
             meMessage->setPlainText(failure.text());
             if (installscript::isDropStatement(sql))

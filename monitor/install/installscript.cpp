@@ -34,7 +34,8 @@ QString firstWords(const QString& text)
 bool isPlSqlUnit(const QString& statement)
 {
     static const QRegularExpression unit(
-        QStringLiteral("^(DECLARE|BEGIN|CREATE\\s+(OR\\s+REPLACE\\s+)?(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE))\\b"),
+        QStringLiteral("^(DECLARE|BEGIN|CREATE\\s+(OR\\s+REPLACE\\s+)?((EDITIONABLE|NONEDITIONABLE)\\s+)?"
+                       "(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE))\\b"),
         QRegularExpression::CaseInsensitiveOption);
     return unit.match(firstWords(statement)).hasMatch();
 }

@@ -13,8 +13,9 @@ namespace installscript {
 QStringList splitStatements(const QStringList& lines);
 
 // The statement as it is sent: blanks, tabs and line breaks cut at both ends. Trailing ";" are cut too, except
-// the one that ends a PL/SQL unit (a DECLARE or BEGIN block, CREATE [OR REPLACE] PROCEDURE, FUNCTION,
-// PACKAGE, TRIGGER or TYPE), which the compiler needs: that unit keeps exactly one.
+// the one that ends a PL/SQL unit (a DECLARE or BEGIN block, CREATE [OR REPLACE] [EDITIONABLE |
+// NONEDITIONABLE] PROCEDURE, FUNCTION, PACKAGE, TRIGGER or TYPE), which the compiler needs: that unit keeps
+// exactly one.
 QString TrimStatement(const QString& statement);
 
 // Whether a trimmed statement is a DROP, whose failure the installation passes over.

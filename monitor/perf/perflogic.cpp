@@ -39,12 +39,29 @@ QString notANumber(const QString& field, const QString& text)
     return QStringLiteral("\"%1\" must be a number; \"%2\" is not one.").arg(field, text);
 }
 
-QString sidList(const QStringList& sids)
+QStringList sidLists(const QStringList& sids, int maxBytes)
 {
-    QString list = QStringLiteral(",");
-    for (const QString& sid : sids)
-        list += sid.trimmed() + QLatin1Char(',');
-    return list;
+    QStringList lists{QStringLiteral(",")};
+    for (const QString& sid : sids) {
+        const QString item = sid.trimmed() + QLatin1Char(',');
+        if (lists.last().size() + item.size() > maxBytes)
+            lists.append(QStringLiteral(","));
+        lists.last() += item;
+    }
+    return lists;
+}
+
+QString sidBindName(int index)
+{
+    return index == 0 ? QStringLiteral("cSidi") : QStringLiteral("cSidi%1").arg(index + 1);
+}
+
+QString sidCondition(int lists)
+{
+    QStringList tests;
+    for (int index = 0; index < lists; ++index)
+        tests.append(QStringLiteral("instr(:%1,','||to_char(sess.sid)||',')>0").arg(sidBindName(index)));
+    return QLatin1Char('(') + tests.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
 
 SqlAreaBinds sqlAreaBinds(const QString& exec, const QString& execDo, const QString& loads, const QString& rPerExec,

@@ -23,8 +23,19 @@ std::optional<double> decimalNumber(const QString& text);
 // The message for a field whose text is not a number.
 QString notANumber(const QString& field, const QString& text);
 
-// The SID list of the summary: "," followed by each SID and a ",", matched as whole items.
-QString sidList(const QStringList& sids);
+// The number mask of memory sizes in bytes (PGA, memory totals): 19 digits in groups of three, so every value
+// of the server's 64-bit counters shows in full, never as "####".
+inline const QString kBytesMask = QStringLiteral("9,999,999,999,999,999,999");
+
+// The SID lists of the summary, each a string bind of at most `maxBytes` (a string bind of SQL holds 4000
+// bytes): "," followed by its SIDs, each with a ",", matched as whole items. At least one list; any number of
+// sessions fits.
+inline constexpr int kSidListBytes = 4000;
+QStringList sidLists(const QStringList& sids, int maxBytes = kSidListBytes);
+// The bind of SID list `index` (from 0): "cSidi", "cSidi2", "cSidi3", ...
+QString sidBindName(int index);
+// The summary's condition that a session's SID is an item of one of `lists` lists.
+QString sidCondition(int lists);
 
 // The SQL-area page's binds, corrected as the page writes them back into its edits.
 struct SqlAreaBinds {

@@ -38,7 +38,7 @@ const QString kPgaStatistic =
     QStringLiteral("statistic#=(select statistic# from v$statname where name='session pga memory')");
 
 const QStringList kPGASql{QStringLiteral("select substr(sess.username,1,20) username,"),
-                          QStringLiteral("  to_char(stat.value,'999,999,999') value,"),
+                          QStringLiteral("  to_char(stat.value,'") + perflogic::kBytesMask + QStringLiteral("') value,"),
                           QStringLiteral("substr(sess.osuser,1,20) osUser,sess.logon_time,"),
                           QStringLiteral("substr(sess.program,1,20) program,sess.machine,sess.schemaname"),
                           QStringLiteral(" from v$sesstat stat,v$session sess"),
@@ -47,10 +47,12 @@ const QStringList kPGASql{QStringLiteral("select substr(sess.username,1,20) user
                           QStringLiteral("order by stat.value desc")};
 
 const QStringList kPGASumSql{
-    QStringLiteral("select to_char(sum(value),'999,999,999') value,count(*) vseh  from v$sesstat"),
+    QStringLiteral("select to_char(sum(value),'") + perflogic::kBytesMask +
+        QStringLiteral("') value,count(*) vseh  from v$sesstat"),
     QStringLiteral(" where ") + kPgaStatistic + QStringLiteral(" and value>:nadMB*1000000 ")};
 
-const QString kPGAStatSql = QStringLiteral("SELECT name,to_char(value,'999,999,999') value  FROM V$PGASTAT");
+const QString kPGAStatSql = QStringLiteral("SELECT name,to_char(value,'") + perflogic::kBytesMask +
+                            QStringLiteral("') value  FROM V$PGASTAT");
 
 } // namespace
 

@@ -54,14 +54,15 @@ const QStringList kAllSessInfoSql{
                    "*decode(sess.value,0,0,1) >= :procent"),
     QStringLiteral("order by proc desc")};
 
-// The SIDs of the list are whole items of :cSidi (",7,15,"), so SID 5 is not taken for 15.
+// The SIDs of the list are whole items of :cSidi (",7,15,"), so SID 5 is not taken for 15; a long list goes in
+// more binds (line 3 is rewritten for their number, perflogic::sidCondition).
 const QStringList kPartSessionSql{
     QStringLiteral("select substr(sys.name,1,35) \"Statistic Name\",sys.value \"System Value\","
                    "sum(sess.value) \"Sum.Value\","),
     QStringLiteral("  round(decode(sum(sess.value),0,1,sum(sess.value))/decode(sys.value,0,1,sys.value)*100,2)"
                    "*decode(sum(sess.value),0,0,1) proc"),
     QStringLiteral(" from v$sesstat sess ,v$sysstat sys"),
-    QStringLiteral(" where instr(:cSidi,','||to_char(sess.sid)||',')>0 and sys.statistic#=sess.statistic# and"),
+    QStringLiteral(" where (instr(:cSidi,','||to_char(sess.sid)||',')>0) and sys.statistic#=sess.statistic# and"),
     QStringLiteral("       instr( :nizStat,','||sys.statistic# ||',')>0"),
     QStringLiteral(" group by sys.name,sys.value"),
     QStringLiteral(" having round(decode(sum(sess.value),0,1,sum(sess.value))/decode(sys.value,0,1,sys.value)*100,2)"
@@ -164,9 +165,7 @@ QWidget* TfmPerfSistem::createSessionPage()
     quAllSessInfo->declareVariable(QStringLiteral("procent"), oracle::VariableType::Integer);
     quAllSessInfo->setVariable(QStringLiteral("procent"), 0);
     quPartSession = dataSet(context_.osOracle, this, QStringLiteral("quPartSession"), kPartSessionSql);
-    quPartSession->declareVariable(QStringLiteral("cSidi"), oracle::VariableType::String);
-    quPartSession->declareVariable(QStringLiteral("nizStat"), oracle::VariableType::String);
-    quPartSession->declareVariable(QStringLiteral("procent"), oracle::VariableType::Integer);
+    declarePartSessionVariables(1);
     quSessInfo = dataSet(context_.osOracle, this, QStringLiteral("quSessInfo"), kSessInfoSql);
     quSessInfo->declareVariable(QStringLiteral("sess_sid"), oracle::VariableType::Integer);
     quOrder = dataSet(context_.osOracle, this, QStringLiteral("quOrder"), kOrderSql);
@@ -317,7 +316,16 @@ void TfmPerfSistem::btRefreshClick()
             for (quSession->first(); !quSession->eof(); quSession->next())
                 sids.append(sidField->asString());
             quSession->setRecNo(current);
-            quPartSession->setVariable(QStringLiteral("cSidi"), perflogic::sidList(sids));
+            const QStringList lists = perflogic::sidLists(sids);
+            QStringList sql = kPartSessionSql;
+            sql[3] = QStringLiteral(" where ") + perflogic::sidCondition(int(lists.size())) +
+                     QStringLiteral(" and sys.statistic#=sess.statistic# and");
+            quPartSession->close();
+            quPartSession->setSQL(sql);
+            quPartSession->deleteVariables();
+            declarePartSessionVariables(int(lists.size()));
+            for (int index = 0; index < lists.size(); ++index)
+                quPartSession->setVariable(perflogic::sidBindName(index), lists[index]);
             quPartSession->setVariable(QStringLiteral("nizStat"), nizStat);
             quPartSession->setVariable(QStringLiteral("procent"), *summary);
             openListed(*quPartSession);
@@ -329,6 +337,14 @@ void TfmPerfSistem::btRefreshClick()
         }
     });
     showSessionStatistics();
+}
+
+void TfmPerfSistem::declarePartSessionVariables(int sidLists)
+{
+    for (int index = 0; index < sidLists; ++index)
+        quPartSession->declareVariable(perflogic::sidBindName(index), oracle::VariableType::String);
+    quPartSession->declareVariable(QStringLiteral("nizStat"), oracle::VariableType::String);
+    quPartSession->declareVariable(QStringLiteral("procent"), oracle::VariableType::Integer);
 }
 
 void TfmPerfSistem::showSessionStatistics()

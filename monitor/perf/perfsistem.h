@@ -73,6 +73,8 @@ public:
     void btLoadStatClick();
     // The statistics of the current session.
     void showSessionStatistics();
+    // The summary's binds: its SID lists, nizStat and procent.
+    void declarePartSessionVariables(int sidLists);
 
     // ---- TabSQLArea ----
     QLineEdit* edSqlText;

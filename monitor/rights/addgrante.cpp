@@ -120,6 +120,8 @@ TfmAddGrante::TfmAddGrante(TfmMonitor& context) : MonitorChild(context, DebugSwi
         cbGranteUser->setEditText(QString());
     });
     connect(cbGranteRole, &QComboBox::activated, this, [this] { cbGranteUser->setEditText(QString()); });
+    for (QComboBox* combo : {cbUser, cbType, cbGranteUser, cbGranteRole})
+        connect(combo, &QComboBox::editTextChanged, this, &TfmAddGrante::listingChanged);
     connect(btGrantRefresh, &QPushButton::clicked, this, &TfmAddGrante::btGrantRefreshClick);
     connect(btGrantRights, &QPushButton::clicked, this, &TfmAddGrante::btGrantRightsClick);
     connect(btRemoveRights, &QPushButton::clicked, this, &TfmAddGrante::btRemoveRightsClick);
@@ -161,6 +163,16 @@ void TfmAddGrante::FormActivate()
         fillCombo(cbGranteUser, users, cbGranteUser->currentText());
         fillCombo(cbGranteRole, roles, fmMonitor.currRole);
     });
+    listingChanged();
+}
+
+void TfmAddGrante::listingChanged()
+{
+    if (!listed_ || (listed_->owner == cbUser->currentText() && listed_->type == cbType->currentText() &&
+                     listed_->grantee == grantee()))
+        return;
+    listed_.reset();
+    sgGrante->grid()->clearLines();
 }
 
 void TfmAddGrante::cbTypeChange(const QString& typed)
@@ -179,6 +191,7 @@ QString TfmAddGrante::grantee() const
 
 void TfmAddGrante::btGrantRefreshClick()
 {
+    listed_.reset();
     sgGrante->grid()->clearLines();
     if (cbUser->currentText().isEmpty()) {
         fmMonitor.prompts().information(this, QStringLiteral("YOU MUST ENTER USER!"));
@@ -196,6 +209,8 @@ void TfmAddGrante::btGrantRefreshClick()
         checked.append(cblRights->item(row)->checkState() == Qt::Checked);
     }
     rights::GranteeGrid lines(type, rights::rightsOfInterest(items, checked), cbWithout->isChecked());
+    const Listing listing{cbUser->currentText(), type, grantee()};
+    bool listedAll = false;
     fmMonitor.prompts().reportErrors(this, [&] {
         quObjPrivs->close();
         quObjPrivs->setVariable(QStringLiteral("upor"), cbUser->currentText());
@@ -208,9 +223,12 @@ void TfmAddGrante::btGrantRefreshClick()
         for (; !quObjPrivs->eof(); quObjPrivs->next())
             lines.add({object->asString(), privilege->asString()});
         quObjPrivs->close();
+        listedAll = true;
     });
     sgGrante->grid()->setTitles(rights::columnTitles(type));
     sgGrante->grid()->setLines(lines.lines());
+    if (listedAll)
+        listed_ = listing;
 }
 
 void TfmAddGrante::btGrantRightsClick()
@@ -225,12 +243,18 @@ void TfmAddGrante::btRemoveRightsClick()
 
 void TfmAddGrante::ApplyRights(const QString& verb, const QString& preposition)
 {
-    if (cbUser->currentText() != fmMonitor.currUser.toUpper()) {
+    const std::optional<Listing> listing = listed_;
+    if ((listing ? listing->owner : cbUser->currentText()) != fmMonitor.currUser.toUpper()) {
         fmMonitor.prompts().information(this, QStringLiteral("You are not the owner!"));
         return;
     }
-    if (sgGrante->grid()->lines().isEmpty())
+    if (!listing || sgGrante->grid()->lines().isEmpty())
         return;
+    if (cblRights->count() == 0) {
+        fmMonitor.prompts().information(
+            this, QStringLiteral("Na objektih tipa %1 se pravic ne dodeljuje.").arg(listing->type));
+        return;
+    }
     QStringList chosen;
     for (int row = 0; row < cblRights->count(); ++row) {
         if (cblRights->item(row)->checkState() == Qt::Checked)
@@ -238,8 +262,8 @@ void TfmAddGrante::ApplyRights(const QString& verb, const QString& preposition)
     }
     if (chosen.isEmpty())
         return;
-    const QString owner = cbUser->currentText().trimmed().toUpper();
-    const QString to = grantee().trimmed().toUpper();
+    const QString owner = listing->owner.trimmed().toUpper();
+    const QString to = listing->grantee.trimmed().toUpper();
     if (!isSimpleSqlName(owner) || !isSimpleSqlName(to)) {
         fmMonitor.prompts().information(this, isSimpleSqlName(owner) ? simpleSqlNameMessage(QStringLiteral("Grantee"), to)
                                                                      : simpleSqlNameMessage(QStringLiteral("Owner"), owner));

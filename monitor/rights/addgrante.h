@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -50,6 +52,17 @@ private:
     QStringList names(const QString& sql);
     void fillCombo(QComboBox* combo, const QStringList& items, const QString& text);
     QString grantee() const;
-    // Grants or revokes the checked rights on the selected lines.
+    // Empties the grid once the owner, type or grantee shown differ from those it was listed for.
+    void listingChanged();
+    // Grants or revokes the checked rights on the selected lines, for the owner, type and grantee they were
+    // listed for.
     void ApplyRights(const QString& verb, const QString& preposition);
+
+    // What the grid was listed for.
+    struct Listing {
+        QString owner;
+        QString type;
+        QString grantee;
+    };
+    std::optional<Listing> listed_;
 };

@@ -54,6 +54,11 @@ QStringList rightsForType(const QString& type)
     if (type == QStringLiteral("VIEW"))
         return {kAllRights, QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("DELETE"),
                 QStringLiteral("UPDATE")};
+    if (type == QStringLiteral("SEQUENCE"))
+        return {QStringLiteral("SELECT"), QStringLiteral("ALTER")};
+    if (type == QStringLiteral("INDEX") || type == QStringLiteral("TRIGGER") || type == QStringLiteral("DATABASE LINK") ||
+        type == QStringLiteral("PACKAGE BODY"))
+        return {};
     return {kExecute};
 }
 
@@ -81,7 +86,7 @@ QStringList rightsOfInterest(const QStringList& items, const QList<bool>& checke
     }
     if (!chosen.isEmpty())
         return chosen;
-    return items.size() < 2 ? QStringList{kExecute} : kRightColumns;
+    return items.contains(kAllRights) ? kRightColumns : items;
 }
 
 GranteeGrid::GranteeGrid(const QString& type, const QStringList& interest, bool withoutOnly)
@@ -95,7 +100,7 @@ GranteeGrid::GranteeGrid(const QString& type, const QStringList& interest, bool 
 
 bool GranteeGrid::holdsEveryRight() const
 {
-    return withoutOnly_ && !lines_.isEmpty() && held_ == interestCount_;
+    return withoutOnly_ && !lines_.isEmpty() && interestCount_ > 0 && held_ == interestCount_;
 }
 
 void GranteeGrid::startLine(const QString& object)

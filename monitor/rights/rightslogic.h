@@ -48,8 +48,10 @@ private:
 inline const QString kAllRights = QStringLiteral("ALL");
 inline const QString kExecute = QStringLiteral("EXECUTE");
 
-// The items of the rights list for a type as typed: "EXECUTE" for types other than TABLE and VIEW; for VIEW
-// "ALL", "SELECT", "INSERT", "DELETE", "UPDATE"; for TABLE also "ALTER".
+// The items of the rights list for a type as typed, only rights the server grants on it: for TABLE "ALL",
+// "SELECT", "INSERT", "DELETE", "UPDATE", "ALTER"; for VIEW the same without "ALTER"; for SEQUENCE "SELECT" and
+// "ALTER"; none for INDEX, TRIGGER, DATABASE LINK and PACKAGE BODY, which take no object rights (a package's
+// rights are granted on the package); "EXECUTE" for any other type.
 QStringList rightsForType(const QString& type);
 // Whether the grid shows one "Yes" column per right (tables and views) or one "PRIVILEGE" column.
 bool showsRightColumns(const QString& type);
@@ -57,7 +59,7 @@ bool showsRightColumns(const QString& type);
 QStringList columnTitles(const QString& type);
 
 // The rights the grid looks for: five when "ALL" is checked, else the checked items; when none is checked,
-// "EXECUTE" for a list of fewer than two items, else the five.
+// the five for a list that offers "ALL", else every item of the list.
 QStringList rightsOfInterest(const QStringList& items, const QList<bool>& checked);
 
 // A row of the owner's objects with one right of the grantee (an empty privilege when it holds none), in

@@ -14,6 +14,7 @@
 #include "platform/oracle/field.h"
 #include "platform/oracle/oracleerror.h"
 #include "platform/oracle/query.h"
+#include "platform/oracle/session.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbcontrols.h"
 
@@ -311,19 +312,27 @@ void TfmSistem::btKillJobClick()
     if (!quJobs->active() || quJobs->isEmpty() || quJobs->fieldByName(QStringLiteral("JOB"))->isNull())
         return;
     const qint64 job = quJobs->fieldByName(QStringLiteral("JOB"))->asInteger();
+    // The removal is committed at once, so other sessions see it; work already pending on the session
+    // would be committed with it.
+    if (context_.osOracle->inTransaction() &&
+        !context_.prompts().question(this, QStringLiteral("Seja ima nepotrjene spremembe, ki jih odstranitev "
+                                                          "opravila %1 potrdi (COMMIT). Nadaljujem?")
+                                               .arg(job)))
+        return;
     try {
         quDyn->setSQL(QStringLiteral("begin dbms_job.broken(:job,true); dbms_job.remove(:job); end;"));
         quDyn->declareVariable(QStringLiteral("job"), oracle::VariableType::Integer);
         quDyn->setVariable(QStringLiteral("job"), job);
         quDyn->execute();
         quDyn->deleteVariables();
+        context_.osOracle->commit();
     } catch (const oracle::OracleError& error) {
         quDyn->deleteVariables();
         context_.prompts().error(this, QStringLiteral("DELETING OF JOB %1 UNSUCCESSFULY\n\n").arg(job) + error.text());
         return;
     }
     refreshJobs();
-    context_.prompts().information(this, QStringLiteral("%1 IS DELETED").arg(job));
+    context_.prompts().information(this, QStringLiteral("%1 IS DELETED (COMMITTED)").arg(job));
 }
 
 void TfmSistem::dictRowChanged()

@@ -47,7 +47,8 @@ QStringList transactionObjectsSql()
             QStringLiteral("  SUBSTR (tr.start_time, 1, 17) StartTime, tr.cr_change Changed, cr_get Get,"),
             QStringLiteral("  tr.used_urec Used, se.serial# serial, se.sql_hash_value currSQL"),
             QStringLiteral("from v$transaction tr, v$locked_object lo, v$session se"),
-            QStringLiteral("where tr.xidsqn = lo.xidsqn AND se.saddr = tr.ses_addr")};
+            QStringLiteral("where tr.xidusn = lo.xidusn AND tr.xidslot = lo.xidslot AND tr.xidsqn = lo.xidsqn"),
+            QStringLiteral("  AND se.saddr = tr.ses_addr")};
 }
 
 QSlider* secondsBar(QWidget* owner, const QString& name)

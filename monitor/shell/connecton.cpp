@@ -139,6 +139,9 @@ void TfmConnectOn::btConnectClick()
     context_.currServer = database;
     context_.currPassword = password;
     context_.openButtons();
+    // A logon that succeeded with a warning (the password expires soon) is a logon; the warning is told once.
+    if (const std::optional<oracle::OracleError> warning = session.logonWarning())
+        context_.prompts().information(this, warning->text());
     accept();
 }
 

@@ -1,6 +1,7 @@
 #include "monitor/shell/monitorwindow.h"
 
 #include "common/fileinfo.h"
+#include "common/openwork.h"
 #include "common/prompts.h"
 #include "monitor/shell/filedialogs.h"
 #include "monitor/shell/about.h"
@@ -15,6 +16,7 @@
 #include "platform/oracle/session.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -253,6 +255,8 @@ void TfmMonitor::FileDirName(const QString& niz, QString& fileName, QString& fil
 
 void TfmMonitor::mnConnectClick()
 {
+    if (!settleOpenWork(this, prompts(), *osOracle, {QStringLiteral("Prijava"), true}))
+        return;
     currPassword.clear();
     runLogonDialog();
     showLogonCaption();
@@ -268,9 +272,21 @@ void TfmMonitor::mnConnectClick()
 
 void TfmMonitor::mnDisconnectClick()
 {
+    if (!settleOpenWork(this, prompts(), *osOracle, {QStringLiteral("Odjava"), true}))
+        return;
     osOracle->logOff();
     openButtons();
     showPasswordsItem();
+}
+
+void TfmMonitor::closeEvent(QCloseEvent* event)
+{
+    // Work left open on the session is committed or rolled back as the user says before the program ends.
+    if (!settleOpenWork(this, prompts(), *osOracle, {QStringLiteral("Zapiranje programa"), true})) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TfmMonitor::mmActiveClick()

@@ -124,6 +124,9 @@ public:
     QAction* tbUsers = nullptr;
     QAction* tbExit = nullptr;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void createMenu();
     void createToolBar();

@@ -250,6 +250,8 @@ bool TfmStorage::runPlan(const Plan& plan)
         return false;
     }
     bool done = plan.statement.isEmpty() || ExecuteDDL(plan.statement);
+    if (done && !plan.followUp.isEmpty())
+        done = ExecuteDDL(plan.followUp);
     if (done && !plan.statusChange.isEmpty())
         done = ExecuteDDL(plan.statusChange);
     meSQL->hide();

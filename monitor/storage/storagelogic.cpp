@@ -229,30 +229,40 @@ Plan datafilePlan(const TaDF& shown, const TaDF& snapshot, bool isNew, bool forT
         head = QStringLiteral("ALTER TABLESPACE ") + dictionaryName(page.TableSpace) + QStringLiteral(" ADD DATAFILE");
     head += QStringLiteral(" '") + fileLiteral(page.Name) + QStringLiteral("' ");
 
-    QString clause;
+    QString sizeClause;
     if (!page.FileSize.isEmpty())
-        clause += (snapshot.FileSize.isEmpty() ? QStringLiteral(" SIZE ") : QStringLiteral(" RESIZE ")) + page.FileSize
-                  + unitText(units.size);
+        sizeClause = (snapshot.FileSize.isEmpty() ? QStringLiteral(" SIZE ") : QStringLiteral(" RESIZE ")) +
+                     page.FileSize + unitText(units.size);
+    // A file that is there already is taken over only with REUSE.
+    if ((isNew || forTablespace) && page.UseExisting == kF)
+        sizeClause += QStringLiteral(" REUSE");
+    QString autoClause;
     if (autoExtend
         && (!page.Unlimited.isEmpty() || !page.EnableAuto.isEmpty() || !page.Increment.isEmpty()
             || !page.Value.isEmpty())) {
-        clause += QStringLiteral("  AUTOEXTEND ON ");
+        autoClause += QStringLiteral("  AUTOEXTEND ON ");
         if (!page.Increment.isEmpty())
-            clause += QStringLiteral(" NEXT ") + page.Increment + QLatin1Char(' ') + unitText(units.increment);
+            autoClause += QStringLiteral(" NEXT ") + page.Increment + QLatin1Char(' ') + unitText(units.increment);
         if (!page.Value.isEmpty())
-            clause += QStringLiteral(" MAXSIZE ") + page.Value + unitText(units.extent);
+            autoClause += QStringLiteral(" MAXSIZE ") + page.Value + unitText(units.extent);
         if (page.Unlimited == kT)
-            clause += QStringLiteral(" MAXSIZE UNLIMITED");
+            autoClause += QStringLiteral(" MAXSIZE UNLIMITED");
     } else if (!autoExtend && !page.EnableAuto.isEmpty()) {
-        clause += QStringLiteral(" AUTOEXTEND OFF");
+        autoClause += QStringLiteral(" AUTOEXTEND OFF");
     }
+    const QString clause = sizeClause + autoClause;
 
     if (forTablespace) {
         plan.statement = head + clause;
         return plan;
     }
-    if (!clause.isEmpty())
+    // ALTER DATABASE DATAFILE takes a new size or an autoextend setting, not both: they go apart.
+    if (!isNew && !sizeClause.isEmpty() && !autoClause.isEmpty()) {
+        plan.statement = head + sizeClause;
+        plan.followUp = head + autoClause;
+    } else if (!clause.isEmpty()) {
         plan.statement = head + clause;
+    }
     if (!status.isEmpty())
         plan.statusChange =
             QStringLiteral("ALTER DATABASE DATAFILE '") + fileLiteral(page.Name) + QStringLiteral("'  ") + status;

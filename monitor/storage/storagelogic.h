@@ -52,8 +52,11 @@ struct Plan {
     QString problem;
     QString word;
     QString statement;
+    // A second statement on the same object, run after `statement` succeeded (or was not needed): the server
+    // takes a data file's new size and its autoextend setting only in separate statements.
+    QString followUp;
     QString statusChange;
-    bool runsNothing() const { return statement.isEmpty() && statusChange.isEmpty(); }
+    bool runsNothing() const { return statement.isEmpty() && followUp.isEmpty() && statusChange.isEmpty(); }
 };
 
 // The units chosen on the tablespace page.

@@ -723,7 +723,7 @@ void TfmAdmin::btShraniRoleClick()
         for (int row = 0; row < cbAddRole->count(); ++row)
             roles.append(cbAddRole->item(row)->text());
         const RoleChanges changes = roleChanges(roles, roleSnapshot_, roleChecks(cbAddRole));
-        const QString grantee = dictionaryName(user);
+        const QString grantee = dictionaryUserName(user);
         if (!changes.grants.isEmpty())
             RunStatement(userddl::grant(userddl::dictionaryNames(changes.grants), grantee),
                          QStringLiteral("  PREVERI PRAVICE!"));
@@ -742,7 +742,7 @@ void TfmAdmin::btGesloShraniClick()
     if (password != edGesloGeslo2->text())
         fmMonitor.prompts().information(this, QStringLiteral("WRONG PASSWORD"));
     else if (!user.isEmpty() && passwordUsable(password))
-        RunStatement(userddl::alterPassword(dictionaryName(user), password), QStringLiteral("RESTRICTED RIGHTS"));
+        RunStatement(userddl::alterPassword(dictionaryUserName(user), password), QStringLiteral("RESTRICTED RIGHTS"));
     edGesloGeslo1->clear();
     edGesloGeslo2->clear();
     btGesloShrani->setEnabled(false);
@@ -763,7 +763,7 @@ void TfmAdmin::btBrisiImeClick()
         fmMonitor.prompts().information(this, QStringLiteral("AKCIJA NA UPORABNIKU ") + user +
                                                   QStringLiteral(" NI DOVOLJENA!"));
     } else {
-        const QString statement = userddl::dropUser(dictionaryName(user), cbDelUserCascade->isChecked());
+        const QString statement = userddl::dropUser(dictionaryUserName(user), cbDelUserCascade->isChecked());
         if (fmMonitor.prompts().question(this, statement) &&
             RunStatement(statement, QStringLiteral("  NAPAKA PRI BRISANJU UPORABNIKA"))) {
             fmMonitor.prompts().reportErrors(this, [this] {
@@ -786,7 +786,7 @@ void TfmAdmin::btDefTSSaveClick()
     }
     const QString clause = userddl::tablespaceClause(cbDefTS->currentText(), cbTempTS->currentText());
     if (!user.isEmpty() && !clause.isEmpty())
-        RunStatement(userddl::alterTablespaces(dictionaryName(user), clause),
+        RunStatement(userddl::alterTablespaces(dictionaryUserName(user), clause),
                      QStringLiteral("NE MOREM DODATI TABLESPACA"));
     fmMonitor.prompts().reportErrors(this, [this] { btSQLRefreshClick(); });
     btDefTSSave->setEnabled(false);
@@ -817,7 +817,7 @@ void TfmAdmin::btSysPrivsSaveClick()
         return;
     }
     if (!user.isEmpty()) {
-        const QString grantee = dictionaryName(user);
+        const QString grantee = dictionaryUserName(user);
         const QStringList grants = privileges_.toGrant();
         const QStringList revokes = privileges_.toRevoke();
         if (!grants.isEmpty())

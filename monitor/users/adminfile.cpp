@@ -65,8 +65,9 @@ void TfmAdmin::importUsers(const QString& fileName)
     const QString clause = userddl::tablespaceClause(file.defaultTablespace, file.temporaryTablespace);
     QStringList failed;
     for (const userfile::ImportUser& user : file.users) {
-        const QString password = user.password.isEmpty() ? userfile::defaultPassword(user.name) : user.password;
-        bool ok = RunStatement(userddl::createUser(user.name, password, clause),
+        const bool byDefault = user.password.isEmpty();
+        const QString password = byDefault ? userfile::defaultPassword(user.name) : user.password;
+        bool ok = RunStatement(userddl::createUser(user.name, password, clause, byDefault),
                                QStringLiteral("USER EXISTS or CHECK RIGHTS"));
         if (ok)
             ok = RunStatement(userddl::grant(file.roles, user.name),

@@ -89,7 +89,7 @@ ReadResult read(const QStringList& lines)
     for (qsizetype index = usersLine + 1; index < lines.size(); ++index) {
         const QString& line = lines[index];
         const int number = int(index) + 1;
-        if (line.isEmpty())
+        if (line.trimmed().isEmpty())
             continue;
         ImportUser user;
         user.line = number;

@@ -17,10 +17,12 @@ QString quotedPassword(const QString& password)
 
 std::optional<QString> checkedName(const QString& typed)
 {
-    const QString name = typed.trimmed();
+    // Checked as the server takes it: in capitals, which can change a letter (a "ǰ" becomes "J" and a
+    // combining mark).
+    const QString name = typed.trimmed().toUpper();
     if (!isSimpleSqlName(name))
         return std::nullopt;
-    return name.toUpper();
+    return name;
 }
 
 std::optional<QString> passwordProblem(const QString& password)
@@ -40,10 +42,11 @@ QString tablespaceClause(const QString& defaultTablespace, const QString& tempor
     return clause;
 }
 
-Ddl createUser(const QString& user, const QString& password, const QString& clause)
+Ddl createUser(const QString& user, const QString& password, const QString& clause, bool expirePassword)
 {
     const QString head = QStringLiteral("CREATE USER ") + user + QStringLiteral(" IDENTIFIED BY ");
-    return {head + quotedPassword(password) + clause, head + kMaskedPassword + clause};
+    const QString tail = clause + (expirePassword ? QStringLiteral(" PASSWORD EXPIRE") : QString());
+    return {head + quotedPassword(password) + tail, head + kMaskedPassword + tail};
 }
 
 Ddl alterPassword(const QString& user, const QString& password)

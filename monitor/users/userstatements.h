@@ -30,7 +30,8 @@ std::optional<QString> passwordProblem(const QString& password);
 // (dictionary names).
 QString tablespaceClause(const QString& defaultTablespace, const QString& temporaryTablespace);
 
-Ddl createUser(const QString& user, const QString& password, const QString& clause);
+// With `expirePassword`, " PASSWORD EXPIRE" follows: the user chooses a password at the first logon.
+Ddl createUser(const QString& user, const QString& password, const QString& clause, bool expirePassword = false);
 Ddl alterPassword(const QString& user, const QString& password);
 // "GRANT a,b TO user" (plus " WITH ADMIN OPTION"); the grants are privileges or names as they go in.
 QString grant(const QStringList& grants, const QString& grantee, bool withAdminOption = false);

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 namespace oracle {
 
@@ -74,6 +75,10 @@ public:
 
     // Rows processed by the last execute (DML) or rows fetched so far (select).
     virtual qint64 rowsProcessed() const = 0;
+
+    // After execute(): the information the server gave with a success (a stored unit created with
+    // compilation errors, ORA-24344); none after a plain success. The statement did succeed.
+    virtual std::optional<OracleError> warning() const = 0;
 };
 
 // One logged-on connection. breakExecution() may be called from any thread while another thread is
@@ -92,6 +97,9 @@ public:
     virtual void breakExecution() = 0;
     virtual void clearBreak() = 0;
     virtual bool ping() = 0;             // false when the connection is lost
+    // The information the server gave with the logon (a password about to expire, ORA-28002); none when the
+    // logon was a plain success.
+    virtual std::optional<OracleError> logonWarning() const = 0;
 
     virtual std::unique_ptr<DriverStatement> prepare(const QString& sql, StatementKind kind) = 0;
 };

@@ -152,6 +152,7 @@ std::unique_ptr<DriverStatement> Query::run(const QString& sql, const QList<Vari
     Session& session = requireSession();
     m_errorLine = 0;
     m_errorPosition = 0;
+    m_warning.reset();
     const StatementKind kind = statementKindOf(sql);
     QList<Variables::Variable> binds;
     for (const QString& name : bindNamesOf(sql)) {
@@ -184,6 +185,7 @@ std::unique_ptr<DriverStatement> Query::run(const QString& sql, const QList<Vari
                                 v.national ? CharsetForm::National : CharsetForm::Implicit);
             }
             statement->execute();
+            m_warning = statement->warning();
             return statement;
         } catch (const OracleError&) {
             overran = deadline.expired();

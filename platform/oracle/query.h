@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace oracle {
@@ -62,6 +63,9 @@ public:
     // out and read OUT values back; cursor variables open their data sets.
     virtual void execute();
     qint64 rowsProcessed() const { return m_rowsProcessed; }
+    // The information the server gave with the last run's success (ORA-24344: a stored unit was created
+    // with compilation errors); none after a plain success or a failure.
+    std::optional<OracleError> warning() const { return m_warning; }
     int errorLine() const { return m_errorLine; }
     int errorPosition() const { return m_errorPosition; }
 
@@ -139,6 +143,7 @@ private:
     QPointer<Session> m_session;
     QStringList m_sql;
     qint64 m_rowsProcessed = 0;
+    std::optional<OracleError> m_warning;
     int m_errorLine = 0;
     int m_errorPosition = 0;
     bool m_debug = false;

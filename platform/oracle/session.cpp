@@ -111,6 +111,7 @@ void Session::logOn()
     if (!d)
         throw OracleError::client(QStringLiteral("No Oracle driver is available to log on to %1").arg(m_logon.database));
     std::shared_ptr<DriverConnection> connection = d->logOn(m_logon);
+    m_logonWarning = connection->logonWarning();
     {
         std::lock_guard guard(m_connectionGuard);
         m_connection = std::move(connection);
@@ -435,22 +436,28 @@ std::unique_ptr<Session> Session::clone(QObject* parent) const
 void Session::applyUpdates(const QList<DataSet*>& dataSets, bool commit)
 {
     auto lock = lockCalls();
+    // The rows go in on a savepoint of their own: a failure takes back only them, never the other work
+    // open on the session.
+    Query savepoint(this);
+    savepoint.setSQL(QStringLiteral("savepoint mivo_apply_updates"));
+    savepoint.execute();
     try {
         for (DataSet* dataSet : dataSets)
             dataSet->applyUpdates();
-        if (!commit)
-            return;
-        this->commit();
     } catch (const OracleError&) {
         if (connected()) {
             try {
-                rollback();
+                savepoint.setSQL(QStringLiteral("rollback to savepoint mivo_apply_updates"));
+                savepoint.execute();
             } catch (const OracleError&) {
                 // the first error is the one to report
             }
         }
         throw;
     }
+    if (!commit)
+        return;
+    this->commit();
     for (DataSet* dataSet : dataSets)
         dataSet->commitUpdates();
 }

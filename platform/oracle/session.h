@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -108,6 +109,9 @@ public:
     void logOn(const QString& user, const QString& password, const QString& database);
     void logOff(); // does nothing when not connected
     bool connected() const;
+    // The information the server gave with the last logon (ORA-28002: the password will expire soon);
+    // none after a plain logon. The logon succeeded either way.
+    std::optional<OracleError> logonWarning() const { return m_logonWarning; }
 
     void commit();
     void rollback();
@@ -142,9 +146,10 @@ public:
     // A new session with the same driver and logon data, logged on when this one is connected.
     std::unique_ptr<Session> clone(QObject* parent = nullptr) const;
 
-    // Applies the cached updates of each data set, then commits and clears them. On an error the
-    // transaction is rolled back, every data set keeps its pending updates, and the error is raised.
-    // With commit false the updates are applied but neither committed nor cleared.
+    // Applies the cached updates of each data set on a savepoint, then commits and clears them. When
+    // applying fails, only these updates are rolled back (to the savepoint): other work open on the session
+    // stays. Every data set keeps its pending updates and the error is raised; a refused commit raises too
+    // and keeps them. With commit false the updates are applied but neither committed nor cleared.
     void applyUpdates(const QList<DataSet*>& dataSets, bool commit = true);
 
     // True while another thread holds the call lock: a call of this thread from the user interface would
@@ -193,6 +198,7 @@ private:
     int m_callTimeLimit = 0;
     bool m_serverOutput = false;
     QString m_serverVersion;
+    std::optional<OracleError> m_logonWarning;
 };
 
 // Sets a session's call time limit for the lifetime of the object, then restores the previous one.

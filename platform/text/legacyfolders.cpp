@@ -27,8 +27,12 @@ namespace LegacyFolders {
 QList<Mapping> table()
 {
     const QString home = QDir::homePath() + QStringLiteral("/mivo/");
+    // The drive roots come last: a longer folder on the same drive is looked up first.
     return {{QStringLiteral("a:\\"), folderFrom("MIVO_A_DIR", home + QStringLiteral("a/"))},
-            {QStringLiteral("c:\\prenos\\"), folderFrom("MIVO_PRENOS_DIR", home + QStringLiteral("prenos/"))}};
+            {QStringLiteral("c:\\prenos\\"), folderFrom("MIVO_PRENOS_DIR", home + QStringLiteral("prenos/"))},
+            {QStringLiteral("c:\\importlog\\"), folderFrom("MIVO_IMPORTLOG_DIR", home + QStringLiteral("importlog/"))},
+            {QStringLiteral("c:\\"), folderFrom("MIVO_C_DIR", home + QStringLiteral("c/"))},
+            {QStringLiteral("d:\\"), folderFrom("MIVO_D_DIR", home + QStringLiteral("d/"))}};
 }
 
 QString map(const QString& path)

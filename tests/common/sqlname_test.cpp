@@ -42,6 +42,20 @@ TEST(SqlName, DictionaryNamesAreQuotedUnlessTheServerWouldReadThemBack)
         EXPECT_EQ(dictionaryName(QString::fromUtf8(c.name)), QString::fromUtf8(c.sent)) << c.name;
 }
 
+TEST(SqlName, UserNamesThatAreReservedWordsAreQuoted)
+{
+    const struct {
+        const char* name;
+        const char* sent;
+    } cases[] = {{"SELECT", "\"SELECT\""}, {"USER", "\"USER\""}, {"RESOURCE", "\"RESOURCE\""},
+                 {"SCOTT", "SCOTT"},       {"USERS", "USERS"},    {"PUBLIC", "PUBLIC"},
+                 {"select", "\"select\""}, {"A\"B", "\"A\"\"B\""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(dictionaryUserName(QString::fromUtf8(c.name)), QString::fromUtf8(c.sent)) << c.name;
+    // Other names keep the statements they always had.
+    EXPECT_EQ(dictionaryName(QStringLiteral("CONNECT")), QStringLiteral("CONNECT"));
+}
+
 TEST(SqlName, TheMessageNamesTheName)
 {
     const QString text = simpleSqlNameMessage(QStringLiteral("User"), QStringLiteral("A B"));

@@ -10,7 +10,9 @@
 #include "tests/fixtures/schemaobjects.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -102,6 +104,22 @@ inline void logOnThroughDialog(TfmMain& window, const QString& user, const QStri
             check(dialog);
     });
     window.FormActivate();
+}
+
+// Answers the next message box (the open-work question among them) with the button named `button` ("Yes",
+// "No", "Cancel") and keeps its text in `text`. The watcher is returned: a test that expects no box deletes it.
+inline QTimer* answerNextMessage(const QString& button, QString* text = nullptr)
+{
+    return onNextModal([button, text](QWidget* box) {
+        if (text) {
+            if (auto* message = box->findChild<QLabel*>("Message"))
+                *text = message->text();
+        }
+        if (auto* pressed = box->findChild<QAbstractButton*>(button))
+            pressed->click();
+        else
+            ADD_FAILURE() << "no button " << button.toStdString();
+    });
 }
 
 // The fixture of every window test of the editor: a main window logged on as SCOTT@TEST to a scripted

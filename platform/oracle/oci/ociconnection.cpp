@@ -59,8 +59,12 @@ void OciConnection::logOn(const LogonParams& params)
     c.check(f.attrSet(c.svc, OCI_HTYPE_SVCCTX, c.session, 0, OCI_ATTR_SESSION, c.err));
     const ub4 credentials = external ? OCI_CRED_EXT : OCI_CRED_RDBMS;
     const ub4 mode = params.sysdba ? OCI_SYSDBA : OCI_DEFAULT;
-    c.check(c.call([&] { return f.sessionBegin(c.svc, c.err, c.session, credentials, mode); }));
+    const sword begun = c.call([&] { return f.sessionBegin(c.svc, c.err, c.session, credentials, mode); });
+    c.check(begun);
     c.sessionBegun = true;
+    // A logon that succeeds with information (the password expires soon, ORA-28002) is a logon.
+    if (begun == OCI_SUCCESS_WITH_INFO)
+        m_logonWarning = env.errorOf(begun, c.err);
 }
 
 void OciConnection::setText(void* handle, ub4 handleType, ub4 attribute, const QString& value)

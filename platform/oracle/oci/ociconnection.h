@@ -22,6 +22,7 @@ public:
     void breakExecution() override;
     void clearBreak() override;
     bool ping() override;
+    std::optional<OracleError> logonWarning() const override { return m_logonWarning; }
 
     std::unique_ptr<DriverStatement> prepare(const QString& sql, StatementKind kind) override;
 
@@ -32,6 +33,7 @@ private:
     QString bannerFromQuery();
 
     std::shared_ptr<ConnectionCore> m_core;
+    std::optional<OracleError> m_logonWarning;
 };
 
 }  // namespace oracle::oci

@@ -200,18 +200,17 @@ void OciStatement::execute()
     m_executed = false;
     m_exhausted = false;
     m_rowsProcessed = 0;
+    m_warning.reset();
     const ub4 iterations = m_isQuery ? 0 : 1;
     const sword status = c.call([&] {
         return c.fn().stmtExecute(c.svc, m_stmt, c.err, iterations, 0, nullptr, nullptr, OCI_DEFAULT);
     });
     if (status != OCI_SUCCESS && status != OCI_SUCCESS_WITH_INFO)
         throw executeError(status);
-    if (status == OCI_SUCCESS_WITH_INFO) {
-        // A stored unit created with compilation errors is reported, not passed off as a success.
-        const OracleError warning = executeError(status);
-        if (warning.code() == 24344)
-            throw warning;
-    }
+    // A success with information (a stored unit created with compilation errors) is a success; its warning
+    // is kept for the caller, who looks up what it is about.
+    if (status == OCI_SUCCESS_WITH_INFO)
+        m_warning = c.environment().errorOf(status, c.err);
     m_executed = true;
     if (m_isQuery) {
         describeColumns();
@@ -572,6 +571,11 @@ QVariant OciStatement::readTimestamp(const ColumnBuffer& column, int row)
     c.check(f.dateTimeGetDate(env, c.err, value, &year, &month, &day));
     c.check(f.dateTimeGetTime(env, c.err, value, &hour, &minute, &second, &nanoseconds));
     return serverDateTime(QDate(year, month, day), QTime(hour, minute, second, int(nanoseconds / 1000000)));
+}
+
+std::optional<OracleError> OciStatement::warning() const
+{
+    return m_warning;
 }
 
 qint64 OciStatement::rowsProcessed() const

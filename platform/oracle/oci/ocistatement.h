@@ -38,6 +38,7 @@ public:
     QList<ColumnInfo> describe() override;
     int fetch(RowStore& into, int maxRows) override;
     qint64 rowsProcessed() const override;
+    std::optional<OracleError> warning() const override;
 
 private:
     void releaseHandles() noexcept override;
@@ -65,6 +66,7 @@ private:
     bool m_executed = false;
     bool m_exhausted = false;
     qint64 m_rowsProcessed = 0;
+    std::optional<OracleError> m_warning;
     std::map<QString, std::unique_ptr<BindBuffer>> m_binds;
     QList<ColumnInfo> m_columns;
     std::vector<ub1> m_charsetForms;

@@ -40,6 +40,7 @@ public:
         for (auto it = m_binds.cbegin(); it != m_binds.cend(); ++it)
             if (it->direction != BindDirection::Out && it->type != VariableType::Cursor)
                 values.insert(it.key(), it->value);
+        m_executed = false;
         m_response = m_server->execute(m_connection, m_sql, m_kind, values);
         m_executed = true;
         m_fetched = 0;
@@ -98,6 +99,8 @@ public:
         return m_kind == StatementKind::Select ? m_fetched : m_response.rowsProcessed;
     }
 
+    std::optional<OracleError> warning() const override { return m_executed ? m_response.warning : std::nullopt; }
+
 private:
     std::shared_ptr<ScriptedServer> m_server;
     int m_connection;
@@ -111,7 +114,10 @@ private:
 
 class ScriptedConnection : public DriverConnection {
 public:
-    ScriptedConnection(std::shared_ptr<ScriptedServer> server, int id) : m_server(std::move(server)), m_id(id) {}
+    ScriptedConnection(std::shared_ptr<ScriptedServer> server, int id)
+        : m_server(std::move(server)), m_id(id), m_logonWarning(m_server->logonWarning())
+    {
+    }
 
     void logOff() override { m_server->logOff(m_id); }
     void commit() override { m_server->commit(m_id); }
@@ -121,6 +127,7 @@ public:
     void breakExecution() override { m_server->breakExecution(m_id); }
     void clearBreak() override { m_server->clearBreak(m_id); }
     bool ping() override { return m_server->ping(m_id); }
+    std::optional<OracleError> logonWarning() const override { return m_logonWarning; }
 
     std::unique_ptr<DriverStatement> prepare(const QString& sql, StatementKind kind) override
     {
@@ -130,6 +137,7 @@ public:
 private:
     std::shared_ptr<ScriptedServer> m_server;
     int m_id;
+    std::optional<OracleError> m_logonWarning;
 };
 
 class ScriptedDriver : public Driver {

@@ -72,6 +72,17 @@ Rule& Rule::fails(int code, const QString& message, int offset)
     return *this;
 }
 
+Rule& Rule::succeedsWithInfo(int code, const QString& message)
+{
+    m_response.warning = OracleError::server(code, message);
+    return *this;
+}
+
+Rule& Rule::compilesWithErrors()
+{
+    return succeedsWithInfo(24344, QStringLiteral("success with compilation error"));
+}
+
 Rule& Rule::blocksUntilBreak()
 {
     m_response.blockUntilBreak = true;
@@ -305,12 +316,21 @@ void ScriptedServer::logOff(int connection)
     m_connections.remove(connection);
 }
 
+void ScriptedServer::refuseNextCommit(const OracleError& error)
+{
+    std::lock_guard lock(m_mutex);
+    m_commitError = error;
+}
+
 void ScriptedServer::commit(int connection)
 {
     std::lock_guard lock(m_mutex);
     record(Call{Call::Kind::Commit, connection, {}, {}});
     checkAlive(connection);
     m_connections[connection].inTransaction = false;
+    m_connections[connection].savepoints.clear();
+    if (m_commitError)
+        throw *std::exchange(m_commitError, std::nullopt);
 }
 
 void ScriptedServer::rollback(int connection)
@@ -319,6 +339,7 @@ void ScriptedServer::rollback(int connection)
     record(Call{Call::Kind::Rollback, connection, {}, {}});
     checkAlive(connection);
     m_connections[connection].inTransaction = false;
+    m_connections[connection].savepoints.clear();
 }
 
 void ScriptedServer::breakExecution(int connection)
@@ -437,6 +458,23 @@ Response ScriptedServer::execute(int connection, const QString& sql, StatementKi
         record(call);
         checkAlive(connection);
         m_connections[connection].inTransaction = false;
+        m_connections[connection].savepoints.clear();
+        return Response{};
+    }
+    static const QRegularExpression savepoint(QStringLiteral("^(ROLLBACK TO )?SAVEPOINT (\\w+)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch match = savepoint.match(text); match.hasMatch()) {
+        record(call);
+        checkAlive(connection);
+        Connection& state = m_connections[connection];
+        const QString name = match.captured(2).toUpper();
+        if (match.capturedLength(1) == 0) {
+            state.savepoints.insert(name, state.inTransaction);
+            return Response{};
+        }
+        if (!state.savepoints.contains(name))
+            throw OracleError::server(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(name));
+        state.inTransaction = state.savepoints.value(name);
         return Response{};
     }
     record(call);

@@ -63,6 +63,9 @@ struct Response {
     QMap<QString, std::shared_ptr<Response>> cursors; // REF CURSOR out binds
     QStringList serverOutput;       // lines put in the DBMS_OUTPUT buffer (when enabled)
     std::optional<OracleError> error;
+    // A success with information, as the client reports it (ORA-24344 for a unit created with compilation
+    // errors): the statement succeeds and carries the warning.
+    std::optional<OracleError> warning;
     bool blockUntilBreak = false;   // the call waits until breakExecution(), then fails with ORA-01013
     std::optional<bool> transaction; // force the transaction state after the call (DML sets it anyway)
 };
@@ -78,6 +81,9 @@ public:
     Rule& cursor(const QString& name, const QList<Column>& columns, const QList<Row>& rows);
     Rule& serverOutput(const QStringList& lines);
     Rule& fails(int code, const QString& message, int offset = 0); // text "ORA-<code>: <message>"
+    Rule& succeedsWithInfo(int code, const QString& message); // warning "ORA-<code>: <message>"
+    // The statement creates or compiles a stored unit that has compilation errors: ORA-24344 as a warning.
+    Rule& compilesWithErrors();
     Rule& blocksUntilBreak();
     Rule& inTransaction(bool on);
     Rule& answers(std::function<Response(const Call&)> callback); // runs on every match; may keep state
@@ -104,7 +110,8 @@ private:
 //
 // Two calls running at the same time on one connection fail (ORA-20998) and are reported like an
 // unmatched statement: a session shared between threads must be in thread-safe mode.
-// Built in: the texts COMMIT and ROLLBACK (before the rules) and the DBMS_OUTPUT.ENABLE / DISABLE /
+// Built in: the texts COMMIT and ROLLBACK, SAVEPOINT <name> and ROLLBACK TO SAVEPOINT <name> (before the
+// rules; a rollback to a savepoint restores the transaction state at that savepoint) and the DBMS_OUTPUT.ENABLE / DISABLE /
 // GET_LINE blocks (after the rules).
 // A statement that no rule answers is recorded in unmatched(), reported through the unmatched handler
 // (tests fail), and fails with ORA-20999 "no scripted answer for: <text>".
@@ -124,8 +131,14 @@ public:
     void setLogonError(std::optional<OracleError> error) { m_logonError = std::move(error); }
     // A logon to `database` fails with `error` (a database that cannot be reached); others are unaffected.
     void setLogonErrorFor(const QString& database, const OracleError& error);
+    // The next logons succeed with this information (ORA-28002, the password expires soon).
+    void setLogonWarning(std::optional<OracleError> warning) { m_logonWarning = std::move(warning); }
+    std::optional<OracleError> logonWarning() const { return m_logonWarning; }
     // Every later call of every connection fails with ORA-03113 (a lost connection).
     void dropConnections();
+    // The next commit fails with `error` and, as a deferred constraint's failure does, rolls the transaction
+    // back.
+    void refuseNextCommit(const OracleError& error);
 
     // Recorded calls.
     QList<Call> calls() const;
@@ -173,6 +186,7 @@ private:
         bool breakRequested = false;
         bool breakKept = false;      // a break while no call ran: the next call fails as it starts
         bool busy = false;           // inside a call: a second call at the same time is a fault
+        QHash<QString, bool> savepoints; // name -> whether a transaction was open when it was set
     };
     std::optional<Response> builtIn(Connection& connection, const QString& normalisedSql,
                                     const QMap<QString, QVariant>& binds);
@@ -189,8 +203,10 @@ private:
     int m_nextConnection = 1;
     QString m_version = QStringLiteral("Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production");
     std::optional<OracleError> m_logonError;
+    std::optional<OracleError> m_logonWarning;
     QMap<QString, OracleError> m_logonErrors; // by database, upper case
     bool m_dropped = false;
+    std::optional<OracleError> m_commitError;
     UnmatchedHandler m_unmatchedHandler;
 };
 

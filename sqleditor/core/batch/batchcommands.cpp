@@ -290,9 +290,11 @@ BatchOutcome BatchInterpreter::cmdIzvediSql(const BatchLine&, const BatchLine& t
     window->pShraniFile = result;
     bool completed = false;
     bool failed = false;
-    connect(window, &TfmSQLPart::runCompleted, this, [&completed, &failed](bool runFailed) {
+    int warned = 0;
+    connect(window, &TfmSQLPart::runCompleted, this, [&completed, &failed, &warned, window](bool runFailed) {
         completed = true;
         failed = runFailed;
+        warned = window->warnedStatements;
     });
     QPointer<TfmSQLPart> alive(window);
     window->setWindowModality(Qt::ApplicationModal);
@@ -305,6 +307,8 @@ BatchOutcome BatchInterpreter::cmdIzvediSql(const BatchLine&, const BatchLine& t
         closeWithoutDisplay(alive);
         return BatchOutcome::failed(QStringLiteral("the run of ") + typed.p1 + QStringLiteral(" stopped; report ") + result);
     }
+    if (warned > 0)
+        return BatchOutcome::ok(QStringLiteral("report ") + result + QStringLiteral(", compiled with errors: %1").arg(warned));
     return BatchOutcome::ok(QStringLiteral("report ") + result);
 }
 

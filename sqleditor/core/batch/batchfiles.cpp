@@ -5,6 +5,8 @@
 #include "platform/text/textfile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 QString reportFileName(const QString& name, const QString& prefix, const QString& registration)
 {
@@ -40,4 +42,22 @@ void writeBatchFile(const QString& path, const QStringList& lines)
             QDir().mkpath(mapping.folder);
     }
     TextFile::save(path, lines);
+}
+
+QString commandFileProblem(const QString& name)
+{
+    const QFileInfo info(name);
+    if (!info.exists())
+        return QStringLiteral("command file not found: ") + name;
+    if (info.isDir())
+        return QStringLiteral("command file is a folder: ") + name;
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("command file cannot be read: ") + name + QStringLiteral(" (") + file.errorString() + QLatin1Char(')');
+    const QByteArray bytes = file.readAll();
+    if (bytes.contains('\0'))
+        return QStringLiteral("command file is not a text file: ") + name;
+    if (bytes.trimmed().isEmpty())
+        return QStringLiteral("command file holds no command: ") + name;
+    return {};
 }

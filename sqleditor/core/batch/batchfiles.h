@@ -14,6 +14,11 @@ QString reportFileName(const QString& name, const QString& prefix, const QString
 // The databases of "instance.txt": one per line, blanks around a name dropped; a blank line names none.
 QStringList databaseList(const QStringList& instanceLines);
 
+// What keeps the command file `name` (given with "@") from being run: "command file not found: <name>", or
+// that it is a folder, cannot be read, holds no command or is not a text file (a NUL byte); empty when it can
+// be run.
+QString commandFileProblem(const QString& name);
+
 // The error file of LASTVERSIONCHECK, mapped from "c:\prenos\mivo_sql.err".
 QString lastVersionErrorFile();
 

@@ -443,7 +443,11 @@ int BatchInterpreter::finish()
         finished_ = true;
         if (!ran_) {
             report_.beginPass(QString());
-            report_.passFailed(QStringLiteral("the program ended before its batch run: no logon"));
+            // The logon's own message says why (refused, unreachable, no rights).
+            const QStringList boxes = boxesSince(0);
+            report_.setSecrets(secrets());
+            report_.passFailed(QStringLiteral("the program ended before its batch run: no logon") +
+                               (boxes.isEmpty() ? QString() : QStringLiteral(": ") + boxes.join(QStringLiteral(" / "))));
         }
         for (const QString& line : report_.lines())
             std::fprintf(stderr, "Mivo_sql batch: %s\n", line.toLocal8Bit().constData());

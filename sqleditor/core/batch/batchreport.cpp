@@ -89,7 +89,17 @@ QString maskCommandLine(const QString& line, bool logonForm)
 
 void BatchReport::keep(const QString& line, bool problem)
 {
-    const QString masked = maskSecrets(line, secrets_);
+    // A control character (a CR of a Windows line, an escape) is shown as its code, so that it cannot cut the
+    // line or move the report's cursor.
+    QString shown;
+    shown.reserve(line.size());
+    for (const QChar c : line) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    const QString masked = maskSecrets(shown, secrets_);
     lines_.append(masked);
     if (problem)
         problems_.append(masked.trimmed());

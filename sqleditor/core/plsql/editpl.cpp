@@ -255,7 +255,6 @@ void TfmEditPL::setTexts()
     nizLine = text("Line:", "Vrsta:");
     nizFile = text("File Name:", "Datoteka:");
     neObstaja = text("File does not exists", "Datoteka ne obstaja");
-    nizVTrans = text("Open transaction. Compiling is not available!", "Odprta transakcija. Prevajanje ni možno!");
     nizNoText = text("The file is not a text file", "Datoteka ni besedilna");
     nizSaveChanges = text("Save Changes", "Shranim spremembe");
     formCaption = text("Edit PL/SQL", "PL/SQL Urejevalnik");
@@ -325,16 +324,16 @@ void TfmEditPL::spCompileClick()
 {
     if (!spCompile->isEnabled())
         return;
-    if (fmMain.SessionInTransaction()) {
-        fmMain.prompts().information(this, nizVTrans);
+    // The compile is DDL, which commits: open work of other windows is settled first, as the user says.
+    if (!fmMain.settleOpenWork(*fmMain.osOracle, {text("Compile", "Prevajanje"), false}))
         return;
-    }
     spCompile->setEnabled(false);
     errors_.clear();
     paPLSQLError->hide();
     edStatus->setText(QStringLiteral("COMP"));
     edStatus->repaint();
     bool rejected = false;
+    QStringList unlisted;  // warnings of blocks whose errors could not be read
     try {
         if (cbTranslate->isChecked())
             translateText();
@@ -343,13 +342,15 @@ void TfmEditPL::spCompileClick()
         const QString owner = lastnik(firstEditorLines(text, 2), fmMain.connUser);
         for (const CompileBlock& block : blocks_) {
             try {
-                compileBlock(block, owner);
+                if (const QString warning = compileBlock(block, owner); !warning.isEmpty())
+                    unlisted.append(warning);
             } catch (const oracle::OracleError& failure) {
                 rejected = true;
                 edStatus->setText(QStringLiteral("NOK"));
                 fmMain.prompts().error(this, failure.text());
-                // Without a connection the later blocks cannot be compiled either.
-                if (!fmMain.osOracle->connected())
+                // Without a connection, or while another window's statement holds the session, the later
+                // blocks cannot be compiled either: one message is enough.
+                if (failure.isSessionBusy() || !fmMain.osOracle->connected())
                     break;
             }
         }
@@ -368,7 +369,12 @@ void TfmEditPL::spCompileClick()
             writeTenantCopy();
         return;
     }
-    // A block the server rejected leaves the compile failed: the window stays open to show it.
+    // A block the server rejected, or one it compiled with errors that could not be read for the owner,
+    // leaves the compile failed: the window stays open to show it.
+    if (!unlisted.isEmpty()) {
+        rejected = true;
+        fmMain.prompts().information(this, unlisted.join(QLatin1Char('\n')));
+    }
     edStatus->setText(rejected ? QStringLiteral("NOK") : QStringLiteral("OK"));
     if (!rejected && AutoCompile) {
         AutoCompile = false;
@@ -395,7 +401,7 @@ void TfmEditPL::translateText()
     mePLSQL->setUpdatesEnabled(true);
 }
 
-void TfmEditPL::compileBlock(const CompileBlock& block, const QString& owner)
+QString TfmEditPL::compileBlock(const CompileBlock& block, const QString& owner)
 {
     quGetTime->close();
     quGetTime->open();
@@ -405,7 +411,10 @@ void TfmEditPL::compileBlock(const CompileBlock& block, const QString& owner)
     quDyn->setDebug(spDebug->isChecked());
     quDyn->execute();
     spDebug->setChecked(false);
+    const std::optional<oracle::OracleError> warning = quDyn->warning();
+    const int before = errors_.count();
     readCompileErrors(trenCas, block, owner);
+    return warning && errors_.count() == before && before < CompileErrors::maxErrors ? warning->text() : QString();
 }
 
 void TfmEditPL::readCompileErrors(const QDateTime& trenCas, const CompileBlock& block, const QString& owner)

@@ -90,7 +90,6 @@ public:
     QString nizLine;
     QString nizFile;
     QString neObstaja;
-    QString nizVTrans;
     QString nizNoText;
     QString nizSaveChanges;
     QStringList currCont;  // the text as last loaded or saved
@@ -144,7 +143,9 @@ private:
     QStringList lines() const;
     void translateText();
     // Sends one block; false when the server rejected it.
-    void compileBlock(const CompileBlock& block, const QString& owner);
+    // Sends one block and reads its errors; returns the server's warning when the block succeeded with one
+    // and no error of it could be read (empty otherwise).
+    QString compileBlock(const CompileBlock& block, const QString& owner);
     void readCompileErrors(const QDateTime& trenCas, const CompileBlock& block, const QString& owner);
     void writeTenantCopy();
     bool saveTo(const QString& fileName);

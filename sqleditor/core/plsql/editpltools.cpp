@@ -1,5 +1,7 @@
 #include "sqleditor/core/plsql/editpltools.h"
 
+#include "sqleditor/core/plsql/sourcefind.h"
+
 #include "common/themeddbgrid.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/query.h"
@@ -233,7 +235,8 @@ void TEditPLTools::buildFilePage()
     spCompareSelectAll = button("spCompareSelectAll", QStyle::SP_DialogApplyButton);
     spCompareLarger = button("spCompareLarger", QStyle::SP_ArrowUp);
     spCompareSmaller = button("spCompareSmaller", QStyle::SP_ArrowDown);
-    for (QToolButton* item : {spCompareOpen, spCompareCopy, spCompareSelectAll, spCompareLarger, spCompareSmaller})
+    spCompareFind = button("spCompareFind", QStyle::SP_FileDialogContentsView);
+    for (QToolButton* item : {spCompareOpen, spCompareCopy, spCompareSelectAll, spCompareFind, spCompareLarger, spCompareSmaller})
         bar->addWidget(item);
     bar->addStretch();
     column->addLayout(bar);
@@ -243,6 +246,7 @@ void TEditPLTools::buildFilePage()
     meCompare->setEolMode(QsciScintilla::EolUnix);
     meCompare->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     column->addWidget(meCompare, 1);
+    findCompare = new SourceFind(meCompare, spCompareFind, fmMain.prompts());
     wpStatusBar = new QLabel(TabUtilFile);
     wpStatusBar->setObjectName(QStringLiteral("wpStatusBar"));
     column->addWidget(wpStatusBar);
@@ -282,9 +286,8 @@ void TEditPLTools::setTexts(bool slovenian)
     spCompareSelectAll->setToolTip(text("Select all", "Izberi vse"));
     spCompareLarger->setToolTip(text("Larger font", "Večja pisava"));
     spCompareSmaller->setToolTip(text("Smaller font", "Manjša pisava"));
+    findCompare->setTexts(text("Find", "Išči"), text("Find:", "Išči:"), text("Not found: ", "Ni najdeno: "));
     nizTooLong = text("A template holds at most 200 characters", "Predloga ima lahko največ 200 znakov");
-    nizOpenTransaction = text("Open transaction on the session. The template is not saved!",
-                              "Odprta transakcija na seji. Predloga ni shranjena!");
     nizFile = text("File Name:", "Datoteka:");
 }
 
@@ -453,11 +456,10 @@ void TEditPLTools::btSaveTemplateClick()
         fmMain.prompts().information(this, nizTooLong);
         return;
     }
-    // The template is committed on its own: other work waiting on the session is not committed with it.
-    if (fmMain.osOracle->inTransaction()) {
-        fmMain.prompts().information(this, nizOpenTransaction);
+    // The template is committed: other work open on the session is settled first, as the user says.
+    if (!fmMain.settleOpenWork(*fmMain.osOracle,
+                               {fmMain.openWorkAction("Saving the template", "Shranjevanje predloge"), false}))
         return;
-    }
     const bool newTemplate = btNew->isEnabled();
     if (newTemplate)
         quUpdate->setSQL(QStringLiteral("insert into mivo_util.mivo_pl_tpl (tpl_sifra,tpl_desc,tpl_cont)") +

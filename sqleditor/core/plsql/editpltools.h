@@ -11,6 +11,7 @@ class QStackedWidget;
 class QTableWidget;
 class QToolButton;
 class QsciScintilla;
+class SourceFind;
 class TThemedDBGrid;
 class TfmEditPL;
 class TfmMain;
@@ -85,6 +86,8 @@ public:
     QToolButton* spCompareSelectAll = nullptr;
     QToolButton* spCompareLarger = nullptr;
     QToolButton* spCompareSmaller = nullptr;
+    QToolButton* spCompareFind = nullptr;
+    SourceFind* findCompare = nullptr;
     QLabel* wpStatusBar = nullptr;
     oracle::DataSet* quUsers = nullptr;
     oracle::DataSet* quTables = nullptr;
@@ -94,7 +97,6 @@ public:
     widgets::DataSource* dsTemplate = nullptr;
 
     QString nizTooLong;
-    QString nizOpenTransaction;
     QString nizFile;
 
 protected:

@@ -187,8 +187,15 @@ void TfmErrors::buildWindow()
     connect(tbInvalid, &QToolButton::clicked, this, [this] { checked([this] { tbInvalidClick(); }); });
     connect(tbSP, &QToolButton::clicked, this, [this] { checked([this] { tbSPClick(); }); });
     connect(tbErrors, &QToolButton::clicked, this, [this] { checked([this] { tbErrorsClick(); }); });
-    connect(tbCompile, &QToolButton::clicked, this, [this] { checked([this] { tbCompileClick(); }); });
-    connect(tbCompileAll, &QToolButton::clicked, this, [this] { checked([this] { tbCompileAllClick(); }); });
+    // A compile is DDL, which commits: open work of other windows is settled first, as the user says.
+    connect(tbCompile, &QToolButton::clicked, this, [this] {
+        if (fmMain.settleOpenWork(*fmMain.osOracle, {text("Compile", "Prevajanje"), false}))
+            checked([this] { tbCompileClick(); });
+    });
+    connect(tbCompileAll, &QToolButton::clicked, this, [this] {
+        if (fmMain.settleOpenWork(*fmMain.osOracle, {text("Compile", "Prevajanje"), false}))
+            checked([this] { tbCompileAllClick(); });
+    });
     connect(tbExit, &QToolButton::clicked, this, &QWidget::close);
     connect(btRefresh, &QPushButton::clicked, this, [this] { checked([this] { btRefreshClick(); }); });
     connect(edSearch, &QLineEdit::returnPressed, this, [this] { checked([this] { btRefreshClick(); }); });
@@ -331,20 +338,25 @@ bool TfmErrors::tbCompileClick()
     const QString statement = alterCompileText(type, owner, name);
     if (statement.isEmpty())
         return true;
+    stopCompiling_ = false;
     try {
         quExecute->setSQL(statement);
         quExecute->execute();
+        quCheckInvalid->close();
+        quCheckInvalid->setVariable(QStringLiteral("upor"), owner);
+        quCheckInvalid->setVariable(QStringLiteral("ime"), name);
+        quCheckInvalid->setVariable(QStringLiteral("tip"), type);
+        quCheckInvalid->open();
+        lNapaka = !quCheckInvalid->isEmpty();
+        quCheckInvalid->close();
     } catch (const oracle::OracleError& failure) {
+        quCheckInvalid->close();
+        // While another window's statement holds the session, or without a connection, no further object
+        // can be compiled now.
+        stopCompiling_ = failure.isSessionBusy() || !fmMain.osOracle->connected();
         fmMain.prompts().error(this, failure.text());
         return false;
     }
-    quCheckInvalid->close();
-    quCheckInvalid->setVariable(QStringLiteral("upor"), owner);
-    quCheckInvalid->setVariable(QStringLiteral("ime"), name);
-    quCheckInvalid->setVariable(QStringLiteral("tip"), type);
-    quCheckInvalid->open();
-    lNapaka = !quCheckInvalid->isEmpty();
-    quCheckInvalid->close();
     return true;
 }
 
@@ -360,7 +372,7 @@ void TfmErrors::tbCompileAllClick()
         QApplication::processEvents();
         if (!alive)
             return;
-        if (!tbCompileClick() && !fmMain.osOracle->connected())
+        if (!tbCompileClick() && stopCompiling_)
             break;
         if (lNapaka) {
             cbPrekini->setChecked(false);
@@ -368,7 +380,9 @@ void TfmErrors::tbCompileAllClick()
         }
         quInvalid->next();
     }
-    tbInvalidClick();
+    // After a stop the list stays as it was: its refresh would only meet the same busy or lost session.
+    if (!stopCompiling_)
+        tbInvalidClick();
     cbPrekini->hide();
     cbPrekini->setChecked(false);
     // A short rest before the next compile-all can start.
@@ -387,6 +401,9 @@ void TfmErrors::btDropObjectClick()
     if (statement.isEmpty())
         return;
     const QString object = owner + QLatin1Char('.') + name + QLatin1Char(' ') + type;
+    // One click would lose a stored unit: the user confirms it first.
+    if (!fmMain.prompts().question(this, nizDrop + QLatin1Char(' ') + object + QLatin1Char('?')))
+        return;
     try {
         quDyn->setSQL(statement);
         quDyn->execute();

@@ -98,6 +98,7 @@ private:
     void showStateItems(bool on);
     void checked(const std::function<void()>& work);
     QString rowText(const char* field) const;
+    bool stopCompiling_ = false; // the last compile met a busy or lost session
 };
 
 // Opens a new invalid-objects window.

@@ -1,5 +1,7 @@
 #include "sqleditor/core/plsql/plsqlstru.h"
 
+#include "sqleditor/core/plsql/sourcefind.h"
+
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/session.h"
 #include "platform/text/textfile.h"
@@ -100,9 +102,10 @@ TfmplSQLStru::TfmplSQLStru(TfmMain& context, QWidget* parent)
     SpeedButton1 = button("SpeedButton1", QStyle::SP_FileDialogDetailedView);
     spCopy = button("spCopy", QStyle::SP_FileLinkIcon);
     spSelectAll = button("spSelectAll", QStyle::SP_DialogApplyButton);
+    spFind = button("spFind", QStyle::SP_FileDialogContentsView);
     spLarger = button("spLarger", QStyle::SP_ArrowUp);
     spSmaller = button("spSmaller", QStyle::SP_ArrowDown);
-    for (QToolButton* item : {spButton, SpeedButton1, spCopy, spSelectAll, spLarger, spSmaller})
+    for (QToolButton* item : {spButton, SpeedButton1, spCopy, spSelectAll, spFind, spLarger, spSmaller})
         bar->addWidget(item);
     bar->addStretch();
     rightColumn->addLayout(bar);
@@ -116,6 +119,7 @@ TfmplSQLStru::TfmplSQLStru(TfmMain& context, QWidget* parent)
     meSource->setLexer(lexer);
     meSource->setReadOnly(true);
     rightColumn->addWidget(meSource, 1);
+    findSource = new SourceFind(meSource, spFind, fmMain.prompts());
     splitter->setStretchFactor(1, 1);
     column->addWidget(splitter, 1);
     setCentralWidget(central);
@@ -182,6 +186,7 @@ void TfmplSQLStru::setTexts()
     spSelectAll->setToolTip(text("Select all", "Izberi vse"));
     spLarger->setToolTip(text("Larger font", "Večja pisava"));
     spSmaller->setToolTip(text("Smaller font", "Manjša pisava"));
+    findSource->setTexts(text("Find", "Išči"), text("Find:", "Išči:"), text("Not found: ", "Ni najdeno: "));
 }
 
 void TfmplSQLStru::checked(const std::function<void()>& work)

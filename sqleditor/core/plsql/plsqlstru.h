@@ -17,6 +17,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QsciScintilla;
+class SourceFind;
 class TfmEditPL;
 
 namespace oracle {
@@ -60,6 +61,8 @@ public:
     QToolButton* SpeedButton1 = nullptr;
     QToolButton* spCopy = nullptr;
     QToolButton* spSelectAll = nullptr;
+    QToolButton* spFind = nullptr;
+    SourceFind* findSource = nullptr;
     QToolButton* spLarger = nullptr;
     QToolButton* spSmaller = nullptr;
     oracle::DataSet* quUsers = nullptr;

@@ -321,7 +321,6 @@ void TfmMasterDetail::setTexts()
     nizErrVar = text("VARIABLE MUST BEGIN WITH I(integer),S(string)!", "Prva črka spremenljivke je I(število),S(niz)!");
     nizTooManyVar = text("The master query may have at most 3 different variables!",
                          "Glavna poizvedba ima lahko največ 3 različne spremenljivke!");
-    nizPending = text("Commit the pending changes?", "Potrdim spremembe?");
     nizDrop = text("The pending changes will be lost. Go on?", "Spremembe bodo izgubljene. Nadaljujem?");
     nizNoKey = text("Table %1 has no primary key: a detail cannot follow it.",
                     "Tabela %1 nima primarnega ključa: poizvedba ji ne more slediti.");
@@ -589,7 +588,17 @@ bool TfmMasterDetail::pendingChanges() const
     return false;
 }
 
-void TfmMasterDetail::spCommitClick()
+oracle::Session* TfmMasterDetail::openWorkSession() const
+{
+    return fmMain.osOracle;
+}
+
+OpenWork TfmMasterDetail::openWork() const
+{
+    return pendingChanges() ? OpenWork::Waiting : OpenWork::None;
+}
+
+QList<oracle::DataSet*> TfmMasterDetail::postEdits()
 {
     QList<oracle::DataSet*> cached;
     for (oracle::DataSet* dataSet : quD) {
@@ -598,12 +607,42 @@ void TfmMasterDetail::spCommitClick()
         if (dataSet->cachedUpdates())
             cached.append(dataSet);
     }
-    fmMain.osOracle->applyUpdates(cached, true);
-    enableCommit(false);
-    fmMain.osOracle->commit();
+    return cached;
 }
 
-void TfmMasterDetail::spRollbackClick()
+void TfmMasterDetail::sendOpenWork()
+{
+    fmMain.osOracle->applyUpdates(postEdits(), false);
+}
+
+void TfmMasterDetail::openWorkEnded(OpenWorkEnd end)
+{
+    switch (end) {
+    case OpenWorkEnd::Committed:
+        for (oracle::DataSet* dataSet : quD) {
+            if (dataSet->cachedUpdates())
+                dataSet->commitUpdates();
+        }
+        enableCommit(false);
+        break;
+    case OpenWorkEnd::RolledBack:
+        dropChanges();
+        break;
+    case OpenWorkEnd::Refused:
+        enableCommit(pendingChanges());
+        break;
+    }
+}
+
+void TfmMasterDetail::spCommitClick()
+{
+    if (!fmMain.settleOpenWork(*fmMain.osOracle, {text("Commit in ", "Potrditev v oknu ") + windowTitle(), false, this}))
+        return;
+    fmMain.osOracle->applyUpdates(postEdits(), true);
+    enableCommit(false);
+}
+
+void TfmMasterDetail::dropChanges()
 {
     try {
         for (oracle::DataSet* dataSet : quD) {
@@ -611,11 +650,16 @@ void TfmMasterDetail::spRollbackClick()
             if (dataSet->cachedUpdates())
                 dataSet->cancelUpdates();
         }
-        fmMain.osOracle->rollback();
     } catch (const oracle::OracleError&) {
         // Nothing more can be undone; the buttons are disabled all the same.
     }
     enableCommit(false);
+}
+
+void TfmMasterDetail::spRollbackClick()
+{
+    // The window's rows are kept in its grids until applied: dropping them touches no other window's work.
+    dropChanges();
 }
 
 void TfmMasterDetail::closeQuery(int n)
@@ -758,23 +802,10 @@ void TfmMasterDetail::tbLoadClick()
 
 void TfmMasterDetail::closeEvent(QCloseEvent* event)
 {
-    if (pendingChanges()) {
-        const int answer = IMessageDlg(nizPending, mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
-        if (answer == mrCancel || answer == mrNone) {
-            event->ignore();
-            return;
-        }
-        if (answer == mrYes) {
-            try {
-                spCommitClick();
-            } catch (const oracle::OracleError& error) {
-                fmMain.prompts().error(this, error.text());
-                event->ignore();
-                return;
-            }
-        } else {
-            spRollbackClick();
-        }
+    if (!fmMain.settleOpenWork(*fmMain.osOracle, {text("Closing ", "Zapiranje okna ") + windowTitle(), false, this,
+                                                  true})) {
+        event->ignore();
+        return;
     }
     event->accept();
 }

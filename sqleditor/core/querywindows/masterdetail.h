@@ -2,6 +2,7 @@
 
 #include "sqleditor/core/querywindows/masterdetaillogic.h"
 #include "sqleditor/core/querywindows/mdqfile.h"
+#include "common/openwork.h"
 #include "sqleditor/core/shell/editorwindow.h"
 
 #include <QMainWindow>
@@ -35,7 +36,7 @@ class DataSource;
 // master may carry up to three variables typed by their first letter (I integer, S string), filled in below
 // the grids. A query that selects ROWID is editable; its changes are kept until Commit. The definitions are
 // kept in ".mdq" files; the last file is loaded when the window opens.
-class TfmMasterDetail : public EditorWindow<QMainWindow> {
+class TfmMasterDetail : public EditorWindow<QMainWindow>, public OpenWorkOwner {
     Q_OBJECT
 public:
     explicit TfmMasterDetail(TfmMain& context, QWidget* parent = nullptr);
@@ -50,6 +51,13 @@ public:
     void executeQuery();
     void btRefreshClick();
     void spLiveClick();
+    // Open work on the main session: the rows posted in its grids, kept until they are applied.
+    oracle::Session* openWorkSession() const override;
+    OpenWork openWork() const override;
+    QString openWorkName() const override { return windowTitle(); }
+    void sendOpenWork() override;
+    void openWorkEnded(OpenWorkEnd end) override;
+
     void spCommitClick();
     void spRollbackClick();
     void tbCloseQueryClick();
@@ -73,7 +81,6 @@ public:
     QString nizErrVar;
     QString nizTooManyVar;
     QString nizNoKey;
-    QString nizPending; // the question on closing with pending changes
     QString nizDrop;    // the question before pending changes are dropped
 
     // ---- components ----
@@ -138,6 +145,10 @@ private:
     void updateBottomPanel();
     bool pendingChanges() const;
     void enableCommit(bool on);
+    // Posts the grids' edits; the data sets that keep their rows until applied.
+    QList<oracle::DataSet*> postEdits();
+    // Drops the rows posted or being edited in the grids.
+    void dropChanges();
     void checked(const std::function<void()>& work);
     QString ownerText() const;
 };

@@ -217,7 +217,7 @@ void TfmSQLPart::setTexts()
 {
     setWindowTitle(QStringLiteral("WorkSheet-SCRIPT"));
     nizClear = text("Clear text buffer?", "Brisanje teksta ?");
-    nizCommit = text("Commit current transaction?", "Potrdi transakcijo?");
+    nizSaveText = text("The statements were changed. Save them?", "Stavki so spremenjeni. Jih shranim?");
     nizEnd = text("END", "KONEC");
     mmFile->setText(text("&File", "&Datoteka"));
     mmLoad->setText(text("&Load", "Naloži"));
@@ -293,6 +293,11 @@ TfmSQLPart::Outcome TfmSQLPart::executeCurrent()
         session.enableServerOutput(kServerOutputSize);
         quDyn->open();
     } catch (const oracle::OracleError& error) {
+        if (error.isSessionBusy() && !pAuto) {
+            // Another window's statement holds the session: nothing was sent, one message says so.
+            fmMain.prompts().error(this, error.text());
+            return Outcome::Busy;
+        }
         showResultPage(tabMemo);
         if (!pAuto)
             MeResult->clear();
@@ -314,6 +319,10 @@ TfmSQLPart::Outcome TfmSQLPart::executeCurrent()
         return Outcome::Failed;
     }
     addResult(output.isEmpty() ? QStringList{QStringLiteral("Done")} : output);
+    if (const std::optional<oracle::OracleError> warning = quDyn->warning()) {
+        ++warnedStatements;
+        addResult({warning->text()});
+    }
     return Outcome::Done;
 }
 
@@ -322,6 +331,11 @@ bool TfmSQLPart::executeStep()
     spExe->setChecked(true);
     spExe->repaint();
     const Outcome outcome = executeCurrent();
+    m_busy = outcome == Outcome::Busy;
+    if (m_busy) {
+        spExe->setChecked(false);
+        return false;
+    }
     updateTransactionButtons();
     if (spEdit->isChecked())
         spEdit->setChecked(false);
@@ -348,11 +362,11 @@ void TfmSQLPart::spAllClick()
         selectRange(range);
         lLastPoz = range.end;
         ok = executeStep();
-        if (!ok && pAuto)
+        if (!ok && (pAuto || m_busy))
             break;
     }
     lIzvediVse = false;
-    if (!pAuto)
+    if (!pAuto && !m_busy)
         IMessageDlg(nizEnd, mtInformation, {mbOK}, 0);
     if (!ok && pAuto)
         runFailed = true;
@@ -456,16 +470,60 @@ void TfmSQLPart::updateTransactionButtons()
     enableTransactionButtons(session.connected() && session.inTransaction());
 }
 
-void TfmSQLPart::btCommitClick()
+oracle::Session* TfmSQLPart::openWorkSession() const
+{
+    return fmMain.osOracle;
+}
+
+OpenWork TfmSQLPart::openWork() const
+{
+    if (btCommit->isEnabled())
+        return OpenWork::Sent;
+    const bool editing = quDyn->state() == oracle::DataSet::State::Edit
+                         || quDyn->state() == oracle::DataSet::State::Insert;
+    return editing ? OpenWork::Waiting : OpenWork::None;
+}
+
+void TfmSQLPart::sendOpenWork()
 {
     if (quDyn->state() == oracle::DataSet::State::Edit || quDyn->state() == oracle::DataSet::State::Insert)
         quDyn->post();
+}
+
+void TfmSQLPart::openWorkEnded(OpenWorkEnd end)
+{
+    if (end == OpenWorkEnd::RolledBack) {
+        try {
+            quDyn->cancel();
+        } catch (const oracle::OracleError&) {
+            // the row goes with the rolled-back transaction all the same
+        }
+    }
+    if (end != OpenWorkEnd::Refused) {
+        enableTransactionButtons(false);
+        return;
+    }
+    try {
+        updateTransactionButtons();
+    } catch (const oracle::OracleError&) {
+        enableTransactionButtons(false);
+    }
+}
+
+void TfmSQLPart::btCommitClick()
+{
+    if (!fmMain.settleOpenWork(*fmMain.osOracle, {text("Commit in ", "Potrditev v oknu ") + windowTitle(), false, this}))
+        return;
+    sendOpenWork();
     enableTransactionButtons(false);
     fmMain.osOracle->commit();
 }
 
 void TfmSQLPart::btRollbackClick()
 {
+    if (!fmMain.settleOpenWork(*fmMain.osOracle,
+                               {text("Rollback in ", "Preklic v oknu ") + windowTitle(), false, this}))
+        return;
     try {
         quDyn->cancel();
         fmMain.osOracle->rollback();
@@ -482,6 +540,7 @@ void TfmSQLPart::loadFile(const QString& path)
 {
     const TextList file = TextFile::load(path);
     mePart->setPlainText(file.lines.join(u'\n'));
+    mePart->document()->setModified(false);
     fmMain.CurrentPartInitDir = PathName::folder(QFileInfo(path).absoluteFilePath());
     fmMain.CurrentPartFile = PathName::fileName(path);
 }
@@ -489,12 +548,30 @@ void TfmSQLPart::loadFile(const QString& path)
 void TfmSQLPart::saveFile(const QString& path)
 {
     TextFile::save(path, mePart->toPlainText().split(u'\n'));
+    mePart->document()->setModified(false);
     fmMain.CurrentPartInitDir = PathName::folder(QFileInfo(path).absoluteFilePath());
     fmMain.CurrentPartFile = PathName::fileName(path);
 }
 
+bool TfmSQLPart::settleEditedText()
+{
+    if (pAuto || !mePart->document()->isModified())
+        return true;
+    switch (fmMain.prompts().askYesNoCancel(this, nizSaveText)) {
+    case Prompts::Answer::Yes:
+        mmSaveAsClick();
+        return !mePart->document()->isModified();
+    case Prompts::Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TfmSQLPart::mmLoadClick()
 {
+    if (!settleEditedText())
+        return;
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("OpenDialog"));
     dialog.setDirectory(fmMain.CurrentPartInitDir);
@@ -525,7 +602,10 @@ void TfmSQLPart::mmSaveAsClick()
 
 void TfmSQLPart::mmNewClick()
 {
+    if (!settleEditedText())
+        return;
     mePart->clear();
+    mePart->document()->setModified(false);
     fmMain.CurrentPartFile.clear();
 }
 
@@ -594,25 +674,15 @@ bool TfmSQLPart::runReport()
 
 void TfmSQLPart::closeEvent(QCloseEvent* event)
 {
-    oracle::Session& session = *fmMain.osOracle;
-    const bool editing = quDyn->state() == oracle::DataSet::State::Edit
-                         || quDyn->state() == oracle::DataSet::State::Insert;
-    if (session.connected() && (session.inTransaction() || editing)) {
-        const int answer = IMessageDlg(nizCommit, mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
-        if (answer == mrYes) {
-            try {
-                btCommitClick();
-            } catch (const oracle::OracleError& error) {
-                fmMain.prompts().error(this, error.text());
-                event->ignore();
-                return;
-            }
-        } else if (answer == mrNo) {
-            btRollbackClick();
-        } else {
-            event->ignore();
-            return;
-        }
+    if (!settleEditedText()) {
+        event->ignore();
+        return;
+    }
+    // The window's own work and whatever else its commit or rollback would settle: one question for all.
+    if (!fmMain.settleOpenWork(*fmMain.osOracle, {text("Closing ", "Zapiranje okna ") + windowTitle(), false, this,
+                                                  true})) {
+        event->ignore();
+        return;
     }
     event->accept();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sqleditor/core/querywindows/sqlpartstatements.h"
+#include "common/openwork.h"
 #include "sqleditor/core/shell/editorwindow.h"
 
 #include <QMainWindow>
@@ -39,7 +40,7 @@ class TDBNavigator;
 // as it goes (the result memo shows the report's last lines); the report replaces the file only when it is
 // complete. A failing statement ends the run: the report keeps the error block and all before it,
 // `runFailed` is set and the window stays open.
-class TfmSQLPart : public EditorWindow<QMainWindow> {
+class TfmSQLPart : public EditorWindow<QMainWindow>, public OpenWorkOwner {
     Q_OBJECT
 public:
     explicit TfmSQLPart(TfmMain& context, QWidget* parent = nullptr);
@@ -50,6 +51,9 @@ public:
     QString pFile;
     QString pShraniFile;
     bool runFailed = false; // the unattended run stopped on an error or could not write its report
+    // Statements that succeeded with the server's information (a unit compiled with errors) since the
+    // window opened; each one's warning follows its "Done".
+    int warnedStatements = 0;
 
     // ---- handlers ----
     void FormActivate() override;
@@ -60,6 +64,13 @@ public:
     void spEditClick(bool on);
     void spClearMemoClick();
     void spShraniVTextClick();
+    // Open work on the main session: the transaction its statements opened, a row being edited.
+    oracle::Session* openWorkSession() const override;
+    OpenWork openWork() const override;
+    QString openWorkName() const override { return windowTitle(); }
+    void sendOpenWork() override;
+    void openWorkEnded(OpenWorkEnd end) override;
+
     void btCommitClick();
     void btRollbackClick();
     void mmLoadClick();
@@ -74,8 +85,8 @@ public:
     // ---- state ----
     QString currentFile;
     QString nizClear;
+    QString nizSaveText;
     QString nizEnd;
-    QString nizCommit;
     int lLastPoz = -1;
     bool lIzvediVse = false;
 
@@ -118,10 +129,12 @@ protected:
 private:
     void buildLayout();
     // Runs the statement of the memo.
-    enum class Outcome { Nothing, Done, Failed }; // Nothing: the statement was empty, nothing was sent
+    // Nothing: the statement was empty, nothing was sent; Busy: another window's statement held the session.
+    enum class Outcome { Nothing, Done, Failed, Busy };
     Outcome executeCurrent();
     // The Execute button's step; false when the statement failed.
     bool executeStep();
+    bool m_busy = false; // the last step met a busy session
     void selectRange(const StatementRange& range);
     const StatementText& statements();
     void showResultPage(QWidget* page);
@@ -135,6 +148,9 @@ private:
     // its error block).
     bool runReport();
     void checked(const std::function<void()>& work);
+    // Before the statement text is replaced or dropped: when the user changed it since it was loaded or
+    // saved, asks whether to save it; false when the user cancels (or the save was not done).
+    bool settleEditedText();
 
     std::optional<StatementText> m_statements; // the memo's text with its separators, until the text changes
     std::unique_ptr<ReportFile> m_report;       // the report of the unattended run being made

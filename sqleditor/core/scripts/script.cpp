@@ -12,6 +12,7 @@
 #include "platform/widgets/datasetmodel.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/text/scriptfilepath.h"
 #include "sqleditor/core/scripts/scriptrules.h"
 #include "sqleditor/core/scripts/scriptsql.h"
 #include "sqleditor/core/scripts/scriptthread.h"
@@ -385,6 +386,8 @@ void TfmScript::setTexts()
     nizNeuspesno = text("SCRIPTS EXECUTED NOK", "NEUSPEŠNO IZVEDENE SKRIPTE");
     nizEnaUspesno = text("SCRIPT EXECUTED OK", "USPEŠNO IZVEDENA SKRIPTA");
     nizEnaNeUspesno = text("SCRIPT EXECUTED NOK", "NEUSPEŠNO IZVEDENA SKRIPTA");
+    nizWarned = text("Compiled with errors: %1 (the statements' errors tell which)",
+                     "Prevedeno z napakami: %1 (napake stavkov povedo, kateri)");
     nizChange = text("CHANGE STATUS TO NOT EXECUTED?", "SPREMENI STATUS NA NEIZVRŠENO?");
     nizNi = text("THERE ARE NO CHOOSEN SCRIPTS !", "NI IZBRANIH SKRIPT !");
     nizDelete = text("DELETE CHOOSEN SCRIPTS", "BRISANJE IZBRANIH SKRIPT");
@@ -493,15 +496,22 @@ void TfmScript::FormCreate()
     }
     laVerzija->setText(GetLastVer(fmMain));
     p_owner = hostsInstallations(fmMain.connServer);
-    fmMain.prompts().reportErrors(this, [this] {
-        oracle::DataSet quScriptDateOwner(fmMain.osOracle);
-        quScriptDateOwner.setSQL(QString::fromLatin1(scriptsql::optionalColumns));
-        quScriptDateOwner.open();
-        p_scriptDateOwner = !quScriptDateOwner.eof() && quScriptDateOwner.fields().at(0)->asInteger() == 2;
-        quScriptDateOwner.close();
-    });
+    // A session busy with another window's statement leaves the look for the first store.
+    fmMain.prompts().reportErrorsUnlessBusy(this, [this] { checkOptionalColumns(); });
     setListingSql();
     fmMain.prompts().reportErrors(this, [this] { fillScriptBox(); });
+}
+
+void TfmScript::checkOptionalColumns()
+{
+    if (scriptDateOwnerKnown_)
+        return;
+    oracle::DataSet quScriptDateOwner(fmMain.osOracle);
+    quScriptDateOwner.setSQL(QString::fromLatin1(scriptsql::optionalColumns));
+    quScriptDateOwner.open();
+    p_scriptDateOwner = !quScriptDateOwner.eof() && quScriptDateOwner.fields().at(0)->asInteger() == 2;
+    quScriptDateOwner.close();
+    scriptDateOwnerKnown_ = true;
 }
 
 void TfmScript::setListingSql()
@@ -734,6 +744,7 @@ bool TfmScript::putIntoTable()
 ScriptReadResult TfmScript::shraniVTabelo()
 {
     const QString name = edSkripta->text();
+    checkOptionalColumns();
     oracle::Session& session = *fmMain.osOracle;
     oracle::Query insert(&session);
     insert.setSQL(scriptsql::insert(p_scriptDateOwner));
@@ -994,8 +1005,36 @@ void TfmScript::spDeleteClick()
     btRollback->setEnabled(true);
 }
 
+oracle::Session* TfmScript::openWorkSession() const
+{
+    return fmMain.osOracle;
+}
+
+OpenWork TfmScript::openWork() const
+{
+    return btCommit->isEnabled() ? OpenWork::Sent : OpenWork::None;
+}
+
+void TfmScript::openWorkEnded(OpenWorkEnd end)
+{
+    if (end == OpenWorkEnd::RolledBack && quSkripte->active())
+        quSkripte->cancelUpdates();
+    bool open = false;
+    if (end == OpenWorkEnd::Refused) {
+        try {
+            open = fmMain.osOracle->connected() && fmMain.osOracle->inTransaction();
+        } catch (const oracle::OracleError&) {
+            open = true;
+        }
+    }
+    btCommit->setEnabled(open);
+    btRollback->setEnabled(open);
+}
+
 void TfmScript::btCommitClick()
 {
+    if (!fmMain.settleOpenWork(*fmMain.osOracle, {text("Commit in ", "Potrditev v oknu ") + windowTitle(), false, this}))
+        return;
     fmMain.osOracle->commit();
     btCommit->setEnabled(false);
     btRollback->setEnabled(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sqleditor/core/scripts/scriptreader.h"
+#include "common/openwork.h"
 #include "sqleditor/core/shell/editorwindow.h"
 
 #include <QString>
@@ -56,7 +57,7 @@ struct ScriptRunOutcome {
 // closes itself after the run whatever happened. With a display a run that stopped on an error ("Break on
 // error") leaves the window open for the user; one that ended with failed rows closes once its message is
 // confirmed.
-class TfmScript : public EditorWindow<QWidget> {
+class TfmScript : public EditorWindow<QWidget>, public OpenWorkOwner {
     Q_OBJECT
 public:
     explicit TfmScript(TfmMain& context, QWidget* parent = nullptr);
@@ -94,6 +95,12 @@ public:
     void sbNeizvedenoClick();
     void spDeleteAllClick();
     void Delete1Click();
+    // Open work on the main session: the reset of the statements' states, until it is committed.
+    oracle::Session* openWorkSession() const override;
+    OpenWork openWork() const override;
+    QString openWorkName() const override { return windowTitle(); }
+    void openWorkEnded(OpenWorkEnd end) override;
+
     void btCommitClick();
     void btRollbackClick();
     void tbLargeRBClick();
@@ -111,6 +118,9 @@ public:
 
     // Reads the script's lines into the store (the memo's when the user edited it, else the file's).
     ScriptReadResult shraniVTabelo();
+    // Looks whether the store has the optional columns, unless that is known already; raises the server's
+    // error (a busy session too), so that nothing is stored before it is known.
+    void checkOptionalColumns();
     // Runs the current row; true when it counts as done. Throws RunStopped.
     bool ExecScript();
     // Opens the runner on a stored script (the tenant pages' entry).
@@ -263,6 +273,7 @@ private:
     bool konec = false;
     bool p_owner = false;
     bool p_scriptDateOwner = false;
+    bool scriptDateOwnerKnown_ = false;  // the optional columns were looked for (not yet: the session was busy)
     QString zadnjaSkripta;
     QString tekocaScr;
     bool brezVprasanja = false;
@@ -272,6 +283,7 @@ private:
     bool memoIsHead_ = false;   // meVse shows only the head of a large file
     bool fileFromDialog_ = false;
     bool running_ = false;
+    QString lastWarning_;        // the warning of the row run last (a unit compiled with errors); empty: none
     bool autoStarted_ = false;
     QString scriptPath_;         // the script file that meVse was loaded from
 
@@ -279,7 +291,7 @@ private:
     QString nizErrorAdd, nizActScript, nizSkrPrazna, nizRec, nizdelPerm, nizUspesno, nizNeuspesno, nizEnaUspesno,
         nizEnaNeUspesno, nizChange, nizNi, nizDelete, nizAll, nizNoFile, nizDoesntExist, nizNameTooLong,
         nizNoSeparator, nizAfterLast, nizIfWithoutEndif, nizStopped, nizUnknownOutcome, nizNotStored,
-        nizRunning, nizFileMissing, nizNoSelected, nizHeadOnly;
+        nizRunning, nizFileMissing, nizNoSelected, nizHeadOnly, nizWarned;
 };
 
 // The runner last opened.

@@ -80,8 +80,11 @@ bool TfmScript::ExecScript()
     else
         runner->setExecutor([](oracle::Query& statement) { statement.execute(); });
     StatementOutcome outcome;
+    lastWarning_.clear();
     try {
         outcome = runner->run(text);
+        if (outcome.warned)
+            lastWarning_ = outcome.error;
         runner->writeBack(rowId, outcome);
     } catch (const RunStopped& stopped) {
         throw RunStopped(nizUnknownOutcome.arg(counter) + QStringLiteral("\n") + stopped.message());
@@ -105,7 +108,8 @@ void TfmScript::spExecOneClick()
         message(nizStopped + stopped.message());
         return;
     }
-    message(done ? nizEnaUspesno : nizEnaNeUspesno);
+    message(done ? (lastWarning_.isEmpty() ? nizEnaUspesno : nizEnaUspesno + QStringLiteral("\n") + lastWarning_)
+                 : nizEnaNeUspesno);
     btCommitClick();
 }
 
@@ -156,6 +160,7 @@ void TfmScript::runAll()
 
     int ran = 0;
     int failed = 0;
+    int warned = 0;
     QString firstFailure;
     QString stopReason;
     for (quSkripte->first(); !quSkripte->eof() && !konec; quSkripte->next()) {
@@ -173,6 +178,8 @@ void TfmScript::runAll()
             --ran;
             break;
         }
+        if (!lastWarning_.isEmpty())
+            ++warned;
         if (rowDone)
             continue;
         ++failed;
@@ -190,6 +197,8 @@ void TfmScript::runAll()
     outcomeText = QStringLiteral("rows run: %1, failed: %2").arg(ran).arg(failed);
     if (!firstFailure.isEmpty())
         outcomeText += QStringLiteral(", first failure: statement ") + firstFailure;
+    if (warned > 0)
+        outcomeText += QStringLiteral(", compiled with errors: %1").arg(warned);
     if (!stopReason.isEmpty())
         outcomeText += QStringLiteral(", stopped: ") + stopReason;
 
@@ -211,7 +220,7 @@ void TfmScript::runAll()
         p_auto = false;
         message(nizNeuspesno);
     } else if (!p_auto) {
-        message(nizUspesno);
+        message(warned > 0 ? nizUspesno + QStringLiteral("\n") + nizWarned.arg(warned) : nizUspesno);
     }
     edSkripta->clear();
 }

@@ -4,6 +4,7 @@
 #include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
 #include "platform/text/textfile.h"
+#include "platform/text/scriptfilepath.h"
 #include "sqleditor/core/scripts/scriptrules.h"
 #include "sqleditor/core/scripts/scriptsql.h"
 
@@ -109,6 +110,8 @@ StatementOutcome StatementRunner::runStatement(const QString& text)
     for (;;) {
         try {
             execute_(*quDyn);
+            if (const std::optional<oracle::OracleError> warning = quDyn->warning())
+                return {QStringLiteral("X"), warning->text(), true, true};
             return {QStringLiteral("X"), kNoErrors, true};
         } catch (const oracle::OracleError& error) {
             if (error.isConnectionLost() || !session_.connected())

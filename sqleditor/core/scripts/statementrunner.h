@@ -16,6 +16,9 @@ struct StatementOutcome {
     QString state;  // "X" executed, "E" failed
     QString error;  // "NO ERRORS", the server's message, or empty after a key switch
     bool done = false; // the run may go on (executed, or a failure the statement may have)
+    // Executed with the server's information, kept in `error` (ORA-24344: a unit created with compilation
+    // errors): a success that the run counts and shows.
+    bool warned = false;
 };
 
 // A failure that ends a whole run at once, whatever "Break on error" says: the connection was lost, or an

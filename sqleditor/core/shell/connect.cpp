@@ -202,6 +202,9 @@ void TfmConnect::btConnectClick()
         refuse(error.text());
         return;
     }
+    // A logon that succeeded with a warning (the password expires soon) is a logon; the warning is told once.
+    if (const std::optional<oracle::OracleError> warning = doaOracle->logonWarning())
+        context_.prompts().information(this, warning->text());
     acceptLogon(user, password, shownDatabase);
 }
 

@@ -6,27 +6,6 @@
 
 namespace lastversion {
 
-namespace {
-
-constexpr qsizetype keptTail = 200;
-
-// The longest prefix of tail, at most keptTail characters, that ends after a whole entry: an entry
-// holds exactly two "#", so the cut goes after the last even-numbered "#" within the limit.
-QString wholeEntriesOf(const QString& tail)
-{
-    if (tail.size() <= keptTail)
-        return tail;
-    qsizetype end = 0;
-    int hashes = 0;
-    for (qsizetype i = 0; i < keptTail; ++i) {
-        if (tail.at(i) == u'#' && ++hashes % 2 == 0)
-            end = i + 1;
-    }
-    return tail.left(end);
-}
-
-} // namespace
-
 QString connectionKey(const QString& server, const QString& user)
 {
     return "#" + server.toUpper() + "/" + user.toUpper() + "/";
@@ -58,7 +37,8 @@ std::optional<QString> withVersion(const QString& list, const QString& server, c
         return list + entry;
     const qsizetype close = upper.indexOf(u'#', at + key.size());
     const QString tail = close < 0 ? QString() : upper.mid(close + 1);
-    return upper.left(at) + wholeEntriesOf(tail) + entry;
+    // Every other connection's entry stays: a list of many connections loses none of them.
+    return upper.left(at) + tail + entry;
 }
 
 } // namespace lastversion

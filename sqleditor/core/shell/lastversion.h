@@ -18,8 +18,8 @@ QString connectionKey(const QString& server, const QString& user);
 QString versionOf(const QString& list, const QString& server, const QString& user);
 
 // The list with ver stored for the connection, or nothing when the entry already holds ver.
-// A replaced entry moves to the end and the rest of the list comes back upper-cased; of what followed
-// the replaced entry only whole entries within the first 200 characters are kept.
+// A replaced entry moves to the end and the rest of the list comes back upper-cased, every other
+// connection's entry kept.
 std::optional<QString> withVersion(const QString& list, const QString& server, const QString& user,
                                    const QString& ver);
 

@@ -3,6 +3,7 @@
 #include "common/fileinfo.h"
 #include "common/interfacelanguage.h"
 #include "common/kript.h"
+#include "common/openwork.h"
 #include "common/prompts.h"
 #include "platform/app/activationwatcher.h"
 #include "platform/ini/settingsfile.h"
@@ -357,7 +358,7 @@ void TfmMain::createToolBar()
     }
     ToolButton4->setEnabled(false);
     connect(tbConnect, &QAction::triggered, this, [this] {
-        if (!settleWindowsWork(osOracle)) {
+        if (!settleOpenWork(*osOracle, {openWorkAction("Connect", "Prijava"), true})) {
             tbConnect->setChecked(false);
             return;
         }
@@ -728,7 +729,7 @@ void TfmMain::tbConnectClick()
 
 void TfmMain::mmConnectClick()
 {
-    if (!settleWindowsWork(osOracle))
+    if (!settleOpenWork(*osOracle, {openWorkAction("Connect", "Prijava"), true}))
         return;
     connPassword.clear();
     runChecked([this] { tbConnectClick(); });
@@ -738,7 +739,7 @@ void TfmMain::mmConnectClick()
 
 void TfmMain::mmDisconnectClick()
 {
-    if (!settleWindowsWork(osOracle))
+    if (!settleOpenWork(*osOracle, {openWorkAction("Disconnect", "Odjava"), true}))
         return;
     runChecked([this] { osOracle->logOff(); });
     enableConnectionTools(false);
@@ -841,21 +842,6 @@ void TfmMain::userVhodniParametri()
                          QString(),
                          QString(),
                          QString()};
-}
-
-bool TfmMain::SessionInTransaction() const
-{
-    const QString database = osOracle->logonDatabase();
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->objectName().startsWith(QLatin1String("WorkSheet")))
-            continue;
-        bool inTransaction = false;
-        if (QMetaObject::invokeMethod(window, "jeVTransakciji", Qt::DirectConnection, Q_RETURN_ARG(bool, inTransaction),
-                                      Q_ARG(QString, database)) &&
-            inTransaction)
-            return true;
-    }
-    return false;
 }
 
 bool TfmMain::changeDateFormat(oracle::Session& session, const QString& format)
@@ -1079,7 +1065,18 @@ void TfmMain::FormClose()
 
 void TfmMain::closeEvent(QCloseEvent* event)
 {
-    if (!settleWindowsWork(nullptr) || !closeProgramWindows()) {
+    // Work on the worksheets' own sessions first, then on the main session, then every window's close.
+    const OpenWorkAction closing{openWorkAction("Closing the program", "Zapiranje programa"), true};
+    QList<oracle::Session*> sessions = sessionsWithOpenWork();
+    sessions.removeAll(osOracle);
+    sessions.append(osOracle);
+    for (oracle::Session* session : sessions) {
+        if (!settleOpenWork(*session, closing)) {
+            event->ignore();
+            return;
+        }
+    }
+    if (!closeProgramWindows()) {
         event->ignore();
         return;
     }
@@ -1111,18 +1108,14 @@ QList<QPointer<QWidget>> otherWindows(const QWidget* mainWindow)
 
 } // namespace
 
-bool TfmMain::settleWindowsWork(QObject* session)
+bool TfmMain::settleOpenWork(oracle::Session& session, const OpenWorkAction& action)
 {
-    for (const QPointer<QWidget>& window : otherWindows(this)) {
-        if (!window || window->metaObject()->indexOfMethod("settlePendingWork(QObject*)") < 0)
-            continue;
-        bool settled = true;
-        QMetaObject::invokeMethod(window, "settlePendingWork", Qt::DirectConnection, Q_RETURN_ARG(bool, settled),
-                                  Q_ARG(QObject*, session));
-        if (!settled)
-            return false;
-    }
-    return true;
+    return ::settleOpenWork(this, prompts(), session, action);
+}
+
+QString TfmMain::openWorkAction(const char* english, const char* slovenian) const
+{
+    return QString::fromUtf8(currLanguage == QLatin1String("SLO") ? slovenian : english);
 }
 
 bool TfmMain::closeProgramWindows()

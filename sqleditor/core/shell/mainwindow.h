@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/openwork.h"
+
 #include <QMainWindow>
 #include <QStyle>
 #include <QString>
@@ -9,6 +11,7 @@
 #include <memory>
 
 class ActivationWatcher;
+
 class Prompts;
 class QAction;
 class QLabel;
@@ -68,9 +71,11 @@ public:
     QString auditHostKind();
     void NastaviUserIPL();
 
-    // Gives every open window with uncommitted work on `session` (on any session when it is null) its close
-    // question, in the order of the windows' names; false when the user cancelled one of them.
-    bool settleWindowsWork(QObject* session);
+    // The program's one guard of open work (common/openwork.h): before `action` commits or drops work on
+    // `session` that it does not own, asks once, naming the owners; false when the action must not go on.
+    bool settleOpenWork(oracle::Session& session, const OpenWorkAction& action);
+    // The guard's question for the program's own actions, in the interface language: "Disconnect", ...
+    QString openWorkAction(const char* english, const char* slovenian) const;
     // Closes every other window of the program through its own close handler; false when one stays open.
     bool closeProgramWindows();
 
@@ -81,7 +86,6 @@ public:
     QString zamenjave(const QString& niz, const QString& tip) const;
     QString zamenjaj(const QString& text, const QString& oldWord, const QString& newWord) const;
     void userVhodniParametri();
-    bool SessionInTransaction() const;
     bool changeDateFormat(oracle::Session& session, const QString& format);
     QString postaviLiveQuery(const QString& text);
     void pretvoriDescriptor(QString& separator) const;

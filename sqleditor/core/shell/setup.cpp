@@ -525,8 +525,6 @@ void TFmSetup::setTexts()
     nizMcrName = "Macro \"%1\" not saved: its key or caption holds a line break.";
     nizErrNiTabele = "Parameter table MIVO_UTIL.TARVELOSYS doesn't exists";
     nizTabNOK = "After # there must be a valid number";
-    nizPendingWork = "Other windows have uncommitted changes on the main session. Saving the parameter commits "
-                     "them as well. Save and commit?";
     nizNotSaved = "The settings were applied but not saved to MONITOR.INI:";
     edDesc->setToolTip("You can type Tabulator as   #9");
     if (fmMain.currLanguage != "SLO")
@@ -542,8 +540,6 @@ void TFmSetup::setTexts()
     nizMcrName = "Makro \"%1\" ni shranjen: njegova tipka ali naslov vsebuje prelom vrstice.";
     nizErrNiTabele = "Tabela parametrov MIVO_UTIL.TARVELOSYS ne obstaja!";
     nizTabNOK = "Po znaku # mora biti število";
-    nizPendingWork = "Druga okna imajo nepotrjene spremembe na glavni seji. Shranjevanje parametra jih bo tudi "
-                     "potrdilo. Shranim in potrdim?";
     nizNotSaved = "Nastavitve so uveljavljene, a niso shranjene v MONITOR.INI:";
 
     setWindowTitle("Nastavitve");
@@ -792,7 +788,8 @@ bool TFmSetup::saveTarveloSysParam(const QString& key, const QString& value, con
     // would be committed with it, so the user decides.
     oracle::Session& session = *fmMain.osOracle;
     try {
-        if (session.inTransaction() && !fmMain.prompts().question(this, nizPendingWork))
+        if (!fmMain.settleOpenWork(session, {fmMain.openWorkAction("Saving the settings", "Shranjevanje nastavitev"),
+                                             false}))
             return false;
         if (writeTarveloSysParam(session, key, value, description))
             return true;

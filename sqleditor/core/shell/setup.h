@@ -157,7 +157,6 @@ public:
     QString nizMcrName;   // a key or caption holding a line break: name
     QString nizErrNiTabele;
     QString nizTabNOK;
-    QString nizPendingWork; // the tool parameter's commit would commit other windows' changes too
     QString nizNotSaved;    // the settings file could not be written: its reason follows
 
 protected:

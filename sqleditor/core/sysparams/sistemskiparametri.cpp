@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -93,6 +94,7 @@ TfmSistemskiParametri::TfmSistemskiParametri(TfmMain& context, QWidget* parent)
         if (pcStrani->currentWidget() == tabVnos && !valuesFit())
             throw SilentAbort();
     });
+    connect(quSisPar, &oracle::DataSet::afterPost, this, &TfmSistemskiParametri::commitPost);
     connect(quSisPar, &oracle::DataSet::afterScroll, this, &TfmSistemskiParametri::ShowValueFields);
     connect(quSisPar, &oracle::DataSet::afterOpen, this, &TfmSistemskiParametri::ShowValueFields);
     createWindow();
@@ -279,6 +281,7 @@ void TfmSistemskiParametri::setTexts()
     Button1->setText(QStringLiteral("Konec"));
     nizNiPartnerja = QStringLiteral("Vnesi partnerja!");
     nizShraniSpremembe = QStringLiteral("Shranim spremembe?");
+    nizNiShranjeno = QStringLiteral("Vrednost ni shranjena: strežnik je zavrnil potrditev. Popravite jo in shranite znova.");
 }
 
 void TfmSistemskiParametri::checked(const std::function<void()>& work)
@@ -438,6 +441,59 @@ bool TfmSistemskiParametri::finishEditing()
     return false;
 }
 
+oracle::Session* TfmSistemskiParametri::openWorkSession() const
+{
+    return fmMain.osOracle;
+}
+
+OpenWork TfmSistemskiParametri::openWork() const
+{
+    if (m_uncommitted)
+        return OpenWork::Sent;
+    return dsSisPar->editing() ? OpenWork::Waiting : OpenWork::None;
+}
+
+void TfmSistemskiParametri::sendOpenWork()
+{
+    if (!dsSisPar->editing())
+        return;
+    m_sending = true;
+    const auto done = qScopeGuard([this] { m_sending = false; });
+    try {
+        quSisPar->post();
+    } catch (const SilentAbort&) {
+        // The value does not fit: it stays in its field, nothing is committed.
+        throw oracle::OracleError::client(nizNiShranjeno);
+    }
+}
+
+void TfmSistemskiParametri::openWorkEnded(OpenWorkEnd end)
+{
+    if (end == OpenWorkEnd::RolledBack && dsSisPar->editing())
+        quSisPar->cancel();
+    m_uncommitted = false;
+}
+
+void TfmSistemskiParametri::commitPost()
+{
+    // Each post is committed at once; other windows' work on the session is settled first, as the user says.
+    m_uncommitted = true;
+    if (m_sending)
+        return;
+    oracle::Session& session = *fmMain.osOracle;
+    if (!fmMain.settleOpenWork(session, {text("Saving the parameter", "Shranjevanje parametra"), false, this}))
+        return;
+    try {
+        session.commit();
+        m_uncommitted = false;
+    } catch (const oracle::OracleError& error) {
+        m_uncommitted = session.connected() && session.inTransaction();
+        fmMain.prompts().error(this, nizNiShranjeno + QLatin1Char('\n') + error.text());
+        // The value stays on the page in edit, to be corrected and posted again.
+        quSisPar->edit();
+    }
+}
+
 void TfmSistemskiParametri::btKonecClick()
 {
     close();
@@ -448,6 +504,7 @@ void TfmSistemskiParametri::reject()
     // Closing and Escape both come here: a record being edited is posted or dropped first, as the user says.
     bool done = false;
     checked([this, &done] { done = finishEditing(); });
-    if (done)
+    if (done && fmMain.settleOpenWork(*fmMain.osOracle, {text("Closing ", "Zapiranje okna ") + windowTitle(), false,
+                                                        this, true}))
         EditorWindow<QDialog>::reject();
 }

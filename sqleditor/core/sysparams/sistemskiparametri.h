@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/openwork.h"
 #include "sqleditor/core/shell/editorwindow.h"
 
 #include "platform/widgets/dbnavigator.h"
@@ -35,11 +36,18 @@ class TDBMemo;
 // definitions of partner "SETUP" on the page "Definicija", their copy to one partner, and that partner's
 // values on the page "Vnos", each checked against its definition before it is posted. A value that does not
 // fit stops the post and stays in its field; nothing is rolled back. All on the main session.
-class TfmSistemskiParametri : public EditorWindow<QDialog> {
+class TfmSistemskiParametri : public EditorWindow<QDialog>, public OpenWorkOwner {
     Q_OBJECT
 public:
     explicit TfmSistemskiParametri(TfmMain& context, QWidget* parent = nullptr);
     ~TfmSistemskiParametri() override;
+
+    // Open work on the main session: a posted value whose commit was cancelled or refused.
+    oracle::Session* openWorkSession() const override;
+    OpenWork openWork() const override;
+    QString openWorkName() const override { return windowTitle(); }
+    void sendOpenWork() override;
+    void openWorkEnded(OpenWorkEnd end) override;
 
     // ---- handlers ----
     void FormCreate();
@@ -92,12 +100,17 @@ public:
     // ---- texts ----
     QString nizNiPartnerja;
     QString nizShraniSpremembe;
+    QString nizNiShranjeno;
 
 protected:
     void setTexts() override;
     void reject() override;
 
 private:
+    // Commits a post; a refused commit keeps the value on the page in edit and says so.
+    void commitPost();
+    bool m_uncommitted = false; // a post waits for its commit
+    bool m_sending = false;     // the guard posts the edit and commits it with the other work
     void buildDefinicija();
     void buildVnos();
     bool CheckValue(const QString& value);

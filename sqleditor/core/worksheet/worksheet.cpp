@@ -570,8 +570,8 @@ bool TfmWorkSheet::FormCloseQuery()
             breakStatement();
             m_worker->wait();
         }
-        if (hasPendingWork())
-            return askToCommit();
+        return fmMain.settleOpenWork(*currDataBase, {text("Closing ", "Zapiranje okna ") + windowTitle(), false,
+                                                     this, true});
     } catch (const std::exception&) {
         // A commit that failed keeps the window and its work.
         fmMain.prompts().information(this, nizCloseForm);
@@ -594,44 +594,49 @@ void TfmWorkSheet::FormClose()
     }
 }
 
-bool TfmWorkSheet::hasPendingWork() const
+oracle::Session* TfmWorkSheet::openWorkSession() const
 {
-    return currDataBase->connected() && (inTransactionNow() || btCommit->isEnabled() ||
-                                         quDynWork->updatesPending() || dsDynWork->editing());
+    return currDataBase;
 }
 
-bool TfmWorkSheet::askToCommit()
+OpenWork TfmWorkSheet::openWork() const
 {
-    const int answer = IMessageDlg(nizComCur, mtInformation, {mbYes, mbNo, mbCancel}, 0);
-    if (answer == mrCancel)
-        return false;
-    if (answer == mrYes)
-        commitWork();
-    else
-        rollbackWork();
-    return true;
+    if (!currDataBase || !currDataBase->connected())
+        return OpenWork::None;
+    if (m_transactionShown)
+        return OpenWork::Sent;
+    return quDynWork->updatesPending() || dsDynWork->editing() ? OpenWork::Waiting : OpenWork::None;
 }
 
-bool TfmWorkSheet::settlePendingWork(QObject* session)
+void TfmWorkSheet::sendOpenWork()
 {
-    if (!currDataBase || (session && session != currDataBase) || running() || !currDataBase->connected())
-        return true;
-    // Grid rows edited here are this window's own; on a session that no longer has a transaction (another
-    // window's answer ended it) the buttons only still show what was.
-    const bool ownRows = quDynWork->updatesPending() || dsDynWork->editing();
-    if (!ownRows && !inTransactionNow()) {
+    if (dsDynWork->editing())
+        quDynWork->post();
+    if (quDynWork->cachedUpdates() && quDynWork->updatesPending())
+        currDataBase->applyUpdates({quDynWork}, false);
+}
+
+void TfmWorkSheet::openWorkEnded(OpenWorkEnd end)
+{
+    switch (end) {
+    case OpenWorkEnd::Committed:
+        if (quDynWork->cachedUpdates())
+            quDynWork->commitUpdates();
         setTransactionButtons(false);
-        return true;
-    }
-    if (!ownRows && !btCommit->isEnabled())
-        return true;
-    show();
-    raise();
-    try {
-        return askToCommit();
-    } catch (const oracle::OracleError& error) {
-        fmMain.prompts().error(this, error.text());
-        return false;
+        break;
+    case OpenWorkEnd::RolledBack:
+        try {
+            if (dsDynWork->editing())
+                quDynWork->cancel();
+            quDynWork->cancelUpdates();
+        } catch (const oracle::OracleError&) {
+            // the rows go with the rolled-back transaction all the same
+        }
+        setTransactionButtons(false);
+        break;
+    case OpenWorkEnd::Refused:
+        setTransactionButtons(currDataBase->connected() && inTransactionNow());
+        break;
     }
 }
 
@@ -646,11 +651,6 @@ bool TfmWorkSheet::inTransactionNow() const
             throw;
         return m_transactionShown;
     }
-}
-
-bool TfmWorkSheet::jeVTransakciji(const QString& ime) const
-{
-    return currDataBase && currDataBase->logonDatabase().toUpper() == ime.toUpper() && btCommit->isEnabled();
 }
 
 void TfmWorkSheet::checked(const std::function<void()>& work)
@@ -983,6 +983,9 @@ void TfmWorkSheet::sqlCompleted(const TRunOutcome& outcome)
             }
             if (lDelete || lUpdate || lInsert)
                 meRespSQL->appendPlainText(QString::number(outcome.iRowsProcessed) + QStringLiteral(" rows processed"));
+            // A success with information whose errors the lookup could not list still says so.
+            if (!outcome.warning.isEmpty())
+                meRespSQL->appendPlainText(outcome.warning);
             pcResp->setCurrentWidget(TabRespSQL);
         }
     }
@@ -1114,6 +1117,8 @@ void TfmWorkSheet::rollbackWork()
 
 void TfmWorkSheet::btCommitClick()
 {
+    if (!fmMain.settleOpenWork(*currDataBase, {text("Commit in ", "Potrditev v oknu ") + windowTitle(), false, this}))
+        return;
     commitWork();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/openwork.h"
 #include "sqleditor/core/shell/editorwindow.h"
 #include "sqleditor/core/worksheet/worksheetthreads.h"
 #include "sqleditor/core/worksheet/wsring.h"
@@ -52,7 +53,7 @@ class TDBNavigator;
 // pressing Execute again breaks it on the server. Around that road: the window's own logon session, the
 // stored history (MIVO_UTIL.MIVO_HIST), the execution plan (MIVO_UTIL.MIVO_PLAN_TABLE) and the session
 // statistics of each run.
-class TfmWorkSheet : public EditorWindow<QMainWindow> {
+class TfmWorkSheet : public EditorWindow<QMainWindow>, public OpenWorkOwner {
     Q_OBJECT
     // The logon dialog writes the caption of an own logon as this text followed by the user and database.
     Q_PROPERTY(QString sCaption MEMBER sCaption)
@@ -60,12 +61,12 @@ public:
     explicit TfmWorkSheet(TfmMain& context, QWidget* parent = nullptr);
     ~TfmWorkSheet() override;
 
-    // True when the window's session logs on to `ime` (any case) and has changes to commit.
-    Q_INVOKABLE bool jeVTransakciji(const QString& ime) const;
-    // Before the program closes or the main session logs on or off: when the window has uncommitted work
-    // of its own on `session` (any session when it is null), the close question. Yes commits, No rolls
-    // back; false when the user cancelled, and then everything stays as it was.
-    Q_INVOKABLE bool settlePendingWork(QObject* session);
+    // Open work on the window's session: its transaction, rows edited in its grid.
+    oracle::Session* openWorkSession() const override;
+    OpenWork openWork() const override;
+    QString openWorkName() const override { return windowTitle(); }
+    void sendOpenWork() override;
+    void openWorkEnded(OpenWorkEnd end) override;
 
     // ---- the road of a statement ----
     void spExeClick();      // runs the editor's statement, or breaks the running one
@@ -243,9 +244,6 @@ private:
     void FormActivate() override;
     bool FormCloseQuery();
     void FormClose();
-    // The close question: Yes commits, No rolls back, Cancel (false) keeps the work.
-    bool askToCommit();
-    bool hasPendingWork() const;
     // Whether the session is in a transaction; while another window's statement holds a shared session,
     // what the transaction buttons last showed.
     bool inTransactionNow() const;

@@ -68,6 +68,8 @@ void TSQLThread::work()
     try {
         m_query->execute();
         m_outcome.iRowsProcessed = m_query->rowsProcessed();
+        if (const auto warning = m_query->warning())
+            m_outcome.warning = warning->text();
     } catch (const oracle::OracleError&) {
         m_outcome.errorL = m_query->errorLine();
         m_outcome.errorP = m_query->errorPosition();

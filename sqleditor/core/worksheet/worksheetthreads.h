@@ -21,6 +21,7 @@ struct TRunOutcome {
     int errorP = 0;
     QString errorMSG;
     qint64 iRowsProcessed = 0;
+    QString warning;       // the server's information given with a success ("ORA-24344: ..."); empty: none
     QDateTime dtOra;       // the server's time read just before the statement (TSQLThread)
 };
 

@@ -76,14 +76,14 @@ TEST_F(DatabaseFiles, TheFilesWindowWritesTheVerifyScriptOnce)
     EXPECT_EQ(w->windowTitle(), "Oracle datoteke");
     EXPECT_EQ(w->pcFiles->currentIndex(), int(TfmOraUsed::tabSave));
     EXPECT_EQ(w->edDBV->text(), "DBVERF80");
-    EXPECT_EQ(w->edDest->text(), QDir::homePath() + "/saveOra");
+    EXPECT_EQ(w->edDest->text(), QDir::homePath() + "/mivo/c/saveOra");
     EXPECT_TRUE(w->meFiles->toPlainText().isEmpty());
 
     w->btPrepare->click();
     EXPECT_EQ(w->meFiles->toPlainText(),
               "#!/bin/sh\n"
-              "DBVERF80 FILE='/u01/oradata/DB1/SYSTEM01.DBF' LOGFILE='SYSTEM01.err' \n"
-              "DBVERF80 FILE='/u01/oradata/DB1/REDO01.LOG' LOGFILE='REDO01.err' BLOCKSIZE=512");
+              "DBVERF80 FILE='/u01/oradata/DB1/SYSTEM01.DBF' LOGFILE='SYSTEM01.DBF.0048cfc5253f4e69.err' \n"
+              "DBVERF80 FILE='/u01/oradata/DB1/REDO01.LOG' LOGFILE='REDO01.LOG.f621c9e4d0781a39.err' BLOCKSIZE=512");
     // A second "Pripravi" keeps the text and what the user changed in it.
     w->meFiles->appendPlainText("echo done");
     w->edDBV->setText("dbv");
@@ -111,12 +111,14 @@ TEST_F(DatabaseFiles, TheCopyScriptIsRebuiltAndSavedUnderItsName)
     w->edDest->setText("/backup/čas");
     w->btSavePrepare->click();
     EXPECT_EQ(w->meSave->toPlainText(), "#!/bin/sh\n"
-                                        "cp '/u01/oradata/DB1/control01.ctl' '/backup/čas/control01.ctl'\n"
-                                        "cp '/u02/oradata/DB1/control01.ctl' '/backup/čas/control01_2.ctl'");
+                                        "set -e\n"
+                                        "mkdir -p -- '/backup/čas'\n"
+                                        "cp -- '/u01/oradata/DB1/control01.ctl' '/backup/čas/control01.ctl.b5f3b66168a3762b'\n"
+                                        "cp -- '/u02/oradata/DB1/control01.ctl' '/backup/čas/control01.ctl.af5b4391223f1365'");
     w->cbSaveRest->setChecked(false);
     w->btSavePrepare->click();
-    EXPECT_EQ(w->meSave->toPlainText().split('\n').value(1),
-              "cp '/backup/čas/control01.ctl' '/u01/oradata/DB1/control01.ctl'");
+    EXPECT_EQ(w->meSave->toPlainText().split('\n').value(5),
+              "cp -- '/backup/čas/control01.ctl.af5b4391223f1365' '/u02/oradata/DB1/control01.ctl'");
 
     f.window->currMonInitDir = f.folder.path();
     dialog->answer = f.folder.filePath("RestFils.sh");
@@ -125,7 +127,8 @@ TEST_F(DatabaseFiles, TheCopyScriptIsRebuiltAndSavedUnderItsName)
     QFile saved(dialog->answer);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
-    EXPECT_TRUE(bytes.startsWith("#!/bin/sh\ncp '/backup/\xc4\x8d" "as/control01.ctl'"));
+    EXPECT_TRUE(bytes.startsWith("#!/bin/sh\nset -e\nmkdir -p -- '/u01/oradata/DB1'\n"));
+    EXPECT_TRUE(bytes.contains("cp -- '/backup/\xc4\x8d" "as/control01.ctl."));
     EXPECT_FALSE(bytes.contains('\r'));
 
     // Without a destination: the list of names, offered under no name.
@@ -135,6 +138,21 @@ TEST_F(DatabaseFiles, TheCopyScriptIsRebuiltAndSavedUnderItsName)
     dialog->answer.clear();
     w->btSaveScript->click();
     EXPECT_EQ(offered, f.window->currMonInitDir);
+}
+
+TEST_F(DatabaseFiles, ADestinationThatIsNoAbsolutePathHereIsRefused)
+{
+    listFiles({{"DataFile", "/u01/oradata/DB1/SYSTEM01.DBF"}});
+    TfmOraUsed* w = openFiles();
+    w->btSavePrepare->click();
+    ASSERT_TRUE(w->meSave->toPlainText().startsWith("#!/bin/sh"));
+    for (const char* destination : {"c:\\saveOra", "saveOra"}) {
+        w->edDest->setText(destination);
+        w->btSavePrepare->click();
+        EXPECT_TRUE(w->meSave->toPlainText().isEmpty()) << destination;
+        ASSERT_FALSE(f.prompts->messages.isEmpty());
+        EXPECT_TRUE(f.prompts->messages.last().contains(QString("\"%1\" ni absolutna pot").arg(destination)));
+    }
 }
 
 TEST_F(DatabaseFiles, AScriptThatCannotBeWrittenIsReportedAndKept)

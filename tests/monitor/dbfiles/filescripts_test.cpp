@@ -1,6 +1,8 @@
 #include "monitor/dbfiles/filescripts.h"
 
 #include <QDir>
+#include <QMap>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -10,22 +12,55 @@ using namespace filescripts;
 
 const DatabaseFile kSystem{"DataFile", "/u01/oradata/DB1/SYSTEM01.DBF"};
 const DatabaseFile kRedo{"LogFile", "/u01/oradata/DB1/REDO01.LOG"};
+const QString kSystemCopy = "SYSTEM01.DBF.0048cfc5253f4e69";
+const QString kRedoCopy = "REDO01.LOG.f621c9e4d0781a39";
 
-TEST(FileScripts, ShortNamesSplitAtEitherSeparatorAndKeepTwentyCharacters)
+// The copy each live file is saved to or restored from, read back from the "cp" lines of a script.
+QMap<QString, QString> copiesByFile(const QStringList& script, bool save)
 {
+    static const QRegularExpression copy("^cp -- '([^']*)' '([^']*)'$");
+    QMap<QString, QString> copies;
+    for (const QString& line : script) {
+        const QRegularExpressionMatch match = copy.match(line);
+        if (match.hasMatch())
+            copies.insert(match.captured(save ? 1 : 2), match.captured(save ? 2 : 1));
+    }
+    return copies;
+}
+
+TEST(FileScripts, CopyNamesAreReadableAndDependOnTheFullNameAlone)
+{
+    EXPECT_EQ(copyName(kSystem.name), kSystemCopy);
+    EXPECT_EQ(copyName("D:\\ORADATA\\DB1\\SYSTEM01.DBF").left(13), "SYSTEM01.DBF.");
+    // Blanks, quotes and other characters a shell or another system reads differently become "_"; the
+    // readable part keeps at most 40 characters.
     const struct {
         const char* name;
-        const char* shortName;
+        const char* readable;
     } cases[] = {
-        {"/u01/oradata/DB1/SYSTEM01.DBF", "SYSTEM01.DBF"},
-        {"D:\\ORADATA\\DB1\\SYSTEM01.DBF", "SYSTEM01.DBF"},
-        {"/u01/a\\b/users01.dbf", "users01.dbf"},
-        {"control01.ctl", "control01.ctl"},
-        {"/u01/oradata/DB1/A_VERY_LONG_TABLESPACE_NAME01.DBF", "A_VERY_LONG_TABLESPA"},
-        {"/u01/oradata/", ""},
+        {"/u01/oradata/my file's.dbf", "my_file_s.dbf."},
+        {"/u01/oradata/-users01.dbf", "-users01.dbf."},
+        {"/u01/oradata/čas01.dbf", "_as01.dbf."},
+        {"/u01/oradata/A_VERY_LONG_TABLESPACE_NAME_THAT_GOES_ON_01.DBF", "A_VERY_LONG_TABLESPACE_NAME_THAT_GOES_ON."},
+        {"/u01/oradata/", "."},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(shortName(c.name), c.shortName) << c.name;
+    for (const auto& c : cases) {
+        const QString name = copyName(c.name);
+        EXPECT_TRUE(name.startsWith(c.readable)) << name.toStdString();
+        EXPECT_EQ(name.size(), QString(c.readable).size() + 16) << name.toStdString();
+    }
+    // Names that meet in their first 40 characters, in the characters made "_", or in their last part get
+    // copies of their own.
+    const QStringList meeting{"/u01/oradata/A_VERY_LONG_TABLESPACE_NAME_THAT_GOES_ON_01.DBF",
+                              "/u01/oradata/A_VERY_LONG_TABLESPACE_NAME_THAT_GOES_ON_02.DBF",
+                              "/u01/oradata/my file.dbf", "/u01/oradata/my'file.dbf", "/u01/oradata/my_file.dbf",
+                              "/u01/oradata/DB1/control01.ctl", "/u02/oradata/DB1/control01.ctl",
+                              "D:\\oradata\\control01.ctl"};
+    QStringList copies;
+    for (const QString& name : meeting)
+        copies.append(copyName(name));
+    copies.removeDuplicates();
+    EXPECT_EQ(copies.size(), meeting.size());
 }
 
 TEST(FileScripts, VerifyLinesQuoteThePathsAndGiveRedoLogsTheirBlockSize)
@@ -33,18 +68,17 @@ TEST(FileScripts, VerifyLinesQuoteThePathsAndGiveRedoLogsTheirBlockSize)
     const struct {
         QString program;
         DatabaseFile file;
-        const char* line;
+        QString line;
     } cases[] = {
-        {kVerifyProgram, kSystem, "DBVERF80 FILE='/u01/oradata/DB1/SYSTEM01.DBF' LOGFILE='SYSTEM01.err' "},
-        {kVerifyProgram, kRedo, "DBVERF80 FILE='/u01/oradata/DB1/REDO01.LOG' LOGFILE='REDO01.err' BLOCKSIZE=512"},
+        {kVerifyProgram, kSystem,
+         "DBVERF80 FILE='/u01/oradata/DB1/SYSTEM01.DBF' LOGFILE='" + kSystemCopy + ".err' "},
+        {kVerifyProgram, kRedo,
+         "DBVERF80 FILE='/u01/oradata/DB1/REDO01.LOG' LOGFILE='" + kRedoCopy + ".err' BLOCKSIZE=512"},
         {"dbv", {"ControlFile", "/u01/ora.data/it's/control01.ctl"},
-         "dbv FILE='/u01/ora.data/it'\\''s/control01.ctl' LOGFILE='control01.err' "},
-        {"dbv", {"DataFile", "/u01/oradata/A_VERY_LONG_TABLESPACE_NAME01.DBF"},
-         "dbv FILE='/u01/oradata/A_VERY_LONG_TABLESPACE_NAME01.DBF' LOGFILE='A_VERY_LONG_TABLESPA.err' "},
-        {"dbv", {"DataFile", "/u01/oradata/noextension"}, "dbv FILE='/u01/oradata/noextension' LOGFILE='noextension.err' "},
+         "dbv FILE='/u01/ora.data/it'\\''s/control01.ctl' LOGFILE='control01.ctl.a8687cde108c9eb0.err' "},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(verifyLine(c.program, c.file), c.line) << c.line;
+        EXPECT_EQ(verifyLine(c.program, c.file), c.line) << c.line.toStdString();
     EXPECT_EQ(verifyScript(kVerifyProgram, {kSystem, kRedo}),
               QStringList({"#!/bin/sh", verifyLine(kVerifyProgram, kSystem), verifyLine(kVerifyProgram, kRedo)}));
 }
@@ -58,14 +92,16 @@ TEST(FileScripts, CopyScriptsSaveAndRestoreThroughOneFolder)
         QStringList lines;
     } cases[] = {
         {"/backup/saveOra", true,
-         {"#!/bin/sh", "cp '/u01/oradata/DB1/SYSTEM01.DBF' '/backup/saveOra/SYSTEM01.DBF'",
-          "cp '/u01/oradata/DB1/REDO01.LOG' '/backup/saveOra/REDO01.LOG'"}},
-        {"/backup/saveOra/", false,
-         {"#!/bin/sh", "cp '/backup/saveOra/SYSTEM01.DBF' '/u01/oradata/DB1/SYSTEM01.DBF'",
-          "cp '/backup/saveOra/REDO01.LOG' '/u01/oradata/DB1/REDO01.LOG'"}},
-        {"/backup/my copies", true,
-         {"#!/bin/sh", "cp '/u01/oradata/DB1/SYSTEM01.DBF' '/backup/my copies/SYSTEM01.DBF'",
-          "cp '/u01/oradata/DB1/REDO01.LOG' '/backup/my copies/REDO01.LOG'"}},
+         {"#!/bin/sh", "set -e", "mkdir -p -- '/backup/saveOra'",
+          "cp -- '/u01/oradata/DB1/SYSTEM01.DBF' '/backup/saveOra/" + kSystemCopy + "'",
+          "cp -- '/u01/oradata/DB1/REDO01.LOG' '/backup/saveOra/" + kRedoCopy + "'"}},
+        {"/backup/saveOra//", false,
+         {"#!/bin/sh", "set -e", "mkdir -p -- '/u01/oradata/DB1'",
+          "cp -- '/backup/saveOra/" + kSystemCopy + "' '/u01/oradata/DB1/SYSTEM01.DBF'",
+          "cp -- '/backup/saveOra/" + kRedoCopy + "' '/u01/oradata/DB1/REDO01.LOG'"}},
+        {"/", true,
+         {"#!/bin/sh", "set -e", "mkdir -p -- '/'", "cp -- '/u01/oradata/DB1/SYSTEM01.DBF' '/" + kSystemCopy + "'",
+          "cp -- '/u01/oradata/DB1/REDO01.LOG' '/" + kRedoCopy + "'"}},
         // Without a destination the text is the list of the files.
         {"", true, {"/u01/oradata/DB1/SYSTEM01.DBF", "/u01/oradata/DB1/REDO01.LOG"}},
     };
@@ -74,24 +110,44 @@ TEST(FileScripts, CopyScriptsSaveAndRestoreThroughOneFolder)
     EXPECT_EQ(copyScriptFileName("/backup", true), "SaveFils.sh");
     EXPECT_EQ(copyScriptFileName("/backup", false), "RestFils.sh");
     EXPECT_EQ(copyScriptFileName("", true), "");
-    EXPECT_EQ(defaultDestination(), QDir::homePath() + "/saveOra");
+    EXPECT_EQ(defaultDestination(), QDir::homePath() + "/mivo/c/saveOra");
 }
 
-TEST(FileScripts, FilesOfOneNameGetCopiesOfTheirOwn)
+// Save and restore scripts are made apart, often days apart: a file added, or the list in another order,
+// must not send one file's backup onto another.
+TEST(FileScripts, ARestoreMadeFromAnotherListPutsEveryBackupBackOnItsOwnFile)
 {
-    const QList<DatabaseFile> files{{"ControlFile", "/u01/oradata/DB1/control01.ctl"},
-                                    {"ControlFile", "/u02/oradata/DB1/control01.ctl"},
-                                    {"LogFile", "/u01/oradata/DB1/redo_a/redo01.log"},
-                                    {"LogFile", "/u01/oradata/DB1/redo_b/redo01.log"},
-                                    {"LogFile", "/u01/oradata/DB1/redo_c/redo01.log"},
-                                    {"DataFile", "/u01/oradata/DB1/A_VERY_LONG_TABLESPACE_NAME01.DBF"},
-                                    {"DataFile", "/u01/oradata/DB1/A_VERY_LONG_TABLESPACE_NAME02.DBF"},
-                                    {"DataFile", "/u01/x/control01_2.ctl"}};
-    EXPECT_EQ(destinationNames(files),
-              QStringList({"control01.ctl", "control01_2.ctl", "redo01.log", "redo01_2.log", "redo01_3.log",
-                           "A_VERY_LONG_TABLESPA", "A_VERY_LONG_TABLESPA_2", "control01_2_2.ctl"}));
-    const QStringList restore = copyScript("/b", false, files);
-    EXPECT_EQ(restore[2], "cp '/b/control01_2.ctl' '/u02/oradata/DB1/control01.ctl'");
+    const QList<DatabaseFile> saved{{"DataFile", "/u01/oradata/DB1/users_tablespace_01.dbf"},
+                                    {"DataFile", "/u01/oradata/DB1/users_tablespace_02.dbf"},
+                                    {"ControlFile", "/u01/oradata/DB1/control01.ctl"},
+                                    {"ControlFile", "/u02/oradata/DB1/control01.ctl"}};
+    QList<DatabaseFile> later{{"DataFile", "/u01/oradata/DB1/users_tablespace_00.dbf"}};
+    for (qsizetype i = saved.size() - 1; i >= 0; --i)
+        later.append(saved[i]);
+
+    const QMap<QString, QString> save = copiesByFile(copyScript("/backup", true, saved), true);
+    const QMap<QString, QString> restore = copiesByFile(copyScript("/backup", false, later), false);
+    ASSERT_EQ(save.size(), saved.size());
+    for (const DatabaseFile& file : saved)
+        EXPECT_EQ(restore.value(file.name), save.value(file.name)) << file.name.toStdString();
+    EXPECT_FALSE(save.values().contains(restore.value(later[0].name)));
+    QStringList copies = restore.values();
+    copies.removeDuplicates();
+    EXPECT_EQ(copies.size(), later.size());
+    // The verify logs follow the same names.
+    for (const DatabaseFile& file : saved)
+        EXPECT_TRUE(verifyLine("dbv", file).contains("LOGFILE='" + save.value(file.name).mid(8) + ".err'"));
+}
+
+TEST(FileScripts, OnlyAnAbsolutePathOfThisSystemTakesTheCopies)
+{
+    for (const char* refused : {"c:\\saveOra", "saveOra", "./saveOra", "~/saveOra", " /saveOra"}) {
+        const std::optional<QString> problem = destinationProblem(refused);
+        ASSERT_TRUE(problem) << refused;
+        EXPECT_TRUE(problem->contains(QString("\"%1\"").arg(refused))) << problem->toStdString();
+    }
+    for (const char* taken : {"", "/", "/backup/saveOra", "/backup/my copies/"})
+        EXPECT_FALSE(destinationProblem(taken)) << taken;
 }
 
 } // namespace

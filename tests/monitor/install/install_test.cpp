@@ -110,6 +110,18 @@ TEST_F(Installer, OtherFailuresAskWhetherToGoOn)
     EXPECT_EQ(prompts->messages, QStringList{"INSTALATION INCOMPLETE"});
 }
 
+TEST_F(Installer, AUnitCreatedWithCompilationErrorsLeavesTheInstallationIncomplete)
+{
+    writeScript("CREATE OR REPLACE PROCEDURE P IS BEGIN X; END;\n/\nCREATE TABLE B (Y NUMBER)\n");
+    f.server->onPattern("^CREATE OR REPLACE PROCEDURE P").compilesWithErrors();
+    f.server->on("CREATE TABLE B (Y NUMBER)");
+    TfmInstall* w = open();
+    w->btInstall->click();
+    EXPECT_EQ(f.prompts->questions, QStringList{"SQL ERROR!  Continue? "});
+    EXPECT_EQ(sent().size(), 2);
+    EXPECT_EQ(f.prompts->messages, QStringList{"INSTALATION INCOMPLETE"});
+}
+
 TEST_F(Installer, NoEndsTheRunIncomplete)
 {
     writeScript("CREATE TABLE A (X NUMBER)\n/\nCREATE TABLE B (Y NUMBER)\n");

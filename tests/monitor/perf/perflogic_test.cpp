@@ -111,8 +111,27 @@ TEST(PerfFilters, BindsAndSids)
     EXPECT_EQ(perflogic::filterBind(""), "ALL");
     EXPECT_EQ(perflogic::filterBind("SC"), "SC%");
     EXPECT_EQ(perflogic::filterBind("EXCEL", true), "%EXCEL%");
-    EXPECT_EQ(perflogic::sidList({"5", "15", " 7"}), ",5,15,7,");
-    EXPECT_EQ(perflogic::sidList({}), ",");
+    EXPECT_EQ(perflogic::sidLists({"5", "15", " 7"}), QStringList{",5,15,7,"});
+    EXPECT_EQ(perflogic::sidLists({}), QStringList{","});
+}
+
+TEST(PerfLogic, AnyNumberOfSessionsGoesInSidListsThatFitAStringBind)
+{
+    // Lists of at most 8 bytes: ",5,15," fits, ",5,15,7," does not.
+    EXPECT_EQ(perflogic::sidLists({"5", "15", "7", "12345"}, 8), QStringList({",5,15,7,", ",12345,"}));
+    QStringList sids;
+    for (int sid = 1; sid <= 10000; ++sid)
+        sids.append(QString::number(sid));
+    const QStringList lists = perflogic::sidLists(sids);
+    QStringList again;
+    for (const QString& list : lists) {
+        EXPECT_LE(list.toUtf8().size(), perflogic::kSidListBytes);
+        EXPECT_TRUE(list.startsWith(',') && list.endsWith(','));
+        again += list.mid(1, list.size() - 2).split(',');
+    }
+    EXPECT_EQ(again, sids);
+    EXPECT_EQ(perflogic::sidCondition(2), "(instr(:cSidi,','||to_char(sess.sid)||',')>0 or "
+                                          "instr(:cSidi2,','||to_char(sess.sid)||',')>0)");
 }
 
 TEST(SqlArea, BindsAreCorrected)

@@ -3,6 +3,7 @@
 #include "common/themeddbgrid.h"
 #include "monitor/openers.h"
 #include "monitor/perf/choosestat.h"
+#include "monitor/perf/perflogic.h"
 #include "monitor/perf/perfsistem.h"
 #include "monitor/shell/filedialogs.h"
 #include "platform/oracle/dataset.h"
@@ -18,9 +19,12 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -166,6 +170,38 @@ TEST_F(PerfWindow, AFilterShowsTheSummaryOverTheListedSessions)
     EXPECT_EQ(calls("instr(:cSidi").size(), summaries);
 }
 
+TEST_F(PerfWindow, TheSummaryOfTenThousandSessionsBindsEverySid)
+{
+    const QList<oracle::scripted::Column> columns = {
+        {"USERNAME"}, {"SID"}, {"OSUSER"}, {"LOGON_TIME", FieldType::Date}, {"VALUE", FieldType::Number}};
+    const QDateTime logon(QDate(2026, 12, 1), QTime(8, 0));
+    QList<Row> many;
+    for (int sid = 1; sid <= 10000; ++sid)
+        many.append(Row{"SCOTT", QString::number(sid), "oscott", logon, "1"});
+    f.server->onPattern("from v\\$session sess,v\\$sesstat stat").returns(columns, many);
+    TfmPerfSistem* w = open();
+    w->pcPerf->setCurrentIndex(TfmPerfSistem::tabSession);
+    w->edUser->setText("SCOTT");
+    w->btRefresh->click();
+    const Call summary = calls("instr(:cSidi").constLast();
+    QStringList bound;
+    for (int index = 0; summary.binds.contains(perflogic::sidBindName(index).toUpper()); ++index) {
+        const QString list = summary.binds.value(perflogic::sidBindName(index).toUpper()).toString();
+        EXPECT_LE(list.toUtf8().size(), 4000);
+        EXPECT_TRUE(summary.sql.contains(":" + perflogic::sidBindName(index) + ","));
+        bound += list.mid(1, list.size() - 2).split(',');
+    }
+    EXPECT_EQ(bound.size(), 10000);
+    EXPECT_EQ(bound.first(), "1");
+    EXPECT_EQ(bound.last(), "10000");
+    EXPECT_TRUE(w->paSummary->isVisibleTo(w));
+    // A short list afterwards binds one list again.
+    f.server->onPattern("from v\\$session sess,v\\$sesstat stat").returns(columns, {Row{"SCOTT", "7", "oscott", logon, "1"}});
+    w->btRefresh->click();
+    EXPECT_EQ(calls("instr(:cSidi").constLast().binds.value("CSIDI"), ",7,");
+    EXPECT_FALSE(calls("instr(:cSidi").constLast().binds.contains("CSIDI2"));
+}
+
 TEST_F(PerfWindow, ANonNumberIsNamedAndNothingRuns)
 {
     TfmPerfSistem* w = open();
@@ -274,6 +310,19 @@ TEST_F(PerfWindow, PgaIsFoundByNameAndAMissingPgaStatHidesItsPanel)
     EXPECT_TRUE(w->laNad->text().contains("5,000,000"));
     EXPECT_FALSE(w->paPGAStat->isVisibleTo(w));
     EXPECT_TRUE(f.prompts->errors.isEmpty());
+
+    // Every size in bytes goes through a mask that holds the largest 64-bit counter, so a PGA of 2 TB (13
+    // digits) or a total over 1 GB never shows as "####".
+    static const QRegularExpression mask("to_char\\([^,]+,'([9,]+)'\\)");
+    QStringList masks;
+    for (const QString& sql : f.server->statements()) {
+        if (sql.contains("v$sesstat") || sql.contains("V$PGASTAT"))
+            for (auto match = mask.globalMatch(sql); match.hasNext();)
+                masks.append(match.next().captured(1));
+    }
+    ASSERT_GE(masks.size(), 3);
+    for (const QString& used : masks)
+        EXPECT_GE(used.count('9'), QString::number(std::numeric_limits<qint64>::max()).size()) << used.toStdString();
 }
 
 TEST_F(PerfWindow, TheSelectionDialogSavesAndLoadsForTheWindowThatOpenedIt)

@@ -44,6 +44,11 @@ TEST(RightsLogic, RightsListAndRightsOfInterestFollowTheType)
     EXPECT_EQ(rightsForType("VIEW"), QStringList({"ALL", "SELECT", "INSERT", "DELETE", "UPDATE"}));
     EXPECT_EQ(rightsForType("table"), QStringList({"EXECUTE"})); // the type as typed
     EXPECT_EQ(rightsForType("PROCEDURE"), QStringList({"EXECUTE"}));
+    EXPECT_EQ(rightsForType("PACKAGE"), QStringList({"EXECUTE"}));
+    // Only the rights the server grants on the type.
+    EXPECT_EQ(rightsForType("SEQUENCE"), QStringList({"SELECT", "ALTER"}));
+    for (const char* none : {"INDEX", "TRIGGER", "DATABASE LINK", "PACKAGE BODY"})
+        EXPECT_TRUE(rightsForType(none).isEmpty()) << none;
     EXPECT_EQ(columnTitles("VIEW"), QStringList({"VIEW", "SELECT", "INSERT", "DELETE", "UPDATE", "ALTER"}));
     EXPECT_EQ(columnTitles("PACKAGE"), QStringList({"PACKAGE", "PRIVILEGE"}));
 
@@ -59,6 +64,9 @@ TEST(RightsLogic, RightsListAndRightsOfInterestFollowTheType)
         {table, {false, false, false, false, false, false}, five},
         {{"EXECUTE"}, {false}, {"EXECUTE"}},
         {{"EXECUTE"}, {true}, {"EXECUTE"}},
+        {{"SELECT", "ALTER"}, {false, false}, {"SELECT", "ALTER"}},
+        {{"SELECT", "ALTER"}, {false, true}, {"ALTER"}},
+        {{}, {}, {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(rightsOfInterest(c.items, c.checked), c.interest) << c.interest.join(',').toStdString();
@@ -98,6 +106,8 @@ TEST(RightsLogic, OtherTypesShowTheLastPrivilegeInOneColumn)
     EXPECT_EQ(grid("PROCEDURE", {"EXECUTE"}, false, rows),
               QList<QStringList>({{"P1", "EXECUTE"}, {"P2", ""}, {"P3", "EXECUTE"}}));
     EXPECT_EQ(grid("PROCEDURE", {"EXECUTE"}, true, rows), QList<QStringList>({{"P2", ""}}));
+    // A type that takes no rights lists every object.
+    EXPECT_EQ(grid("INDEX", {}, true, {{"I1", ""}, {"I2", ""}}), QList<QStringList>({{"I1", ""}, {"I2", ""}}));
 }
 
 TEST(RightsLogic, StatementOfOneLine)

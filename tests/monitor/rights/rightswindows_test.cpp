@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using oracle::scripted::Call;
@@ -224,6 +226,75 @@ TEST_F(AddGrante, GrantsOnTheSelectedLinesStopWhenTheUserSaysNo)
                                   "REVOKE SELECT ON SCOTT.\"my tab\" FROM READERS"}));
     // Avto.osveževanje lists again.
     EXPECT_TRUE(f.server->statements().last().contains("from dba_objects obj"));
+}
+
+TEST_F(AddGrante, RightsActOnlyOnWhatWasListed)
+{
+    f.window->currUser = "BOB";
+    w->cbUser->setEditText("BOB");
+    w->btGrantRefresh->click();
+    ASSERT_FALSE(w->sgGrante->grid()->lines().isEmpty());
+    // Owner, type or grantee changed after the listing: the grid empties and nothing is granted on the
+    // objects listed for another.
+    const std::function<void()> changes[] = {
+        [this] { w->cbUser->setEditText("SCOTT"); },
+        [this] { w->cbType->setEditText("VIEW"); },
+        [this] { QTest::keyClicks(w->cbGranteUser->lineEdit(), "ALICE"); },
+        [this] { w->cbGranteRole->setEditText("WRITERS"); },
+        [this] {
+            f.window->currBaseUser = "SCOTT";
+            w->FormActivate();
+        },
+    };
+    for (const auto& change : changes) {
+        f.window->currUser = "BOB";
+        w->cbUser->setEditText("BOB");
+        w->cbType->setEditText("TABLE");
+        w->cbGranteUser->setEditText(QString());
+        w->cbGranteRole->setEditText("READERS");
+        w->btGrantRefresh->click();
+        ASSERT_FALSE(w->sgGrante->grid()->lines().isEmpty());
+        change();
+        EXPECT_TRUE(w->sgGrante->grid()->lines().isEmpty());
+        // Even once the owner shown is the logged-on user's.
+        f.window->currUser = w->cbUser->currentText();
+        w->sgGrante->selectAll();
+        f.server->clearCalls();
+        w->btGrantRights->click();
+        w->btRemoveRights->click();
+        EXPECT_TRUE(ddl().isEmpty());
+    }
+
+    // Listed again, the grant names the listing's owner and grantee.
+    f.window->currUser = "SCOTT";
+    w->cbUser->setEditText("SCOTT");
+    w->cbType->setEditText("TABLE");
+    w->cbGranteUser->setEditText("ALICE");
+    w->btGrantRefresh->click();
+    w->sgGrante->selectAll();
+    f.server->clearCalls();
+    w->btGrantRights->click();
+    EXPECT_EQ(ddl().value(0), "GRANT ALL ON SCOTT.BONUS TO ALICE");
+}
+
+TEST_F(AddGrante, ATypeThatTakesNoRightsOffersNone)
+{
+    w->cbType->setEditText("INDEX");
+    EXPECT_EQ(w->cblRights->count(), 0);
+    w->btGrantRefresh->click();
+    EXPECT_EQ(lastBinds.value("TIP"), "INDEX");
+    EXPECT_EQ(w->sgGrante->grid()->lines().size(), 4);
+    w->sgGrante->selectAll();
+    f.server->clearCalls();
+    w->btGrantRights->click();
+    EXPECT_TRUE(ddl().isEmpty());
+    EXPECT_EQ(f.prompts->messages, QStringList{"Na objektih tipa INDEX se pravic ne dodeljuje."});
+    w->cbType->setEditText("SEQUENCE");
+    w->btGrantRefresh->click();
+    w->sgGrante->selectAll();
+    f.server->clearCalls();
+    w->btGrantRights->click();
+    EXPECT_EQ(ddl().value(0), "GRANT SELECT ON SCOTT.BONUS TO READERS");
 }
 
 TEST_F(AddGrante, OnlyTheOwnerGrants)

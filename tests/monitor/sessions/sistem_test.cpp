@@ -11,6 +11,7 @@
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/oracleerror.h"
+#include "platform/oracle/query.h"
 #include "platform/widgets/datasetmodel.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -353,22 +355,55 @@ TEST_F(SistemWindow, RemovingAJobAsksNothingAndReportsTheOutcome)
     f.server->onPattern("from dba_jobs$").returns({{"JOB", FieldType::Integer}, {"WHAT"}}, {{41, "x;"}});
     f.server->onPattern("from dba_jobs_running").returns({{"JOB", FieldType::Integer}, {"SID", FieldType::Integer},
                                                           {"SERIAL#", FieldType::Integer}});
-    f.server->onPattern("dbms_job.remove");
+    f.server->onPattern("dbms_job.remove").inTransaction(true);
     TfmSistem* w = open();
     w->pcGlavni->setCurrentIndex(TfmSistem::tabJobs);
     settle(w);
     EXPECT_TRUE(w->dbgJobsRunning->isHidden());
     EXPECT_EQ(w->btKillJob->text(), "Končaj opravilo(REMOVE)");
+    const int commits = f.server->commits();
     w->btKillJob->click();
     settle(w);
     EXPECT_EQ(lastCall("dbms_job.remove").binds.value("JOB"), 41);
     EXPECT_TRUE(f.prompts->questions.isEmpty());
-    EXPECT_EQ(f.prompts->messages, QStringList{"41 IS DELETED"});
+    // Committed at once, so other sessions no longer run the job.
+    EXPECT_EQ(f.server->commits(), commits + 1);
+    EXPECT_FALSE(f.server->inTransaction());
+    EXPECT_EQ(f.prompts->messages, QStringList{"41 IS DELETED (COMMITTED)"});
+
     f.server->onPattern("dbms_job.remove").fails(23421, "job number 41 is not a job in the job queue");
     w->btKillJob->click();
     settle(w);
     ASSERT_EQ(f.prompts->errors.size(), 1);
     EXPECT_TRUE(f.prompts->errors.first().startsWith("DELETING OF JOB 41 UNSUCCESSFULY"));
+    EXPECT_TRUE(f.prompts->errors.first().contains("ORA-23421"));
+    EXPECT_EQ(f.server->commits(), commits + 1);
+}
+
+TEST_F(SistemWindow, RemovingAJobAsksBeforeCommittingWorkPendingOnTheSession)
+{
+    f.server->onPattern("from dba_jobs$").returns({{"JOB", FieldType::Integer}, {"WHAT"}}, {{41, "x;"}});
+    f.server->onPattern("from dba_jobs_running").returns({{"JOB", FieldType::Integer}, {"SID", FieldType::Integer},
+                                                          {"SERIAL#", FieldType::Integer}});
+    f.server->onPattern("dbms_job.remove");
+    f.server->onPattern("^update pending").inTransaction(true);
+    TfmSistem* w = open();
+    w->pcGlavni->setCurrentIndex(TfmSistem::tabJobs);
+    oracle::Query pending(f.window->osOracle);
+    pending.setSQL("update pending set x=1");
+    pending.execute();
+    const int commits = f.server->commits();
+    f.server->clearCalls();
+    f.prompts->answer = false;
+    w->btKillJob->click();
+    EXPECT_EQ(f.prompts->questions.size(), 1);
+    EXPECT_TRUE(f.prompts->questions.first().contains("COMMIT"));
+    EXPECT_TRUE(f.server->statements().filter("dbms_job").isEmpty());
+    EXPECT_EQ(f.server->commits(), commits);
+    EXPECT_TRUE(f.server->inTransaction());
+    f.prompts->answer = true;
+    w->btKillJob->click();
+    EXPECT_EQ(f.server->commits(), commits + 1);
 }
 
 TEST_F(SistemWindow, OpenCursorsOfASessionKeepTheirCaption)
@@ -501,6 +536,73 @@ protected:
 
     TfmSistem* w = nullptr;
 };
+
+// Two sessions whose transactions share their sequence number (xidsqn) but not their undo segment and slot,
+// each holding a lock on one table. The server joins v$transaction and v$locked_object on the columns the
+// statement compares.
+class SharedSequenceNumber : public SistemWindow {
+protected:
+    struct Transaction {
+        const char* addr;
+        int usn, slot, sqn;
+        const char* sid;
+        int serial;
+        double seconds;
+    };
+    struct Locked {
+        int usn, slot, sqn;
+        const char* object;
+        const char* user;
+    };
+
+    SharedSequenceNumber()
+    {
+        f.server->onPattern("from v\\$transaction tr, v\\$locked_object").answers([](const Call& call) {
+            static const QRegularExpression compared(R"(tr\.(xidusn|xidslot|xidsqn)\s*=\s*lo\.\1\b)");
+            QStringList joined;
+            for (auto match = compared.globalMatch(call.sql); match.hasNext();)
+                joined.append(match.next().captured(1));
+            const Transaction transactions[] = {{"A1", 3, 10, 500, "57", 1001, 9.5}, {"A2", 7, 4, 500, "63", 2002, 120.0}};
+            const Locked locked[] = {{3, 10, 500, "EMP", "SCOTT"}, {7, 4, 500, "DEPT", "BLAKE"}};
+            Response response;
+            response.columns = {{"ADDR"}, {"OBJECTNAME"}, {"USERNAME"}, {"CONN"}, {"SEC", FieldType::Float},
+                                {"STARTTIME"}, {"CHANGED", FieldType::Integer}, {"GET", FieldType::Integer},
+                                {"USED", FieldType::Integer}, {"SERIAL", FieldType::Integer},
+                                {"CURRSQL", FieldType::Integer}};
+            for (const Transaction& tr : transactions) {
+                for (const Locked& lo : locked) {
+                    if ((joined.contains("xidusn") && tr.usn != lo.usn) ||
+                        (joined.contains("xidslot") && tr.slot != lo.slot) ||
+                        (joined.contains("xidsqn") && tr.sqn != lo.sqn))
+                        continue;
+                    response.rows.append(Row{tr.addr, lo.object, lo.user, tr.sid, tr.seconds, "12/12/26 10:00:00", 1,
+                                             2, 3, tr.serial, QVariant()});
+                }
+            }
+            return response;
+        });
+        f.server->onPattern("^ALTER SYSTEM KILL SESSION");
+        w = open();
+        w->pcGlavni->setCurrentIndex(TfmSistem::tabAktTran);
+    }
+
+    TfmSistem* w = nullptr;
+};
+
+TEST_F(SharedSequenceNumber, EachLockedObjectStandsBesideTheSessionThatLockedIt)
+{
+    ASSERT_EQ(w->quAktTran->recordCount(), 2);
+    QStringList pairs;
+    for (w->quAktTran->first(); !w->quAktTran->eof(); w->quAktTran->next())
+        pairs.append(w->quAktTran->fieldByName("OBJECTNAME")->asString() + "@" +
+                     w->quAktTran->fieldByName("CONN")->asString());
+    pairs.sort();
+    EXPECT_EQ(pairs, QStringList({"DEPT@63", "EMP@57"}));
+    // "&Prekini sejo" on EMP's row kills the session that locked EMP.
+    ASSERT_TRUE(w->quAktTran->locate("OBJECTNAME", "EMP"));
+    w->btAktTranKill->click();
+    EXPECT_EQ(sent("KILL SESSION"), QStringList{"ALTER SYSTEM KILL SESSION '57,1001' IMMEDIATE"});
+}
 
 TEST_F(SistemTransactions, OldestFirstThenAddressAndTheShownRowIsTheRecord)
 {

@@ -5,10 +5,13 @@
 #include "monitor/shell/connecton.h"
 #include "monitor/shell/gesla.h"
 #include "platform/oracle/oracleerror.h"
+#include "platform/oracle/query.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
 #include <QCheckBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -150,6 +153,18 @@ TEST(MonitorLogon, SystemAccountsAreAdmittedWithoutTheRightsQuery)
         EXPECT_EQ(f.window->OracleVersion, "9");
         EXPECT_EQ(f.window->oracleVersionDod, "2");
     }
+}
+
+TEST(MonitorLogon, APasswordAboutToExpireLogsOnAndTellsItOnce)
+{
+    MonitorFixture f;
+    f.server->on("select value from v$parameter where name='compatible'").returns({{"VALUE"}}, {{"19.0.0"}});
+    f.server->setLogonWarning(oracle::OracleError::server(28002, "the password will expire within 7 days"));
+    f.logOnAtStart("system", "manager", "PROD");
+    EXPECT_TRUE(f.window->osOracle->connected());
+    EXPECT_EQ(f.window->currUser, "system");
+    EXPECT_TRUE(f.prompts->errors.isEmpty());
+    EXPECT_EQ(f.prompts->messages, QStringList{"ORA-28002: the password will expire within 7 days"});
 }
 
 TEST(MonitorLogon, ConnectsAsSysdbaOnlyWhenTicked)
@@ -316,6 +331,44 @@ TEST(MonitorPasswords, ShowsOnlyWhetherAPasswordIsStoredAndSavesTheEdits)
     gesla.btShrani->click();
     EXPECT_EQ(TKript::vzemiGeslo("PROD", "VESK").toUpper(), "VESK1");
     EXPECT_EQ(TKript::vzemiGeslo("PROD", "RUZIVI").toUpper(), "RUZI");
+}
+
+// Answers the next message box with the button named `button` and keeps its text.
+void answerNextBox(const QString& button, QString* text)
+{
+    onNextModal([button, text](QWidget* box) {
+        *text = box->findChild<QLabel*>("Message")->text();
+        box->findChild<QAbstractButton*>(button)->click();
+    });
+}
+
+class MonitorOpenWork : public MonitorWindowTest {};
+
+TEST_F(MonitorOpenWork, DisconnectAndCloseAskFirstAboutATransactionLeftOnTheSession)
+{
+    server->on("update t set a=1").rowsProcessed(1);
+    oracle::Query update(monitor.osOracle);
+    update.setSQL("update t set a=1");
+    update.execute();
+
+    QString question;
+    answerNextBox("Cancel", &question);
+    monitor.mnDisconnectClick();
+    EXPECT_TRUE(question.startsWith("Odjava would commit or roll back the open work on SCOTT@TEST")) << question.toStdString();
+    EXPECT_TRUE(monitor.osOracle->connected());
+    EXPECT_TRUE(server->inTransaction());
+
+    question.clear();
+    answerNextBox("Cancel", &question);
+    EXPECT_FALSE(monitor.close());
+    EXPECT_FALSE(question.isEmpty());
+    EXPECT_TRUE(server->inTransaction());
+    EXPECT_EQ(server->commits() + server->rollbacks(), 0);
+
+    answerNextBox("No", &question);
+    monitor.mnDisconnectClick();
+    EXPECT_EQ(server->rollbacks(), 1);
+    EXPECT_FALSE(monitor.osOracle->connected());
 }
 
 } // namespace

@@ -320,6 +320,18 @@ TEST_F(StorageManager, ADataFileShowsItsIncrementAtItsBlockSizeAndResizes)
     EXPECT_TRUE(w->rbDFOffline->isChecked());
 }
 
+TEST_F(StorageManager, ANewSizeAndAnAutoextendChangeOfOneFileGoInTwoStatements)
+{
+    click(child(w->tnDF, "/u01/o'k.dbf"));
+    w->rbDFFileSize->click();
+    w->edDFSize->setText("300");
+    w->edDFIncrement->setText("16");
+    w->btDFApply->click();
+    EXPECT_EQ(ddl(), QStringList({"ALTER DATABASE DATAFILE '/u01/o''k.dbf'  RESIZE 300M",
+                                  "ALTER DATABASE DATAFILE '/u01/o''k.dbf'   AUTOEXTEND ON  NEXT 16 M"}));
+    EXPECT_EQ(f.prompts->messages, QStringList{"DATAFILE UPDATED!"});
+}
+
 TEST_F(StorageManager, AFailedStatementShowsTheServersMessageAloneAndSkipsTheStatusChange)
 {
     click(child(w->tnDF, "/u01/o'k.dbf"));

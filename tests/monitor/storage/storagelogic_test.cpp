@@ -62,6 +62,7 @@ struct PlanCase {
     QString problem;
     QString statement;
     QString statusChange;
+    QString followUp = {};
 };
 
 void expectPlans(const QList<PlanCase>& cases)
@@ -70,6 +71,7 @@ void expectPlans(const QList<PlanCase>& cases)
         EXPECT_EQ(c.plan.problem, c.problem) << c.what;
         EXPECT_EQ(c.plan.statement, c.statement) << c.what;
         EXPECT_EQ(c.plan.statusChange, c.statusChange) << c.what;
+        EXPECT_EQ(c.plan.followUp, c.followUp) << c.what;
     }
 }
 
@@ -149,7 +151,22 @@ TEST(StorageBuilders, Datafile)
          "ALTER DATABASE DATAFILE '/u01/o''k.dbf'  OFFLINE"},
         {"to a tablespace of a lower-case name",
          datafilePlan(page(fresh, [](TaDF& p) { p.Name = "/u01/b.dbf"; p.TableSpace = "my ts"; }), fresh, true, false, mmm),
-         "", "ALTER TABLESPACE \"my ts\" ADD DATAFILE '/u01/b.dbf'  AUTOEXTEND OFF", ""},
+         "", "ALTER TABLESPACE \"my ts\" ADD DATAFILE '/u01/b.dbf'  REUSE AUTOEXTEND OFF", ""},
+        // A file that is there already ("Use Existing File") is taken over with REUSE, also for a new tablespace.
+        {"an existing file for a new tablespace",
+         datafilePlan(page(fresh, [](TaDF& p) { p.Name = "/u01/old.dbf"; p.EnableAuto = "T"; p.Unlimited = "T"; }),
+                      fresh, true, true, mmm),
+         "", " DATAFILE '/u01/old.dbf'  REUSE  AUTOEXTEND ON  MAXSIZE UNLIMITED", ""},
+        // A new size and an autoextend change of one file go in two statements.
+        {"resized and autoextended",
+         datafilePlan(page(file, [](TaDF& p) { p.UseExisting = "T"; p.FileSize = "200"; p.Increment = "20"; }), file,
+                      false, false, mmm),
+         "", "ALTER DATABASE DATAFILE '/u01/a.dbf'  RESIZE 200M", "",
+         "ALTER DATABASE DATAFILE '/u01/a.dbf'   AUTOEXTEND ON  NEXT 20 M"},
+        {"resized, autoextend off",
+         datafilePlan(page(file, [](TaDF& p) { p.UseExisting = "T"; p.FileSize = "50"; p.EnableAuto = "F"; p.Increment = ""; p.Unlimited = "F"; }),
+                      file, false, false, mmm),
+         "", "ALTER DATABASE DATAFILE '/u01/a.dbf'  RESIZE 50M", "", "ALTER DATABASE DATAFILE '/u01/a.dbf'  AUTOEXTEND OFF"},
         {"resized", datafilePlan(page(file, [](TaDF& p) { p.UseExisting = "T"; p.FileSize = "200"; }), file, false, false, mmm),
          "", "ALTER DATABASE DATAFILE '/u01/a.dbf'  RESIZE 200M", ""},
         {"offline", datafilePlan(page(file, [](TaDF& p) { p.Online = "F"; }), file, false, false, mmm), "", "",

@@ -404,6 +404,21 @@ TEST_F(AdminWindow, DroppingAUserIsAskedAndSysAndSystemAreRefused)
     EXPECT_TRUE(ddl().isEmpty());
 }
 
+TEST_F(AdminWindow, AUserNamedByAReservedWordIsChangedAndDroppedUnderItsQuotedName)
+{
+    dictionary.users.append({"SELECT", "USERS", "TEMP"});
+    TfmAdmin* w = open();
+    goTo(w, "SELECT");
+    w->pcGlavni->setCurrentIndex(TfmAdmin::tabDefTSPage);
+    w->cbDefTS->setCurrentText("VESK_PR");
+    w->btDefTSSave->click();
+    goTo(w, "SELECT");
+    w->pcGlavni->setCurrentIndex(TfmAdmin::TabBrisiPage);
+    w->btBrisiIme->click();
+    EXPECT_EQ(ddl(), QStringList({"ALTER USER \"SELECT\" DEFAULT TABLESPACE VESK_PR TEMPORARY TABLESPACE TEMP",
+                                  "DROP USER \"SELECT\""}));
+}
+
 TEST_F(AdminWindow, TablespacesOfAUserAreChanged)
 {
     TfmAdmin* w = open();

@@ -91,11 +91,11 @@ TEST_F(UserFileWindow, ThePanelIsShownAndAnEmptyNameIsRefused)
 TEST_F(UserFileWindow, ImportCreatesEachUserAndGrantsTheRolesOfTheHeader)
 {
     const QString path = write("Uvoz\r\nRULE : CONNECT\r\nDEFAULT TS : USERS\r\nUPORABNIKI\r\n bob \r\n"
-                               "ana/ geslo z presledki \r\n\r\n\xc8rt/x/komentar\r\n");
+                               "ana/ geslo z presledki \r\n\r\n  \r\n\xc8rt/x/komentar\r\n");
     start(path);
     const QString bobPassword = "bob#3";
     EXPECT_EQ(ddl(), QStringList({"CREATE USER BOB IDENTIFIED BY \"" + bobPassword +
-                                      "\" DEFAULT TABLESPACE USERS TEMPORARY TABLESPACE VESK_TEMP",
+                                      "\" DEFAULT TABLESPACE USERS TEMPORARY TABLESPACE VESK_TEMP PASSWORD EXPIRE",
                                   "GRANT CONNECT TO BOB",
                                   "CREATE USER ANA IDENTIFIED BY \"geslo z presledki\" DEFAULT TABLESPACE USERS "
                                   "TEMPORARY TABLESPACE VESK_TEMP",

@@ -24,7 +24,7 @@ TEST(UserFile, ReadsHeaderDefaultsAndUserLines)
     const ReadResult result = read(lines({"Uvoz uporabnikov", "RULE : CONNECT, plv_read ", "DEFAULT TS:USERS",
                                           "NEKAJ : drugo", "DEFAULT TS : data", "UPORABNIKI", "bob",
                                           " BOB ", "", "ana/ geslo z presledki /komentar", "Čuk/x/y/z",
-                                          "eva/ dolgo geslo "}));
+                                          "eva/ dolgo geslo ", " \t "}));
     ASSERT_TRUE(result.file.has_value()) << result.problem.text.toStdString();
     const ImportFile& file = *result.file;
     EXPECT_EQ(file.roles, QStringList({"CONNECT", "PLV_READ"}));

@@ -53,7 +53,7 @@ TEST(UserStatements, TypedNamesAreCheckedAndUpperCased)
         const char* typed;
         const char* sent; // null: refused
     } cases[] = {{"bob", "BOB"}, {" BOB ", "BOB"}, {"čuk_1", "ČUK_1"}, {"", nullptr}, {"A B", nullptr},
-                 {"A;B", nullptr}, {"A\"B", nullptr}, {"1A", nullptr}};
+                 {"A;B", nullptr}, {"A\"B", nullptr}, {"1A", nullptr}, {"aǰ", nullptr}};
     for (const auto& c : cases) {
         const std::optional<QString> name = checkedName(QString::fromUtf8(c.typed));
         if (c.sent)

@@ -1,4 +1,5 @@
 #include "platform/oracle/dataset.h"
+#include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
 #include "tests/fixtures/scriptedtest.h"
 
@@ -395,7 +396,7 @@ TEST_F(DataSetTest, CachedUpdatesOfTwoDataSetsApplyWithOneCommit)
 
     session->applyUpdates({&emp, &dept});
     const QStringList sent = server->statements().mid(2);
-    EXPECT_EQ(sent, (QStringList{"update emp set ENAME = :V3 where rowid = :ROWID_",
+    EXPECT_EQ(sent, (QStringList{"savepoint mivo_apply_updates", "update emp set ENAME = :V3 where rowid = :ROWID_",
                                  "delete from emp where rowid = :ROWID_",
                                  "update dept set DNAME = :V3 where rowid = :ROWID_"}));
     EXPECT_EQ(server->commits(), 1);
@@ -404,18 +405,34 @@ TEST_F(DataSetTest, CachedUpdatesOfTwoDataSetsApplyWithOneCommit)
     EXPECT_EQ(emp.recordCount(), 4);
 }
 
-TEST_F(DataSetTest, FailedApplyRollsBackAndKeepsThePendingUpdates)
+TEST_F(DataSetTest, FailedApplyTakesBackOnlyItsOwnRowsAndKeepsThePendingUpdates)
 {
     server->on("update emp set ENAME = :V3 where rowid = :ROWID_").fails(1, "unique constraint (SCOTT.PK) violated");
+    server->on("update bonus set x = 1").rowsProcessed(1);
+    Query otherWindow(session.get());
+    otherWindow.setSQL("update bonus set x = 1");
+    otherWindow.execute();
     emp.setCachedUpdates(true);
     emp.open();
     emp.edit();
     emp.fieldByName("ENAME")->setAsString("DUP");
     emp.post();
+    server->clearCalls();
     EXPECT_THROW(session->applyUpdates({&emp}), OracleError);
-    EXPECT_EQ(server->rollbacks(), 1);
+    EXPECT_EQ(server->statements(),
+              (QStringList{"savepoint mivo_apply_updates", "update emp set ENAME = :V3 where rowid = :ROWID_",
+                           "rollback to savepoint mivo_apply_updates"}));
+    EXPECT_EQ(server->rollbacks(), 0);
     EXPECT_EQ(server->commits(), 0);
+    EXPECT_TRUE(session->inTransaction()) << "the other window's update stays";
     EXPECT_TRUE(emp.updatesPending());
+
+    // A commit the server refuses (a deferred constraint) keeps the rows to post again.
+    server->on("update emp set ENAME = :V3 where rowid = :ROWID_").rowsProcessed(1);
+    server->refuseNextCommit(OracleError::server(2091, "transaction rolled back"));
+    EXPECT_THROW(session->applyUpdates({&emp}), OracleError);
+    EXPECT_TRUE(emp.updatesPending());
+    EXPECT_FALSE(session->inTransaction());
     emp.cancelUpdates();
     EXPECT_EQ(emp.fieldByName("ENAME")->asString(), "EMP1");
     EXPECT_FALSE(emp.updatesPending());

@@ -353,19 +353,28 @@ TEST_F(OciStatementTest, ServerErrorCarriesCodeTextAndCharacterOffset)
     }
 }
 
-TEST_F(OciStatementTest, UnitCreatedWithCompilationErrorsIsNoSuccess)
+TEST_F(OciStatementTest, UnitCreatedWithCompilationErrorsSucceedsWithItsWarning)
 {
     standin::Result created;
     created.warningCode = 24344;
     created.warningMessage = "success with compilation error";
     standin::onStatement("create or replace procedure", created);
+    standin::onStatement("update emp", standin::Result{});
     auto ddl = prepare("create or replace procedure p is begin null end;", StatementKind::Ddl);
-    try {
-        ddl->execute();
-        ADD_FAILURE() << "compilation errors passed as success";
-    } catch (const OracleError& error) {
-        EXPECT_EQ(error.code(), 24344);
-    }
+    ddl->execute();
+    ASSERT_TRUE(ddl->warning().has_value());
+    EXPECT_EQ(ddl->warning()->code(), 24344);
+    EXPECT_EQ(ddl->warning()->text(), QStringLiteral("ORA-24344: success with compilation error"));
+    EXPECT_FALSE(ddl->warning()->isConnectionLost());
+
+    // A plain success carries none, also on the statement that warned before.
+    auto dml = prepare("update emp set sal = sal", StatementKind::Dml);
+    dml->execute();
+    EXPECT_FALSE(dml->warning().has_value());
+    standin::reset();
+    standin::onStatement("create or replace procedure", standin::Result{});
+    ddl->execute();
+    EXPECT_FALSE(ddl->warning().has_value());
 }
 
 TEST_F(OciStatementTest, LongBeyondTheLimitFailsTheFetchInsteadOfArrivingCut)

@@ -340,3 +340,34 @@ TEST_F(SessionOverOci, ObjectColumnIsShownByItsTypeNameAndNeverWritten)
     EXPECT_EQ(data.fieldByName(QStringLiteral("SHAPE"))->asString(), QStringLiteral("(SDO_GEOMETRY)"));
     session.rollback();
 }
+
+TEST_F(SessionOverOci, SuccessWithInformationIsASuccessThatCarriesItsWarning)
+{
+    standin::Result created;
+    created.warningCode = 24344;
+    created.warningMessage = "success with compilation error";
+    standin::onStatement("create or replace view", created);
+    standin::onStatement("begin null; end;", standin::Result{});
+    Query query(&session);
+    query.setSQL(QStringLiteral("create or replace view v as select x from nowhere"));
+    query.execute();
+    ASSERT_TRUE(query.warning().has_value());
+    EXPECT_EQ(query.warning()->text(), QStringLiteral("ORA-24344: success with compilation error"));
+    EXPECT_TRUE(session.connected());
+    query.setSQL(QStringLiteral("begin null; end;"));
+    query.execute();
+    EXPECT_FALSE(query.warning().has_value());
+}
+
+TEST_F(SessionOverOci, ALogonWhosePasswordExpiresSoonSucceedsWithTheWarning)
+{
+    EXPECT_FALSE(session.logonWarning().has_value());
+    standin::setLogonWarning(28002, "the password will expire within 7 days");
+    Session warned;
+    warned.setDriver(driver);
+    warned.logOn(QStringLiteral("scott"), QStringLiteral("tiger"), QStringLiteral("ORCL"));
+    EXPECT_TRUE(warned.connected());
+    ASSERT_TRUE(warned.logonWarning().has_value());
+    EXPECT_EQ(warned.logonWarning()->text(), QStringLiteral("ORA-28002: the password will expire within 7 days"));
+    warned.logOff();
+}

@@ -159,3 +159,26 @@ TEST_F(ScriptedServerTest, SchemaFixturesAnswerTheirTables)
         EXPECT_EQ(data.fieldByName(c.field)->asString(), c.first) << c.sql;
     }
 }
+
+TEST_F(ScriptedServerTest, AUnitWithCompilationErrorsSucceedsWithTheWarningAsTheClientGivesIt)
+{
+    server->onPattern("^create or replace procedure").compilesWithErrors();
+    server->on("begin null; end;");
+    Query query(session.get());
+    query.setSQL(QStringLiteral("create or replace procedure p is begin x; end;"));
+    query.execute();
+    ASSERT_TRUE(query.warning().has_value());
+    EXPECT_EQ(query.warning()->code(), 24344);
+    EXPECT_EQ(query.warning()->text(), QStringLiteral("ORA-24344: success with compilation error"));
+    query.setSQL(QStringLiteral("begin null; end;"));
+    query.execute();
+    EXPECT_FALSE(query.warning().has_value());
+
+    server->setLogonWarning(OracleError::server(28002, QStringLiteral("the password will expire within 7 days")));
+    Session warned;
+    warned.setDriver(server->driver());
+    warned.logOn(QStringLiteral("SCOTT"), QStringLiteral("TIGER"), QStringLiteral("TEST"));
+    ASSERT_TRUE(warned.logonWarning().has_value());
+    EXPECT_EQ(warned.logonWarning()->code(), 28002);
+    EXPECT_FALSE(session->logonWarning().has_value());
+}

@@ -16,11 +16,15 @@ protected:
     {
         qputenv("MIVO_A_DIR", "/srv/mivo/a");
         qputenv("MIVO_PRENOS_DIR", "/srv/mivo/prenos/");
+        qputenv("MIVO_C_DIR", "/srv/mivo/c");
+        qputenv("MIVO_D_DIR", "/srv/mivo/d");
     }
     ~BatchFiles() override
     {
         qunsetenv("MIVO_A_DIR");
         qunsetenv("MIVO_PRENOS_DIR");
+        qunsetenv("MIVO_C_DIR");
+        qunsetenv("MIVO_D_DIR");
     }
 };
 
@@ -33,11 +37,11 @@ TEST_F(BatchFiles, ReportNamesFollowTheFolderOfTheGivenName)
         const char* expected;
     };
     const Case cases[] = {
-        {"D:\\REP\\X.TXT", "DF", "12345", "D:\\REP\\DF12345!.txt"},
+        {"D:\\REP\\X.TXT", "DF", "12345", "/srv/mivo/d/REP/DF12345!.txt"},
         {"a:\\razlike.txt", "DF", "12345", "/srv/mivo/a/DF12345!.txt"},
         {"A:\\sistem.txt", "SI", "", "/srv/mivo/a/SI"},
         {"a:\\sistem.txt", "SH", "", "/srv/mivo/a/SH"},
-        {"C:\\Q\\DAN.SQL", "QU", "7", "C:\\Q\\QU7"},
+        {"C:\\Q\\DAN.SQL", "QU", "7", "/srv/mivo/c/Q/QU7"},
         {"/srv/Reports/Dan.sql", "QU", "7", "/srv/Reports/QU7"},
         {"c:\\prenos\\Dan.sql", "QU", "7", "/srv/mivo/prenos/QU7"},
         {"sistem.txt", "SI", "9", "/srv/mivo/a/SI9"},
@@ -86,6 +90,21 @@ TEST(BatchReportMasks, PasswordsNeverReachTheReport)
         EXPECT_EQ(maskCommandLine(c.line, c.logonForm), c.expected) << c.line;
     EXPECT_EQ(maskSecrets("logon as scott/PELIK71 failed; pw pelik71", {"PELIK71", "1", ""}),
               "logon as scott/**** failed; pw ****");
+}
+
+TEST(BatchReportLines, AControlCharacterIsShownAsItsCodeAndCutsNothing)
+{
+    BatchReport report;
+    report.beginPass({});
+    report.passLoggedOn();
+    report.add(2, "OWNER X\rY\x1b[2J", BatchOutcome::failed("bad\ntext"));
+    const QStringList lines = report.lines();
+    const QString line = lines.join(u'|');
+    EXPECT_NE(line.indexOf("OWNER X\\x0dY\\x1b[2J"), -1) << line.toStdString();
+    EXPECT_NE(line.indexOf("bad\\x0atext"), -1) << line.toStdString();
+    for (const QString& each : lines)
+        for (const QChar c : each)
+            EXPECT_GE(c.unicode(), 0x20) << each.toStdString();
 }
 
 TEST(BatchReportCodes, ExitCodeFollowsTheWorstOutcome)

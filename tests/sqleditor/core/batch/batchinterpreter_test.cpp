@@ -271,6 +271,27 @@ TEST_F(BatchRun, IzvediSqlWritesItsReportBesideTheStatementsAndAStoppedRunFails)
         << report.toStdString();
 }
 
+TEST_F(BatchRun, IzvediSqlReportsAUnitCompiledWithErrorsAsDoneWithItsWarningAndCountsIt)
+{
+    fixture.server->onPattern("^create or replace procedure p").compilesWithErrors();
+    fixture.server->onPattern("^create or replace procedure q");
+    TextFile::save(folder("Units.sql"), {"create or replace procedure p is begin x; end;", "/",
+                                          "create or replace procedure q is begin null; end;", "/"});
+    run({commandFile({"CONNECT SCOTT 1 TEST", "OWNER X", "IZVEDISQL " + folder("Units.sql")})});
+
+    const QString units = folder("QU4711.txt");
+    const QStringList lines = TextFile::load(units).lines;
+    const qsizetype warning = lines.indexOf("ORA-24344: success with compilation error");
+    ASSERT_NE(warning, -1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.at(warning - 1), "Done");
+    EXPECT_EQ(lines.count("ORA-24344: success with compilation error"), 1);
+    const QString report = reportText();
+    EXPECT_NE(report.indexOf("line 3: IZVEDISQL " + folder("Units.sql") + " -- ok: report " + units +
+                             ", compiled with errors: 1"),
+              -1)
+        << report.toStdString();
+}
+
 // The version check of SCOTT's code against a version file: the file agrees with the database unless a test
 // writes another version.
 class BatchVersion : public BatchRun {
@@ -432,6 +453,44 @@ TEST(BatchProgram, AFailedLogonWithoutADisplayEndsWithCode2AndAReport)
     EXPECT_NE(errors.indexOf("Mivo_sql batch: exit code 2"), -1) << errors.toStdString();
     EXPECT_NE(errors.indexOf("logon FAILED"), -1) << errors.toStdString();
     EXPECT_EQ(errors.indexOf("Tiger7", 0, Qt::CaseInsensitive), -1) << errors.toStdString();
+}
+
+// A command file that cannot be run is named on the standard error output and the program ends with code 2
+// before any logon.
+TEST(BatchProgram, ACommandFileThatCannotBeRunIsNamedAndEndsWithCode2)
+{
+    QTemporaryDir home;
+    QDir(home.path()).mkdir("folder");
+    TextFile::save(home.filePath("empty.txt"), {"", "  "});
+    QFile binary(home.filePath("binary.txt"));
+    ASSERT_TRUE(binary.open(QIODevice::WriteOnly));
+    binary.write(QByteArray("CONNECT\0\x01\x02", 10));
+    binary.close();
+    const struct {
+        QString file;
+        QString message;
+    } cases[] = {
+        {"missing.txt", "command file not found: "},
+        {"folder", "command file is a folder: "},
+        {"empty.txt", "command file holds no command: "},
+        {"binary.txt", "command file is not a text file: "},
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ORACLE_HOME", "TNS_ADMIN"})
+        environment.remove(name);
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(home.path());
+        program.start(MIVO_SQL_BINARY, {"@" + home.filePath(c.file)});
+        ASSERT_TRUE(program.waitForFinished(60000)) << program.errorString().toStdString();
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_EQ(program.exitCode(), 2) << errors.toStdString();
+        EXPECT_NE(errors.indexOf("Mivo_sql batch: " + c.message + home.filePath(c.file)), -1) << errors.toStdString();
+    }
 }
 
 } // namespace

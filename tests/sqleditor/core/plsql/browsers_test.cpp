@@ -3,6 +3,8 @@
 #include "sqleditor/core/plsql/editpl.h"
 #include "sqleditor/core/plsql/plsqlstru.h"
 #include "sqleditor/core/plsql/references.h"
+#include "sqleditor/core/plsql/sourcefind.h"
+#include "sqleditor/core/plsql/editpltools.h"
 #include "sqleditor/core/plsql/tablecontent.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -10,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -129,6 +132,44 @@ TEST_F(BrowsersTest, SourceBrowserShowsTriggersOfTheOwnerAndOpensAnEditor)
     prompts->threeWayAnswer = Prompts::Answer::No;
     editor->close();
     window->close();
+}
+
+// Find in the source view and in the editor's file page: the next place holding the text is selected, case
+// ignored, from the top again after the end; F3 finds it again; a text found nowhere is told.
+TEST_F(BrowsersTest, FindSelectsTheNextPlaceInTheSourceViewAndTheFilePage)
+{
+    server().on("SELECT USERNAME FROM ALL_USERS order by USERNAME").returns({{"USERNAME"}}, {{"SCOTT"}});
+    server().onPattern("from all_objects where owner =:upor").returns({{"OBJECT_TYPE"}, {"OBJECT_NAME"}, {"TIMESTAMP"}});
+    QPointer<TfmplSQLStru> browser = openPlSqlStru(*main);
+    auto* editor = new TfmEditPL(*main);
+    struct View {
+        QsciScintilla* text;
+        SourceFind* find;
+    };
+    for (const View& view : {View{browser->meSource, browser->findSource},
+                             View{editor->paPLUtil->meCompare, editor->paPLUtil->findCompare}}) {
+        SCOPED_TRACE(view.text->objectName().toStdString());
+        prompts->messages.clear();
+        view.text->setText("begin\n  x := 1;\nEND;\n-- the end");
+        view.text->setCursorPosition(0, 0);
+        int line = 0;
+        int index = 0;
+        ASSERT_TRUE(view.find->findNext("end"));
+        view.text->getCursorPosition(&line, &index);
+        EXPECT_EQ(line, 2);
+        EXPECT_EQ(view.text->selectedText(), "END");
+        QTest::keyClick(view.text, Qt::Key_F3);
+        view.text->getCursorPosition(&line, &index);
+        EXPECT_EQ(line, 3);
+        ASSERT_TRUE(view.find->findNext("BEGIN"));  // from the top again
+        view.text->getCursorPosition(&line, &index);
+        EXPECT_EQ(line, 0);
+        EXPECT_FALSE(view.find->findNext("loop"));
+        EXPECT_EQ(prompts->messages, QStringList{"Not found: loop"});
+        EXPECT_EQ(view.text->selectedText(), "begin");  // the selection stays where it was
+    }
+    editor->close();
+    browser->close();
 }
 
 } // namespace

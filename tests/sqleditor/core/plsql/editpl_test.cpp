@@ -92,8 +92,8 @@ protected:
 
 TEST_F(EditPLTest, ErrorsOfTwoBlocksLandOnTheirLinesAndF9IsConsumed)
 {
-    server().onPattern("^create or replace procedure vesk\\.a").once();
-    server().onPattern("^create or replace trigger").once();
+    server().onPattern("^create or replace procedure vesk\\.a").compilesWithErrors().once();
+    server().onPattern("^create or replace trigger").compilesWithErrors().once();
     answerErrors({{{"A", 3, 5, "PLS-00201: identifier 'X' must be declared", ddlTime},
                    {"A", 3, 1, "PL/SQL: Statement ignored", ddlTime}},
                   {{"TRG_B", 2, 3, "PLS-00103: Encountered the symbol", ddlTime}}});
@@ -180,12 +180,69 @@ TEST_F(EditPLTest, AutoCompileWithoutErrorsClosesTheWindow)
     answerErrors({{}});
     window->mePLSQL->setText("create or replace procedure p is begin null; end;");
     window->AutoCompile = true;
-    bool closed = false;
-    QObject::connect(window, &TfmEditPL::closed, [&closed] { closed = true; });
+    QString statusAtClose;
+    QObject::connect(window, &TfmEditPL::closed, [this, &statusAtClose] { statusAtClose = window->edStatus->text(); });
     prompts->threeWayAnswer = Prompts::Answer::No;
     window->spCompileClick();
-    EXPECT_EQ(window ? window->edStatus->text() : QString("OK"), "OK");
-    EXPECT_TRUE(closed);
+    EXPECT_EQ(statusAtClose, "OK");
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+}
+
+// Every kind of unit the editor compiles, as the server answers it: a unit with errors succeeds with the
+// warning ORA-24344 and its errors are read; a unit without errors is a plain success.
+TEST_F(EditPLTest, EachKindOfUnitShowsItsErrorsOrCompilesOk)
+{
+    struct Case {
+        QString text;
+        QString object;
+        bool withErrors;
+        int editorLine = 2;  // where server line 2 lands (a trigger counts its lines before BEGIN)
+    };
+    const Case cases[] = {
+        {"create or replace procedure p is\nbegin\n  x;\nend;", "P", true},
+        {"create or replace procedure p is\nbegin\n  null;\nend;", "P", false},
+        {"create or replace package pck_a is\n  procedure q(x in nope);\nend;", "PCK_A", true},
+        {"create or replace package body pck_a is\n  procedure q is begin null; end;\nend;", "PCK_A", true},
+        {"create or replace view v as\nselect nope from dual", "V", true},
+        {"create or replace trigger t before insert on emp for each row\nbegin\n  nope;\nend;", "T", true, 3},
+        {"create or replace type ty as object (\n  a nope\n);", "TY", true},
+        {"create or replace type ty as object (\n  a number\n);", "TY", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        oracle::scripted::Rule& create = server().onPattern("^create or replace").once();
+        if (c.withErrors)
+            create.compilesWithErrors();
+        server().onPattern("from all_errors e,all_objects o").once().returns(
+            errorColumns(), c.withErrors ? QList<oracle::scripted::Row>{{c.object, 2, 3, "PLS-00201: identifier 'NOPE' must be declared", ddlTime}}
+                                         : QList<oracle::scripted::Row>{});
+        prompts->messages.clear();
+        prompts->errors.clear();
+        window->mePLSQL->setText(c.text);
+        window->spCompileClick();
+        EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
+        EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join('|').toStdString();
+        EXPECT_EQ(window->edStatus->text(), c.withErrors ? "NOK" : "OK");
+        EXPECT_EQ(window->paPLSQLError->isVisible(), c.withErrors);
+        if (c.withErrors) {
+            EXPECT_EQ(window->laError->text(), c.object);
+            EXPECT_EQ(window->meError->toPlainText(),
+                      QString::number(c.editorLine) + "/3   PLS-00201: identifier 'NOPE' must be declared");
+        }
+    }
+}
+
+TEST_F(EditPLTest, AWarningWhoseErrorsCannotBeReadIsNoSuccess)
+{
+    // Created in a schema the first lines do not name: the errors are not found for the owner read.
+    server().onPattern("^create or replace procedure p").compilesWithErrors();
+    answerErrors({{}});
+    window->mePLSQL->setText("create or replace procedure p is begin x; end;");
+    window->AutoCompile = true;
+    window->spCompileClick();
+    EXPECT_EQ(window->edStatus->text(), "NOK");
+    EXPECT_EQ(prompts->messages, QStringList{"ORA-24344: success with compilation error"});
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(EditPLTest, TenantCompileIsOneUndoStepAndWritesKavro)

@@ -4,6 +4,8 @@
 #include "sqleditor/core/plsql/errors.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -17,6 +19,28 @@ using oracle::FieldType;
 using oracle::scripted::Call;
 using oracle::scripted::Response;
 using oracle::scripted::Row;
+
+// Counts the times the watched button is shown, and presses it at the next turn of the event loop when told to.
+class ShownWatcher : public QObject {
+public:
+    ShownWatcher(QAbstractButton* button, bool press) : button_(button), press_(press) { button->installEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            ++shown;
+            if (press_)
+                QTimer::singleShot(0, button_, [b = button_] { b->click(); });
+        }
+        return false;
+    }
+
+private:
+    QAbstractButton* button_;
+    bool press_;
+};
 
 QList<oracle::scripted::Column> objectColumns()
 {
@@ -41,9 +65,13 @@ protected:
                 response.rows = invalid;
             return response;
         });
+        // A unit that stays invalid compiles as the server answers it: a success with the warning ORA-24344.
         server().onPattern("^alter ").answers([this](const Call& call) {
             alters.append(call.sql);
-            return Response();
+            Response response;
+            if (!stillInvalid.isEmpty() && call.sql.contains(QString(stillInvalid).replace("\"", "\"\"")))
+                response.warning = oracle::OracleError::server(24344, "success with compilation error");
+            return response;
         });
         server().onPattern("from all_objects where owner=:upor").answers([this](const Call& call) {
             Response response;
@@ -81,7 +109,10 @@ TEST_F(ErrorsTest, CompileAllCompilesByTheFullQuotedNameAndOffersCancel)
     EXPECT_EQ(opened[0].binds.value("LASTNIK"), "VESK");
     EXPECT_EQ(opened[0].binds.value("STAT"), "INVALID");
 
+    ShownWatcher cancel(window->cbPrekini, false);
     window->tbCompileAllClick();
+    EXPECT_EQ(cancel.shown, 1);  // offered once, after the view that stays invalid
+    EXPECT_TRUE(prompts->errors.isEmpty());
     EXPECT_EQ(alters, (QStringList{"ALTER FUNCTION \"VESK\".\"GETSEQUENCE\" COMPILE ",
                                    "ALTER PACKAGE \"VESK\".\"" + longName + "\" COMPILE PACKAGE",
                                    "ALTER PACKAGE \"VESK\".\"" + longName + "\" COMPILE BODY",
@@ -93,6 +124,21 @@ TEST_F(ErrorsTest, CompileAllCompilesByTheFullQuotedNameAndOffersCancel)
     EXPECT_TRUE(window->lNapaka);
     EXPECT_FALSE(window->cbPrekini->isVisible());  // hidden again when the loop ends
     EXPECT_EQ(executedMatching("from all_objects where owner=:lastnik").size(), 2);  // the list reopened
+}
+
+TEST_F(ErrorsTest, AUnitThatStaysInvalidOffersCancelWhichStopsTheLoop)
+{
+    invalid = {object("P1", "PROCEDURE     ", "C"), object("P2", "PROCEDURE     ", "C"), object("P3", "PROCEDURE     ", "C")};
+    stillInvalid = "P1";
+    window = openErrors(*main);
+    ShownWatcher cancel(window->cbPrekini, true);
+    window->tbCompileAllClick();
+    EXPECT_EQ(cancel.shown, 1);
+    EXPECT_TRUE(prompts->errors.isEmpty());  // compiled with errors is no failure: no box
+    // Cancel pressed while P2 was next: P2 is compiled, P3 is not.
+    EXPECT_EQ(alters, (QStringList{"ALTER PROCEDURE \"VESK\".\"P1\" COMPILE ", "ALTER PROCEDURE \"VESK\".\"P2\" COMPILE "}));
+    EXPECT_FALSE(window->cbPrekini->isVisible());
+    EXPECT_FALSE(window->cbPrekini->isChecked());
 }
 
 TEST_F(ErrorsTest, ARejectedAlterIsShownAndTheLoopGoesOn)
@@ -121,6 +167,28 @@ TEST_F(ErrorsTest, StateViewSearchesAndOrders)
     EXPECT_TRUE(opened.last().sql.endsWith("order by object_type,object_name"));
     EXPECT_EQ(opened.last().binds.value("IME"), "%CUST%");
     EXPECT_EQ(opened.last().binds.value("STAT"), "INVALID");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ErrorsTest, DropAsksFirstAndNoKeepsTheUnit)
+{
+    invalid = {object("OLD_P", "PROCEDURE     ", "C")};
+    server().onPattern("^drop ");
+    window = openErrors(*main);
+    window->tbSP->click();
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        prompts->questions.clear();
+        prompts->messages.clear();
+        prompts->answer = yes;
+        window->btDropObject->click();
+        EXPECT_EQ(prompts->questions, QStringList{"DROP VESK.OLD_P PROCEDURE?"});
+        EXPECT_EQ(executedMatching("drop ").size(), yes ? 1 : 0);
+    }
+    EXPECT_EQ(prompts->messages, QStringList{"VESK.OLD_P PROCEDURE  DROPED"});
 }
 
 } // namespace

@@ -192,7 +192,7 @@ TEST_F(MasterDetailTest, ClosingWithPendingChangesAsks)
     QString question;
     answerNextBox("Cancel", &question);
     window->close();
-    EXPECT_EQ(question, "Commit the pending changes?");
+    EXPECT_TRUE(question.contains("\n - " + window->windowTitle() + "\n")) << question.toStdString();
     ASSERT_TRUE(window);
     EXPECT_TRUE(master->updatesPending());
 

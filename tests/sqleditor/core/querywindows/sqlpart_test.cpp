@@ -217,7 +217,7 @@ TEST_F(SqlPartTest, ClosingWithAnOpenTransactionAsksAndCancelKeepsTheWindow)
     QString question;
     answerNextBox("Cancel", &question);
     window->close();
-    EXPECT_EQ(question, "Commit current transaction?");
+    EXPECT_TRUE(question.contains("\n - " + window->windowTitle() + "\n")) << question.toStdString();
     ASSERT_TRUE(window) << "Cancel leaves the window open";
     EXPECT_TRUE(main->osOracle->inTransaction());
 
@@ -227,6 +227,31 @@ TEST_F(SqlPartTest, ClosingWithAnOpenTransactionAsksAndCancelKeepsTheWindow)
     EXPECT_FALSE(window);
     EXPECT_EQ(server().rollbacks(), 1);
     EXPECT_EQ(server().commits(), 0);
+}
+
+TEST_F(SqlPartTest, AChangedTextIsNotLostByNewOrCloseWithoutAQuestion)
+{
+    open("select deptno, dname from dept");
+    window->mePart->moveCursor(QTextCursor::End);
+    window->mePart->insertPlainText("\n/\nselect * from nothing");
+    const QString edited = window->mePart->toPlainText();
+
+    prompts->threeWayAnswer = Prompts::Answer::Cancel;
+    window->mmNew->trigger();
+    window->close();
+    EXPECT_EQ(prompts->questions, QStringList(2, "The statements were changed. Save them?"));
+    ASSERT_TRUE(window) << "Cancel keeps the window";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->mePart->toPlainText(), edited);
+
+    prompts->questions.clear();
+    prompts->threeWayAnswer = Prompts::Answer::No;
+    window->mmNew->trigger();
+    EXPECT_EQ(window->mePart->toPlainText(), "");
+    window->close();  // nothing left to lose: no question
+    EXPECT_EQ(prompts->questions, QStringList{"The statements were changed. Save them?"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
 }
 
 TEST_F(SqlPartTest, FilesRememberTheirFolderAndName)

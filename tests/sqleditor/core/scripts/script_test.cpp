@@ -82,6 +82,24 @@ TEST_F(ScriptWindowTest, PutIntoTableStoresTheFileFoundIgnoringCase)
     EXPECT_EQ(GetLastVer(*main), "V701");
 }
 
+TEST_F(ScriptWindowTest, OpenedOnABusySessionItLooksForTheOwnerAndDateColumnsBeforeStoring)
+{
+    // The later rule answers first: the session is busy when the window opens.
+    server().onPattern("from all_tab_columns where owner='MIVO_UTIL'").once().fails(oracle::OracleError::SessionBusy, "busy");
+    writeScript("V704.sql", "create table a (x number)\n/\n");
+    TfmScript* w = open();
+    EXPECT_TRUE(prompts->errors.isEmpty());
+    w->tbOpenFClick();
+    w->edSkripta->setText("V704");
+    w->btOpenFile->click();
+    w->btScriptPut->click();
+
+    EXPECT_EQ(executedMatching("from all_tab_columns where owner='MIVO_UTIL'").size(), 2);
+    const QList<ScriptStore::Row> rows = store.rows("V704");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.at(0).owner, "SCOTT");
+}
+
 TEST_F(ScriptWindowTest, PutIntoTableRefusesAStoredNameAndALongOne)
 {
     store.add("V700", {"drop table x", "drop table y"});
@@ -123,6 +141,33 @@ TEST_F(ExecuteAll, BreaksOnAnErrorWithEveryOutcomeWritten)
     EXPECT_TRUE(main->pExecuteScriptNapaka);
     ASSERT_EQ(prompts->messages.size(), 1);
     EXPECT_TRUE(prompts->messages.at(0).endsWith("drop table work"));
+}
+
+TEST_F(ExecuteAll, AUnitCompiledWithErrorsIsExecutedCountedAndShownOnBothVariants)
+{
+    server().onPattern("^create or replace procedure p").compilesWithErrors();
+    server().on("create table b (x number)");
+    store.add("V702", {"create or replace procedure p is begin x; end;", "create table b (x number)"});
+    for (const bool thread : {false, true}) {
+        SCOPED_TRACE(thread ? "thread" : "window");
+        store.setState("V702", 1, "N");
+        store.setState("V702", 2, "N");
+        prompts->messages.clear();
+        TfmScript* w = open();
+        w->cbAllScripts->setEditText("V702");
+        w->cbAllScriptsClick();
+        w->cbThread->setChecked(thread);
+        w->spExecAllScript->click();
+
+        EXPECT_EQ(store.states("V702"), "XX");
+        EXPECT_EQ(store.rows("V702").at(0).err, "ORA-24344: success with compilation error");
+        EXPECT_EQ(store.rows("V702").at(1).err, "NO ERRORS");
+        EXPECT_FALSE(main->pExecuteScriptNapaka);
+        EXPECT_EQ(w->outcomeText, "rows run: 2, failed: 0, compiled with errors: 1");
+        EXPECT_EQ(prompts->messages.last(),
+                  "SCRIPTS EXECUTED OK\nCompiled with errors: 1 (the statements' errors tell which)");
+        w->close();
+    }
 }
 
 TEST_F(ExecuteAll, WithoutBreakRunsOnAndTheRunCountsAsFailed)

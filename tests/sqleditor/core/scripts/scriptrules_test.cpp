@@ -77,17 +77,5 @@ TEST(ScriptRules, RetriesPassingErrors)
     EXPECT_FALSE(other.retry(QStringLiteral("ORA-00942: table or view does not exist")));
 }
 
-TEST(ScriptRules, ScriptFilesFoundIgnoringCase)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Proc")));
-    QFile file(dir.filePath(QStringLiteral("Proc/p1.SQL")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-
-    EXPECT_EQ(scriptFilePath(dir.path(), QStringLiteral("PROC\\P1.sql")), file.fileName());
-    EXPECT_EQ(scriptFilePath(QStringLiteral("/elsewhere"), file.fileName()), file.fileName());
-    EXPECT_EQ(scriptFilePath(dir.path(), QStringLiteral("proc/none.sql")), dir.filePath(QStringLiteral("Proc/none.sql")));
-}
 
 } // namespace

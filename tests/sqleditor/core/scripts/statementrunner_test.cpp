@@ -44,6 +44,17 @@ TEST_F(StatementRunnerTest, OutcomesOfPlainStatements)
     const StatementOutcome tolerated = runner.run(QStringLiteral("drop index i_work"));
     EXPECT_EQ(tolerated.state, "E");
     EXPECT_TRUE(tolerated.done);
+    EXPECT_FALSE(ok.warned || failed.warned || tolerated.warned);
+}
+
+TEST_F(StatementRunnerTest, AUnitCreatedWithCompilationErrorsIsExecutedWithItsWarning)
+{
+    server->onPattern("^create or replace procedure p").compilesWithErrors();
+    const StatementOutcome compiled = runner.run(QStringLiteral("create or replace procedure p is begin x; end;"));
+    EXPECT_EQ(compiled.state, "X");
+    EXPECT_EQ(compiled.error, "ORA-24344: success with compilation error");
+    EXPECT_TRUE(compiled.done);
+    EXPECT_TRUE(compiled.warned);
 }
 
 TEST_F(StatementRunnerTest, PassingErrorsAreRetried)

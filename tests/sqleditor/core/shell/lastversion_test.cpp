@@ -69,10 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"ReplacedEntryMovesToTheEndRestUpperCased", "#a/u/x##PROD/SCOTT/V7##b/u/y#", "PROD",
                   "SCOTT", "v8", QString("#A/U/X##B/U/Y##PROD/SCOTT/v8#")},
         StoreCase{"HashInTheVersionDropped", "", "PROD", "SCOTT", "V#1", QString("#PROD/SCOTT/V1#")},
-        StoreCase{"OnlyWholeEntriesOfTheFirst200CharactersFollow", "#PROD/SCOTT/V7#" + longTail, "PROD",
-                  "SCOTT", "V8", longTail.left(200) + "#PROD/SCOTT/V8#"},
-        StoreCase{"EntryCutByTheLimitIsDroppedWhole", "#PROD/SCOTT/V7#" + QString("#X/Y/Z#") + longTail,
-                  "PROD", "SCOTT", "V8", "#X/Y/Z#" + longTail.left(180) + "#PROD/SCOTT/V8#"}),
+        StoreCase{"EveryOtherConnectionsEntryFollowsHoweverLongTheList", "#PROD/SCOTT/V7#" + longTail, "PROD",
+                  "SCOTT", "V8", longTail + "#PROD/SCOTT/V8#"},
+        StoreCase{"EntriesBeforeAndAfterAreKept", "#X/Y/Z##PROD/SCOTT/V7#" + longTail + "#Q/R/S#", "PROD", "SCOTT",
+                  "V8", "#X/Y/Z#" + longTail + "#Q/R/S##PROD/SCOTT/V8#"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class LastVersionFile : public ::testing::Test {

@@ -397,6 +397,18 @@ TEST_F(EditorLogon, AnotherWindowsSessionIsCheckedOnItselfAndLeavesTheMainLogonA
     EXPECT_EQ(prompts_->errors, QStringList{"ACCESS DENIED \r\n\r\nUporabnik BLAKE nima pravice za dostop."});
 }
 
+TEST_F(EditorLogon, APasswordAboutToExpireLogsOnAndTellsItOnce)
+{
+    fixture.scriptLogon({{"SCOTT", 1}});
+    auto window = start({});
+    fixture.server->setLogonWarning(oracle::OracleError::server(28002, "the password will expire within 7 days"));
+    logOnThroughDialog(*window, "SCOTT", "pw", "TEST");
+    EXPECT_TRUE(window->osOracle->connected());
+    EXPECT_EQ(window->connUser, "SCOTT");
+    EXPECT_TRUE(prompts_->errors.isEmpty());
+    EXPECT_EQ(prompts_->messages.count("ORA-28002: the password will expire within 7 days"), 1);
+}
+
 TEST_F(EditorLogon, DisconnectDisablesTheConnectionTools)
 {
     fixture.scriptLogon();

@@ -10,6 +10,7 @@
 #include "platform/text/textfile.h"
 #include "sqleditor/core/shell/macrofile.h"
 #include "sqleditor/core/shell/mainwindow.h"
+#include "tests/sqleditor/editorfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -470,24 +471,25 @@ TEST_F(SetupDialog, SpecialPageAsksBeforeItsCommitTakesOtherWindowsChangesAlong)
     pending.setSQL("update emp set sal=sal+1");
     pending.execute();
     server->clearCalls();
-    const QString asked = "Other windows have uncommitted changes on the main session. Saving the parameter commits "
-                          "them as well. Save and commit?";
 
     TFmSetup& setup = open();
     setup.pcSetup->setCurrentWidget(setup.tabMivoSys);
     type(setup.edSysVersion, "19.3");
-    answer = false;
+    QString question;
+    answerNextMessage("Cancel", &question);
     QTest::mouseClick(setup.sysSysSave, Qt::LeftButton);
-    EXPECT_EQ(messages, QStringList{asked});
+    EXPECT_TRUE(question.startsWith("Saving the settings would commit or roll back the open work on "))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains("\n - a statement of no open window\n")) << question.toStdString();
     EXPECT_TRUE(server->statements().isEmpty());
     EXPECT_EQ(server->commits(), 0);
     EXPECT_TRUE(server->inTransaction(1));
     EXPECT_TRUE(setup.isVisible());
 
-    answer = true;
+    answerNextMessage("Yes");
     QTest::mouseClick(setup.sysSysSave, Qt::LeftButton);
-    EXPECT_EQ(messages, (QStringList{asked, asked}));
-    EXPECT_EQ(server->commits(), 1);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(server->commits(), 2) << "the other work's, then the parameter's";
     EXPECT_FALSE(server->inTransaction(1));
     EXPECT_FALSE(setup.isVisible());
 }

@@ -79,7 +79,7 @@ TEST_F(WorksheetRoad, AnUpdateShowsDoneAndTheRowsProcessedWithoutACompileErrorLo
     EXPECT_TRUE(executedMatching("sys.error$").isEmpty());
     EXPECT_EQ(executedMatching("update emp").first().sql, "update emp set sal=sal+1;\n");
     EXPECT_TRUE(sheet->btCommit->isEnabled());
-    EXPECT_TRUE(main->SessionInTransaction());
+    EXPECT_EQ(sheet->openWork(), OpenWork::Sent);
 
     sheet->btCommit->click();
     EXPECT_FALSE(sheet->btCommit->isEnabled());
@@ -99,7 +99,7 @@ TEST_F(WorksheetRoad, ABlockShowsTheServerOutputAfterDone)
 
 TEST_F(WorksheetRoad, CompileErrorsOfTheFirstChangedObjectReplaceTheOutput)
 {
-    server().onPattern("create or replace procedure p").rowsProcessed(0);
+    server().onPattern("create or replace procedure p").compilesWithErrors();
     server().onPattern("from sys\\.obj\\$ o, sys\\.error\\$ e")
         .returns(compileErrorColumns(), {{"P", 3, 5, "PLS-00201: identifier 'X' must be declared"},
                                          {"P", 4, 1, "PL/SQL: Statement ignored"},
@@ -110,6 +110,51 @@ TEST_F(WorksheetRoad, CompileErrorsOfTheFirstChangedObjectReplaceTheOutput)
     EXPECT_EQ(lines(sheet->meRespError), QStringList({"3/5", "PLS-00201: identifier 'X' must be declared", "4/1",
                                                       "PL/SQL: Statement ignored"}));
     EXPECT_EQ(lines(sheet->meRespSQL), QStringList({"Statement processed"}));
+    EXPECT_TRUE(prompts->errors.isEmpty());
+}
+
+// Each kind of unit as the server answers it: with errors a success with the warning ORA-24344, whose errors
+// are listed; without errors a plain success and "Done". A warning whose errors the lookup does not find
+// (another schema's unit) still shows under "Done".
+TEST_F(WorksheetRoad, EachKindOfUnitListsItsErrorsOrIsDone)
+{
+    struct Case {
+        QString sql;
+        bool warns;
+        QList<oracle::scripted::Row> errors;
+        QStringList output;
+        QStringList errorLines;
+    };
+    const oracle::scripted::Row error{"X", 2, 3, "PLS-00201: identifier 'NOPE' must be declared"};
+    const QStringList listed{"2/3", "PLS-00201: identifier 'NOPE' must be declared"};
+    const Case cases[] = {
+        {"create or replace procedure x is begin nope; end;", true, {error}, {"Statement processed"}, listed},
+        {"create or replace procedure x is begin null; end;", false, {}, {"Done"}, {}},
+        {"create or replace package x is procedure q(a nope); end;", true, {error}, {"Statement processed"}, listed},
+        {"create or replace package body x is procedure q is begin nope; end; end;", true, {error}, {"Statement processed"}, listed},
+        {"create or replace view x as select nope from dual", true, {error}, {"Statement processed"}, listed},
+        {"create or replace trigger x before insert on emp begin nope; end;", true, {error}, {"Statement processed"}, listed},
+        {"create or replace type x as object (a nope)", true, {error}, {"Statement processed"}, listed},
+        {"create or replace type x as object (a number)", false, {}, {"Done"}, {}},
+        {"create or replace procedure vesk.x is begin nope; end;", true, {}, {"Done", "ORA-24344: success with compilation error"}, {}},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        oracle::scripted::Rule& create = server().on(c.sql).once();
+        if (c.warns)
+            create.compilesWithErrors();
+        server().onPattern("from sys\\.obj\\$ o, sys\\.error\\$ e").once().returns(compileErrorColumns(), c.errors);
+        runAndWait(c.sql);
+        EXPECT_EQ(lines(sheet->meRespSQL), c.output);
+        if (!c.errorLines.isEmpty()) {
+            EXPECT_EQ(sheet->pcResp->currentWidget(), sheet->TabRespError);
+            EXPECT_EQ(lines(sheet->meRespError), c.errorLines);
+        } else {
+            EXPECT_EQ(sheet->pcResp->currentWidget(), sheet->TabRespSQL);
+        }
+    }
+    EXPECT_TRUE(prompts->errors.isEmpty());
 }
 
 TEST_F(WorksheetRoad, AnErrorIsMarkedUnderTheFailingTokenOfTheEditorLine)

@@ -170,6 +170,8 @@ struct State {
     bool lostReported = false;
     int temporaryLobs = 0;
     bool singleByteDatabase = false;
+    int logonWarningCode = 0;  // the logon succeeds with information
+    std::string logonWarningMessage;
 
     std::vector<std::string> calls;
     std::vector<std::string> misuse;
@@ -679,6 +681,8 @@ void reset()
     s.lostReported = false;
     s.temporaryLobs = 0;
     s.singleByteDatabase = false;
+    s.logonWarningCode = 0;
+    s.logonWarningMessage.clear();
     s.calls.clear();
     s.misuse.clear();
     s.unexpected.clear();
@@ -703,6 +707,13 @@ void setDatabases(const std::vector<std::string>& names)
 {
     Lock lock(state().mutex);
     state().databases = names;
+}
+
+void setLogonWarning(int code, const std::string& message)
+{
+    Lock lock(state().mutex);
+    state().logonWarningCode = code;
+    state().logonWarningMessage = message;
 }
 
 void setServerBanner(const std::string& banner)
@@ -1144,6 +1155,10 @@ sword OCISessionBegin(SvcCtx* svcp, Error* errp, Session* sessionp, ub4 credenti
         (upper(session->user) != upper(state().user) || session->password != state().password))
         return fail(err, 1017, "invalid username/password; logon denied");
     session->begun = true;
+    if (state().logonWarningCode) {
+        fail(err, state().logonWarningCode, state().logonWarningMessage);
+        return OCI_SUCCESS_WITH_INFO;
+    }
     return OCI_SUCCESS;
 }
 

@@ -90,6 +90,8 @@ void onStatement(const std::string& contains, Result result);
 void setAccount(const std::string& user, const std::string& password);  // default scott / tiger
 void setDatabases(const std::vector<std::string>& names);             // default ORCL
 void setServerBanner(const std::string& banner);
+// Logons succeed with information: ORA-<code>: message (28002, the password will expire soon).
+void setLogonWarning(int code, const std::string& message);
 // The connection is lost: the next call that reaches the server (execute, fetch, ping, commit, rollback,
 // session end) fails with ORA-<code>, every later one with ORA-<laterCode> when given, and the server handle
 // no longer reports a normal connection.
