@@ -389,6 +389,7 @@ TEST_F(SistemWindow, RemovingAJobAsksBeforeCommittingWorkPendingOnTheSession)
     f.server->onPattern("^update pending").inTransaction(true);
     TfmSistem* w = open();
     w->pcGlavni->setCurrentIndex(TfmSistem::tabJobs);
+    settle(w);
     oracle::Query pending(f.window->osOracle);
     pending.setSQL("update pending set x=1");
     pending.execute();
@@ -403,6 +404,7 @@ TEST_F(SistemWindow, RemovingAJobAsksBeforeCommittingWorkPendingOnTheSession)
     EXPECT_TRUE(f.server->inTransaction());
     f.prompts->answer = true;
     w->btKillJob->click();
+    settle(w);
     EXPECT_EQ(f.server->commits(), commits + 1);
 }
 
@@ -584,6 +586,7 @@ protected:
         f.server->onPattern("^ALTER SYSTEM KILL SESSION");
         w = open();
         w->pcGlavni->setCurrentIndex(TfmSistem::tabAktTran);
+        settle(w);
     }
 
     TfmSistem* w = nullptr;
