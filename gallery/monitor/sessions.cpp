@@ -4,6 +4,8 @@
 
 #include "gallery/monitor/monitorgallery.h"
 
+#include "common/windowwait.h"
+
 #include "monitor/sessions/opencur.h"
 #include "monitor/sessions/pregled.h"
 #include "monitor/sessions/rbstran.h"
@@ -13,6 +15,8 @@
 #include "platform/oracle/dataset.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QCheckBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -111,6 +115,15 @@ void scriptServer(oracle::scripted::ScriptedServer& server)
                  {{"_SYSSMU1$", 57, "20411", "oracle", "PC-017"}, {"_SYSSMU2$", QVariant(), QVariant(), "NO_TRANSACTION", QVariant()}});
 }
 
+// The windows read their lists in the background: a picture waits for the answers.
+void settle(const WindowWait& wait)
+{
+    const QDeadlineTimer deadline(10'000);
+    while (wait.running() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    gallery::expect(!wait.running(), "the window's statement answered");
+}
+
 } // namespace
 
 void shootMonitorSessionsWindows(MonitorGallery& monitor)
@@ -126,21 +139,29 @@ void shootMonitorSessionsWindows(MonitorGallery& monitor)
     gallery::expect(window != nullptr, "the system window");
     window->cbLOG_IPLUSER->setChecked(true);
     window->FormActivate();
+    settle(*window->paWait);
     gallery::expect(window->quSession->recordCount() == 3, "the session list");
     monitor.gallery.shoot(&frame, QStringLiteral("sistem_sessions"));
     window->cbActive->click();
+    settle(*window->paWait);
     window->sbgSessionCellClick();
+    settle(*window->paWait);
     gallery::expect(!window->mePrikaziSQL->toPlainText().isEmpty(), "the session's statement");
     monitor.gallery.shoot(&frame, QStringLiteral("sistem_sessions_sql"));
 
     window->pcGlavni->setCurrentIndex(TfmSistem::tabTransakcijeSeje);
+    settle(*window->paWait);
     emit window->cxGridDBTableView1->cellClicked();
+    settle(*window->paWait);
     gallery::expect(window->meSQLTextSeje->isVisibleTo(window), "the transaction's statement");
     monitor.gallery.shoot(&frame, QStringLiteral("sistem_transaction_sessions"));
     window->pcGlavni->setCurrentIndex(TfmSistem::tabAktTran);
+    settle(*window->paWait);
     monitor.gallery.shoot(&frame, QStringLiteral("sistem_transaction_objects"));
     window->pcGlavni->setCurrentIndex(TfmSistem::TabLock);
+    settle(*window->paWait);
     window->sgLockClick(0);
+    settle(*window->paWait);
     gallery::expect(window->sgLock->rowCount() == 2 && window->paShowLock->isVisibleTo(window), "the locked row");
     monitor.gallery.shoot(&frame, QStringLiteral("sistem_locks"));
 
@@ -152,21 +173,26 @@ void shootMonitorSessionsWindows(MonitorGallery& monitor)
         {TfmSistem::TabScheduler, "sistem_scheduler"}};
     for (const auto& [page, name] : pages) {
         window->pcGlavni->setCurrentIndex(page);
+        settle(*window->paWait);
         if (page == TfmSistem::TabDict)
             window->cbCol->setChecked(true);
         monitor.gallery.shoot(&frame, QString::fromLatin1(name));
     }
 
     window->pcGlavni->setCurrentIndex(TfmSistem::TabSession);
+    settle(*window->paWait);
     window->quSession->first();
+    settle(*window->paWait);
     window->sbgSessionDblClick();
     auto* cursors = qobject_cast<TfmOpenCur*>(frame.mdiArea()->subWindowList().last());
     gallery::expect(cursors != nullptr, "the open cursors window");
     cursors->FormActivate();
+    settle(*cursors->paWait);
     monitor.gallery.shoot(cursors, QStringLiteral("opencur"));
     cursors->close();
 
     window->pcGlavni->setCurrentIndex(TfmSistem::TabDict);
+    settle(*window->paWait);
     QTimer::singleShot(100, [&monitor] {
         auto* preview = qobject_cast<TfmPregled*>(QApplication::activeModalWidget());
         gallery::expect(preview != nullptr, "the dictionary preview");
@@ -180,6 +206,7 @@ void shootMonitorSessionsWindows(MonitorGallery& monitor)
     auto* rbs = qobject_cast<TfmRBSTran*>(frame.mdiArea()->subWindowList().last());
     gallery::expect(rbs != nullptr, "the rollback transactions");
     rbs->FormActivate();
+    settle(*rbs->paWait);
     monitor.gallery.shoot(rbs, QStringLiteral("rbstran"));
     rbs->close();
 }

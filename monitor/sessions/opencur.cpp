@@ -1,5 +1,6 @@
 #include "monitor/sessions/opencur.h"
 
+#include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/sessions/sistemparts.h"
 #include "platform/oracle/dataset.h"
@@ -66,6 +67,9 @@ TfmOpenCur::TfmOpenCur(TfmMonitor& context, qint64 sid, const QString& type)
     pcOpenCur->addTab(TabOpenCur, QStringLiteral("Kazalci seje"));
     pcOpenCur->addTab(TabAllOpen, QStringLiteral("Vsi kazalci"));
     setWidget(pcOpenCur);
+    paWait = new WindowWait(pcOpenCur);
+    paWait->setTexts(QStringLiteral("Poizvedba teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    paWait->setSessionControls({btOpenCur, btAllOpen});
 
     connect(btOpenCur, &QPushButton::clicked, this, &TfmOpenCur::refreshOpenCursors);
     connect(edTekst, &QLineEdit::returnPressed, this, &TfmOpenCur::refreshOpenCursors);
@@ -105,13 +109,14 @@ void TfmOpenCur::refreshOpenCursors()
     quOpenCur->setVariable(QStringLiteral("sid"), currSID);
     quOpenCur->setVariable(QStringLiteral("tekst"), edTekst->text().isEmpty() ? QStringLiteral("ALL")
                                                                               : edTekst->text().toUpper() + QLatin1Char('%'));
-    openListed(*quOpenCur);
+    openInBackground(*paWait, fmMonitor.prompts(), {quOpenCur});
 }
 
 void TfmOpenCur::refreshAllOpen()
 {
-    openListed(*quStevec);
-    edStevec->setText(quStevec->isEmpty() ? QString() : quStevec->fieldByName(QStringLiteral("stevec"))->asString());
-    quStevec->close();
-    openListed(*quAllOpen);
+    openInBackground(*paWait, fmMonitor.prompts(), {quStevec}, [this] {
+        edStevec->setText(quStevec->isEmpty() ? QString() : quStevec->fieldByName(QStringLiteral("stevec"))->asString());
+        quStevec->close();
+        openInBackground(*paWait, fmMonitor.prompts(), {quAllOpen});
+    });
 }

@@ -9,6 +9,7 @@ class QPushButton;
 class QTabWidget;
 class TThemedDBGrid;
 class TfmMonitor;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
@@ -34,6 +35,7 @@ public:
     oracle::DataSet* quOpenCur;
     oracle::DataSet* quAllOpen;
     oracle::DataSet* quStevec;
+    WindowWait* paWait; // the lists are read in the background
 
     void FormActivate() override;
     void refreshOpenCursors();

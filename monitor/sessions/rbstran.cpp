@@ -1,5 +1,6 @@
 #include "monitor/sessions/rbstran.h"
 
+#include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/sessions/sistemparts.h"
 #include "platform/oracle/dataset.h"
@@ -34,6 +35,9 @@ TfmRBSTran::TfmRBSTran(TfmMonitor& context) : MonitorChild(context, DebugSwitch:
     layout->addLayout(tools);
     layout->addWidget(grid(client, QStringLiteral("dbgRBSTran"), quRBSTran));
     setWidget(client);
+    paWait = new WindowWait(client);
+    paWait->setTexts(QStringLiteral("Poizvedba teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    paWait->setSessionControls({btRefresh});
     connect(btRefresh, &QPushButton::clicked, this, &TfmRBSTran::btRefreshClick);
     connect(btZapri, &QPushButton::clicked, this, &QWidget::close);
     createWindow();
@@ -46,10 +50,10 @@ void TfmRBSTran::setTexts()
 
 void TfmRBSTran::FormActivate()
 {
-    openListed(*quRBSTran);
+    btRefreshClick();
 }
 
 void TfmRBSTran::btRefreshClick()
 {
-    openListed(*quRBSTran);
+    openInBackground(*paWait, fmMonitor.prompts(), {quRBSTran});
 }

@@ -4,6 +4,7 @@
 
 class QPushButton;
 class TfmMonitor;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
@@ -18,6 +19,7 @@ public:
     oracle::DataSet* quRBSTran;
     QPushButton* btRefresh;
     QPushButton* btZapri;
+    WindowWait* paWait; // the list is read in the background
 
     void FormActivate() override;
     void btRefreshClick();

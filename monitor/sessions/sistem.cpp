@@ -2,11 +2,13 @@
 
 #include "common/prompts.h"
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/sessions/opencur.h"
 #include "monitor/sessions/sessionlogic.h"
 #include "monitor/sessions/sistemparts.h"
 #include "monitor/sessions/timedrefresh.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/oracleerror.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -52,6 +55,11 @@ TfmSistem::TfmSistem(TfmMonitor& context)
     createInformationPages();
     pcGlavni->setTabVisible(tabEmpty, false);
     setWidget(pcGlavni);
+    paWait = new WindowWait(pcGlavni);
+    paWait->setTexts(QStringLiteral("Poizvedba teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    paWait->setSessionControls({btSession, btSessKillSess, btTraceON, btTraceOff, btAnalyze, btTranSeje, btAktTran,
+                                btTranSejeKill, btAktTranKill, btLock, btLockKill, btCursors, btCountCursors, btJobs,
+                                btKillJob, btSqlArea, btCache, btHitRatio, btObjCache, btDict, btParam, btOpravila});
 
     // Creation: nothing is read until the window is activated, which shows the sessions page.
     setKillJobMode(false);
@@ -100,6 +108,8 @@ void TfmSistem::openAll()
 
 void TfmSistem::pageChanged(int page)
 {
+    if (page != currentPage_)
+        paWait->breakRun(); // the statement of the page left is not needed any more
     if (currentPage_ >= 0)
         leavePage(currentPage_);
     currentPage_ = page;
@@ -108,6 +118,11 @@ void TfmSistem::pageChanged(int page)
 
 void TfmSistem::enterPage(int page)
 {
+    if (paWait->running()) {
+        pendingPage_ = page;
+        return;
+    }
+    pendingPage_ = -1;
     switch (page) {
     case TabSession: btSessionClick(); break;
     case tabTransakcijeSeje: tranSejeRefresh_->refreshNow(); break;
@@ -146,6 +161,64 @@ void TfmSistem::leavePage(int page)
     case TabParam: quParam->close(); break;
     default: break;
     }
+}
+
+void TfmSistem::openLists(QList<oracle::DataSet*> lists, std::function<void()> then, TimedRefresh::Finish finish)
+{
+    if (paWait->running()) {
+        const oracle::OracleError busy = oracle::OracleError::sessionBusy(windowTitle());
+        if (!finish)
+            throw busy;
+        oracle::RunAnswer skipped;
+        skipped.error = busy;
+        finishRun(finish, skipped);
+        return;
+    }
+    if (lists.isEmpty()) {
+        if (then)
+            then();
+        if (finish)
+            finishRun(finish, {});
+        runPending();
+        return;
+    }
+    oracle::DataSet* list = lists.takeFirst();
+    oracle::RunOptions options;
+    options.callTimeLimitMs = kListCallLimitMs;
+    paWait->open(*list, [this, lists, then, finish](const oracle::RunAnswer& answer) {
+        if (!answer.failed()) {
+            openLists(lists, then, finish);
+            return;
+        }
+        if (finish)
+            finishRun(finish, answer);
+        else if (!(answer.breakPressed && answer.broken()))
+            context_.prompts().error(this, answer.error->text());
+        runPending();
+    }, options);
+}
+
+void TfmSistem::finishRun(const TimedRefresh::Finish& finish, const oracle::RunAnswer& answer)
+{
+    try {
+        finish(answer);
+    } catch (const oracle::OracleError& error) {
+        context_.prompts().error(this, error.text());
+    }
+}
+
+void TfmSistem::runPending()
+{
+    if (paWait->running())
+        return;
+    if (pendingPage_ >= 0) {
+        const int page = std::exchange(pendingPage_, -1);
+        if (page == currentPage_)
+            enterPage(page);
+        return;
+    }
+    if (const std::function<void()> follow = std::exchange(pendingRow_, {}))
+        follow();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -304,9 +377,11 @@ void TfmSistem::btSessionClick()
     quSession->setVariable(QStringLiteral("OSupor"), binds.OSupor);
     quSession->setVariable(QStringLiteral("prog"), binds.prog);
     quSession->setVariable(QStringLiteral("active"), binds.active);
-    openListed(*quSession);
-    if (noted.isValid())
-        quSession->locate(QStringLiteral("SID"), noted);
+    openLists({quSession}, [this, noted] {
+        if (noted.isValid())
+            quSession->locate(QStringLiteral("SID"), noted);
+        sessionRowChanged();
+    });
 }
 
 void TfmSistem::sbgSessionTitleClick(int column)
@@ -319,7 +394,7 @@ void TfmSistem::sbgSessionTitleClick(int column)
     quSession->close();
     quSession->setSqlLine(sessionlogic::kOrderLine, sessionlogic::orderLine(*order));
     context_.currSessionOrder = *order;
-    openListed(*quSession);
+    openLists({quSession}, [this] { sessionRowChanged(); });
 }
 
 void TfmSistem::cbActiveClick()
@@ -335,11 +410,19 @@ void TfmSistem::sessionRowChanged()
                                                                              : nullptr;
     if (!sid || sid->isNull())
         return;
+    if (paWait->running() || killing_) {
+        // Read for the row that is current when the running statement ends.
+        pendingRow_ = [this] {
+            if (currentPage_ == TabSession)
+                sessionRowChanged();
+        };
+        return;
+    }
     for (oracle::DataSet* info : {quSessInfo, quAllSessInfo}) {
         info->close();
         info->setVariable(QStringLiteral("sess_sid"), sid->asInteger());
-        openListed(*info);
     }
+    openLists({quSessInfo, quAllSessInfo});
 }
 
 void TfmSistem::sbgSessionCellClick()
@@ -352,10 +435,11 @@ void TfmSistem::sbgSessionCellClick()
         return;
     quActSQL->close();
     quActSQL->setVariable(QStringLiteral("hashVal"), hash->asInteger());
-    openListed(*quActSQL);
-    if (!quActSQL->isEmpty())
-        mePrikaziSQL->setPlainText(quActSQL->fieldByName(QStringLiteral("sql_text"))->asString());
-    quActSQL->close();
+    openLists({quActSQL}, [this] {
+        if (!quActSQL->isEmpty())
+            mePrikaziSQL->setPlainText(quActSQL->fieldByName(QStringLiteral("sql_text"))->asString());
+        quActSQL->close();
+    });
 }
 
 void TfmSistem::sbgSessionDblClick()
@@ -409,6 +493,11 @@ void TfmSistem::btSessKillSessClick()
         !context_.prompts().question(this, QStringLiteral("KILL %1 SESSIONS?").arg(records.size())))
         return;
     QStringList notKilled;
+    killing_ = true; // the rows the kill moves through are not followed by their statistics
+    const auto followAgain = qScopeGuard([this] {
+        killing_ = false;
+        runPending();
+    });
     for (int record : std::as_const(records)) {
         quSession->setRecNo(record);
         const QString sid = quSession->fieldByName(QStringLiteral("SID"))->asString();
@@ -477,12 +566,15 @@ void TfmSistem::btAnalyzeClick()
     }
     quProcess->close();
     quProcess->setVariable(QStringLiteral("adresa"), paddr->asString());
-    openListed(*quProcess);
-    const QString spid = quProcess->isEmpty() ? QString() : quProcess->fieldByName(QStringLiteral("spid"))->asString();
-    quProcess->close();
-    if (spid.isEmpty()) {
-        context_.prompts().error(this, QStringLiteral("The server process of the session is gone."));
-        return;
-    }
-    context_.traceOpener()(sessionlogic::withoutLeadingZeros(spid));
+    openLists({quProcess}, [this] {
+        const QString spid =
+            quProcess->isEmpty() ? QString() : quProcess->fieldByName(QStringLiteral("spid"))->asString();
+        quProcess->close();
+        if (spid.isEmpty()) {
+            context_.prompts().error(this, QStringLiteral("The server process of the session is gone."));
+            return;
+        }
+        if (context_.traceOpener())
+            context_.traceOpener()(sessionlogic::withoutLeadingZeros(spid));
+    });
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "monitor/shell/monitorchild.h"
+#include "monitor/sessions/timedrefresh.h"
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -18,8 +20,8 @@ class QTableWidget;
 class QTimer;
 class TThemedDBGrid;
 class TfmMonitor;
-class TimedRefresh;
 class TransactionGrid;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
@@ -59,6 +61,8 @@ public:
 
     // ---- page control ----
     QTabWidget* pcGlavni;
+    // The wait of the window's statements: every list runs in the background, one at a time.
+    WindowWait* paWait;
 
     // ---- sessions ----
     QLineEdit* edUpor;
@@ -113,8 +117,8 @@ public:
     QTimer* tiAktTranSeje;
     QTimer* tiAktTran;
 
-    void refreshTranSessions();
-    void refreshTranObjects();
+    void refreshTranSessions(const TimedRefresh::Finish& finish);
+    void refreshTranObjects(const TimedRefresh::Finish& finish);
     void btTranSejeKillClick();
     void btAktTranKillClick();
 
@@ -132,7 +136,8 @@ public:
     oracle::DataSet* quShowLock;
     oracle::Query* spShowLock;
 
-    void showLocks();
+    void showLocks(const TimedRefresh::Finish& finish);
+    void fillLocks(); // the lock report just read into the grid
     void sgLockClick(int row);
     void btLockKillClick();
 
@@ -208,6 +213,7 @@ public:
     void refreshScheduler();
     void btKillJobClick();
     void dbgDictDblClick();
+    void dictRowChanged(); // the columns of the dictionary's current table
 
 private:
     void setTexts() override;
@@ -222,9 +228,21 @@ private:
     void showTransactionSql(oracle::DataSet* dataSet, QPlainTextEdit* memo, QCheckBox* refresh);
     void userFilterEdited(QLineEdit* edit);
     QString sessionOrder();
+    // Opens the lists one after another in the background under the list call limit, then calls `then`.
+    // An error is shown (a Break the user pressed is not), or handed to `finish` when a timed refresh asked.
+    // While another statement of the window runs, a list asked for by the user fails with the busy error
+    // and a timed one skips its tick.
+    void openLists(QList<oracle::DataSet*> lists, std::function<void()> then = {},
+                   TimedRefresh::Finish finish = {});
+    void finishRun(const TimedRefresh::Finish& finish, const oracle::RunAnswer& answer);
+    // Work asked for while a statement ran (a page shown, the sessions' current row moved) runs after it.
+    void runPending();
 
     TfmMonitor& context_;
     int currentPage_ = -1;
+    int pendingPage_ = -1;
+    bool killing_ = false;
+    std::function<void()> pendingRow_; // following a list's current row, asked for while a statement ran
     widgets::DataSource* dsSession;
     widgets::DataSource* dsSessInfo;
     widgets::DataSource* dsAllSessInfo;

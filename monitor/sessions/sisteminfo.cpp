@@ -8,6 +8,7 @@
 #include "monitor/sessions/infobinds.h"
 #include "monitor/sessions/opencur.h"
 #include "monitor/sessions/pregled.h"
+#include "common/windowwait.h"
 #include "monitor/sessions/sistemparts.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
@@ -206,13 +207,7 @@ void TfmSistem::createInformationPages()
     connect(btDict, &QPushButton::clicked, this, &TfmSistem::refreshDict);
     connect(cbCol, &QCheckBox::toggled, dbgCol, &QWidget::setVisible);
     // Opening the dictionary list also moves to its first row.
-    connect(quDict, &oracle::DataSet::afterScroll, this, [this] {
-        quCol->close();
-        if (!quDict->active() || quDict->isEmpty())
-            return;
-        quCol->setVariable(QStringLiteral("TableName"), quDict->fieldByName(QStringLiteral("TableName"))->asString());
-        openListed(*quCol);
-    });
+    connect(quDict, &oracle::DataSet::afterScroll, this, &TfmSistem::dictRowChanged);
     connect(dbgDict, &QAbstractItemView::doubleClicked, this, &TfmSistem::dbgDictDblClick);
     connect(btParam, &QPushButton::clicked, this, &TfmSistem::refreshParam);
     connect(btOpravila, &QPushButton::clicked, this, &TfmSistem::refreshScheduler);
@@ -238,14 +233,12 @@ void TfmSistem::refreshCursors()
     quCursors->close();
     quCursors->setVariable(QStringLiteral("tekst"), infobinds::prefix(edCursorsTekst->text()));
     quCursors->setVariable(QStringLiteral("upor"), infobinds::prefix(edCursorsUpor->text()));
-    openListed(*quCursors);
+    openLists({quCursors});
 }
 
 void TfmSistem::refreshJobs()
 {
-    openListed(*quJobs);
-    openListed(*quJobsRunning);
-    dbgJobsRunning->setVisible(!quJobsRunning->isEmpty());
+    openLists({quJobs, quJobsRunning}, [this] { dbgJobsRunning->setVisible(!quJobsRunning->isEmpty()); });
 }
 
 void TfmSistem::refreshSQLArea()
@@ -256,12 +249,12 @@ void TfmSistem::refreshSQLArea()
     quSQLArea->setVariable(QStringLiteral("text"), binds.text);
     quSQLArea->setVariable(QStringLiteral("exec"), binds.exec);
     quSQLArea->setVariable(QStringLiteral("proc"), binds.proc);
-    openListed(*quSQLArea);
+    openLists({quSQLArea});
 }
 
 void TfmSistem::refreshCache()
 {
-    openListed(*quCache);
+    openLists({quCache});
 }
 
 void TfmSistem::refreshHitRatio()
@@ -269,7 +262,7 @@ void TfmSistem::refreshHitRatio()
     quHitRatio->close();
     quHitRatio->setVariable(QStringLiteral("shema"), infobinds::prefix(edHitUser->text()));
     quHitRatio->setVariable(QStringLiteral("program"), infobinds::prefix(edHitProg->text()));
-    openListed(*quHitRatio);
+    openLists({quHitRatio});
 }
 
 void TfmSistem::refreshObjCache()
@@ -280,7 +273,7 @@ void TfmSistem::refreshObjCache()
     quObjCache->setVariable(QStringLiteral("tip"), binds.tip);
     quObjCache->setVariable(QStringLiteral("upor"), binds.upor);
     quObjCache->setVariable(QStringLiteral("imeTabele"), binds.imeTabele);
-    openListed(*quObjCache);
+    openLists({quObjCache});
 }
 
 void TfmSistem::refreshDict()
@@ -289,7 +282,7 @@ void TfmSistem::refreshDict()
     quDict->close();
     quDict->setVariable(QStringLiteral("cTable"), byTable ? infobinds::prefix(edDict->text()) : QString());
     quDict->setVariable(QStringLiteral("cComm"), byTable ? QString() : infobinds::prefix(edDict->text()));
-    openListed(*quDict);
+    openLists({quDict});
 }
 
 void TfmSistem::refreshParam()
@@ -297,7 +290,7 @@ void TfmSistem::refreshParam()
     quParam->close();
     quParam->setVariable(QStringLiteral("isciIme"), infobinds::prefix(edParamIme->text()));
     quParam->setVariable(QStringLiteral("isciVred"), infobinds::prefix(edParamVred->text()));
-    openListed(*quParam);
+    openLists({quParam});
 }
 
 void TfmSistem::refreshScheduler()
@@ -305,8 +298,7 @@ void TfmSistem::refreshScheduler()
     quOpravilaVIzvajanju->close();
     quOpravilaLog->close();
     quOpravila->close();
-    openListed(*quOpravila);
-    openListed(*quOpravilaVIzvajanju);
+    openLists({quOpravila, quOpravilaVIzvajanju});
 }
 
 void TfmSistem::btKillJobClick()
@@ -341,6 +333,22 @@ void TfmSistem::btKillJobClick()
     }
     refreshJobs();
     context_.prompts().information(this, QStringLiteral("%1 IS DELETED (COMMITTED)").arg(job));
+}
+
+void TfmSistem::dictRowChanged()
+{
+    quCol->close();
+    if (!quDict->active() || quDict->isEmpty())
+        return;
+    if (paWait->running()) {
+        pendingRow_ = [this] {
+            if (currentPage_ == TabDict)
+                dictRowChanged();
+        };
+        return;
+    }
+    quCol->setVariable(QStringLiteral("TableName"), quDict->fieldByName(QStringLiteral("TableName"))->asString());
+    openLists({quCol});
 }
 
 void TfmSistem::dbgDictDblClick()

@@ -5,6 +5,7 @@
 #include "common/prompts.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/sessions/sessionlogic.h"
+#include "common/windowwait.h"
 #include "monitor/sessions/sistemparts.h"
 #include "monitor/sessions/timedrefresh.h"
 #include "monitor/sessions/transactiongrid.h"
@@ -94,9 +95,9 @@ QWidget* TfmSistem::createTransactionPage(bool objects)
     auto* timer = new QTimer(this);
     timer->setObjectName(objects ? QStringLiteral("tiAktTran") : QStringLiteral("tiAktTranSeje"));
     timer->setInterval(5000);
-    auto* automatic = new TimedRefresh(timer, box, [this, objects] {
-        objects ? refreshTranObjects() : refreshTranSessions();
-    }, this);
+    auto* automatic = new TimedRefresh(timer, box, TimedRefresh::BackgroundRefresh([this, objects](const TimedRefresh::Finish& finish) {
+        objects ? refreshTranObjects(finish) : refreshTranSessions(finish);
+    }), this);
 
     auto* tools = new QHBoxLayout;
     tools->addWidget(new QLabel(QStringLiteral("1 sek"), page));
@@ -141,18 +142,18 @@ QWidget* TfmSistem::createTransactionPage(bool objects)
     return page;
 }
 
-void TfmSistem::refreshTranSessions()
+void TfmSistem::refreshTranSessions(const TimedRefresh::Finish& finish)
 {
     meSQLTextSeje->hide();
     tiAktTranSeje->setInterval(trbarTranSeje->value() * 1000);
-    openListed(*quTransakcijeSeje);
+    openLists({quTransakcijeSeje}, {}, finish);
 }
 
-void TfmSistem::refreshTranObjects()
+void TfmSistem::refreshTranObjects(const TimedRefresh::Finish& finish)
 {
     meSQLText->hide();
     tiAktTran->setInterval(trbarAktTran->value() * 1000);
-    openListed(*quAktTran);
+    openLists({quAktTran}, {}, finish);
 }
 
 void TfmSistem::showTransactionSql(oracle::DataSet* data, QPlainTextEdit* memo, QCheckBox* refresh)
@@ -160,18 +161,22 @@ void TfmSistem::showTransactionSql(oracle::DataSet* data, QPlainTextEdit* memo, 
     if (!data->active() || data->isEmpty())
         return;
     const oracle::Field* hash = data->fieldByName(QStringLiteral("CURRSQL"));
-    QStringList pieces;
-    if (!hash->isNull()) {
-        quCurrSQL->close();
-        quCurrSQL->setVariable(QStringLiteral("currSQL"), hash->asString());
-        openListed(*quCurrSQL);
+    refresh->setChecked(false);
+    if (hash->isNull()) {
+        memo->clear();
+        memo->show();
+        return;
+    }
+    quCurrSQL->close();
+    quCurrSQL->setVariable(QStringLiteral("currSQL"), hash->asString());
+    openLists({quCurrSQL}, [this, memo] {
+        QStringList pieces;
         for (quCurrSQL->first(); !quCurrSQL->eof(); quCurrSQL->next())
             pieces.append(quCurrSQL->fieldByName(QStringLiteral("sql_text"))->asString());
         quCurrSQL->close();
-    }
-    memo->setPlainText(pieces.join(QLatin1Char(' ')));
-    memo->show();
-    refresh->setChecked(false);
+        memo->setPlainText(pieces.join(QLatin1Char(' ')));
+        memo->show();
+    });
 }
 
 void TfmSistem::btTranSejeKillClick()
@@ -227,7 +232,9 @@ QWidget* TfmSistem::createLockPage()
                                    QStringLiteral("end;")});
     spShowLock->declareVariable(QStringLiteral("result"), oracle::VariableType::LongString);
     spShowLock->declareVariable(QStringLiteral("samowait"), oracle::VariableType::String);
-    lockRefresh_ = new TimedRefresh(tiLock, cbLock, [this] { showLocks(); }, this);
+    lockRefresh_ = new TimedRefresh(
+        tiLock, cbLock, TimedRefresh::BackgroundRefresh([this](const TimedRefresh::Finish& finish) { showLocks(finish); }),
+        this);
 
     auto* tools = new QHBoxLayout;
     tools->addWidget(cbWait);
@@ -253,15 +260,29 @@ QWidget* TfmSistem::createLockPage()
     return page;
 }
 
-void TfmSistem::showLocks()
+void TfmSistem::showLocks(const TimedRefresh::Finish& finish)
 {
+    if (paWait->running()) {
+        oracle::RunAnswer skipped;
+        skipped.error = oracle::OracleError::sessionBusy(windowTitle());
+        finishRun(finish, skipped);
+        return;
+    }
     quShowLock->close();
     paShowLock->hide();
     spShowLock->setVariable(QStringLiteral("samowait"), cbWait->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-    {
-        oracle::CallTimeLimit limit(*context_.osOracle, kListCallLimitMs);
-        spShowLock->execute();
-    }
+    oracle::RunOptions options;
+    options.callTimeLimitMs = kListCallLimitMs;
+    paWait->execute(*spShowLock, [this, finish](const oracle::RunAnswer& answer) {
+        if (!answer.failed())
+            fillLocks();
+        finishRun(finish, answer);
+        runPending();
+    }, options);
+}
+
+void TfmSistem::fillLocks()
+{
     const QList<QStringList> rows = sessionlogic::parseLockReport(spShowLock->getVariable(QStringLiteral("result")).toString());
     sgLock->clearContents();
     sgLock->setRowCount(std::max<qsizetype>(1, rows.size()));
@@ -284,15 +305,18 @@ void TfmSistem::sgLockClick(int row)
                                                     : quotedName(cell(Owner)) + QLatin1Char('.') + quotedName(cell(Table));
         quShowLock->setSQL(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ROWID=:lockedRow"));
         quShowLock->setVariable(QStringLiteral("lockedRow"), cell(RowId));
-        openListed(*quShowLock);
-        paShowLock->show();
     }
     if (!cell(SqlTextId).isEmpty()) {
         quCurrSQL->close();
         quCurrSQL->setVariable(QStringLiteral("currSQL"), cell(SqlTextId));
-        openListed(*quCurrSQL);
-        paShowLock->show();
     }
+    QList<oracle::DataSet*> lists;
+    if (!cell(Table).isEmpty() && !cell(RowId).isEmpty())
+        lists.append(quShowLock);
+    if (!cell(SqlTextId).isEmpty())
+        lists.append(quCurrSQL);
+    if (!lists.isEmpty())
+        openLists(lists, [this] { paShowLock->show(); });
 }
 
 void TfmSistem::btLockKillClick()

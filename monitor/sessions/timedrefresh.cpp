@@ -6,7 +6,24 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <utility>
+
 TimedRefresh::TimedRefresh(QTimer* timer, QCheckBox* box, std::function<void()> refresh, QObject* parent)
+    : TimedRefresh(timer, box,
+                   BackgroundRefresh([refresh = std::move(refresh)](const Finish& finish) {
+                       oracle::RunAnswer answer;
+                       try {
+                           refresh();
+                       } catch (const oracle::OracleError& error) {
+                           answer.error = error;
+                       }
+                       finish(answer);
+                   }),
+                   parent)
+{
+}
+
+TimedRefresh::TimedRefresh(QTimer* timer, QCheckBox* box, BackgroundRefresh refresh, QObject* parent)
     : QObject(parent), timer_(timer), box_(box), refresh_(std::move(refresh))
 {
     connect(timer_, &QTimer::timeout, this, &TimedRefresh::tick);
@@ -34,13 +51,8 @@ void TimedRefresh::tick()
 {
     if (running_ || !box_->isChecked())
         return;
-    try {
-        run(true);
-    } catch (const oracle::OracleError& error) {
-        // The session runs another thread's statement: this tick is skipped, the next one tries again.
-        if (!error.isSessionBusy())
-            throw;
-    }
+    tickRunning_ = true;
+    run(true);
 }
 
 void TimedRefresh::boxToggled(bool on)
@@ -58,20 +70,40 @@ void TimedRefresh::run(bool restart)
     running_ = true;
     timer_->stop();
     try {
-        refresh_();
-    } catch (const oracle::OracleError& error) {
-        running_ = false;
-        if (!error.isSessionBusy())
-            stop();
-        else if (restart && box_->isChecked())
-            timer_->start();
-        throw;
+        refresh_([this, restart](const oracle::RunAnswer& answer) { finished(restart, answer); });
     } catch (...) {
-        running_ = false;
-        stop();
+        // A refresh that could not even start is a failure like any other (an answer's error has been
+        // dealt with by finished()).
+        if (running_) {
+            running_ = false;
+            tickRunning_ = false;
+            stop();
+        }
         throw;
     }
+}
+
+void TimedRefresh::finished(bool restart, const oracle::RunAnswer& answer)
+{
     running_ = false;
-    if (restart && box_->isChecked())
-        timer_->start();
+    const bool fromTick = std::exchange(tickRunning_, false);
+    if (!answer.failed()) {
+        if (restart && box_->isChecked())
+            timer_->start();
+        return;
+    }
+    if (answer.breakPressed && answer.broken()) {
+        stop(); // the user broke it: the page stops refreshing, and there is nothing to report
+        return;
+    }
+    if (answer.error->isSessionBusy()) {
+        // Another statement holds the session: a tick is skipped quietly and the next one tries again.
+        if (restart && box_->isChecked())
+            timer_->start();
+        if (fromTick)
+            return;
+    } else {
+        stop();
+    }
+    throw *answer.error;
 }

@@ -40,6 +40,8 @@ TfmMonitor::TfmMonitor(const QStringList& arguments, QWidget* parent)
       arguments_(arguments)
 {
     setObjectName(QStringLiteral("fmMonitor"));
+    // Windows run their statements in the background on this session (oracle::BackgroundRun).
+    osOracle->setThreadSafe(true);
     setWindowTitle(QStringLiteral("SQL MONITOR/ADMINISTRATOR"));
     setCentralWidget(mdiArea_);
     resize(1000, 700);

@@ -140,6 +140,15 @@ void DataSet::execute()
 
 void DataSet::openWith(const QString& sql, const QList<Variables::Variable>& extra)
 {
+    Session& session = requireSession();
+    // One hold of the call lock for the statement and its first rows.
+    CallLock lock;
+    try {
+        lock = lockForCall(session);
+    } catch (const OracleError& error) {
+        noteFailure(error);
+        throw;
+    }
     std::unique_ptr<DriverStatement> statement = run(sql, extra);
     receiveCursor(std::move(statement));
     m_activeSql = sql;
@@ -191,6 +200,44 @@ void DataSet::receiveCursor(std::unique_ptr<DriverStatement> statement)
     notifyDetails();
 }
 
+std::unique_ptr<Query> DataSet::runCopy() const
+{
+    auto copy = std::make_unique<DataSet>(session());
+    copyRunSettingsInto(*copy);
+    copy->m_readBuffer = m_readBuffer;
+    copy->m_queryAllRecords = m_queryAllRecords;
+    return copy;
+}
+
+void DataSet::takeRunOf(Query& run)
+{
+    auto* copy = qobject_cast<DataSet*>(&run);
+    if (!copy)
+        throw OracleError::client(QStringLiteral("A data set takes only the run of a data set"));
+    if (active())
+        close();
+    takeOutcomeOf(*copy);
+    if (!copy->active())
+        return; // not a select, or it failed
+    describeFields(copy->m_rows.columns());
+    m_rows.swap(copy->m_rows);
+    m_statement = std::move(copy->m_statement);
+    m_ids = std::move(copy->m_ids);
+    m_nextId = copy->m_nextId;
+    m_activeSql = copy->m_activeSql;
+    m_activeExtra = copy->m_activeExtra;
+    copy->m_state = State::Inactive;
+    m_state = State::Browse;
+    m_recNo = m_rows.rowCount() > 0 ? 0 : -1;
+    m_bof = true;
+    m_eof = m_rows.rowCount() == 0;
+    emit reset();
+    emit stateChanged(m_state);
+    emit afterOpen();
+    emit afterScroll();
+    notifyDetails();
+}
+
 bool DataSet::canFetchMore() const
 {
     return active() && m_statement != nullptr && m_state != State::Query;
@@ -212,13 +259,13 @@ int DataSet::fetchMore()
         noteFailure(error);
         m_fetching = false;
         if (!error.isSessionBusy()) // a busy session keeps the cursor for a later fetch
-            m_statement.reset();
+            releaseStatement();
         session.raise(error);
     }
     for (int i = 0; i < added; ++i)
         m_ids.push_back(m_nextId++);
     if (added < m_readBuffer) { // every row is here: release the cursor and the room kept for more
-        m_statement.reset();
+        releaseStatement();
         m_rows.squeeze();
     }
     if (added > 0 && !m_opening)
@@ -254,11 +301,8 @@ void DataSet::close()
         m_closeRequested = true;
         return;
     }
-    // From the user-interface thread while another thread's call runs, the cursor is released without
-    // the lock, as a query's close does.
-    CallLock lock;
-    if (session())
-        lock = session()->tryLockCalls();
+    // The cursor is freed under the call lock; from the user-interface thread while another thread's
+    // call runs, that call frees it as it ends (Session::release).
     if (m_state == State::Inactive && !m_statement) {
         Query::close();
         return;
@@ -798,6 +842,8 @@ void DataSet::sendUpdate(const PendingUpdate& update, int record)
 void DataSet::readRecord(int record)
 {
     const QString rowId = rowIdOf(record);
+    // The statement and its fetch under one hold of the call lock; the statement is freed under it too.
+    CallLock lock = lockForCall(requireSession());
     std::unique_ptr<DriverStatement> statement;
     RowStore fresh(m_rows.columns());
     if (!rowId.isEmpty()) {
@@ -948,7 +994,7 @@ void DataSet::enterQuery()
     const QString sql = m_activeSql.isEmpty() ? sqlText() : m_activeSql;
     m_qbeSavedSql = sql;
     m_qbeSavedExtra = m_activeExtra;
-    m_statement.reset();
+    releaseStatement();
     m_rows.clearRows();
     m_rows.insertRow(0);
     m_ids.assign(1, m_nextId++);

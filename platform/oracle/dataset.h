@@ -132,6 +132,9 @@ public:
     // Any record's value, for the grid (the edit buffer for the record being edited).
     QVariant recordValue(int record, int column) const;
 
+    std::unique_ptr<Query> runCopy() const override;
+    void takeRunOf(Query& copy) override; // the data set opens on the copy's result
+
 signals:
     void afterOpen();
     void afterClose();

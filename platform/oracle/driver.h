@@ -82,8 +82,9 @@ public:
 };
 
 // One logged-on connection. breakExecution() may be called from any thread while another thread is
-// inside a call of this connection; the running call then fails with ORA-01013. When nothing runs it
-// does nothing.
+// inside a call of this connection; the running call then fails with ORA-01013. When no call runs (the
+// call is still being handed over), the break is kept and the next call fails at once with ORA-01013
+// without reaching the server, until clearBreak() forgets it; the session clears it when its call ends.
 class DriverConnection {
 public:
     virtual ~DriverConnection() = default;
@@ -94,6 +95,7 @@ public:
     virtual bool inTransaction() const = 0;
     virtual QString serverVersion() = 0; // the server's banner, e.g. "Oracle Database 19c ... Release 19.0.0.0.0 - Production"
     virtual void breakExecution() = 0;
+    virtual void clearBreak() = 0;
     virtual bool ping() = 0;             // false when the connection is lost
     // The information the server gave with the logon (a password about to expire, ORA-28002); none when the
     // logon was a plain success.

@@ -43,7 +43,10 @@ void setDebugHook(DebugHook hook)
 
 Query::Query(Session* session, QObject* parent) : QObject(parent), m_session(session) {}
 
-Query::~Query() = default;
+Query::~Query()
+{
+    releaseStatement();
+}
 
 Session* Query::session() const
 {
@@ -220,6 +223,50 @@ void Query::noteFailure(const OracleError& error)
         m_breakRequested = false;
 }
 
+void Query::copyRunSettingsInto(Query& copy) const
+{
+    for (const Variables::Variable& v : m_variables.all())
+        if (v.type == VariableType::Cursor)
+            throw OracleError::client(QStringLiteral("Variable :%1 receives a cursor, which a background run cannot "
+                                                     "hand over")
+                                          .arg(v.name));
+    copy.setObjectName(objectName());
+    copy.m_sql = m_sql;
+    copy.m_variables = m_variables;
+    copy.m_debug = m_debug;
+}
+
+void Query::takeOutcomeOf(const Query& copy)
+{
+    m_errorLine = copy.m_errorLine;
+    m_errorPosition = copy.m_errorPosition;
+    m_rowsProcessed = copy.m_rowsProcessed;
+    for (const Variables::Variable& v : copy.m_variables.all())
+        if (Variables::Variable* mine = m_variables.find(v.name); mine && mine->type == v.type)
+            mine->value = v.value;
+}
+
+std::unique_ptr<Query> Query::runCopy() const
+{
+    auto copy = std::make_unique<Query>(m_session);
+    copyRunSettingsInto(*copy);
+    return copy;
+}
+
+void Query::takeRunOf(Query& copy)
+{
+    close();
+    takeOutcomeOf(copy);
+    if (!copy.m_described)
+        return;
+    describeFields(copy.m_rows.columns());
+    m_rows.swap(copy.m_rows);
+    m_statement = std::move(copy.m_statement);
+    m_batchRow = copy.m_batchRow;
+    m_exhausted = copy.m_exhausted;
+    copy.m_described = false;
+}
+
 void Query::readOutValues(DriverStatement& statement)
 {
     const QStringList names = bindNamesOf(sqlText());
@@ -245,6 +292,15 @@ void Query::execute()
     const QString sql = sqlText();
     if (sql.trimmed().isEmpty())
         throw OracleError::client(QStringLiteral("There is no SQL text to run"));
+    Session& session = requireSession();
+    // One hold of the call lock for the statement, its OUT values and its first rows.
+    CallLock lock;
+    try {
+        lock = lockForCall(session);
+    } catch (const OracleError& error) {
+        noteFailure(error);
+        throw;
+    }
     std::unique_ptr<DriverStatement> statement = run(sql);
     if (statementKindOf(sql) == StatementKind::Select) {
         receiveCursor(std::move(statement));
@@ -286,7 +342,7 @@ void Query::fetchBatch()
     } catch (const OracleError& error) {
         noteFailure(error);
         if (!error.isSessionBusy()) // a busy session keeps the cursor for a later fetch
-            m_statement.reset();
+            releaseStatement();
         session.raise(error);
     }
 }
@@ -305,9 +361,16 @@ void Query::next()
         fetchBatch();
 }
 
+void Query::releaseStatement()
+{
+    if (Session* s = session(); s && m_statement)
+        s->release(std::move(m_statement));
+    m_statement.reset();
+}
+
 void Query::close()
 {
-    m_statement.reset();
+    releaseStatement();
     m_rows.clearRows();
     m_batchRow = 0;
     m_described = false;

@@ -94,6 +94,12 @@ public:
     void clearBreak() { m_breakRequested = false; }
     bool breakRequested() const { return m_breakRequested; }
 
+    // For background runs (BackgroundRun): a copy of what runs (session, text, variables, settings; cursor
+    // variables are refused), and taking over what such a copy's run left (its open result, OUT values,
+    // rows processed and error position) as if the run had been this query's.
+    virtual std::unique_ptr<Query> runCopy() const;
+    virtual void takeRunOf(Query& copy);
+
     // The value of a column of the current record (used by Field).
     virtual QVariant currentValue(int column) const;
     virtual void setCurrentValue(int column, const QVariant& value);
@@ -114,7 +120,13 @@ protected:
     CallLock lockForCall(Session& session);
     // Forgets the break that `error` reports.
     void noteFailure(const OracleError& error);
+    // Frees the open result under the session's call lock (Session::release).
+    void releaseStatement();
     void setErrorPosition(const QString& sql, const OracleError& error);
+    // Copies the text, variables and debug flag into a copy made for a background run.
+    void copyRunSettingsInto(Query& copy) const;
+    // Takes a copy's error position, rows processed and OUT values.
+    void takeOutcomeOf(const Query& copy);
     void setRowsProcessed(qint64 rows) { m_rowsProcessed = rows; }
     // Receives an opened cursor from a PL/SQL block (DataSet overrides to take the rows).
     virtual void receiveCursor(std::unique_ptr<DriverStatement> statement);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace oracle {
@@ -33,6 +34,18 @@ public:
     explicit RowStore(const QList<ColumnInfo>& columns);
     RowStore(const RowStore&) = delete;
     RowStore& operator=(const RowStore&) = delete;
+
+    // Exchanges the columns and rows of two stores without copying them.
+    void swap(RowStore& other) noexcept
+    {
+        std::swap(m_columns, other.m_columns);
+        std::swap(m_columnCount, other.m_columnCount);
+        std::swap(m_cellChunks, other.m_cellChunks);
+        std::swap(m_cellCount, other.m_cellCount);
+        std::swap(m_cellRoom, other.m_cellRoom);
+        std::swap(m_text, other.m_text);
+        std::swap(m_bytes, other.m_bytes);
+    }
 
     // Drops every row and sets the columns.
     void reset(const QList<ColumnInfo>& columns);

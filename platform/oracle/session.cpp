@@ -1,5 +1,6 @@
 #include "platform/oracle/session.h"
 
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/query.h"
 #include "platform/oracle/tnsnames.h"
@@ -14,6 +15,9 @@ namespace oracle {
 namespace {
 
 thread_local QString runningInName;
+thread_local bool failWhenBusy = false;
+thread_local const Session* limitedSession = nullptr;
+thread_local int limitedMilliseconds = 0;
 
 bool onUserInterfaceThread()
 {
@@ -50,10 +54,35 @@ QString RunningIn::current()
     return runningInName;
 }
 
+ThreadCallTimeLimit::ThreadCallTimeLimit(const Session& session, int milliseconds)
+    : m_previousSession(std::exchange(limitedSession, &session)),
+      m_previousLimit(std::exchange(limitedMilliseconds, milliseconds))
+{
+}
+
+ThreadCallTimeLimit::~ThreadCallTimeLimit()
+{
+    limitedSession = m_previousSession;
+    limitedMilliseconds = m_previousLimit;
+}
+
+int Session::callTimeLimit() const
+{
+    return limitedSession == this ? limitedMilliseconds : m_callTimeLimit;
+}
+
+FailWhenBusy::FailWhenBusy() : m_previous(std::exchange(failWhenBusy, true)) {}
+
+FailWhenBusy::~FailWhenBusy()
+{
+    failWhenBusy = m_previous;
+}
+
 Session::Session(QObject* parent) : QObject(parent) {}
 
 Session::~Session()
 {
+    BackgroundRun::settle(this);
     try {
         logOff();
     } catch (const OracleError&) {
@@ -168,7 +197,10 @@ CallLock Session::acquire(const Query* caller, bool raiseWhenBusy) const
         ++m_depth;
         return CallLock(this);
     }
-    if (m_depth > 0 && onUserInterfaceThread()) {
+    const bool userInterface = onUserInterfaceThread();
+    // The user-interface thread never waits for another thread's call, nor does a background run of a
+    // window wait for another window's background run (the user-interface thread's own calls are short).
+    if (m_depth > 0 && (userInterface || (raiseWhenBusy && failWhenBusy && !m_ownerIsUserInterface))) {
         if (!raiseWhenBusy)
             return {};
         const QString runningIn = m_runningIn.isEmpty() ? QStringLiteral("another window") : m_runningIn;
@@ -178,6 +210,7 @@ CallLock Session::acquire(const Query* caller, bool raiseWhenBusy) const
     if (m_depth > 0)
         throw OracleError::server(OracleError::UserCancelled, QStringLiteral("user requested cancel of current operation"));
     m_owner = self;
+    m_ownerIsUserInterface = userInterface;
     m_depth = 1;
     m_caller = caller;
     m_runningIn = runningInName;
@@ -186,15 +219,54 @@ CallLock Session::acquire(const Query* caller, bool raiseWhenBusy) const
 
 void Session::unlockCalls() const
 {
+    std::vector<std::unique_ptr<DriverStatement>> released;
     {
         std::lock_guard guard(m_gate);
-        if (--m_depth > 0)
+        if (m_depth > 1) {
+            --m_depth;
             return;
-        m_owner = {};
-        m_caller = nullptr;
-        m_runningIn.clear();
+        }
+        released.swap(m_toRelease);
     }
+    // Still the owner: results freed while the lock was taken are released by this call, not beside it.
+    released.clear();
+    std::lock_guard guard(m_gate);
+    if (!m_toRelease.empty()) { // freed meanwhile by the user-interface thread
+        released.swap(m_toRelease);
+        released.clear();
+    }
+    if (std::shared_ptr<DriverConnection> connection = currentConnection())
+        connection->clearBreak(); // a break kept for this call ends with it
+    m_owner = {};
+    m_caller = nullptr;
+    m_runningIn.clear();
+    m_depth = 0;
     m_gateFree.notify_all();
+}
+
+std::shared_ptr<DriverConnection> Session::currentConnection() const
+{
+    std::lock_guard guard(m_connectionGuard);
+    return m_connection;
+}
+
+void Session::release(std::unique_ptr<DriverStatement> statement) const
+{
+    if (!statement)
+        return;
+    if (!m_threadSafe) {
+        statement.reset();
+        return;
+    }
+    {
+        std::lock_guard guard(m_gate);
+        if (m_depth > 0 && m_owner != std::this_thread::get_id() && onUserInterfaceThread()) {
+            m_toRelease.push_back(std::move(statement)); // released by the call that holds the lock
+            return;
+        }
+    }
+    CallLock lock = acquire(nullptr, false);
+    statement.reset();
 }
 
 bool Session::busyElsewhere() const
@@ -205,21 +277,16 @@ bool Session::busyElsewhere() const
 
 void Session::breakCall(const Query* caller)
 {
-    bool running = false;
     {
+        // Under the gate: the call cannot end between the test and the break, so a break kept by the
+        // driver (the call was still being handed over) is cleared by the end of this very call.
         std::lock_guard guard(m_gate);
-        running = m_depth > 0 && m_caller == caller;
+        if (m_depth > 0 && m_caller == caller) {
+            if (std::shared_ptr<DriverConnection> connection = currentConnection())
+                connection->breakExecution();
+        }
     }
     m_gateFree.notify_all();
-    if (!running)
-        return;
-    std::shared_ptr<DriverConnection> connection;
-    {
-        std::lock_guard guard(m_connectionGuard);
-        connection = m_connection;
-    }
-    if (connection)
-        connection->breakExecution();
 }
 
 void Session::commit()
@@ -256,13 +323,13 @@ bool Session::inTransaction() const
 
 void Session::breakExecution()
 {
-    std::shared_ptr<DriverConnection> connection;
-    {
-        std::lock_guard guard(m_connectionGuard);
-        connection = m_connection;
-    }
-    if (connection)
-        connection->breakExecution();
+    std::lock_guard guard(m_gate);
+    std::shared_ptr<DriverConnection> connection = currentConnection();
+    if (!connection)
+        return;
+    connection->breakExecution();
+    if (m_depth == 0) // nothing runs: nothing to keep the break for
+        connection->clearBreak();
 }
 
 void Session::enableServerOutput(int bufferSize)

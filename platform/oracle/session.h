@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace oracle {
 
@@ -53,6 +54,19 @@ public:
 
 private:
     QString m_previous;
+};
+
+// While it lives, the calls of the current thread (a background run of a window) do not queue behind
+// another background run of the session: they raise OracleError::sessionBusy at once, naming what runs.
+class FailWhenBusy {
+public:
+    FailWhenBusy();
+    ~FailWhenBusy();
+    FailWhenBusy(const FailWhenBusy&) = delete;
+    FailWhenBusy& operator=(const FailWhenBusy&) = delete;
+
+private:
+    bool m_previous;
 };
 
 // A logon to one database. Queries and data sets run on a session; every failure raises OracleError. A
@@ -108,7 +122,7 @@ public:
     // A limit on the time of each server call in milliseconds (0, the default: none). A call still running
     // at its deadline is broken and fails with ORA-01013 naming the limit. CallTimeLimit sets one for a scope.
     void setCallTimeLimit(int milliseconds) { m_callTimeLimit = milliseconds; }
-    int callTimeLimit() const { return m_callTimeLimit; }
+    int callTimeLimit() const; // the current thread's ThreadCallTimeLimit for this session, else the session's
 
     void setThreadSafe(bool on) { m_threadSafe = on; }
     bool threadSafe() const { return m_threadSafe; }
@@ -150,8 +164,12 @@ public:
     CallLock lockCalls(const Query* caller = nullptr) const;
     CallLock tryLockCalls() const;
     [[noreturn]] void raise(const OracleError& error);
-    // Breaks the running call when it is `caller`'s, and wakes `caller` when it waits for the call lock.
+    // Breaks the running call when it is `caller`'s (a call still being handed to the server is stopped as
+    // it starts), and wakes `caller` when it waits for the call lock.
     void breakCall(const Query* caller);
+    // Frees a result under the call lock. From the user-interface thread while another thread's call runs,
+    // it is handed to that call, which frees it as it ends: the user interface never waits.
+    void release(std::unique_ptr<DriverStatement> statement) const;
 
 signals:
     void connectedChanged(bool connected);
@@ -160,6 +178,7 @@ private:
     friend class CallLock;
     void dropConnection();
     void unlockCalls() const;
+    std::shared_ptr<DriverConnection> currentConnection() const;
     CallLock acquire(const Query* caller, bool raiseWhenBusy) const;
 
     std::shared_ptr<Driver> m_driver;
@@ -173,6 +192,8 @@ private:
     mutable int m_depth = 0;
     mutable const Query* m_caller = nullptr;
     mutable QString m_runningIn;
+    mutable bool m_ownerIsUserInterface = false;
+    mutable std::vector<std::unique_ptr<DriverStatement>> m_toRelease; // freed while another thread called
     bool m_threadSafe = false;
     int m_callTimeLimit = 0;
     bool m_serverOutput = false;
@@ -194,6 +215,20 @@ public:
 private:
     Session& m_session;
     int m_previous;
+};
+
+// Sets a limit on the calls that the current thread makes on a session while it lives (a background run's
+// limit), leaving the session's own limit, which other threads see, as it is.
+class ThreadCallTimeLimit {
+public:
+    ThreadCallTimeLimit(const Session& session, int milliseconds);
+    ~ThreadCallTimeLimit();
+    ThreadCallTimeLimit(const ThreadCallTimeLimit&) = delete;
+    ThreadCallTimeLimit& operator=(const ThreadCallTimeLimit&) = delete;
+
+private:
+    const Session* m_previousSession;
+    int m_previousLimit;
 };
 
 } // namespace oracle

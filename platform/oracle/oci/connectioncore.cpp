@@ -1,6 +1,7 @@
 #include "platform/oracle/oci/connectioncore.h"
 
 #include <optional>
+#include <utility>
 
 namespace oracle::oci {
 
@@ -22,6 +23,9 @@ sword ConnectionCore::call(const std::function<sword()>& body)
 {
     {
         std::lock_guard lock(m_callMutex);
+        if (std::exchange(m_breakKept, false))
+            throw OracleError::server(OracleError::UserCancelled,
+                                      QStringLiteral("user requested cancel of current operation"));
         m_inCall = true;
     }
     sword status = OCI_ERROR;
@@ -42,6 +46,14 @@ void ConnectionCore::breakRunningCall()
     std::lock_guard lock(m_callMutex);
     if (m_inCall && svc)
         fn().breakCall(svc, breakErr);
+    else
+        m_breakKept = true;
+}
+
+void ConnectionCore::clearKeptBreak()
+{
+    std::lock_guard lock(m_callMutex);
+    m_breakKept = false;
 }
 
 OracleError ConnectionCore::errorOf(sword status)

@@ -41,8 +41,10 @@ public:
 
     // Runs one call that may reach the server; while it runs, breakRunningCall() interrupts it.
     sword call(const std::function<sword()>& body);
-    // Interrupts the call in flight, if any; the interrupted call fails with ORA-01013.
+    // Interrupts the call in flight; the interrupted call fails with ORA-01013. With no call in flight the
+    // break is kept: the next call fails with ORA-01013 as it starts, until clearKeptBreak().
     void breakRunningCall();
+    void clearKeptBreak();
 
     // The error an unsuccessful call left in the error handle. It counts as the end of the session when its
     // code says so or when the server handle no longer reports a normal connection; from then on the
@@ -72,6 +74,7 @@ private:
     std::shared_ptr<const Environment> m_environment;
     std::mutex m_callMutex;
     bool m_inCall = false;
+    bool m_breakKept = false;
     std::atomic<bool> m_lost = false;
     std::mutex m_statementsMutex;
     std::set<OwnedStatement*> m_statements;

@@ -145,6 +145,11 @@ void OciConnection::breakExecution()
     m_core->breakRunningCall();
 }
 
+void OciConnection::clearBreak()
+{
+    m_core->clearKeptBreak();
+}
+
 bool OciConnection::ping()
 {
     ConnectionCore& c = *m_core;

@@ -20,6 +20,7 @@ public:
     bool inTransaction() const override;
     QString serverVersion() override;
     void breakExecution() override;
+    void clearBreak() override;
     bool ping() override;
     std::optional<OracleError> logonWarning() const override { return m_logonWarning; }
 

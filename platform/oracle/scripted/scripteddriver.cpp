@@ -125,6 +125,7 @@ public:
     bool inTransaction() const override { return m_server->connectionInTransaction(m_id); }
     QString serverVersion() override { return m_server->serverVersion(); }
     void breakExecution() override { m_server->breakExecution(m_id); }
+    void clearBreak() override { m_server->clearBreak(m_id); }
     bool ping() override { return m_server->ping(m_id); }
     std::optional<OracleError> logonWarning() const override { return m_logonWarning; }
 

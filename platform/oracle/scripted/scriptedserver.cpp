@@ -6,6 +6,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <utility>
 
 namespace oracle::scripted {
 
@@ -346,10 +347,22 @@ void ScriptedServer::breakExecution(int connection)
     std::lock_guard lock(m_mutex);
     record(Call{Call::Kind::Break, connection, {}, {}});
     const auto it = m_connections.find(connection);
-    if (it != m_connections.end() && it->running) { // a break when nothing runs does nothing
+    if (it == m_connections.end())
+        return;
+    if (it->running) {
         it->breakRequested = true;
         m_breakSignal.notify_all();
+    } else {
+        it->breakKept = true;
     }
+}
+
+void ScriptedServer::clearBreak(int connection)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_connections.find(connection);
+    if (it != m_connections.end())
+        it->breakKept = false;
 }
 
 bool ScriptedServer::waitForBlockedCall(std::chrono::milliseconds limit) const
@@ -432,6 +445,8 @@ Response ScriptedServer::execute(int connection, const QString& sql, StatementKi
             qCritical().noquote() << "Scripted server:" << problem;
         throw OracleError::server(20998, problem);
     }
+    if (m_connections.contains(connection) && std::exchange(m_connections[connection].breakKept, false))
+        throw cancelled(); // stopped as it starts: the statement never reaches the server
     if (m_connections.contains(connection)) {
         m_connections[connection].busy = true;
         busy.server = this;

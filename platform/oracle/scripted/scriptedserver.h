@@ -168,6 +168,7 @@ public:
     void commit(int connection);
     void rollback(int connection);
     void breakExecution(int connection);
+    void clearBreak(int connection);
     bool connectionInTransaction(int connection) const;
     bool ping(int connection) const;
     // Runs one statement; returns the response to deliver (rows, outs) or raises OracleError.
@@ -183,6 +184,7 @@ private:
         QStringList output;
         bool running = false;        // blocked until a break
         bool breakRequested = false;
+        bool breakKept = false;      // a break while no call ran: the next call fails as it starts
         bool busy = false;           // inside a call: a second call at the same time is a fault
         QHash<QString, bool> savepoints; // name -> whether a transaction was open when it was set
     };

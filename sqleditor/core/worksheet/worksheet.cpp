@@ -743,6 +743,13 @@ void TfmWorkSheet::runFromKeyboard()
 
 void TfmWorkSheet::spExeClick()
 {
+    // A second press of Break (within a double click of the first) breaks nothing more and never runs the
+    // statement again, even when the broken run has ended in between.
+    if (!pTipkaF9 && !running() && breakPressed_.isValid() &&
+        breakPressed_.elapsed() < QApplication::doubleClickInterval()) {
+        spExe->setChecked(false);
+        return;
+    }
     // While the grid fetches its rows to the last one, the button breaks that fetch; the keys run anew.
     if (fetchToLast->running() && !pTipkaF9) {
         fetchToLast->stop();
@@ -766,6 +773,8 @@ void TfmWorkSheet::spExeClick()
 
 void TfmWorkSheet::breakRun()
 {
+    if (running())
+        breakPressed_.start();
     tiCas->stop();
     if (running())
         showElapsed(true);

@@ -285,6 +285,7 @@ private:
 
     QPointer<TWorkThread> m_worker;
     QElapsedTimer currdt;
+    QElapsedTimer breakPressed_; // the last press that broke a run: a press right after it is part of it
     QString m_listedOwner;
     qint64 m_before[5] = {};
     qint64 m_after[5] = {};

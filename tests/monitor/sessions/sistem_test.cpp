@@ -1,4 +1,5 @@
 #include "tests/monitor/monitorfixture.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include "common/themeddbgrid.h"
 #include "monitor/openers.h"
@@ -28,7 +29,12 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <QLabel>
+#include <QPointer>
+
 #include <algorithm>
+#include <atomic>
+#include <future>
 
 namespace {
 
@@ -108,8 +114,12 @@ protected:
         f.window->mnSistem->trigger();
         auto* window = qobject_cast<TfmSistem*>(f.window->mdiArea()->subWindowList().last());
         window->FormActivate();
+        settle(window);
         return window;
     }
+
+    // Lets the window's statements answer: they run in the background while its thread goes on.
+    static void settle(TfmSistem* window) { ASSERT_TRUE(fixtures::answered(*window->paWait)); }
 
     QStringList sent(const QString& part) const
     {
@@ -151,12 +161,16 @@ TEST_F(SistemWindow, TitleClickOrdersByTheColumnAndKeepsTheNotedSession)
 {
     TfmSistem* w = open();
     ASSERT_TRUE(w->quSession->locate("SID", 63));
+    settle(w);
     w->sbgSessionTitleClick(0); // I_USERNAME
+    settle(w);
     EXPECT_TRUE(lastCall("from v$session").sql.endsWith("ORDER BY USERNAME"));
     EXPECT_EQ(f.window->currSessionOrder, "USERNAME");
     EXPECT_EQ(w->quSession->fieldByName("I_USERNAME")->asString(), "ADAMS");
     ASSERT_TRUE(w->quSession->locate("SID", 63));
+    settle(w);
     w->btSession->click();
+    settle(w);
     EXPECT_EQ(w->quSession->fieldByName("SID")->asInteger(), 63);
     EXPECT_EQ(w->sbgSession->currentIndex().row(), w->quSession->recNo());
 }
@@ -170,6 +184,7 @@ TEST_F(SistemWindow, AStoredOrderThatIsNoColumnListFallsBackToSid)
     ASSERT_EQ(f.prompts->errors.size(), 1);
     EXPECT_EQ(f.window->currSessionOrder, "SID");
     w->btSession->click();
+    settle(w);
     EXPECT_EQ(f.prompts->errors.size(), 1);
 }
 
@@ -179,6 +194,7 @@ TEST_F(SistemWindow, FiltersAndTheHostUserGoIntoBindsAndTheJoin)
     w->edUpor->setText("SC");
     w->edProg->setText("EXCEL");
     w->cbLOG_IPLUSER->click();
+    settle(w);
     const Call call = lastCall("from v$session");
     EXPECT_EQ(call.binds.value("UPOR"), "SC%");
     EXPECT_EQ(call.binds.value("OSUPOR"), "ALL");
@@ -187,6 +203,7 @@ TEST_F(SistemWindow, FiltersAndTheHostUserGoIntoBindsAndTheJoin)
     EXPECT_TRUE(call.sql.contains("log.log_ipluser"));
     EXPECT_EQ(w->quSession->fieldByName("LOG_IPLUSER")->asString(), "IPLADAMS");
     w->cbActive->click();
+    settle(w);
     EXPECT_EQ(lastCall("from v$session").binds.value("ACTIVE"), "ACTIVE");
     EXPECT_TRUE(w->mePrikaziSQL->isVisibleTo(w));
     EXPECT_FALSE(w->dbgSessInfo->isVisibleTo(w));
@@ -196,16 +213,22 @@ TEST_F(SistemWindow, StatisticsFollowTheRowAndTheSqlIsReadByItsWholeHash)
 {
     TfmSistem* w = open();
     ASSERT_TRUE(w->quSession->locate("SID", 57));
+    settle(w);
     EXPECT_EQ(lastCall("from v$sess_io").binds.value("SESS_SID"), 57);
     EXPECT_EQ(lastCall("from v$sesstat").binds.value("SESS_SID"), 57);
     f.server->on("select sql_text from v$sql where hash_value=:hashVal").returns({{"SQL_TEXT"}}, {{"select 1 from dual"}});
     w->cbActive->click();
+    settle(w);
     ASSERT_TRUE(w->quSession->locate("SID", 57));
+    settle(w);
     w->sbgSessionCellClick();
+    settle(w);
     EXPECT_EQ(lastCall("from v$sql").binds.value("HASHVAL").toLongLong(), 4000000000LL);
     EXPECT_EQ(w->mePrikaziSQL->toPlainText(), "select 1 from dual");
     ASSERT_TRUE(w->quSession->locate("SID", 63)); // no statement
+    settle(w);
     w->sbgSessionCellClick();
+    settle(w);
     EXPECT_TRUE(w->mePrikaziSQL->toPlainText().isEmpty());
 }
 
@@ -214,7 +237,9 @@ TEST_F(SistemWindow, KillAfterASortedRefreshSendsTheSessionShown)
     f.server->onPattern("^ALTER SYSTEM KILL SESSION");
     TfmSistem* w = open();
     w->sbgSessionTitleClick(0);
+    settle(w);
     w->sbgSession->selectRow(1); // BLAKE in user-name order
+    settle(w);                    // its statistics are read before the kill button answers again
     w->btSessKillSess->click();
     EXPECT_EQ(f.prompts->questions, QStringList{"KILL SESSION :63"});
     EXPECT_EQ(sent("KILL SESSION"), QStringList{"ALTER SYSTEM KILL SESSION '63,2002' IMMEDIATE"});
@@ -228,6 +253,7 @@ TEST_F(SistemWindow, SeveralKillsAskOnceAndNameTheSessionsNotKilled)
     TfmSistem* w = open();
     w->cbImmediate->setChecked(false);
     w->sbgSession->selectAll();
+    settle(w);
     w->btSessKillSess->click();
     EXPECT_EQ(f.prompts->questions, QStringList{"KILL 3 SESSIONS?"});
     EXPECT_EQ(sent("KILL SESSION"), QStringList({"ALTER SYSTEM KILL SESSION '12,3003'",
@@ -244,6 +270,7 @@ TEST_F(SistemWindow, AllKilledEndsWithTheSummaryAndNoKillOnNo)
     f.server->onPattern("^ALTER SYSTEM KILL SESSION");
     TfmSistem* w = open();
     w->sbgSession->selectAll();
+    settle(w);
     w->btSessKillSess->click();
     EXPECT_EQ(f.prompts->messages, QStringList{"SESSIONS WERE KILLED."});
     f.prompts->answer = false;
@@ -259,6 +286,7 @@ TEST_F(SistemWindow, TraceUsesBindsAndAnalyseHandsOnTheProcessId)
     f.window->setTraceOpener([&handed](const QString& pid) { handed = pid; });
     TfmSistem* w = open();
     ASSERT_TRUE(w->quSession->locate("SID", 57));
+    settle(w);
     w->btTraceON->click();
     const Call trace = lastCall("set_sql_trace_in_session");
     EXPECT_TRUE(trace.sql.contains("(:sid,:serial,TRUE)"));
@@ -267,6 +295,7 @@ TEST_F(SistemWindow, TraceUsesBindsAndAnalyseHandsOnTheProcessId)
     EXPECT_EQ(f.prompts->questions, QStringList{"Vklop SLEDENJA?"});
     EXPECT_EQ(f.prompts->messages, QStringList{"TRACE ACTIVATED"});
     w->btAnalyze->click();
+    settle(w);
     EXPECT_EQ(lastCall("from v$process").binds.value("ADRESA"), "00AB");
     EXPECT_EQ(handed, "345");
 }
@@ -276,6 +305,7 @@ TEST_F(SistemWindow, ASessionWithoutSidIsNeitherKilledNorTraced)
     table.sessions = {{"GHOST", QVariant(), 1, "00AF", QVariant()}};
     TfmSistem* w = open();
     w->sbgSession->selectAll();
+    settle(w);
     w->btSessKillSess->click();
     w->btTraceON->click();
     EXPECT_TRUE(sent("KILL SESSION").isEmpty());
@@ -288,8 +318,10 @@ TEST_F(SistemWindow, EveryActivationShowsTheSessionsAgain)
     f.server->onPattern("from v\\$libraryCache").returns({{"NAMESPACE"}});
     TfmSistem* w = open();
     w->pcGlavni->setCurrentIndex(TfmSistem::tabCaching);
+    settle(w);
     const int reads = sent("from v$session").size();
     w->FormActivate();
+    settle(w);
     EXPECT_EQ(w->pcGlavni->currentIndex(), TfmSistem::TabSession);
     EXPECT_EQ(sent("from v$session").size(), reads + 1);
     EXPECT_FALSE(w->quCache->active());
@@ -304,11 +336,14 @@ TEST_F(SistemWindow, DebugSwitchReachesTheDataSetsOnActivation)
     std::vector<QString> shown;
     oracle::setDebugHook([&shown](const QString& sql, const QList<oracle::Variables::Variable>&) { shown.push_back(sql); });
     f.window->show();
+    settle(w);
     auto* other = new TfmRBSTran(*f.window);
     f.server->onPattern("from v\\$lock l").returns({{"ROLLBACK_SEG"}});
     other->show();
     f.window->mdiArea()->setActiveSubWindow(other);
+    ASSERT_TRUE(fixtures::answered(*other->paWait));
     f.window->mdiArea()->setActiveSubWindow(w);
+    settle(w);
     oracle::setDebugHook({});
     EXPECT_TRUE(w->quSession->debug());
     EXPECT_TRUE(w->spShowLock->debug());
@@ -323,10 +358,12 @@ TEST_F(SistemWindow, RemovingAJobAsksNothingAndReportsTheOutcome)
     f.server->onPattern("dbms_job.remove").inTransaction(true);
     TfmSistem* w = open();
     w->pcGlavni->setCurrentIndex(TfmSistem::tabJobs);
+    settle(w);
     EXPECT_TRUE(w->dbgJobsRunning->isHidden());
     EXPECT_EQ(w->btKillJob->text(), "Končaj opravilo(REMOVE)");
     const int commits = f.server->commits();
     w->btKillJob->click();
+    settle(w);
     EXPECT_EQ(lastCall("dbms_job.remove").binds.value("JOB"), 41);
     EXPECT_TRUE(f.prompts->questions.isEmpty());
     // Committed at once, so other sessions no longer run the job.
@@ -336,6 +373,7 @@ TEST_F(SistemWindow, RemovingAJobAsksNothingAndReportsTheOutcome)
 
     f.server->onPattern("dbms_job.remove").fails(23421, "job number 41 is not a job in the job queue");
     w->btKillJob->click();
+    settle(w);
     ASSERT_EQ(f.prompts->errors.size(), 1);
     EXPECT_TRUE(f.prompts->errors.first().startsWith("DELETING OF JOB 41 UNSUCCESSFULY"));
     EXPECT_TRUE(f.prompts->errors.first().contains("ORA-23421"));
@@ -351,6 +389,7 @@ TEST_F(SistemWindow, RemovingAJobAsksBeforeCommittingWorkPendingOnTheSession)
     f.server->onPattern("^update pending").inTransaction(true);
     TfmSistem* w = open();
     w->pcGlavni->setCurrentIndex(TfmSistem::tabJobs);
+    settle(w);
     oracle::Query pending(f.window->osOracle);
     pending.setSQL("update pending set x=1");
     pending.execute();
@@ -365,6 +404,7 @@ TEST_F(SistemWindow, RemovingAJobAsksBeforeCommittingWorkPendingOnTheSession)
     EXPECT_TRUE(f.server->inTransaction());
     f.prompts->answer = true;
     w->btKillJob->click();
+    settle(w);
     EXPECT_EQ(f.server->commits(), commits + 1);
 }
 
@@ -373,11 +413,14 @@ TEST_F(SistemWindow, OpenCursorsOfASessionKeepTheirCaption)
     f.server->onPattern("from GV\\$OPEN_CURSOR where sid").returns({{"SQL_TEXT"}}, {{"select 1 from dual"}});
     TfmSistem* w = open();
     ASSERT_TRUE(w->quSession->locate("SID", 57));
+    settle(w);
     w->sbgSessionDblClick();
     auto* cursors = qobject_cast<TfmOpenCur*>(f.window->mdiArea()->subWindowList().last());
     ASSERT_NE(cursors, nullptr);
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         cursors->FormActivate();
+        ASSERT_TRUE(fixtures::answered(*cursors->paWait));
+    }
     EXPECT_EQ(cursors->windowTitle(), "Odprti kazalci    Session:57");
     EXPECT_EQ(lastCall("GV$OPEN_CURSOR").binds.value("SID"), 57);
     EXPECT_EQ(lastCall("GV$OPEN_CURSOR").binds.value("TEKST"), "ALL");
@@ -390,11 +433,77 @@ TEST_F(SistemWindow, RollbackTransactionsJoinTheirProcessThroughTheSession)
     auto* window = qobject_cast<TfmRBSTran*>(f.window->mdiArea()->subWindowList().last());
     ASSERT_NE(window, nullptr);
     window->FormActivate();
+    ASSERT_TRUE(fixtures::answered(*window->paWait));
     const QString sql = lastCall("from v$lock l").sql;
     EXPECT_TRUE(sql.contains("l.sid=s.sid(+)"));
     EXPECT_TRUE(sql.contains("s.paddr=p.addr(+)"));
     EXPECT_FALSE(sql.contains("p.pid"));
     EXPECT_EQ(window->quRBSTran->recordCount(), 1);
+}
+
+// ---- statements in the background ----
+
+TEST_F(SistemWindow, ASlowSessionListLeavesTheWindowAnsweringAndBreakStopsIt)
+{
+    TfmSistem* w = open();
+    f.server->onPattern("from v\\$session\\s+where").blocksUntilBreak().once();
+    w->btSession->click();
+    ASSERT_TRUE(f.server->waitForBlockedCall());
+
+    // The window's thread goes on while the server holds the list.
+    int ticks = 0;
+    QTimer clock;
+    clock.setInterval(5);
+    QObject::connect(&clock, &QTimer::timeout, [&ticks] { ++ticks; });
+    clock.start();
+    ASSERT_TRUE(fixtures::processEventsUntil([&ticks] { return ticks >= 3; }));
+    EXPECT_TRUE(w->paWait->running());
+    EXPECT_FALSE(w->btSession->isEnabled());
+    EXPECT_FALSE(w->btSessKillSess->isEnabled());
+    EXPECT_TRUE(w->edUpor->isEnabled());
+    EXPECT_TRUE(w->paWait->strip()->isVisibleTo(w));
+    EXPECT_TRUE(w->paWait->label()->text().startsWith("Poizvedba teče")) << w->paWait->label()->text().toStdString();
+    EXPECT_EQ(w->pcGlavni->cursor().shape(), Qt::BusyCursor);
+    EXPECT_NE(f.window->cursor().shape(), Qt::BusyCursor);
+
+    w->paWait->breakButton()->click();
+    w->paWait->breakRun(); // Esc right after: nothing more
+    settle(w);
+    EXPECT_EQ(f.server->breaks(), 1);
+    EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
+    EXPECT_TRUE(w->btSession->isEnabled());
+    EXPECT_FALSE(w->paWait->strip()->isVisibleTo(w));
+    EXPECT_NE(w->pcGlavni->cursor().shape(), Qt::BusyCursor);
+    w->btSession->click();
+    settle(w);
+    EXPECT_EQ(w->quSession->recordCount(), 3);
+    EXPECT_FALSE(f.window->osOracle->busyElsewhere());
+}
+
+TEST_F(SistemWindow, AWindowWhoseStatementIgnoresTheBreakClosesAtOnce)
+{
+    TfmSistem* w = open();
+    std::promise<void> serverAnswers;
+    std::shared_future<void> answered = serverAnswers.get_future().share();
+    std::atomic<bool> held{false};
+    f.server->onPattern("from v\\$session\\s+where").once().answers([&, answered](const Call& call) {
+        held = true;
+        answered.wait(); // a server that does not hear the break
+        return table.answer(call);
+    });
+    w->btSession->click();
+    ASSERT_TRUE(fixtures::processEventsUntil([&held] { return held.load(); }));
+
+    QPointer<TfmSistem> window(w);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull()) << "the window waited for its statement";
+    EXPECT_TRUE(f.window->osOracle->busyElsewhere());
+
+    serverAnswers.set_value();
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return !f.window->osOracle->busyElsewhere(); }));
+    QCoreApplication::processEvents(); // the answer arrives for a window that is gone and is dropped
+    EXPECT_TRUE(f.prompts->errors.isEmpty());
 }
 
 // ---- transactions and locks ----
@@ -415,6 +524,7 @@ protected:
         f.server->onPattern("^ALTER SYSTEM KILL SESSION");
         w = open();
         w->pcGlavni->setCurrentIndex(TfmSistem::tabAktTran);
+        settle(w);
     }
 
     QStringList shownColumn(int column) const
@@ -476,6 +586,7 @@ protected:
         f.server->onPattern("^ALTER SYSTEM KILL SESSION");
         w = open();
         w->pcGlavni->setCurrentIndex(TfmSistem::tabAktTran);
+        settle(w);
     }
 
     TfmSistem* w = nullptr;
@@ -509,21 +620,25 @@ TEST_F(SistemTransactions, OldestFirstThenAddressAndTheShownRowIsTheRecord)
     EXPECT_EQ(sent("KILL SESSION").last(), "ALTER SYSTEM KILL SESSION '57,1001' IMMEDIATE");
     // After a refresh the first row shown is current again.
     w->btAktTran->click();
+    settle(w);
     EXPECT_EQ(w->quAktTran->fieldByName("ADDR")->asString(), "A3");
 }
 
 TEST_F(SistemTransactions, ClickedRowShowsItsStatementAndStopsTheAutomaticRefresh)
 {
     w->cbAktTran->setChecked(true);
+    settle(w);
     EXPECT_TRUE(w->tiAktTran->isActive());
     w->grAktTranObjDBTableView1->selectRow(1);
     emit w->grAktTranObjDBTableView1->cellClicked();
+    settle(w);
     EXPECT_EQ(lastCall("v$sqltext_with_newLines").binds.value("CURRSQL"), "78");
     EXPECT_EQ(w->meSQLText->toPlainText(), "update dept set loc = 'X'");
     EXPECT_TRUE(w->meSQLText->isVisibleTo(w));
     EXPECT_FALSE(w->cbAktTran->isChecked());
     EXPECT_FALSE(w->tiAktTran->isActive());
     w->btAktTran->click();
+    settle(w);
     EXPECT_FALSE(w->meSQLText->isVisibleTo(w));
 }
 
@@ -531,8 +646,10 @@ TEST_F(SistemTransactions, LeavingThePageStopsItsRefresh)
 {
     w->trbarAktTran->setValue(3);
     w->cbAktTran->setChecked(true);
+    settle(w);
     EXPECT_EQ(w->tiAktTran->interval(), 3000);
     w->pcGlavni->setCurrentIndex(TfmSistem::TabSession);
+    settle(w);
     EXPECT_FALSE(w->tiAktTran->isActive());
     EXPECT_FALSE(w->cbAktTran->isChecked());
 }
@@ -598,6 +715,7 @@ protected:
         f.server->on("begin :result:=mivo_util.showlock(:samowait); end;").out("RESULT", report);
         w = open();
         w->pcGlavni->setCurrentIndex(TfmSistem::TabLock);
+        settle(w);
     }
 
     TfmSistem* w = nullptr;
@@ -614,11 +732,13 @@ TEST_F(SistemLocks, ReportFillsTheGridAndARowShowsTheLockedRowByBinds)
     EXPECT_EQ(w->sgLock->item(1, 5)->text(), "o'x");
     f.server->onPattern("^SELECT \\* FROM ").returns({{"EMPNO", FieldType::Integer}}, {{7369}});
     w->sgLockClick(1);
+    settle(w);
     const Call row = lastCall("SELECT * FROM");
     EXPECT_EQ(row.sql, "SELECT * FROM \"o'x\".\"My \"\"T\"\"\" WHERE ROWID=:lockedRow");
     EXPECT_EQ(row.binds.value("LOCKEDROW"), "AAAB");
     EXPECT_TRUE(w->paShowLock->isVisibleTo(w));
     w->sgLockClick(0);
+    settle(w);
     EXPECT_EQ(lastCall("v$sqltext_with_newLines").binds.value("CURRSQL"), "77");
     f.server->onPattern("^ALTER SYSTEM KILL SESSION");
     w->sgLock->setCurrentCell(0, 0);
@@ -632,6 +752,7 @@ TEST_F(SistemLocks, AnEmptyOrBrokenReportLeavesOneEmptyRow)
     EXPECT_EQ(w->sgLock->rowCount(), 1);
     EXPECT_EQ(w->sgLock->item(0, 0), nullptr);
     w->sgLockClick(0);
+    settle(w);
     EXPECT_FALSE(w->paShowLock->isVisibleTo(w));
 }
 
@@ -640,16 +761,39 @@ TEST_F(SistemLocks, TickingRefreshRestartsTheTimerThatLeavingStopped)
     f.server->onPattern("from v\\$open_cursor").returns({{"USERNAME"}, {"TEKST"}});
     openLocks("");
     w->cbLock->setChecked(true);
+    settle(w);
     EXPECT_TRUE(w->tiLock->isActive());
     w->pcGlavni->setCurrentIndex(TfmSistem::tabCursors);
+    settle(w);
     EXPECT_FALSE(w->tiLock->isActive());
     EXPECT_FALSE(w->cbLock->isChecked());
+}
+
+TEST_F(SistemLocks, TicksWhileTheReportIsHeldAreDroppedAndABreakStopsTheRefreshQuietly)
+{
+    openLocks("");
+    f.server->on("begin :result:=mivo_util.showlock(:samowait); end;").blocksUntilBreak().once();
+    int ticks = 0;
+    QObject::connect(w->tiLock, &QTimer::timeout, [&ticks] { ++ticks; });
+    w->cbLock->setChecked(true);
+    ASSERT_TRUE(f.server->waitForBlockedCall());
+    EXPECT_FALSE(w->tiLock->isActive());
+    w->tiLock->start(1); // ticks keep coming while the report is held
+    ASSERT_TRUE(fixtures::processEventsUntil([&ticks] { return ticks >= 3; }));
+    EXPECT_EQ(sent("mivo_util.showlock").size(), 2) << "ticks piled up";
+
+    w->paWait->breakRun();
+    settle(w);
+    EXPECT_FALSE(w->cbLock->isChecked());
+    EXPECT_FALSE(w->tiLock->isActive());
+    EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
 }
 
 TEST_F(SistemLocks, ALostConnectionStopsTheAutomaticRefresh)
 {
     openLocks("");
     w->cbLock->setChecked(true);
+    settle(w);
     f.server->dropConnections();
     EXPECT_FALSE(f.window->osOracle->checkConnection());
     EXPECT_FALSE(w->tiLock->isActive());

@@ -50,9 +50,22 @@ TEST_F(OciBreak, BreakFromAnotherThreadFailsTheRunningCallAndTheSessionGoesOn)
     EXPECT_EQ(countOf(standin::calls(), "OCIBreak"), 1);
 }
 
-TEST_F(OciBreak, BreakWhileNothingRunsDoesNothing)
+TEST_F(OciBreak, BreakWhileNothingRunsIsKeptForTheNextCallUntilCleared)
 {
+    // A press while the call is still being handed over: the call stops as it starts, without a round trip.
     connection->breakExecution();
     EXPECT_EQ(countOf(standin::calls(), "OCIBreak"), 0);
+    try {
+        connection->commit();
+        ADD_FAILURE() << "the kept break was dropped";
+    } catch (const OracleError& error) {
+        EXPECT_EQ(error.code(), int(OracleError::UserCancelled));
+    }
+    EXPECT_EQ(countOf(standin::calls(), "OCITransCommit"), 0);
+    EXPECT_TRUE(connection->ping()); // spent by the call it stopped
+
+    connection->breakExecution();
+    connection->clearBreak();
     EXPECT_TRUE(connection->ping());
+    EXPECT_EQ(countOf(standin::calls(), "OCIBreak"), 0);
 }

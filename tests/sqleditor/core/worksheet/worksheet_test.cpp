@@ -229,6 +229,22 @@ TEST_F(WorksheetRoad, TheButtonBreaksARunningStatementAndTheWindowIsUsableAtOnce
     EXPECT_EQ(sheet->dbgSelect->model()->index(0, 0).data().toInt(), 1);
 }
 
+TEST_F(WorksheetRoad, ASecondPressOfBreakNeverRunsTheStatementAgain)
+{
+    server().on("delete from audit_log").blocksUntilBreak().once();
+    open();
+    run("delete from audit_log");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return executedMatching("delete from audit_log").size() == 1; }));
+    sheet->spExe->click(); // Break
+    ASSERT_TRUE(waitIdle());
+    sheet->spExe->click(); // the same Break pressed twice, after the broken run has ended
+    EXPECT_FALSE(sheet->running());
+    EXPECT_FALSE(sheet->spExe->isChecked());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(executedMatching("delete from audit_log").size(), 1);
+    EXPECT_EQ(server().breaks(), 1);
+}
+
 TEST_F(WorksheetRoad, ClosingDuringARunBreaksItAndDropsTheResult)
 {
     server().on("begin dbms_lock.sleep(600); end;").blocksUntilBreak();

@@ -1,0 +1,188 @@
+#include "platform/oracle/backgroundrun.h"
+
+#include "platform/oracle/dataset.h"
+#include "platform/oracle/debugdisplay.h"
+#include "platform/oracle/query.h"
+#include "platform/oracle/session.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace oracle {
+
+struct BackgroundRun::State {
+    std::mutex mutex;
+    std::unique_ptr<Query> copy; // runs on the worker; handed back to the receiver's thread with the answer
+    QPointer<Query> target;
+    QPointer<QObject> receiver;
+    const Session* session = nullptr;
+    Done done;
+    RunOptions options;
+    bool open = false;
+    bool pressed = false;    // the first press broke the run; later ones do nothing
+    bool working = true;     // the worker has not finished
+    bool handedOver = false; // the answer was delivered or dropped
+    RunAnswer answer;
+};
+
+namespace {
+
+// The runs whose workers have not finished, so that a session going away can break them and wait.
+struct Workers {
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::vector<std::pair<BackgroundRun::State*, const Session*>> running;
+};
+
+Workers& workers()
+{
+    static Workers instance;
+    return instance;
+}
+
+void work(BackgroundRun::State& state)
+{
+    const RunningIn name(state.options.runningIn);
+    std::optional<FailWhenBusy> failWhenBusy;
+    if (!state.options.waitForSession)
+        failWhenBusy.emplace();
+    std::optional<ThreadCallTimeLimit> limit;
+    if (state.options.callTimeLimitMs > 0)
+        limit.emplace(*state.session, state.options.callTimeLimitMs);
+    try {
+        if (state.open)
+            static_cast<DataSet*>(state.copy.get())->open();
+        else
+            state.copy->execute();
+    } catch (const OracleError& error) {
+        state.answer.error = error;
+    } catch (const std::exception& error) {
+        state.answer.error = OracleError::client(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void deliver(const std::shared_ptr<BackgroundRun::State>& state)
+{
+    std::unique_ptr<Query> copy;
+    {
+        std::lock_guard lock(state->mutex);
+        state->handedOver = true;
+        state->answer.breakPressed = state->pressed;
+        copy = std::move(state->copy);
+    }
+    if (!state->receiver || !state->target)
+        return; // the window is gone: the result is freed with the copy
+    state->target->takeRunOf(*copy);
+    copy.reset();
+    const BackgroundRun::Done done = std::move(state->done);
+    done(state->answer);
+}
+
+} // namespace
+
+BackgroundRun::BackgroundRun(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
+BackgroundRun::~BackgroundRun() = default;
+
+std::shared_ptr<BackgroundRun> BackgroundRun::open(DataSet& dataSet, QObject* receiver, Done done, RunOptions options)
+{
+    return start(dataSet, true, receiver, std::move(done), std::move(options));
+}
+
+std::shared_ptr<BackgroundRun> BackgroundRun::execute(Query& query, QObject* receiver, Done done, RunOptions options)
+{
+    return start(query, false, receiver, std::move(done), std::move(options));
+}
+
+std::shared_ptr<BackgroundRun> BackgroundRun::start(Query& query, bool open, QObject* receiver, Done done,
+                                                    RunOptions options)
+{
+    Session* session = query.session();
+    if (!session)
+        throw OracleError::client(QStringLiteral("%1 has no session")
+                                      .arg(query.objectName().isEmpty() ? QStringLiteral("The query") : query.objectName()));
+    if (!session->threadSafe())
+        throw OracleError::client(QStringLiteral("A background run needs a session in thread-safe mode"));
+    auto state = std::make_shared<State>();
+    state->copy = query.runCopy();
+    if (query.debug()) {
+        // The statement is shown on the window's thread, before it runs; the worker shows nothing.
+        showDebugText(query.sqlText(), query.variables().all());
+        state->copy->setDebug(false);
+    }
+    state->target = &query;
+    state->receiver = receiver;
+    state->session = session;
+    state->done = std::move(done);
+    state->open = open;
+    if (options.runningIn.isEmpty() && receiver) {
+        const QString title = receiver->property("windowTitle").toString();
+        options.runningIn = title.isEmpty() ? receiver->objectName() : title;
+    }
+    state->options = std::move(options);
+    {
+        Workers& all = workers();
+        std::lock_guard lock(all.mutex);
+        all.running.emplace_back(state.get(), session);
+    }
+    std::thread([state]() mutable {
+        work(*state);
+        {
+            std::lock_guard lock(state->mutex);
+            state->working = false;
+        }
+        State* key = state.get();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [state = std::move(state)] { deliver(state); }, Qt::QueuedConnection);
+        else
+            state.reset();
+        Workers& all = workers();
+        {
+            std::lock_guard lock(all.mutex);
+            std::erase_if(all.running, [key](const auto& entry) { return entry.first == key; });
+        }
+        all.finished.notify_all();
+    }).detach();
+    return std::shared_ptr<BackgroundRun>(new BackgroundRun(std::move(state)));
+}
+
+void BackgroundRun::breakRun()
+{
+    std::lock_guard lock(m_state->mutex);
+    if (m_state->pressed || !m_state->working)
+        return;
+    m_state->pressed = true;
+    m_state->copy->breakExecution();
+}
+
+bool BackgroundRun::running() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return !m_state->handedOver;
+}
+
+void BackgroundRun::settle(const Session* session)
+{
+    Workers& all = workers();
+    std::unique_lock lock(all.mutex);
+    for (const auto& [state, on] : all.running) {
+        if (on != session)
+            continue;
+        std::lock_guard stateLock(state->mutex);
+        if (state->working)
+            state->copy->breakExecution();
+    }
+    all.finished.wait(lock, [&] {
+        return std::none_of(all.running.cbegin(), all.running.cend(),
+                            [session](const auto& entry) { return entry.second == session; });
+    });
+}
+
+} // namespace oracle

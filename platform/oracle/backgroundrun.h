@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/oracle/oracleerror.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace oracle {
+
+class DataSet;
+class Query;
+class Session;
+
+// What a background run ended with, handed to its window on the window's thread.
+struct RunAnswer {
+    std::optional<OracleError> error; // none: the run worked
+    bool breakPressed = false;        // breakRun() was called (the user broke it, unless it ended first)
+    bool failed() const { return error.has_value(); }
+    bool broken() const { return error && error->code() == OracleError::UserCancelled; }
+};
+
+struct RunOptions {
+    // What the session's busy error names ("Sistem (SCOTT@PROD)"); empty: the receiver's caption.
+    QString runningIn;
+    // A limit on each call of the run in milliseconds (0: none), as oracle::CallTimeLimit sets.
+    int callTimeLimitMs = 0;
+    // Queue behind another background run of the session instead of failing at once with its busy error.
+    bool waitForSession = false;
+};
+
+// The one way a window runs a statement or opens a data set without waiting for the server. A copy of the
+// query (its text, variables and fetch settings) runs on a worker thread on the query's session; the query
+// itself is not touched there, so the window keeps painting it. On the receiver's thread the query then
+// takes the result (the open cursor with its first rows, or the OUT values and rows processed, and the
+// error position) as if it had run there, and `done` is called with the answer.
+//
+// A receiver destroyed meanwhile drops the answer and the result: nothing waits for the worker, which ends
+// on its own. breakRun() breaks the run wherever it is (waiting for the session, being handed to the
+// server, on the server); a second press, or a press after the end, does nothing. A session being
+// destroyed breaks its runs and waits for their workers. A busy session makes the run fail with the
+// session's busy error unless the options say to wait for it.
+class BackgroundRun {
+public:
+    using Done = std::function<void(const RunAnswer&)>;
+
+    // Opens `dataSet` (closing it first). A text that is not a select is executed, as DataSet::open does.
+    static std::shared_ptr<BackgroundRun> open(DataSet& dataSet, QObject* receiver, Done done, RunOptions options = {});
+    // Executes `query`.
+    static std::shared_ptr<BackgroundRun> execute(Query& query, QObject* receiver, Done done, RunOptions options = {});
+
+    ~BackgroundRun();
+    BackgroundRun(const BackgroundRun&) = delete;
+    BackgroundRun& operator=(const BackgroundRun&) = delete;
+
+    void breakRun();
+    // True until the answer was handed over (or dropped).
+    bool running() const;
+
+    // Breaks every run on `session` and waits until their workers are done (the session is going away).
+    static void settle(const Session* session);
+
+    struct State;
+
+private:
+    explicit BackgroundRun(std::shared_ptr<State> state);
+    static std::shared_ptr<BackgroundRun> start(Query& query, bool open, QObject* receiver, Done done,
+                                                RunOptions options);
+
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace oracle

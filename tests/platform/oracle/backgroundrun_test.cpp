@@ -1,0 +1,252 @@
+#include "platform/oracle/backgroundrun.h"
+#include "platform/oracle/dataset.h"
+#include "platform/oracle/query.h"
+#include "platform/oracle/session.h"
+#include "tests/fixtures/scriptedtest.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
+
+using namespace oracle;
+using oracle::scripted::Call;
+using oracle::scripted::Response;
+
+namespace {
+
+class BackgroundRunThreads : public fixtures::ScriptedSessionTest {
+protected:
+    BackgroundRunThreads() { session->setThreadSafe(true); }
+
+    // Processes the window's events until the run has handed over its answer (or dropped it).
+    static bool settled(const BackgroundRun& run)
+    {
+        const QDeadlineTimer deadline(10'000);
+        while (run.running() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return !run.running();
+    }
+
+    std::optional<RunAnswer> answer;
+    int answers = 0;
+    BackgroundRun::Done record()
+    {
+        return [this](const RunAnswer& a) {
+            answer = a;
+            ++answers;
+        };
+    }
+};
+
+} // namespace
+
+TEST_F(BackgroundRunThreads, TheSelectRunsOnAWorkerAndTheDataSetTakesItsRowsOnTheWindowsThread)
+{
+    std::thread::id ranOn;
+    server->on("select n from t where n > :low").answers([&](const Call& call) {
+        ranOn = std::this_thread::get_id();
+        Response response;
+        response.columns = {{"N", FieldType::Integer}};
+        for (qint64 n = call.binds.value("LOW").toLongLong() + 1; n <= 250; ++n)
+            response.rows.append(oracle::scripted::Row{n});
+        return response;
+    });
+    QObject window;
+    DataSet list(session.get(), &window);
+    list.setSQL("select n from t where n > :low");
+    list.declareVariable("low", VariableType::Integer);
+    list.setVariable("low", 10);
+    int opened = 0;
+    QObject::connect(&list, &DataSet::afterOpen, &window, [&] { ++opened; });
+
+    auto run = BackgroundRun::open(list, &window, record());
+    EXPECT_FALSE(list.active()) << "the rows arrive on the window's thread, not beside it";
+    ASSERT_TRUE(settled(*run));
+
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    ASSERT_EQ(answers, 1);
+    EXPECT_FALSE(answer->failed());
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(list.recordCount(), 100); // the first read buffer; the rest is fetched as the grid scrolls
+    EXPECT_EQ(list.fieldByName("N")->asInteger(), 11);
+    list.last();
+    EXPECT_EQ(list.recordCount(), 240);
+    EXPECT_EQ(list.fieldByName("N")->asInteger(), 250);
+    list.refresh(); // the data set reopens as if it had opened the statement itself
+    EXPECT_EQ(server->statements().size(), 2);
+}
+
+TEST_F(BackgroundRunThreads, AStatementHandsBackItsOutValuesRowsAndErrorPosition)
+{
+    server->on("begin :total := pay(:who); end;").out("TOTAL", "12.50");
+    server->on("update emp set sal = sal where deptno = 10").rowsProcessed(3);
+    server->on("delete from emp where bad column").fails(904, "invalid identifier", 22);
+    QObject window;
+    Query block(session.get(), &window);
+    block.setSQL("begin :total := pay(:who); end;");
+    block.declareVariable("total", VariableType::Number);
+    block.declareVariable("who", VariableType::String);
+    block.setVariable("who", "KING");
+    auto run = BackgroundRun::execute(block, &window, record());
+    ASSERT_TRUE(settled(*run));
+    EXPECT_FALSE(answer->failed());
+    EXPECT_EQ(block.getVariable("total").toString(), "12.5");
+
+    Query dml(session.get(), &window);
+    dml.setSQL("update emp set sal = sal where deptno = 10");
+    run = BackgroundRun::execute(dml, &window, record());
+    ASSERT_TRUE(settled(*run));
+    EXPECT_EQ(dml.rowsProcessed(), 3);
+
+    dml.setSQL("delete from emp where bad column");
+    run = BackgroundRun::execute(dml, &window, record());
+    ASSERT_TRUE(settled(*run));
+    ASSERT_TRUE(answer->failed());
+    EXPECT_FALSE(answer->broken());
+    EXPECT_EQ(answer->error->code(), 904);
+    EXPECT_EQ(dml.errorLine(), 1);
+    EXPECT_EQ(dml.errorPosition(), 23);
+    EXPECT_EQ(answers, 3);
+}
+
+TEST_F(BackgroundRunThreads, BreakStopsTheHeldStatementAndASecondPressDoesNothing)
+{
+    server->on("delete from audit_log").rowsProcessed(7);
+    server->on("delete from audit_log").blocksUntilBreak().once(); // the later rule answers first
+    QObject window;
+    Query purge(session.get(), &window);
+    purge.setSQL("delete from audit_log");
+    auto run = BackgroundRun::execute(purge, &window, record());
+    ASSERT_TRUE(server->waitForBlockedCall());
+    run->breakRun();
+    run->breakRun();
+    ASSERT_TRUE(settled(*run));
+    run->breakRun(); // after the end
+    ASSERT_TRUE(answer->broken());
+    EXPECT_EQ(server->breaks(), 1);
+    EXPECT_EQ(server->statements(), QStringList{"delete from audit_log"}) << "nothing ran again";
+
+    // The session and the query go on: the next run is not stopped by a press of the last one.
+    run = BackgroundRun::execute(purge, &window, record());
+    ASSERT_TRUE(settled(*run));
+    EXPECT_FALSE(answer->failed());
+    EXPECT_EQ(purge.rowsProcessed(), 7);
+}
+
+TEST_F(BackgroundRunThreads, ABreakWhileTheCallIsHandedToTheServerStopsItAsItStarts)
+{
+    // The call lock is taken for the statement and its own break flag already looked at, but the call has
+    // not reached the server: a press now is kept for this call and the statement never runs.
+    server->on("delete from audit_log").rowsProcessed(7);
+    Query purge(session.get());
+    purge.setSQL("delete from audit_log");
+    {
+        CallLock handover = session->lockCalls(&purge);
+        purge.breakExecution();
+        purge.clearBreak(); // what the call's start has already done with the flag
+        try {
+            purge.execute();
+            ADD_FAILURE() << "the press while the call was handed over was dropped";
+        } catch (const OracleError& error) {
+            EXPECT_EQ(error.code(), OracleError::UserCancelled);
+        }
+    }
+    EXPECT_TRUE(server->statements().isEmpty());
+
+    // The kept break ends with its call: neither this query's next run nor another query's call stops.
+    Query other(session.get());
+    other.setSQL("delete from audit_log");
+    {
+        CallLock running = session->lockCalls(&other);
+        purge.breakExecution(); // meant for a statement that does not run: it reaches no other call
+        other.execute();
+    }
+    purge.clearBreak();
+    purge.execute();
+    EXPECT_EQ(server->statements().size(), 2);
+}
+
+TEST_F(BackgroundRunThreads, AClosedWindowDropsTheAnswerAndNothingWaitsForTheWorker)
+{
+    server->on("select * from v$session").blocksUntilBreak();
+    auto* window = new QObject;
+    auto* list = new DataSet(session.get(), window);
+    list->setSQL("select * from v$session");
+    auto run = BackgroundRun::open(*list, window, record());
+    ASSERT_TRUE(server->waitForBlockedCall());
+    delete window; // with its data set, while the statement is held on the server
+    EXPECT_TRUE(run->running());
+    run->breakRun();
+    ASSERT_TRUE(settled(*run));
+    EXPECT_EQ(answers, 0);
+    EXPECT_FALSE(session->busyElsewhere());
+}
+
+TEST_F(BackgroundRunThreads, ARunOnASessionBusyWithAnotherRunFailsAtOnceUnlessItMayWait)
+{
+    server->on("select * from v$lock").blocksUntilBreak();
+    server->on("select 1 from dual").returns({{"X", FieldType::Integer}}, {{1}});
+    QObject window;
+    DataSet locks(session.get(), &window);
+    locks.setSQL("select * from v$lock");
+    RunOptions named;
+    named.runningIn = "Zaklenjeno";
+    auto held = BackgroundRun::open(locks, &window, [](const RunAnswer&) {}, named);
+    ASSERT_TRUE(server->waitForBlockedCall());
+
+    DataSet quick(session.get(), &window);
+    quick.setSQL("select 1 from dual");
+    auto refused = BackgroundRun::open(quick, &window, record());
+    ASSERT_TRUE(settled(*refused));
+    ASSERT_TRUE(answer->failed());
+    EXPECT_TRUE(answer->error->isSessionBusy());
+    EXPECT_EQ(answer->error->text(), "A statement is running in Zaklenjeno; wait for it or break it.");
+
+    RunOptions wait;
+    wait.waitForSession = true;
+    auto queued = BackgroundRun::open(quick, &window, record(), wait);
+    held->breakRun();
+    ASSERT_TRUE(settled(*held));
+    ASSERT_TRUE(settled(*queued));
+    EXPECT_FALSE(answer->failed());
+    EXPECT_EQ(quick.fieldByName("X")->asInteger(), 1);
+}
+
+TEST_F(BackgroundRunThreads, ACallTimeLimitOfARunHoldsForItsWorkerOnly)
+{
+    server->on("select * from dba_segments").blocksUntilBreak();
+    QObject window;
+    DataSet segments(session.get(), &window);
+    segments.setSQL("select * from dba_segments");
+    RunOptions limited;
+    limited.callTimeLimitMs = 50;
+    auto run = BackgroundRun::open(segments, &window, record(), limited);
+    EXPECT_EQ(session->callTimeLimit(), 0);
+    ASSERT_TRUE(settled(*run));
+    ASSERT_TRUE(answer->broken());
+    EXPECT_TRUE(answer->error->text().contains("limit of 50 ms")) << answer->error->text().toStdString();
+}
+
+TEST_F(BackgroundRunThreads, ASessionGoingAwayBreaksItsRunsAndWaitsForThem)
+{
+    auto logon = oracle::scripted::logOnScripted();
+    logon.server->on("select * from dba_extents").blocksUntilBreak();
+    logon.session->setThreadSafe(true);
+    QObject window;
+    DataSet extents(logon.session.get(), &window);
+    extents.setSQL("select * from dba_extents");
+    auto run = BackgroundRun::open(extents, &window, record());
+    ASSERT_TRUE(logon.server->waitForBlockedCall());
+    logon.session.reset();
+    EXPECT_EQ(logon.server->breaks(), 1);
+    ASSERT_TRUE(settled(*run));
+    ASSERT_EQ(answers, 1);
+    EXPECT_TRUE(answer->broken());
+    EXPECT_FALSE(extents.active());
+}
