@@ -238,6 +238,42 @@ TEST_F(SessionOverOci, NumbersTravelExactlyFromFetchToDisplayToPost)
     }
 }
 
+// A cell opened in the grid and left with Enter without typing changes nothing: no edit starts, nothing is
+// locked and nothing is posted, whatever its text loses of the value it shows.
+TEST_F(SessionOverOci, ACellOpenedAndLeftWithoutTypingSendsNothing)
+{
+    standin::Result table;
+    table.columns = {{"ROWID", SQLT_RDD, 10},
+                     {"N", SQLT_NUM, 22, 0, 0, -127},
+                     {"D", SQLT_IBDOUBLE, 8},
+                     {"HIRED", oracle::oci::SQLT_DAT, 7},
+                     {"AT", oracle::oci::SQLT_TIMESTAMP, 11},
+                     {"NAME", oracle::oci::SQLT_AFC, 10, 10},
+                     {"NOTE", SQLT_CHR, 20, 20}};
+    table.rows = {{"AAAR3sAAEAAAACXAAA", "12345678901234567890.5", "-0", "2020-01-02 00:00:00",
+                   "2020-01-02 08:30:15.123456", "KING      ", std::nullopt}};
+    standin::onStatement("from t", table);
+    DataSet data(&session);
+    data.setSQL(QStringLiteral("select rowid, t.* from t"));
+    data.setLockingMode(DataSet::LockingMode::Immediate);
+    data.open();
+    widgets::DataSetModel model;
+    model.setDataSet(&data);
+    for (int column = 1; column < model.columnCount(); ++column) {
+        SCOPED_TRACE(model.fieldName(column).toStdString());
+        const QModelIndex cell = model.index(0, column);
+        ASSERT_TRUE(cell.flags().testFlag(Qt::ItemIsEditable));
+        EXPECT_TRUE(model.setData(cell, cell.data(Qt::EditRole)));
+        EXPECT_EQ(data.state(), DataSet::State::Browse);
+    }
+    data.post();
+    ASSERT_EQ(standin::executions().size(), 1u);
+
+    const QModelIndex note = model.index(0, model.columnOfField(QStringLiteral("NOTE")));
+    EXPECT_TRUE(model.setData(note, QStringLiteral("typed")));
+    EXPECT_EQ(data.state(), DataSet::State::Edit);
+}
+
 TEST_F(SessionOverOci, NumbersThatDoNotFitAreRefusedNamingTheField)
 {
     standin::Result table;
