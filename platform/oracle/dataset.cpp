@@ -3,7 +3,6 @@
 #include "platform/oracle/conversion.h"
 #include "platform/oracle/session.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 
 namespace oracle {
@@ -66,7 +65,7 @@ bool sameValue(const QVariant& cell, const QVariant& wanted, FieldType type, Loc
             return *a == *b;
     }
     QString text = cell.metaType().id() == QMetaType::Double
-                       ? QString::number(cell.toDouble(), 'g', QLocale::FloatingPointShortest)
+                       ? floatText(cell.toDouble())
                        : cell.toString();
     while (text.endsWith(QLatin1Char(' ')))
         text.chop(1);

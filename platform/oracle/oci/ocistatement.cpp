@@ -570,7 +570,7 @@ QVariant OciStatement::readTimestamp(const ColumnBuffer& column, int row)
     void* env = c.environment().env();
     c.check(f.dateTimeGetDate(env, c.err, value, &year, &month, &day));
     c.check(f.dateTimeGetTime(env, c.err, value, &hour, &minute, &second, &nanoseconds));
-    return serverDateTime(QDate(year, month, day), QTime(hour, minute, second, int(nanoseconds / 1000000)));
+    return serverDateTime(serverDate(year, month, day), QTime(hour, minute, second, int(nanoseconds / 1000000)));
 }
 
 std::optional<OracleError> OciStatement::warning() const

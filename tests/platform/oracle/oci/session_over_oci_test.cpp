@@ -193,7 +193,9 @@ TEST_F(SessionOverOci, NumbersTravelExactlyFromFetchToDisplayToPost)
         {"BINARY_DOUBLE", SQLT_IBDOUBLE, 0, 0, "0.1", "0.1", "0.1"},
         {"BINARY_DOUBLE, largest", SQLT_IBDOUBLE, 0, 0, "1.7976931348623157e+308", "1.7976931348623157e+308",
          "1.7976931348623157e+308"},
+        {"BINARY_DOUBLE, negative zero", SQLT_IBDOUBLE, 0, 0, "-0", "-0", "-0"},
         {"BINARY_FLOAT", SQLT_IBFLOAT, 0, 0, "0.1", "0.1", "0.1"},
+        {"BINARY_FLOAT, negative zero", SQLT_IBFLOAT, 0, 0, "-0", "-0", "-0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,6 +274,52 @@ TEST_F(SessionOverOci, ACellOpenedAndLeftWithoutTypingSendsNothing)
     const QModelIndex note = model.index(0, model.columnOfField(QStringLiteral("NOTE")));
     EXPECT_TRUE(model.setData(note, QStringLiteral("typed")));
     EXPECT_EQ(data.state(), DataSet::State::Edit);
+}
+
+// The server counts days before 15 October 1582 in the Julian calendar: such a date is shown with the fields
+// the server holds, and the same text typed back sends the same date.
+TEST_F(SessionOverOci, DatesBeforeTheGregorianCalendarKeepTheServersFields)
+{
+    const struct {
+        std::string stored;
+        QString shown;
+        qint64 julianDay;
+    } cases[] = {
+        {"1000-02-29 00:00:00", "29.02.1000", 2086367},
+        {"1582-10-04 23:59:59", "04.10.1582 23:59:59", 2299160},
+        {"1582-10-15 00:00:00", "15.10.1582", 2299161},
+        {"-4712-01-01 00:00:00", "01.01.-4712", 366},
+        {"2024-02-29 12:00:00", "29.02.2024 12:00:00", 2460370},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        standin::reset();
+        standin::Result table;
+        table.columns = {{"ROWID", SQLT_RDD, 10}, {"D", oracle::oci::SQLT_DAT, 7}};
+        table.rows = {{"AAAR3sAAEAAAACXAAA", c.stored}};
+        standin::onStatement("from t", table);
+        standin::Result updated;
+        updated.rowsProcessed = 1;
+        standin::onStatement("update t", updated);
+
+        DataSet data(&session);
+        data.setSQL(QStringLiteral("select rowid, t.d from t"));
+        data.open();
+        oracle::Field* d = data.fieldByName(QStringLiteral("D"));
+        EXPECT_EQ(d->displayText(), c.shown);
+        EXPECT_EQ(widgets::cellText(data.rows(), 0, 1), c.shown);
+        EXPECT_EQ(d->asDateTime().date().toJulianDay(), c.julianDay);
+
+        data.edit();
+        d->setAsString(c.shown);
+        data.post();
+        const std::vector<standin::Execution> all = standin::executions();
+        const standin::Execution update =
+            *std::find_if(all.rbegin(), all.rend(), [](const auto& e) { return e.sql.starts_with("update"); });
+        ASSERT_EQ(update.sql, "update t set D = :V2 where rowid = :ROWID_");
+        EXPECT_EQ(update.bind(":V2")->value, c.stored);
+        session.rollback();
+    }
 }
 
 TEST_F(SessionOverOci, NumbersThatDoNotFitAreRefusedNamingTheField)
