@@ -85,6 +85,13 @@ QString serverDateText(const QDateTime& value, const QString& format)
     return value.toString(format, serverCalendar(value.date()));
 }
 
+QString defaultDateFormat(const QTime& time)
+{
+    if (time == QTime(0, 0))
+        return QStringLiteral("dd.MM.yyyy");
+    return time.msec() == 0 ? QStringLiteral("dd.MM.yyyy HH:mm:ss") : QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz");
+}
+
 QDateTime parseServerDateTime(const QString& text, QStringView format)
 {
     qsizetype timeAt = format.indexOf(u'H');
@@ -210,8 +217,8 @@ std::optional<QDateTime> toDateTime(const QVariant& value)
     case QMetaType::QString: {
         const QString text = value.toString().trimmed();
         static const QStringList formats{
-            QStringLiteral("dd.MM.yyyy HH:mm:ss"), QStringLiteral("d.M.yyyy H:mm:ss"), QStringLiteral("dd.MM.yyyy HH:mm"),
-            QStringLiteral("dd.MM.yyyy"), QStringLiteral("d.M.yyyy"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+            QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz"), QStringLiteral("dd.MM.yyyy HH:mm:ss"), QStringLiteral("d.M.yyyy H:mm:ss"), QStringLiteral("dd.MM.yyyy HH:mm"),
+            QStringLiteral("dd.MM.yyyy"), QStringLiteral("d.M.yyyy"), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
             QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-MM-dd")};
         for (const QString& format : formats) {
             const QDateTime dt = parseServerDateTime(text, format);

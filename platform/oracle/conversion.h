@@ -29,6 +29,10 @@ QCalendar::YearMonthDay serverDateParts(const QDate& date);
 // A date-time written in a QDateTime format with the server's calendar.
 QString serverDateText(const QDateTime& value, const QString& format);
 
+// The format a date is shown in when none is set: its time left out at midnight, a timestamp's fraction of a
+// second shown when it has one.
+QString defaultDateFormat(const QTime& time);
+
 // Text in a format of a date part, optionally followed by one separator character and a time part
 // ("d.M.yyyy H:mm:ss", "yyyy-MM-ddTHH:mm:ss"), read without any zone; invalid when it does not match.
 QDateTime parseServerDateTime(const QString& text, QStringView format);

@@ -27,7 +27,9 @@ QString stringOf(const QVariant& v)
     case QMetaType::Double:
         return floatText(v.toDouble());
     case QMetaType::QDateTime:
-        return serverDateText(v.toDateTime(), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        return serverDateText(v.toDateTime(), v.toDateTime().time().msec() == 0
+                                                  ? QStringLiteral("dd.MM.yyyy HH:mm:ss")
+                                                  : QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz"));
     case QMetaType::QByteArray:
         return QString::fromUtf8(v.toByteArray());
     default: {
@@ -41,8 +43,7 @@ QString dateText(const QDateTime& value, const QString& format)
 {
     if (!format.isEmpty())
         return serverDateText(value, format);
-    return serverDateText(value, value.time() == QTime(0, 0) ? QStringLiteral("dd.MM.yyyy")
-                                                             : QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    return serverDateText(value, defaultDateFormat(value.time()));
 }
 
 // Writes `value` as `width` digits, zero-padded, and returns the position after them.
@@ -61,7 +62,7 @@ void appendDate(QString& text, const RowStore::DateParts& parts, const QString& 
 {
     const QDate date = QDate::fromJulianDay(parts.julianDay);
     const auto [year, month, day] = serverDateParts(date);
-    if (format.isEmpty() && year >= 1000 && year <= 9999 && parts.msecsOfDay >= 0) {
+    if (format.isEmpty() && year >= 1000 && year <= 9999 && parts.msecsOfDay % 1000 == 0) {
         char16_t shown[19]; // dd.MM.yyyy HH:mm:ss
         char16_t* at = putDigits(shown, day, 2);
         *at++ = u'.';

@@ -36,9 +36,7 @@ QString dateText(const QDateTime& value, const QString& format)
         return {};
     if (!format.isEmpty())
         return oracle::serverDateText(value, format);
-    if (value.time() == QTime(0, 0))
-        return oracle::serverDateText(value, QStringLiteral("dd.MM.yyyy"));
-    return oracle::serverDateText(value, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    return oracle::serverDateText(value, oracle::defaultDateFormat(value.time()));
 }
 
 QString valueText(const QVariant& value, FieldType type, const QString& dateFormat)
@@ -82,8 +80,8 @@ namespace {
 
 QDateTime parseDate(const QString& text)
 {
-    static const char* const formats[] = {"d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "d.M.yyyy",
-                                          "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"};
+    static const char* const formats[] = {"d.M.yyyy H:mm:ss.zzz", "d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "d.M.yyyy",
+                                          "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"};
     for (const char* format : formats) {
         const QDateTime value = oracle::parseServerDateTime(text, QString::fromLatin1(format));
         if (value.isValid())

@@ -319,6 +319,7 @@ void OciStatement::describeColumns()
         info.nullable = nullable != 0;
         info.national = form == SQLCS_NCHAR;
         info.readOnly = shape.readOnly;
+        info.timestamp = shape.type == FieldType::Date && shape.descriptorType != 0;
         columns << info;
         forms.push_back(form);
         shapes.push_back(shape);

@@ -322,6 +322,40 @@ TEST_F(SessionOverOci, DatesBeforeTheGregorianCalendarKeepTheServersFields)
     }
 }
 
+// A timestamp shows its fraction of a second, takes one typed, and goes back as a timestamp read from a fixed
+// format, never as a date (which has no fraction); a DATE column beside it is still bound as a date.
+TEST_F(SessionOverOci, TimestampsKeepTheirFractionOnTheWayBack)
+{
+    standin::Result table;
+    table.columns = {{"ROWID", SQLT_RDD, 10}, {"AT", oracle::oci::SQLT_TIMESTAMP, 11}, {"D", oracle::oci::SQLT_DAT, 7}};
+    table.rows = {{"AAAR3sAAEAAAACXAAA", "2020-01-02 08:30:15.123", "2020-01-02 08:30:15"}};
+    standin::onStatement("from t", table);
+    standin::Result updated;
+    updated.rowsProcessed = 1;
+    standin::onStatement("update t", updated);
+    DataSet data(&session);
+    data.setSQL(QStringLiteral("select rowid, t.at, t.d from t"));
+    data.open();
+    widgets::DataSetModel model;
+    model.setDataSet(&data);
+    const QModelIndex at = model.index(0, 1);
+    EXPECT_EQ(at.data().toString(), QStringLiteral("02.01.2020 08:30:15.123"));
+    EXPECT_EQ(at.data(Qt::EditRole).toString(), QStringLiteral("02.01.2020 08:30:15.123"));
+    EXPECT_EQ(data.fieldByName(QStringLiteral("AT"))->asString(), QStringLiteral("02.01.2020 08:30:15.123"));
+
+    ASSERT_TRUE(model.setData(at, QStringLiteral("02.01.2020 08:30:15.124")));
+    ASSERT_TRUE(model.setData(model.index(0, 2), QStringLiteral("03.01.2020 08:30:15")));
+    data.post();
+    const standin::Execution update = standin::executions()[1];
+    ASSERT_EQ(update.sql,
+              "update t set AT = to_timestamp(:V2, 'SYYYY-MM-DD HH24:MI:SS.FF3'), D = :V3 where rowid = :ROWID_");
+    EXPECT_EQ(update.bind(":V2")->type, SQLT_CHR);
+    EXPECT_EQ(update.bind(":V2")->value, "2020-01-02 08:30:15.124");
+    EXPECT_EQ(update.bind(":V3")->type, oracle::oci::SQLT_ODT);
+    EXPECT_EQ(update.bind(":V3")->value, "2020-01-03 08:30:15");
+    session.rollback();
+}
+
 TEST_F(SessionOverOci, NumbersThatDoNotFitAreRefusedNamingTheField)
 {
     standin::Result table;
