@@ -4,8 +4,8 @@
 #include <QStringList>
 
 #include <cmath>
-#include <tuple>
 #include <limits>
+#include <tuple>
 
 namespace oracle {
 
@@ -217,9 +217,11 @@ std::optional<QDateTime> toDateTime(const QVariant& value)
     case QMetaType::QString: {
         const QString text = value.toString().trimmed();
         static const QStringList formats{
-            QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz"), QStringLiteral("dd.MM.yyyy HH:mm:ss"), QStringLiteral("d.M.yyyy H:mm:ss"), QStringLiteral("dd.MM.yyyy HH:mm"),
-            QStringLiteral("dd.MM.yyyy"), QStringLiteral("d.M.yyyy"), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-            QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-MM-dd")};
+            QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz"), QStringLiteral("dd.MM.yyyy HH:mm:ss"),
+            QStringLiteral("d.M.yyyy H:mm:ss"),        QStringLiteral("dd.MM.yyyy HH:mm"),
+            QStringLiteral("dd.MM.yyyy"),              QStringLiteral("d.M.yyyy"),
+            QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+            QStringLiteral("yyyy-MM-ddTHH:mm:ss"),     QStringLiteral("yyyy-MM-dd")};
         for (const QString& format : formats) {
             const QDateTime dt = parseServerDateTime(text, format);
             if (dt.isValid())

@@ -569,7 +569,8 @@ Variables::Variable DataSet::columnBind(const QString& name, int column, const Q
     if (field(column)->column().timestamp) {
         // A date bind carries no fraction of a second: a timestamp goes as its full text in a fixed format.
         v.type = VariableType::String;
-        v.value = detail::isEmptyValue(value) ? QVariant() : QVariant(serverDateText(value.toDateTime(), timestampBindFormat));
+        v.value = detail::isEmptyValue(value) ? QVariant()
+                                              : QVariant(serverDateText(value.toDateTime(), timestampBindFormat));
     }
     return v;
 }
