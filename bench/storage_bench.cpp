@@ -149,43 +149,38 @@ void BM_FreeSpaceFirstRows(benchmark::State& state)
 }
 BENCHMARK(BM_FreeSpaceFirstRows)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// From the server's answer to the last of the 100,000 rows current and painted after Ctrl+End.
+// "Osveži", then Ctrl+End: one iteration's time from the server's answer to the last of the 100,000 rows
+// current and painted.
+void timeCtrlEnd(benchmark::State& state, Monitor& monitor, FreeSpaceWindow& freeSpace)
+{
+    freeSpace.refresh();
+    freeSpace.ctrlEnd();
+    const Clock::time_point painted = Clock::now();
+    if (freeSpace.window->quSegm->recNo() != segmentCount - 1
+        || freeSpace.window->dbgSegments->currentIndex().row() != segmentCount - 1)
+        state.SkipWithError("the grid is not on the last segment");
+    state.SetIterationTime(msBetween(monitor.answeredAt, painted) / 1000.0);
+    state.PauseTiming();
+    monitor.server->clearCalls();
+    state.ResumeTiming();
+}
+
 void BM_FreeSpaceCtrlEnd(benchmark::State& state)
 {
     Monitor monitor;
     FreeSpaceWindow freeSpace(monitor);
-    for (auto _ : state) {
-        freeSpace.refresh();
-        freeSpace.ctrlEnd();
-        const Clock::time_point painted = Clock::now();
-        if (freeSpace.window->quSegm->recNo() != segmentCount - 1
-            || freeSpace.window->dbgSegments->currentIndex().row() != segmentCount - 1)
-            state.SkipWithError("the grid is not on the last segment");
-        state.SetIterationTime(msBetween(monitor.answeredAt, painted) / 1000.0);
-        state.PauseTiming();
-        monitor.server->clearCalls();
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        timeCtrlEnd(state, monitor, freeSpace);
 }
 BENCHMARK(BM_FreeSpaceCtrlEnd)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The first Ctrl+End of a fresh window, as a user meets it: a new window each time, "Osveži", then Ctrl+End;
-// from the server's answer to the last of the 100,000 rows current and painted.
+// The first Ctrl+End of a fresh window, as a user meets it: a new window each time.
 void BM_FreeSpaceFirstCtrlEnd(benchmark::State& state)
 {
     Monitor monitor;
     for (auto _ : state) {
         FreeSpaceWindow freeSpace(monitor);
-        freeSpace.refresh();
-        freeSpace.ctrlEnd();
-        const Clock::time_point painted = Clock::now();
-        if (freeSpace.window->quSegm->recNo() != segmentCount - 1
-            || freeSpace.window->dbgSegments->currentIndex().row() != segmentCount - 1)
-            state.SkipWithError("the grid is not on the last segment");
-        state.SetIterationTime(msBetween(monitor.answeredAt, painted) / 1000.0);
-        state.PauseTiming();
-        monitor.server->clearCalls();
-        state.ResumeTiming();
+        timeCtrlEnd(state, monitor, freeSpace);
     }
 }
 BENCHMARK(BM_FreeSpaceFirstCtrlEnd)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include "common/interfacelanguage.h"
 #include "common/messagedlg.h"
 #include "common/prompts.h"
+#include "platform/app/nodisplay.h"
 #include "platform/oracle/oracleerror.h"
 #include "platform/oracle/session.h"
 
@@ -131,9 +132,19 @@ bool settleOpenWork(QWidget* parent, Prompts& prompts, oracle::Session& session,
             "Da ga potrdi, Ne ga prekliče, Prekliči pusti vse, kot je.")
             .arg(action.name, where, names.join(QLatin1Char('\n')));
 
-    g_asking = true;
-    const int answer = IMessageDlg(question, mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
-    g_asking = false;
+    // Without a display nobody can answer. An action that ends the session (an unattended run closing the
+    // program, a batch CONNECT) must still go on, or the run would never end: the work is rolled back, as
+    // the session's end would do, and the run's report says so.
+    int answer = mrNo;
+    if (NoDisplay::active() && action.endsSession) {
+        prompts.information(parent, tr2("%1 without a display: the open work on %2 is rolled back:\n%3",
+                                        "%1 brez zaslona: odprto delo na seji %2 je preklicano:\n%3")
+                                        .arg(action.name, where, names.join(QLatin1Char('\n'))));
+    } else {
+        g_asking = true;
+        answer = IMessageDlg(question, mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
+        g_asking = false;
+    }
     if (answer != mrYes && answer != mrNo)
         return false;
 

@@ -2,6 +2,7 @@
 #include "tests/sqleditor/core/worksheet/worksheet_testsupport.h"
 
 #include "common/openwork.h"
+#include "platform/app/nodisplay.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/query.h"
 #include "platform/text/textfile.h"
@@ -477,6 +478,21 @@ TEST_F(OpenWorkOfSeveralWindows, ATransactionNoOpenWindowClaimsIsAskedAboutToo)
     EXPECT_TRUE(question.contains(" - a statement of no open window")) << question.toStdString();
     EXPECT_EQ(server().rollbacks(), 1);
     EXPECT_FALSE(main->osOracle->connected());
+}
+
+// An unattended run has nobody to ask: its end rolls the open work back, says so, and the program still ends.
+TEST_F(OpenWorkOfSeveralWindows, WithoutADisplayTheProgramsCloseRollsBackAndEnds)
+{
+    open();
+    runAndWait("update t set a=1");
+    NoDisplay::setActive(true);
+    const bool closed = main->close();
+    NoDisplay::setActive(false);
+    EXPECT_TRUE(closed) << "an unattended run that cannot close never ends";
+    EXPECT_EQ(server().rollbacks(), 1);
+    EXPECT_EQ(server().commits(), 0);
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages.first().contains("is rolled back")) << prompts->messages.first().toStdString();
 }
 
 } // namespace
