@@ -1,9 +1,11 @@
 #include "platform/oracle/conversion.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace oracle {
 
@@ -19,20 +21,91 @@ QDateTime asServerDateTime(const QDateTime& value)
     return serverDateTime(value.date(), value.time());
 }
 
+namespace {
+
+// 15 October 1582, the first day of the Gregorian calendar.
+constexpr qint64 gregorianStart = 2299161;
+
+const QCalendar& julian()
+{
+    static const QCalendar calendar(QCalendar::System::Julian);
+    return calendar;
+}
+
+const QCalendar& gregorian()
+{
+    static const QCalendar calendar(QCalendar::System::Gregorian);
+    return calendar;
+}
+
+// The date `text` names in the format, in whichever calendar the server uses for that day.
+QDate parseServerDate(const QString& text, const QString& format)
+{
+    if (const QDate date = QDate::fromString(text, format, julian()); date.isValid() && date.toJulianDay() < gregorianStart)
+        return date;
+    if (const QDate date = QDate::fromString(text, format, gregorian()); date.isValid() && date.toJulianDay() >= gregorianStart)
+        return date;
+    return {};
+}
+
+} // namespace
+
+QString floatText(double value)
+{
+    if (value == 0 && std::signbit(value))
+        return QStringLiteral("-0");
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QCalendar serverCalendar(const QDate& date)
+{
+    return date.toJulianDay() < gregorianStart ? julian() : gregorian();
+}
+
+QDate serverDate(int year, int month, int day)
+{
+    const bool julianDay = std::make_tuple(year, month, day) < std::make_tuple(1582, 10, 15);
+    const QDate date(year, month, day, julianDay ? julian() : gregorian());
+    return date.isValid() && (date.toJulianDay() < gregorianStart) == julianDay ? date : QDate();
+}
+
+QCalendar::YearMonthDay serverDateParts(const QDate& date)
+{
+    if (date.toJulianDay() < gregorianStart)
+        return julian().partsFromDate(date);
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    return {year, month, day};
+}
+
+QString serverDateText(const QDateTime& value, const QString& format)
+{
+    return value.toString(format, serverCalendar(value.date()));
+}
+
+QString defaultDateFormat(const QTime& time)
+{
+    if (time == QTime(0, 0))
+        return QStringLiteral("dd.MM.yyyy");
+    return time.msec() == 0 ? QStringLiteral("dd.MM.yyyy HH:mm:ss") : QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz");
+}
+
 QDateTime parseServerDateTime(const QString& text, QStringView format)
 {
     qsizetype timeAt = format.indexOf(u'H');
     if (timeAt < 0)
         timeAt = format.indexOf(u'h');
     if (timeAt < 0) {
-        const QDate date = QDate::fromString(text, format.toString());
+        const QDate date = parseServerDate(text, format.toString());
         return date.isValid() ? serverDateTime(date) : QDateTime();
     }
     const QChar separator = format.at(timeAt - 1);
     const qsizetype split = text.indexOf(separator);
     if (split < 0)
         return {};
-    const QDate date = QDate::fromString(text.left(split), format.left(timeAt - 1).toString());
+    const QDate date = parseServerDate(text.left(split), format.left(timeAt - 1).toString());
     const QTime time = QTime::fromString(text.mid(split + 1), format.mid(timeAt).toString());
     return date.isValid() && time.isValid() ? serverDateTime(date, time) : QDateTime();
 }
@@ -144,9 +217,11 @@ std::optional<QDateTime> toDateTime(const QVariant& value)
     case QMetaType::QString: {
         const QString text = value.toString().trimmed();
         static const QStringList formats{
-            QStringLiteral("dd.MM.yyyy HH:mm:ss"), QStringLiteral("d.M.yyyy H:mm:ss"), QStringLiteral("dd.MM.yyyy HH:mm"),
-            QStringLiteral("dd.MM.yyyy"), QStringLiteral("d.M.yyyy"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-            QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-MM-dd")};
+            QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz"), QStringLiteral("dd.MM.yyyy HH:mm:ss"),
+            QStringLiteral("d.M.yyyy H:mm:ss"),        QStringLiteral("dd.MM.yyyy HH:mm"),
+            QStringLiteral("dd.MM.yyyy"),              QStringLiteral("d.M.yyyy"),
+            QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+            QStringLiteral("yyyy-MM-ddTHH:mm:ss"),     QStringLiteral("yyyy-MM-dd")};
         for (const QString& format : formats) {
             const QDateTime dt = parseServerDateTime(text, format);
             if (dt.isValid())

@@ -3,7 +3,6 @@
 #include "platform/oracle/conversion.h"
 #include "platform/oracle/session.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 
 namespace oracle {
@@ -11,6 +10,9 @@ namespace oracle {
 namespace {
 
 const QString rowIdBind = QStringLiteral("ROWID_");
+// A timestamp's bind text and the format the server reads it with: no session setting is involved.
+const QString timestampBindFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+const QString timestampSqlFormat = QStringLiteral("SYYYY-MM-DD HH24:MI:SS.FF3");
 
 VariableType variableTypeOf(FieldType type)
 {
@@ -66,7 +68,7 @@ bool sameValue(const QVariant& cell, const QVariant& wanted, FieldType type, Loc
             return *a == *b;
     }
     QString text = cell.metaType().id() == QMetaType::Double
-                       ? QString::number(cell.toDouble(), 'g', QLocale::FloatingPointShortest)
+                       ? floatText(cell.toDouble())
                        : cell.toString();
     while (text.endsWith(QLatin1Char(' ')))
         text.chop(1);
@@ -608,7 +610,20 @@ Variables::Variable DataSet::columnBind(const QString& name, int column, const Q
     v.type = variableTypeOf(field(column)->type());
     v.value = value;
     v.national = field(column)->column().national;
+    if (field(column)->column().timestamp) {
+        // A date bind carries no fraction of a second: a timestamp goes as its full text in a fixed format.
+        v.type = VariableType::String;
+        v.value = detail::isEmptyValue(value) ? QVariant()
+                                              : QVariant(serverDateText(value.toDateTime(), timestampBindFormat));
+    }
     return v;
+}
+
+QString DataSet::columnPlaceholder(const QString& name, int column) const
+{
+    if (field(column)->column().timestamp)
+        return QStringLiteral("to_timestamp(:%1, '%2')").arg(name, timestampSqlFormat);
+    return QLatin1Char(':') + name;
 }
 
 void DataSet::edit()
@@ -800,7 +815,7 @@ void DataSet::sendUpdate(const PendingUpdate& update, int record)
                 continue;
             const QString bind = QStringLiteral("V%1").arg(c + 1);
             columns.append(sqlName(field(c)->column().name));
-            values.append(QLatin1Char(':') + bind);
+            values.append(columnPlaceholder(bind, c));
             binds.append(columnBind(bind, c, update.values[c]));
         }
         if (columns.isEmpty())
@@ -820,7 +835,7 @@ void DataSet::sendUpdate(const PendingUpdate& update, int record)
                 if (c == rowIdCol || !update.changed.value(c))
                     continue;
                 const QString bind = QStringLiteral("V%1").arg(c + 1);
-                sets.append(sqlName(field(c)->column().name) + QStringLiteral(" = :") + bind);
+                sets.append(sqlName(field(c)->column().name) + QStringLiteral(" = ") + columnPlaceholder(bind, c));
                 binds.append(columnBind(bind, c, update.values[c]));
             }
             sql = QStringLiteral("update %1 set %2 where rowid = :%3").arg(table, sets.join(QStringLiteral(", ")), rowIdBind);
@@ -1035,8 +1050,8 @@ void DataSet::executeQuery()
                    f->type() == FieldType::Date) {
             const auto [op, rest] = splitOperator(text);
             const QVariant value = convertForColumn(f->fieldName(), f->type(), rest);
-            conditions.append(column + QLatin1Char(' ') + op + QStringLiteral(" :") + bind);
-            extra.append(Variables::Variable{bind, variableTypeOf(f->type()), value, nullptr});
+            conditions.append(column + QLatin1Char(' ') + op + QLatin1Char(' ') + columnPlaceholder(bind, c));
+            extra.append(columnBind(bind, c, value));
         } else {
             throw OracleError::client(QStringLiteral("Field %1 cannot take a condition").arg(f->fieldName()));
         }

@@ -176,6 +176,8 @@ private:
     QString rowIdOf(int record) const;
     QString rowIdOf(const QVariantList& values) const;
     Variables::Variable columnBind(const QString& name, int column, const QVariant& value) const;
+    // Where a column's bind goes in the statement: ":V2", or for a timestamp the bind's text read back as one.
+    QString columnPlaceholder(const QString& name, int column) const;
     void sendUpdate(const PendingUpdate& update, int record);
     void readRecord(int record);
     void followMaster();

@@ -5,8 +5,6 @@
 #include "platform/oracle/query.h"
 #include "platform/oracle/rowstore.h"
 
-#include <QLocale>
-
 #include <charconv>
 
 namespace oracle {
@@ -22,20 +20,16 @@ QStringView trimmedRight(QStringView text)
     return text.first(end);
 }
 
-// The shortest text that reads back as the same double.
-QString numberText(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
 // Field::asString() of a value that is not empty.
 QString stringOf(const QVariant& v)
 {
     switch (v.metaType().id()) {
     case QMetaType::Double:
-        return numberText(v.toDouble());
+        return floatText(v.toDouble());
     case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        return serverDateText(v.toDateTime(), v.toDateTime().time().msec() == 0
+                                                  ? QStringLiteral("dd.MM.yyyy HH:mm:ss")
+                                                  : QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz"));
     case QMetaType::QByteArray:
         return QString::fromUtf8(v.toByteArray());
     default: {
@@ -48,9 +42,8 @@ QString stringOf(const QVariant& v)
 QString dateText(const QDateTime& value, const QString& format)
 {
     if (!format.isEmpty())
-        return value.toString(format);
-    return value.time() == QTime(0, 0) ? value.toString(QStringLiteral("dd.MM.yyyy"))
-                                       : value.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        return serverDateText(value, format);
+    return serverDateText(value, defaultDateFormat(value.time()));
 }
 
 // Writes `value` as `width` digits, zero-padded, and returns the position after them.
@@ -68,11 +61,8 @@ char16_t* putDigits(char16_t* at, int value, int width)
 void appendDate(QString& text, const RowStore::DateParts& parts, const QString& format)
 {
     const QDate date = QDate::fromJulianDay(parts.julianDay);
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    date.getDate(&year, &month, &day);
-    if (format.isEmpty() && year >= 1000 && year <= 9999 && parts.msecsOfDay >= 0) {
+    const auto [year, month, day] = serverDateParts(date);
+    if (format.isEmpty() && year >= 1000 && year <= 9999 && parts.msecsOfDay % 1000 == 0) {
         char16_t shown[19]; // dd.MM.yyyy HH:mm:ss
         char16_t* at = putDigits(shown, day, 2);
         *at++ = u'.';
@@ -117,7 +107,7 @@ void appendDisplayText(QString& text, const RowStore& rows, int row, int column,
         return;
     }
     case RowStore::CellKind::Float:
-        text.append(numberText(rows.real(row, column)));
+        text.append(floatText(rows.real(row, column)));
         return;
     case RowStore::CellKind::Number:
         rows.number(row, column).appendTo(text);
@@ -182,9 +172,9 @@ QVariant convertForColumn(const QString& fieldName, FieldType type, const QVaria
         return value.toString().toUtf8();
     default:
         if (value.metaType().id() == QMetaType::QDateTime)
-            return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+            return serverDateText(value.toDateTime(), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
         if (value.metaType().id() == QMetaType::Double)
-            return numberText(value.toDouble());
+            return floatText(value.toDouble());
         return value.toString();
     }
 }

@@ -34,6 +34,7 @@ struct ColumnInfo {
     bool nullable = true;
     bool national = false; // NCHAR, NVARCHAR2, NCLOB: bound in the national character set
     bool readOnly = false; // shown, never written: a value the grid shows as its type's name, or XMLType text
+    bool timestamp = false; // a Date column of a TIMESTAMP type: keeps its fractional seconds, sent as a timestamp
 
     bool operator==(const ColumnInfo&) const = default;
 };

@@ -229,7 +229,7 @@ void RowStore::appendDate(const QDateTime& value)
 void RowStore::appendDateParts(int year, int month, int day, int hour, int minute, int second, int msec)
 {
     Cell c{};
-    c.msecs = QDate(year, month, day).toJulianDay() * msecsPerDay
+    c.msecs = serverDate(year, month, day).toJulianDay() * msecsPerDay
               + ((hour * 60 + minute) * 60 + second) * qint64(1000) + msec;
     c.kind = CellKind::Date;
     push(c);

@@ -130,7 +130,7 @@ QVariant convertForVariable(const QString& name, VariableType type, const QVaria
     case VariableType::String:
     case VariableType::LongString:
         if (value.metaType().id() == QMetaType::QDateTime)
-            return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+            return serverDateText(value.toDateTime(), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
         return value.toString();
     }
     return value;

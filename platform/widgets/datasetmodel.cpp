@@ -255,6 +255,10 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
         field->setValue(value.toString());
         return true;
     }
+    // An editor left without typing hands back the text it opened with, which may show less than the value
+    // (a date's time at midnight, a timestamp's fraction): the value stays as it is and nothing is sent.
+    if (value.typeId() == QMetaType::QString && value.toString() == data(index, Qt::EditRole).toString())
+        return true;
     if (index.row() != ds.recNo())
         ds.setRecNo(index.row()); // leaving the record being edited posts it
     if (ds.state() == DataSet::State::Browse)

@@ -3,8 +3,6 @@
 #include "platform/oracle/conversion.h"
 #include "platform/oracle/oracleerror.h"
 
-#include <QLocale>
-
 namespace widgets {
 
 using oracle::FieldType;
@@ -23,12 +21,6 @@ QString trimmedRight(QStringView text)
     return text.first(end).toString();
 }
 
-// The shortest text that reads back as the same double.
-QString floatText(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
 QString bytesText(const QByteArray& bytes, FieldType type)
 {
     if (type == FieldType::Raw)
@@ -43,10 +35,8 @@ QString dateText(const QDateTime& value, const QString& format)
     if (!value.isValid())
         return {};
     if (!format.isEmpty())
-        return value.toString(format);
-    if (value.time() == QTime(0, 0))
-        return value.toString(QStringLiteral("dd.MM.yyyy"));
-    return value.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        return oracle::serverDateText(value, format);
+    return oracle::serverDateText(value, oracle::defaultDateFormat(value.time()));
 }
 
 QString valueText(const QVariant& value, FieldType type, const QString& dateFormat)
@@ -56,7 +46,7 @@ QString valueText(const QVariant& value, FieldType type, const QString& dateForm
     switch (value.typeId()) {
     case QMetaType::QDateTime: return dateText(value.toDateTime(), dateFormat);
     case QMetaType::QDate: return dateText(value.toDate().startOfDay(), dateFormat);
-    case QMetaType::Double: return floatText(value.toDouble());
+    case QMetaType::Double: return oracle::floatText(value.toDouble());
     case QMetaType::QByteArray: return bytesText(value.toByteArray(), type);
     case QMetaType::QString: return trimmedRight(value.toString()).left(maxShownText);
     default: return value.toString();
@@ -68,7 +58,7 @@ QString cellText(const RowStore& rows, int row, int column, const QString& dateF
     switch (rows.kind(row, column)) {
     case RowStore::CellKind::Null: return {};
     case RowStore::CellKind::Integer: return QString::number(rows.integer(row, column));
-    case RowStore::CellKind::Float: return floatText(rows.real(row, column));
+    case RowStore::CellKind::Float: return oracle::floatText(rows.real(row, column));
     case RowStore::CellKind::Number: return rows.number(row, column).toString();
     case RowStore::CellKind::Date: return dateText(rows.dateTime(row, column), dateFormat);
     case RowStore::CellKind::Text: {
@@ -90,8 +80,8 @@ namespace {
 
 QDateTime parseDate(const QString& text)
 {
-    static const char* const formats[] = {"d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "d.M.yyyy",
-                                          "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"};
+    static const char* const formats[] = {"d.M.yyyy H:mm:ss.zzz", "d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "d.M.yyyy",
+                                          "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"};
     for (const char* format : formats) {
         const QDateTime value = oracle::parseServerDateTime(text, QString::fromLatin1(format));
         if (value.isValid())

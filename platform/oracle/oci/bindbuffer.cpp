@@ -40,14 +40,14 @@ ub2 externalTypeOf(VariableType type, const QVariant& value)
 
 Date toOciDate(const QDateTime& value)
 {
-    const QDate d = value.date();
+    const auto d = serverDateParts(value.date());
     const QTime t = value.time();
-    return Date{sb2(d.year()), ub1(d.month()), ub1(d.day()), ub1(t.hour()), ub1(t.minute()), ub1(t.second())};
+    return Date{sb2(d.year), ub1(d.month), ub1(d.day), ub1(t.hour()), ub1(t.minute()), ub1(t.second())};
 }
 
 QDateTime fromOciDate(const Date& value)
 {
-    return serverDateTime(QDate(value.year, value.month, value.day), QTime(value.hour, value.minute, value.second));
+    return serverDateTime(serverDate(value.year, value.month, value.day), QTime(value.hour, value.minute, value.second));
 }
 
 BindBuffer::BindBuffer(VariableType type, BindDirection direction, const QVariant& value, BindRole role,

@@ -319,6 +319,7 @@ void OciStatement::describeColumns()
         info.nullable = nullable != 0;
         info.national = form == SQLCS_NCHAR;
         info.readOnly = shape.readOnly;
+        info.timestamp = shape.type == FieldType::Date && shape.descriptorType != 0;
         columns << info;
         forms.push_back(form);
         shapes.push_back(shape);
@@ -570,7 +571,7 @@ QVariant OciStatement::readTimestamp(const ColumnBuffer& column, int row)
     void* env = c.environment().env();
     c.check(f.dateTimeGetDate(env, c.err, value, &year, &month, &day));
     c.check(f.dateTimeGetTime(env, c.err, value, &hour, &minute, &second, &nanoseconds));
-    return serverDateTime(QDate(year, month, day), QTime(hour, minute, second, int(nanoseconds / 1000000)));
+    return serverDateTime(serverDate(year, month, day), QTime(hour, minute, second, int(nanoseconds / 1000000)));
 }
 
 std::optional<OracleError> OciStatement::warning() const

@@ -258,7 +258,7 @@ TEST(RowStore, CellsReadInPlaceShowTheTextsOfTheirFields)
         {QStringLiteral("1E-130"), FieldType::Number, none, "1E-130"},
         {QDateTime(QDate(2024, 2, 29), QTime(0, 0)), FieldType::Date, none, "29.02.2024"},
         {QDateTime(QDate(2024, 2, 29), QTime(7, 5, 9)), FieldType::Date, none, "29.02.2024 07:05:09"},
-        {QDateTime(QDate(2024, 2, 29), QTime(0, 0, 0, 500)), FieldType::Date, none, "29.02.2024 00:00:00"},
+        {QDateTime(QDate(2024, 2, 29), QTime(0, 0, 0, 500)), FieldType::Date, none, "29.02.2024 00:00:00.500"},
         {QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)), FieldType::Date, none, "31.12.9999 23:59:59"},
         {QDateTime(QDate(999, 1, 2), QTime(0, 0)), FieldType::Date, none, QString()},
         {QDateTime(QDate(-44, 3, 15), QTime(12, 0)), FieldType::Date, none, QString()},

@@ -193,7 +193,9 @@ TEST_F(SessionOverOci, NumbersTravelExactlyFromFetchToDisplayToPost)
         {"BINARY_DOUBLE", SQLT_IBDOUBLE, 0, 0, "0.1", "0.1", "0.1"},
         {"BINARY_DOUBLE, largest", SQLT_IBDOUBLE, 0, 0, "1.7976931348623157e+308", "1.7976931348623157e+308",
          "1.7976931348623157e+308"},
+        {"BINARY_DOUBLE, negative zero", SQLT_IBDOUBLE, 0, 0, "-0", "-0", "-0"},
         {"BINARY_FLOAT", SQLT_IBFLOAT, 0, 0, "0.1", "0.1", "0.1"},
+        {"BINARY_FLOAT, negative zero", SQLT_IBFLOAT, 0, 0, "-0", "-0", "-0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,6 +238,122 @@ TEST_F(SessionOverOci, NumbersTravelExactlyFromFetchToDisplayToPost)
         EXPECT_EQ(number.bind(":V2")->value, c.sent);
         session.rollback();
     }
+}
+
+// A cell opened in the grid and left with Enter without typing changes nothing: no edit starts, nothing is
+// locked and nothing is posted, whatever its text loses of the value it shows.
+TEST_F(SessionOverOci, ACellOpenedAndLeftWithoutTypingSendsNothing)
+{
+    standin::Result table;
+    table.columns = {{"ROWID", SQLT_RDD, 10},
+                     {"N", SQLT_NUM, 22, 0, 0, -127},
+                     {"D", SQLT_IBDOUBLE, 8},
+                     {"HIRED", oracle::oci::SQLT_DAT, 7},
+                     {"AT", oracle::oci::SQLT_TIMESTAMP, 11},
+                     {"NAME", oracle::oci::SQLT_AFC, 10, 10},
+                     {"NOTE", SQLT_CHR, 20, 20}};
+    table.rows = {{"AAAR3sAAEAAAACXAAA", "12345678901234567890.5", "-0", "2020-01-02 00:00:00",
+                   "2020-01-02 08:30:15.123456", "KING      ", std::nullopt}};
+    standin::onStatement("from t", table);
+    DataSet data(&session);
+    data.setSQL(QStringLiteral("select rowid, t.* from t"));
+    data.setLockingMode(DataSet::LockingMode::Immediate);
+    data.open();
+    widgets::DataSetModel model;
+    model.setDataSet(&data);
+    for (int column = 1; column < model.columnCount(); ++column) {
+        SCOPED_TRACE(model.fieldName(column).toStdString());
+        const QModelIndex cell = model.index(0, column);
+        ASSERT_TRUE(cell.flags().testFlag(Qt::ItemIsEditable));
+        EXPECT_TRUE(model.setData(cell, cell.data(Qt::EditRole)));
+        EXPECT_EQ(data.state(), DataSet::State::Browse);
+    }
+    data.post();
+    ASSERT_EQ(standin::executions().size(), 1u);
+
+    const QModelIndex note = model.index(0, model.columnOfField(QStringLiteral("NOTE")));
+    EXPECT_TRUE(model.setData(note, QStringLiteral("typed")));
+    EXPECT_EQ(data.state(), DataSet::State::Edit);
+}
+
+// The server counts days before 15 October 1582 in the Julian calendar: such a date is shown with the fields
+// the server holds, and the same text typed back sends the same date.
+TEST_F(SessionOverOci, DatesBeforeTheGregorianCalendarKeepTheServersFields)
+{
+    const struct {
+        std::string stored;
+        QString shown;
+        qint64 julianDay;
+    } cases[] = {
+        {"1000-02-29 00:00:00", "29.02.1000", 2086367},
+        {"1582-10-04 23:59:59", "04.10.1582 23:59:59", 2299160},
+        {"1582-10-15 00:00:00", "15.10.1582", 2299161},
+        {"-4712-01-01 00:00:00", "01.01.-4712", 366},
+        {"2024-02-29 12:00:00", "29.02.2024 12:00:00", 2460370},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        standin::reset();
+        standin::Result table;
+        table.columns = {{"ROWID", SQLT_RDD, 10}, {"D", oracle::oci::SQLT_DAT, 7}};
+        table.rows = {{"AAAR3sAAEAAAACXAAA", c.stored}};
+        standin::onStatement("from t", table);
+        standin::Result updated;
+        updated.rowsProcessed = 1;
+        standin::onStatement("update t", updated);
+
+        DataSet data(&session);
+        data.setSQL(QStringLiteral("select rowid, t.d from t"));
+        data.open();
+        oracle::Field* d = data.fieldByName(QStringLiteral("D"));
+        EXPECT_EQ(d->displayText(), c.shown);
+        EXPECT_EQ(widgets::cellText(data.rows(), 0, 1), c.shown);
+        EXPECT_EQ(d->asDateTime().date().toJulianDay(), c.julianDay);
+
+        data.edit();
+        d->setAsString(c.shown);
+        data.post();
+        const std::vector<standin::Execution> all = standin::executions();
+        const standin::Execution update =
+            *std::find_if(all.rbegin(), all.rend(), [](const auto& e) { return e.sql.starts_with("update"); });
+        ASSERT_EQ(update.sql, "update t set D = :V2 where rowid = :ROWID_");
+        EXPECT_EQ(update.bind(":V2")->value, c.stored);
+        session.rollback();
+    }
+}
+
+// A timestamp shows its fraction of a second, takes one typed, and goes back as a timestamp read from a fixed
+// format, never as a date (which has no fraction); a DATE column beside it is still bound as a date.
+TEST_F(SessionOverOci, TimestampsKeepTheirFractionOnTheWayBack)
+{
+    standin::Result table;
+    table.columns = {{"ROWID", SQLT_RDD, 10}, {"AT", oracle::oci::SQLT_TIMESTAMP, 11}, {"D", oracle::oci::SQLT_DAT, 7}};
+    table.rows = {{"AAAR3sAAEAAAACXAAA", "2020-01-02 08:30:15.123", "2020-01-02 08:30:15"}};
+    standin::onStatement("from t", table);
+    standin::Result updated;
+    updated.rowsProcessed = 1;
+    standin::onStatement("update t", updated);
+    DataSet data(&session);
+    data.setSQL(QStringLiteral("select rowid, t.at, t.d from t"));
+    data.open();
+    widgets::DataSetModel model;
+    model.setDataSet(&data);
+    const QModelIndex at = model.index(0, 1);
+    EXPECT_EQ(at.data().toString(), QStringLiteral("02.01.2020 08:30:15.123"));
+    EXPECT_EQ(at.data(Qt::EditRole).toString(), QStringLiteral("02.01.2020 08:30:15.123"));
+    EXPECT_EQ(data.fieldByName(QStringLiteral("AT"))->asString(), QStringLiteral("02.01.2020 08:30:15.123"));
+
+    ASSERT_TRUE(model.setData(at, QStringLiteral("02.01.2020 08:30:15.124")));
+    ASSERT_TRUE(model.setData(model.index(0, 2), QStringLiteral("03.01.2020 08:30:15")));
+    data.post();
+    const standin::Execution update = standin::executions()[1];
+    ASSERT_EQ(update.sql,
+              "update t set AT = to_timestamp(:V2, 'SYYYY-MM-DD HH24:MI:SS.FF3'), D = :V3 where rowid = :ROWID_");
+    EXPECT_EQ(update.bind(":V2")->type, SQLT_CHR);
+    EXPECT_EQ(update.bind(":V2")->value, "2020-01-02 08:30:15.124");
+    EXPECT_EQ(update.bind(":V3")->type, oracle::oci::SQLT_ODT);
+    EXPECT_EQ(update.bind(":V3")->value, "2020-01-03 08:30:15");
+    session.rollback();
 }
 
 TEST_F(SessionOverOci, NumbersThatDoNotFitAreRefusedNamingTheField)
