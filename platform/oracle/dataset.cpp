@@ -317,6 +317,12 @@ int DataSet::fetchMore()
         m_fetching = false;
         if (!error.isSessionBusy()) // a busy session keeps the cursor for a later fetch
             releaseStatement();
+        // The rows that arrived before the failure are records like any other.
+        const int arrived = m_rows.rowCount() - first;
+        for (int i = 0; i < arrived; ++i)
+            m_ids.push_back(m_nextId++);
+        if (arrived > 0 && !m_opening)
+            emit rowsFetched(first, arrived);
         session.raise(error);
     }
     for (int i = 0; i < added; ++i)
