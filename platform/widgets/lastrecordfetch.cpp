@@ -71,8 +71,12 @@ void LastRecordFetch::startBackgroundSlice()
 {
     const int records = m_sliceBuffers > 0 ? m_dataSet->recordCount() + m_sliceBuffers * m_dataSet->readBuffer() : 0;
     try {
-        m_slice = oracle::BackgroundRun::fetch(*m_dataSet, records, m_sliceMs, this,
-                                               [this](const oracle::RunAnswer& answer) { backgroundSliceAnswered(answer); });
+        // The answer of a slice left running by an earlier fetch (stopped, then started again) is not this one's.
+        oracle::BackgroundRun::fetch(*m_dataSet, records, m_sliceMs, this,
+                                     [this, fetch = m_fetchNumber](const oracle::RunAnswer& answer) {
+                                         if (fetch == m_fetchNumber)
+                                             backgroundSliceAnswered(answer);
+                                     });
     } catch (const oracle::OracleError& error) {
         finish(Outcome::Failed, error.text());
     }
@@ -80,7 +84,6 @@ void LastRecordFetch::startBackgroundSlice()
 
 void LastRecordFetch::backgroundSliceAnswered(const oracle::RunAnswer& answer)
 {
-    m_slice.reset();
     const bool first = std::exchange(m_firstSlice, false);
     if (!m_running)
         return; // stopped meanwhile; the slice's rows have joined the data set
@@ -154,7 +157,7 @@ bool LastRecordFetch::fetchSlice()
 void LastRecordFetch::finish(Outcome outcome, const QString& error)
 {
     m_timer.stop();
-    m_slice.reset();
+    ++m_fetchNumber;
     disconnect(m_resetConnection);
     m_running = false;
     const QPointer<DataSet> dataSet = m_dataSet;

@@ -6,10 +6,7 @@
 #include <QString>
 #include <QTimer>
 
-#include <memory>
-
 namespace oracle {
-class BackgroundRun;
 class DataSet;
 struct RunAnswer;
 } // namespace oracle
@@ -72,7 +69,7 @@ private:
     QPointer<oracle::DataSet> m_dataSet;
     QMetaObject::Connection m_resetConnection;
     QTimer m_timer;
-    std::shared_ptr<oracle::BackgroundRun> m_slice; // the slice running in the background
+    quint64 m_fetchNumber = 0; // counts the fetches ended; a slice's answer belongs to the fetch it started in
     bool m_firstSlice = false;
     bool m_running = false;
     int m_sliceMs = 20;

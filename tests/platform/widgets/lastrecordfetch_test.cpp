@@ -123,6 +123,23 @@ TEST_F(LastRecordFetchInBackground, StopEndsAtOnceAndTheRunningSlicesRowsStayUsa
     EXPECT_EQ(spy.size(), 1);
 }
 
+TEST_F(LastRecordFetchInBackground, PressedAgainWhileTheStoppedSliceRunsItGoesOnOnceThatSliceIsBack)
+{
+    holdFrom = 300;
+    fetch.start(&emp);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return bool(waiting); }, 10000));
+    fetch.stop();
+    fetch.start(&emp);
+    EXPECT_TRUE(fetch.running());
+    release = true;
+    ASSERT_TRUE(ended());
+    ASSERT_EQ(spy.size(), 2);
+    EXPECT_EQ(spy.at(0).at(0).value<Outcome>(), Outcome::Stopped);
+    EXPECT_EQ(lastOutcome(), Outcome::Last);
+    EXPECT_EQ(emp.recordCount(), 1000);
+    EXPECT_EQ(emp.recNo(), 999);
+}
+
 TEST_F(LastRecordFetchInBackground, AFailedSliceEndsTheFetchWithItsErrorAndKeepsTheRowsBeforeIt)
 {
     failAt = 650;
