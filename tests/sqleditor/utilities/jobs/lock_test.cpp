@@ -1,0 +1,361 @@
+#include "sqleditor/utilities/jobs/lock.h"
+
+#include "common/windowwait.h"
+#include "platform/oracle/query.h"
+#include "platform/widgets/dbcontrols.h"
+#include "sqleditor/editorwindows.h"
+#include "sqleditor/utilities/jobs/confirm.h"
+#include "sqleditor/utilities/jobs/jobheader.h"
+#include "sqleditor/utilities/jobs/jobsql.h"
+#include "tests/fixtures/windowwaiting.h"
+#include "tests/sqleditor/editorfixture.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+using oracle::FieldType;
+using oracle::scripted::Call;
+using oracle::scripted::Column;
+using oracle::scripted::Row;
+
+const QString kHeader = QStringLiteral("from dba_jobs where upper(what) like '%PCKSEMAPHORSERVER.SERVER%'");
+const QString kHeaderOra19 = QStringLiteral("from all_scheduler_jobs where job_name = 'LOCK_JOB' and state = 'RUNNING'");
+
+// Answers the next confirmation with a name and a reason (OK), or cancels it when `ok` is false; the dialog's
+// OK state before the press lands in `okEnabled`.
+void confirmNext(const QString& name, const QString& reason, bool ok = true, bool* okEnabled = nullptr)
+{
+    onNextModal([=](QWidget* dialog) {
+        auto* confirm = qobject_cast<TdlgConfirm*>(dialog);
+        ASSERT_NE(confirm, nullptr);
+        confirm->edNameSurname->setText(name);
+        confirm->edReason->setText(reason);
+        if (okEnabled)
+            *okEnabled = confirm->btOK->isEnabled();
+        (ok ? confirm->btOK : confirm->btCancel)->click();
+    });
+}
+
+class LockWindow : public EditorWindowTest {
+protected:
+    // The dictionary job of `user` (no row: no job).
+    void scriptHeader(const QString& user, bool withJob = true)
+    {
+        QList<Row> rows;
+        if (withJob)
+            rows.append(Row{42, user, QDateTime(QDate(2026, 12, 13), QTime(8, 0)), "N",
+                            "begin vesk.pckSemaphorServer.server; end;", 0});
+        server().onPattern(QRegularExpression::escape(kHeader))
+            .returns({{"JOB", FieldType::Integer}, {"LOG_USER"}, {"NEXT_DATE", FieldType::Date}, {"BROKEN"}, {"WHAT"},
+                      {"FAILURES", FieldType::Integer}},
+                     rows);
+    }
+    void scriptHeaderOra19(bool running)
+    {
+        QList<Row> rows;
+        if (running)
+            rows.append(Row{"LOCK_JOB", "VESK", QDateTime(QDate(2026, 12, 13), QTime(8, 0)), "RUNNING",
+                            "BEGIN VESK.PCKSEMAPHORSERVER.SERVER; END;", 1});
+        server().onPattern(QRegularExpression::escape(kHeaderOra19))
+            .returns({{"JOB_NAME"}, {"OWNER"}, {"LAST_START_DATE", FieldType::Date}, {"STATE"}, {"JOB_ACTION"},
+                      {"FAILURE_COUNT", FieldType::Integer}},
+                     rows);
+    }
+    void scriptLog()
+    {
+        server().onPattern("^insert into vesk\\.job_start_log").rowsProcessed(1).inTransaction(true);
+    }
+
+    template <class Window>
+    Window* open()
+    {
+        auto* window = new Window(*main);
+        owned.reset(window);
+        window->show();
+        window->FormActivate();
+        settle(window);
+        return static_cast<Window*>(window);
+    }
+
+    // Until the window's statements, its chained steps and the one-shot header refresh are done.
+    static void settle(TfmLock* window)
+    {
+        ASSERT_TRUE(fixtures::processEventsUntil([window] {
+            return !window->paWait->running() && !window->Panel1->tiRefreshJobs->isActive();
+        }));
+    }
+
+    QList<Call> logRows() const { return executedMatching("insert into vesk.job_start_log"); }
+
+    std::unique_ptr<TfmLock> owned;
+};
+
+TEST_F(LockWindow, StartChecksTheRightThenStartsLogsAndCommits)
+{
+    struct Case {
+        const char* user;
+        int granted; // -1: no privilege query expected
+        const char* rez;
+        QStringList errors;
+        QStringList messages;
+        bool logged;
+    };
+    const QList<Case> cases = {
+        {"VESK", -1, "OK", {}, {}, true},
+        {"vesk", 0, "OK", {}, {"User vesk need EXECUTE ANY PROCEDURE privilegee"}, false},
+        {"SCOTT", 3, "OK", {}, {}, true},
+        {"SCOTT", 1, "NOK", {"Cannot start semaphor server !"}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.rez);
+        server().clearRules();
+        fixture.scriptLogon({{"SCOTT", 1}});
+        scriptHeader("SCOTT", false);
+        scriptLog();
+        server().onPattern("from dba_sys_privs").returns({{"STEVILO", FieldType::Integer}}, {{c.granted}});
+        server().onPattern("dbms_job.submit").out("rez", c.rez);
+        main->connUser = c.user;
+        TfmLock* window = open<TfmLock>();
+        server().clearCalls();
+        prompts->errors.clear();
+        prompts->messages.clear();
+        const int commits = server().commits();
+
+        bool okEnabled = true;
+        if (c.granted != 0)
+            confirmNext("Novak Ana", "", true, &okEnabled);
+        window->Panel1->btStart->click();
+        settle(window);
+
+        const QList<Call> grants = executedMatching("from dba_sys_privs");
+        ASSERT_EQ(grants.size(), c.granted < 0 ? 0 : 1);
+        if (c.granted >= 0) {
+            EXPECT_EQ(grants.at(0).binds.value("UPOR"), c.user);
+        }
+        EXPECT_TRUE(okEnabled) << "a start needs no reason";
+        EXPECT_EQ(executedMatching("dbms_job.submit").size(), c.granted == 0 ? 0 : 1);
+        EXPECT_EQ(prompts->errors, c.errors);
+        EXPECT_EQ(prompts->messages, c.messages);
+        const QList<Call> logs = logRows();
+        ASSERT_EQ(logs.size(), c.logged ? 1 : 0);
+        EXPECT_EQ(server().commits() - commits, c.logged ? 1 : 0);
+        if (c.logged) {
+            EXPECT_EQ(logs.at(0).binds.value("ACTION"), "START");
+            EXPECT_EQ(logs.at(0).binds.value("PRIIMEKINIME"), "Novak Ana");
+            EXPECT_TRUE(logs.at(0).sql.contains("'LOCK_JOB'"));
+            EXPECT_FALSE(server().inTransaction()) << "the log row is committed at once";
+        }
+        // The header is read again after the start.
+        EXPECT_EQ(executedMatching(kHeader).size(), c.granted == 0 ? 0 : 1);
+        owned.reset();
+    }
+}
+
+TEST_F(LockWindow, CancelledOrRefusedStartsChangeNothing)
+{
+    scriptHeader("SCOTT", false);
+    main->connUser = "VESK";
+    TfmLock* window = open<TfmLock>();
+
+    bool okEnabled = true;
+    confirmNext("", "", false, &okEnabled);
+    window->Panel1->btStart->click();
+    settle(window);
+    EXPECT_FALSE(okEnabled) << "OK needs a name";
+
+    // Other work pending on the main session: the guard asks, and Cancel there starts nothing either.
+    server().on("update emp set sal = sal").rowsProcessed(1).inTransaction(true);
+    oracle::Query update(main->osOracle);
+    update.setSQL("update emp set sal = sal");
+    update.execute();
+    QString question;
+    onNextModal([&question](QWidget* dialog) {
+        auto* confirm = qobject_cast<TdlgConfirm*>(dialog);
+        confirm->edNameSurname->setText("Novak Ana");
+        answerNextMessage("Cancel", &question);
+        confirm->btOK->click();
+    });
+    window->Panel1->btStart->click();
+    settle(window);
+    EXPECT_FALSE(question.isEmpty());
+    EXPECT_TRUE(main->osOracle->inTransaction());
+
+    EXPECT_TRUE(executedMatching("dbms_job.submit").isEmpty());
+    EXPECT_TRUE(logRows().isEmpty());
+    EXPECT_EQ(server().commits(), 0);
+}
+
+TEST_F(LockWindow, StopNeedsAReasonAndLogsOnlyAShutdownThatWorked)
+{
+    scriptHeader("SCOTT");
+    scriptLog();
+    TfmLock* window = open<TfmLock>();
+    server().on("begin vesk.pckSemaphor.ShutdownSemaphor; end;").once();
+    bool okEnabled = true;
+    onNextModal([&okEnabled](QWidget* dialog) {
+        auto* confirm = qobject_cast<TdlgConfirm*>(dialog);
+        confirm->edNameSurname->setText("Novak Ana");
+        okEnabled = confirm->btOK->isEnabled();
+        confirm->edReason->setText("maintenance");
+        confirm->btOK->click();
+    });
+    window->Panel1->btStop->click();
+    settle(window);
+    EXPECT_FALSE(okEnabled) << "a stop needs a reason";
+    ASSERT_EQ(logRows().size(), 1);
+    EXPECT_EQ(logRows().at(0).binds.value("ACTION"), "STOP");
+    EXPECT_EQ(logRows().at(0).binds.value("RAZLOG"), "maintenance");
+
+    server().on("begin vesk.pckSemaphor.ShutdownSemaphor; end;").fails(6550, "PCKSEMAPHOR must be declared");
+    confirmNext("Novak Ana", "again");
+    window->Panel1->btStop->click();
+    settle(window);
+    EXPECT_EQ(prompts->errors,
+              QStringList{"Cannot stop semaphor server !\nORA-06550: PCKSEMAPHOR must be declared"});
+    EXPECT_EQ(logRows().size(), 1) << "a failed stop is not logged";
+}
+
+TEST_F(LockWindow, StopJobBindsTheJobNumberAndOnlyTheOwnerMayStopIt)
+{
+    scriptHeader("SCOTT");
+    scriptLog();
+    TfmLock* window = open<TfmLock>();
+    EXPECT_EQ(window->Panel1->dbeJob->text(), "42");
+    EXPECT_EQ(window->windowTitle(), "LOCK SCOTT@TEST");
+
+    server().on(jobsql::lock::stopJobSql());
+    confirmNext("Novak Ana", "hangs");
+    window->Panel1->btStopJob->click();
+    settle(window);
+    const QList<Call> stops = executedMatching("dbms_job.broken");
+    ASSERT_EQ(stops.size(), 1);
+    EXPECT_EQ(stops.at(0).binds.value("JOB").toLongLong(), 42);
+    EXPECT_EQ(prompts->messages, QStringList{"JOB IS STOPPED !"});
+    ASSERT_EQ(logRows().size(), 1);
+    EXPECT_EQ(logRows().at(0).binds.value("ACTION"), "STOP JOB");
+
+    // A failing stop: the error, then the text that the job is being stopped; nothing logged.
+    server().on(jobsql::lock::stopJobSql()).fails(23421, "job number 42 is not a job in the job queue");
+    confirmNext("Novak Ana", "hangs");
+    window->Panel1->btStopJob->click();
+    settle(window);
+    EXPECT_EQ(prompts->errors, QStringList{"ORA-23421: job number 42 is not a job in the job queue"});
+    EXPECT_EQ(prompts->messages.last(), QString::fromUtf8("JOB SE UGAŠA. POČAKAJ IN OSVEŽI PODATKE..."));
+    EXPECT_EQ(logRows().size(), 1);
+
+    // Another user's job: refused before any question.
+    main->connUser = "HR";
+    window->Panel1->btStopJob->click();
+    EXPECT_EQ(prompts->messages.last(), "JOB CAN BE STOP ONLY BY USER, WHO CREATE IT !");
+    EXPECT_EQ(executedMatching("dbms_job.broken").size(), 2);
+}
+
+TEST_F(LockWindow, StopJobWithNoJobShownDoesNothing)
+{
+    scriptHeader("SCOTT", false);
+    TfmLock* window = open<TfmLock>();
+    auto* watcher = onNextModal([](QWidget*) { ADD_FAILURE() << "no confirmation expected"; });
+    window->Panel1->btStopJob->click();
+    QCoreApplication::processEvents();
+    delete watcher;
+    EXPECT_TRUE(prompts->messages.isEmpty());
+    EXPECT_TRUE(executedMatching("dbms_job").isEmpty());
+}
+
+TEST_F(LockWindow, TheSchedulerVariantShowsTheRunningJobAndStopsItThroughTheScheduler)
+{
+    scriptHeaderOra19(true);
+    scriptLog();
+    main->connUser = "VESK";
+    TfmLockOra19* window = open<TfmLockOra19>();
+    EXPECT_EQ(window->Panel1->dbeJob->text(), "LOCK_JOB");
+    EXPECT_EQ(window->Panel1->dbeBroken->text(), "RUNNING");
+
+    server().on(jobsql::lock::stopJobSqlOra19());
+    confirmNext("Novak Ana", "hangs");
+    window->Panel1->btStopJob->click();
+    settle(window);
+    EXPECT_EQ(executedMatching("dbms_scheduler.stop_job").size(), 1);
+    EXPECT_TRUE(executedMatching("dbms_job.broken").isEmpty());
+    ASSERT_EQ(logRows().size(), 1);
+    EXPECT_EQ(logRows().at(0).binds.value("ACTION"), "STOP JOB");
+
+    server().on("begin vesk.pckSemaphor.ShutdownSemaphor; commit; end;");
+    confirmNext("Novak Ana", "night");
+    window->Panel1->btStop->click();
+    settle(window);
+    EXPECT_EQ(logRows().size(), 2);
+}
+
+TEST_F(LockWindow, TheSchedulerStartSetsTheJobsAttributesInOrder)
+{
+    const QString block = jobsql::lock::startSqlOra19();
+    int at = block.indexOf("CREATE_JOB");
+    ASSERT_GE(at, 0);
+    for (const char* attribute : {"'RESTARTABLE', value => TRUE", "'LOGGING_LEVEL', value => SYS.DBMS_SCHEDULER.LOGGING_RUNS",
+                                  "'MAX_FAILURES', value => 10", "'AUTO_DROP', value => FALSE",
+                                  "'RESTART_ON_RECOVERY', value => TRUE", "'RESTART_ON_FAILURE', value => FALSE",
+                                  "'STOP_ON_WINDOW_CLOSE', value => FALSE"}) {
+        const int next = block.indexOf(QString::fromLatin1(attribute), at);
+        EXPECT_GT(next, at) << attribute;
+        at = std::max(at, next);
+    }
+    EXPECT_GT(block.indexOf("SYS.DBMS_SCHEDULER.ENABLE('VESK.LOCK_JOB')", at), at);
+}
+
+TEST_F(LockWindow, TheMenuOpensTheWindowOfTheServersVersionOnceAndShowsItAgain)
+{
+    for (const char* version : {"19", "12"}) {
+        SCOPED_TRACE(version);
+        TfmMain shell;
+        shell.setPrompts(std::make_unique<RecordingPrompts>());
+        shell.osOracle->logOn("SCOTT", "TIGER", "TEST");
+        shell.connUser = "SCOTT";
+        shell.ORACLEVersion = version;
+        registerEditorWindows(shell);
+        scriptHeader("SCOTT", false);
+        scriptHeaderOra19(false);
+        shell.mmLock->trigger();
+        auto* window = shell.findChild<TfmLock*>();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(qobject_cast<TfmLockOra19*>(window) != nullptr, QString(version) == "19");
+        fixtures::answered(*window->paWait);
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+        shell.mmLock->trigger();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(shell.findChildren<TfmLock*>().size(), 1);
+        shell.osOracle->logOff();
+        EXPECT_TRUE(shell.mmLock->isEnabled()) << "the menu stays enabled while disconnected";
+    }
+}
+
+TEST_F(LockWindow, SlovenianTexts)
+{
+    main->currLanguage = "SLO";
+    scriptHeader("SCOTT", false);
+    TfmLock window(*main);
+    EXPECT_EQ(window.windowTitle(), "ZAKLEPANJE");
+    EXPECT_EQ(window.Panel1->btStart->text(), "Start Semaforjev");
+    EXPECT_EQ(window.Panel1->btStopJob->text(), "Nasilno ustavi");
+    EXPECT_EQ(window.nizKillJobNo, "PROCES NI USTAVLJEN !");
+    EXPECT_EQ(window.nizStopError, QString::fromUtf8("Ustavljanje semaforjev NEUSPEŠNO !"));
+}
+
+TEST_F(LockWindow, ActivatedWhileDisconnectedSaysSoOnce)
+{
+    TfmLock window(*main);
+    main->osOracle->logOff();
+    window.FormActivate();
+    window.FormActivate();
+    EXPECT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(executedMatching(kHeader).isEmpty());
+}
+
+} // namespace
