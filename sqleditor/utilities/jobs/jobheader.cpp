@@ -98,7 +98,7 @@ void JobHeader::setJobSql(const QString& sql)
     quJobs->setSQL(sql);
 }
 
-void JobHeader::RefreshJob(const Failed& failed)
+void JobHeader::RefreshJob(const Failed& failed, const std::function<void()>& then)
 {
     if (FbRefreshingJobs)
         return;
@@ -109,10 +109,12 @@ void JobHeader::RefreshJob(const Failed& failed)
     FbRefreshingJobs = true;
     quJobs->close();
     try {
-        wait_.open(*quJobs, [this, failed](const oracle::RunAnswer& answer) {
+        wait_.open(*quJobs, [this, failed, then](const oracle::RunAnswer& answer) {
             FbRefreshingJobs = false;
             if (answer.failed() && !(answer.breakPressed && answer.broken()) && failed)
                 failed(*answer.error);
+            if (then)
+                then();
         });
     } catch (const oracle::OracleError& error) {
         FbRefreshingJobs = false;

@@ -40,7 +40,8 @@ public:
 
     // Reopens `quJobs`. A refresh while another one runs returns at once; while another statement of the
     // window runs, the refresh waits for the one-shot timer. `failed` gets the header statement's error.
-    void RefreshJob(const Failed& failed);
+    // `then` follows the refresh's answer (not a refresh that returned at once).
+    void RefreshJob(const Failed& failed, const std::function<void()>& then = {});
     // After a start or stop: the header is read again in 500 ms.
     void startOneShotRefresh();
 

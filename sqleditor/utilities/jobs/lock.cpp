@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -54,13 +55,17 @@ TfmLock::TfmLock(TfmMain& context, const Variant& variant, QWidget* parent)
     layout->addWidget(Panel1);
     pcList = new QTabWidget(this);
     pcList->setObjectName(QStringLiteral("pcList"));
+    pcList->addTab(createHistoryPage(), QString());
+    pcList->addTab(createResultsPage(), QString());
+    p_lastTab = tabHist;
     layout->addWidget(pcList, 1);
     auto* bottom = new QHBoxLayout;
     btExit = windowparts::button(this, QStringLiteral("btExit"), QString());
     bottom->addStretch(1);
     bottom->addWidget(btExit);
     layout->addLayout(bottom);
-    paWait->setSessionControls({Panel1->btJobRefresh, Panel1->btStopJob, Panel1->btStart, Panel1->btStop});
+    paWait->setSessionControls({Panel1->btJobRefresh, Panel1->btStopJob, Panel1->btStart, Panel1->btStop, btLRefresh,
+                                spPrint, btLogDelete, btTruncateTable, btListOpen, btDetStat});
 
     quStart = query(session, this, "quStart", variant.start);
     quStart->declareVariable(QStringLiteral("rez"), oracle::VariableType::String);
@@ -103,6 +108,14 @@ void TfmLock::setTexts()
     Panel1->laBroken->setText(text("Broken :", "Ukinjen :"));
     btExit->setText(text("Exit", "Izhod"));
     paWait->setTexts(text("Running %1 s", "Izvajanje %1 s"), text("Break", "Prekini"));
+    setHistoryTexts();
+}
+
+void TfmLock::showEvent(QShowEvent* event)
+{
+    EditorWindow<QWidget>::showEvent(event);
+    if (!std::exchange(shown_, true))
+        FormShow();
 }
 
 void TfmLock::showError(const oracle::OracleError& error)
@@ -128,10 +141,30 @@ void TfmLock::FormActivate()
         return;
     }
     disconnectedShown_ = false;
-    Panel1->RefreshJob([this](const oracle::OracleError& error) {
-        if (!error.isSessionBusy())
-            showError(error);
-    });
+    if (paWait->running()) {
+        activationPending_ = true;
+        return;
+    }
+    activationWork();
+}
+
+void TfmLock::activationWork()
+{
+    Panel1->RefreshJob(
+        [this](const oracle::OracleError& error) {
+            if (!error.isSessionBusy())
+                showError(error);
+        },
+        [this] {
+            if (!paWait->running())
+                fmMain.prompts().reportErrorsUnlessBusy(this, [this] { btLRefreshClick(); });
+        });
+}
+
+void TfmLock::runPendingActivation()
+{
+    if (std::exchange(activationPending_, false))
+        activationWork();
 }
 
 void TfmLock::btJobRefreshClick()

@@ -2,20 +2,33 @@
 
 #include "sqleditor/core/shell/editorwindow.h"
 #include "sqleditor/utilities/jobs/jobsql.h"
+#include "sqleditor/utilities/jobs/lockhistory.h"
 
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class JobHeader;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
+class QStackedWidget;
 class QTabWidget;
+class QToolButton;
+class TThemedDBGrid;
 class TfmMain;
 class WindowWait;
 
 namespace oracle {
+class DataSet;
 class OracleError;
 class Query;
 } // namespace oracle
+
 
 // The lock server window ("LOCKING"): the semaphore server's job in the header, with its start and stop
 // (name and reason logged) and the stop of its job. Closing hides it; the program shows it again.
@@ -29,6 +42,17 @@ public:
     void btStopJobClick();
     void btJobRefreshClick();
     void FormActivate() override;
+    void FormShow();
+    // Action history page.
+    void btLRefreshClick();
+    void rbLSemaphorClick();
+    void dbgLogDblClick();
+    void btLogDeleteClick();
+    void btTruncateTableClick();
+    void spPrintClick();
+    void btListOpenClick();
+    void btDetStatClick();
+    void btNazajClick();
     // Stops and removes the job shown in the header and logs "STOP JOB".
     virtual void StopServerJob(const QString& SurnameName, const QString& Reason);
 
@@ -36,6 +60,61 @@ public:
     QTabWidget* pcList;
     QPushButton* btExit;
     WindowWait* paWait;
+    QWidget* tabHist;
+    QWidget* tabMemo;
+    QWidget* p_lastTab;
+    QPlainTextEdit* meTmp;
+    QPushButton* btNazaj;
+    TThemedDBGrid* dbgLog;
+    QRadioButton* rbLSemaphor;
+    QRadioButton* rbLAlarm;
+    QLabel* laLconn;
+    QLineEdit* edLConn;
+    QLabel* laLType;
+    QLineEdit* edLType;
+    QLabel* laLValue;
+    QLineEdit* edLValue;
+    QLabel* lalTraja;
+    QLineEdit* edLTraja;
+    QLabel* laLdate;
+    QLineEdit* edLDate;
+    QLabel* laTimeFrom;
+    QLineEdit* edTimeFrom;
+    QLabel* laTimeTo;
+    QLineEdit* edTimeTo;
+    QLabel* laLUser;
+    QLineEdit* edLUser;
+    QPushButton* btLRefresh;
+    QToolButton* spPrint;
+    QStackedWidget* pcCB;
+    QWidget* tabS;
+    QWidget* tabA;
+    QCheckBox *cbLock, *cbUnlock, *cbUnlockI, *cbUnlockAll, *cbCheck, *cbShow, *cbEnd;
+    QCheckBox *cbAInterest, *cbADelete, *cbAEnable, *cbADisable, *cbAShow, *cbANotify;
+    QLabel* laDeleteLog;
+    QLineEdit* edDateDelete;
+    QPushButton* btLogDelete;
+    QPushButton* btTruncateTable;
+    QPushButton* btListOpen;
+    QLineEdit* edDatum;
+    QLineEdit* edNr;
+    QRadioButton* rbVecje;
+    QRadioButton* rbManjse;
+    QLineEdit* edOdUra;
+    QLineEdit* edOdMin;
+    QLineEdit* edDoUra;
+    QLineEdit* edDoMin;
+    QCheckBox* cbSemaphor;
+    QCheckBox* cbAlarm;
+    QPushButton* btDetStat;
+    oracle::DataSet* quLog;
+    oracle::DataSet* quLogAll; // the same rows, all of them, for the printable list and the replay
+    oracle::Query* quDeleteLog;
+    oracle::Query* quTruncateTable;
+    oracle::DataSet* quDetStat;
+    oracle::DataSet* quLastLockTime;
+    QString nizWrongDate;
+    QString nizPrepare;
     oracle::Query* quStart;
     oracle::Query* quStop;
     oracle::Query* quDyn;
@@ -66,12 +145,31 @@ protected:
     // Asks the open-work guard before a statement that commits on the main session.
     bool mayCommit(const char* english, const char* slovenian);
     void showError(const oracle::OracleError& error);
+    // The window's questions and notices: the program's own box in Slovenian, else the plain ones.
+    bool AskYesNo(const QString& question);
+    void ShowNotice(const QString& notice);
+
+    void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* createHistoryPage();
+    QWidget* createResultsPage();
+    void setHistoryTexts();
+    void inputError(const lockhistory::InputError& error, QLineEdit* edit);
+    void withAllRows(const std::function<void()>& walk);
+    void showResults(const QStringList& lines);
+    void FindLastLockTime(int statement);
+    void refreshAfterDelete();
+    // The activation's work: the job header, then the history; after the last-lock search when it runs.
+    void activationWork();
+    void runPendingActivation();
     void startConfirmed(const QString& SurnameName, const QString& Reason);
     void logged(const QString& action, const QString& SurnameName, const QString& Reason);
 
     bool disconnectedShown_ = false;
+    bool shown_ = false;
+    bool activationPending_ = false;
+    lockhistory::Statement lastStatement_;
 };
 
 // The lock server window of a server with the scheduler: the job is VESK.LOCK_JOB, stopped and disabled

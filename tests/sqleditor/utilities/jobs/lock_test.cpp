@@ -14,6 +14,12 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QCheckBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include "common/themeddbgrid.h"
 #include <QPushButton>
 #include <QTimer>
 
@@ -42,8 +48,20 @@ void confirmNext(const QString& name, const QString& reason, bool ok = true, boo
     });
 }
 
+const QList<Column> kLogColumns = {{"LOCKDATE", FieldType::Date}, {"LOCKMESS"}, {"LOCKRESP"},
+                                   {"DURATIONINSEC", FieldType::Number}, {"LOCKHASH"}, {"LOCKUSER"}, {"LOCKSEJA"},
+                                   {"LOCKCONN"}, {"LOCKSERI"}};
+
 class LockWindow : public EditorWindowTest {
 protected:
+    LockWindow() { scriptHistory({}); }
+
+    // The lock log as the history page reads it; the last-lock search finds no row.
+    void scriptHistory(const QList<Row>& rows)
+    {
+        server().onPattern("as LDATE from mivo_util\\.mivo_lock").returns({{"TIME"}, {"LDATE"}}, {{QVariant(), QVariant()}});
+        server().onPattern("^select /\\*\\+ first_rows \\*/ lockDate,lockMess").returns(kLogColumns, rows);
+    }
     // The dictionary job of `user` (no row: no job).
     void scriptHeader(const QString& user, bool withJob = true)
     {
@@ -116,6 +134,7 @@ TEST_F(LockWindow, StartChecksTheRightThenStartsLogsAndCommits)
         SCOPED_TRACE(std::string(c.user) + " " + c.rez);
         server().clearRules();
         fixture.scriptLogon({{"SCOTT", 1}});
+        scriptHistory({});
         scriptHeader("SCOTT", false);
         scriptLog();
         server().onPattern("from dba_sys_privs").returns({{"STEVILO", FieldType::Integer}}, {{c.granted}});
@@ -336,6 +355,123 @@ TEST_F(LockWindow, TheMenuOpensTheWindowOfTheServersVersionOnceAndShowsItAgain)
     }
 }
 
+QDateTime at(int minute) { return QDateTime(QDate::currentDate(), QTime(9, minute)); }
+
+TEST_F(LockWindow, HistoryIsReadOnActivationWithEveryFilterBound)
+{
+    scriptHeader("SCOTT", false);
+    TfmLock window(*main);
+    EXPECT_TRUE(window.dbgLog->isHidden());
+    window.spPrint->click();
+    EXPECT_EQ(prompts->messages, QStringList{"First, prepare data with Refresh button !"});
+
+    window.show();
+    window.FormActivate();
+    settle(&window);
+    EXPECT_FALSE(window.dbgLog->isHidden()) << "the activation reads the history";
+    EXPECT_EQ(window.edLDate->text(), QDate::currentDate().toString("dd.MM.yyyy"));
+    EXPECT_EQ(executedMatching("as LDATE from mivo_util.mivo_lock").size(), 4) << "an empty log: all four searches";
+
+    server().clearCalls();
+    window.edLConn->setText("12,,'15");
+    window.edLUser->setText("\"a b\",c");
+    window.edLTraja->setText("5");
+    window.edTimeFrom->setText("9:00");
+    window.rbLAlarm->click();
+    window.cbADelete->setChecked(false);
+    window.btLRefresh->click();
+    settle(&window);
+    const QList<Call> reads = executedMatching("from mivo_util.mivo_lock where");
+    ASSERT_EQ(reads.size(), 1);
+    const Call& read = reads.at(0);
+    EXPECT_TRUE(read.sql.contains("lockConn in (:conn0,:conn1)"));
+    EXPECT_EQ(read.binds.value("CONN1"), "'15");
+    EXPECT_EQ(read.binds.value("UPOR0"), "a b");
+    EXPECT_EQ(read.binds.value("VRSTA"), "AI#");
+    EXPECT_EQ(read.binds.value("DOL").toInt(), 3);
+    EXPECT_EQ(read.binds.value("TRAJA").toInt(), 5);
+    EXPECT_EQ(read.binds.value("DATUMOD").toDateTime(), QDateTime(QDate::currentDate(), QTime(9, 0)));
+
+    // A field that cannot be read: its message, nothing sent, what was typed kept.
+    server().clearCalls();
+    window.edLTraja->setText("x");
+    window.btLRefresh->click();
+    EXPECT_EQ(prompts->errors, QStringList{"Duration must be a whole number of seconds: x"});
+    EXPECT_EQ(window.edLTraja->text(), "x");
+    EXPECT_TRUE(server().executed().isEmpty());
+}
+
+TEST_F(LockWindow, TheReplayListsTheLocksLeftOpenAndBackReturns)
+{
+    scriptHeader("SCOTT", false);
+    // Newest first, as the list is ordered: the replay still meets each lock before its unlock.
+    const auto logRow = [](const QDateTime& date, const QString& message) {
+        return Row{date, message, "OK", "0", "77", "SCOTT", "17", "12", "3"};
+    };
+    scriptHistory({logRow(at(3), "Z#LOCK15#HR#1#T#B#"), logRow(at(2), "O#LOCK12#SCOTT#1#T#A#"),
+                   logRow(at(1), "Z#LOCK12#SCOTT#1#T#A#")});
+    TfmLock* window = open<TfmLock>();
+    window->btListOpen->click();
+    settle(window);
+    EXPECT_EQ(window->pcList->currentWidget(), window->tabMemo);
+    EXPECT_EQ(window->meTmp->toPlainText(),
+              at(3).toString("dd.MM.yyyy HH:mm:ss") + " \tHR(15)  \tB  \t()  ");
+
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
+    window->btNazaj->click();
+    EXPECT_EQ(window->pcList->currentWidget(), window->tabHist);
+}
+
+TEST_F(LockWindow, StatisticsBindTwoDigitMinutesAndAddUp)
+{
+    scriptHeader("SCOTT", false);
+    TfmLock* window = open<TfmLock>();
+    server().onPattern("cas, count\\(\\*\\) stevilo from mivo_util\\.mivo_lock")
+        .returns({{"CAS"}, {"STEVILO", FieldType::Integer}}, {{"13.12.2026 09:05", 3}, {"13.12.2026 09:06", 4}});
+    window->edDatum->setText("13.12.2026");
+    window->edOdUra->setText("9");
+    window->edOdMin->setText("5");
+    window->btDetStat->click();
+    settle(window);
+    const QList<Call> stats = executedMatching("cas, count(*) stevilo");
+    ASSERT_EQ(stats.size(), 1);
+    EXPECT_EQ(stats.at(0).binds.value("DATUMOD"), "13.12.2026 09:05");
+    EXPECT_EQ(stats.at(0).binds.value("DATUMDO"), "13.12.2026 16:00");
+    EXPECT_TRUE(window->meTmp->toPlainText().endsWith("  SKUPAJ : 7"));
+
+    window->edOdMin->setText("75");
+    window->btDetStat->click();
+    EXPECT_EQ(prompts->errors, QStringList{"Wrong minutes: 75"});
+    EXPECT_EQ(executedMatching("cas, count(*) stevilo").size(), 1);
+}
+
+TEST_F(LockWindow, DeletingOldRowsBindsTheDateCommitsAndRefreshes)
+{
+    scriptHeader("SCOTT", false);
+    TfmLock* window = open<TfmLock>();
+    server().on("delete mivo_util.mivo_lock where lockDate<:datum").rowsProcessed(10).inTransaction(true);
+    window->edDateDelete->setText("31.02.2024");
+    window->btLogDelete->click();
+    EXPECT_EQ(prompts->errors, QStringList{"Wrong DATE !"});
+    EXPECT_TRUE(prompts->questions.isEmpty());
+
+    server().clearCalls();
+    window->edDateDelete->setText("1.3.2024");
+    window->btLogDelete->click();
+    settle(window);
+    EXPECT_EQ(prompts->questions, QStringList{"POTRDI BRISANJE DATOTEKE LOGOV !"});
+    const QList<Call> deletes = executedMatching("delete mivo_util.mivo_lock");
+    ASSERT_EQ(deletes.size(), 1);
+    EXPECT_EQ(deletes.at(0).binds.value("DATUM").toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(server().commits(), 1);
+    EXPECT_EQ(executedMatching("from mivo_util.mivo_lock where").size(), 1) << "the list is read again";
+
+    prompts->answer = false;
+    window->btTruncateTable->click();
+    settle(window);
+    EXPECT_TRUE(executedMatching("truncate table").isEmpty());
+}
+
 TEST_F(LockWindow, SlovenianTexts)
 {
     main->currLanguage = "SLO";
@@ -346,6 +482,8 @@ TEST_F(LockWindow, SlovenianTexts)
     EXPECT_EQ(window.Panel1->btStopJob->text(), "Nasilno ustavi");
     EXPECT_EQ(window.nizKillJobNo, "PROCES NI USTAVLJEN !");
     EXPECT_EQ(window.nizStopError, QString::fromUtf8("Ustavljanje semaforjev NEUSPEŠNO !"));
+    EXPECT_EQ(window.btLRefresh->text(), QString::fromUtf8("Osveži"));
+    EXPECT_EQ(window.cbUnlockI->text(), "Odkleni nasilno (D#)");
 }
 
 TEST_F(LockWindow, ActivatedWhileDisconnectedSaysSoOnce)
