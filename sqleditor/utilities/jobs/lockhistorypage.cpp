@@ -73,6 +73,7 @@ QLineEdit* shortEdit(QWidget* owner, const char* name, const QString& text, int 
 {
     QLineEdit* edit = windowparts::lineEdit(owner, QLatin1String(name), text);
     edit->setMaximumWidth(width);
+    edit->setMinimumWidth(width * 4 / 5);
     return edit;
 }
 
@@ -108,6 +109,7 @@ QWidget* TfmLock::createHistoryPage()
     auto* top = new QHBoxLayout;
     dbgLog = windowparts::grid(tabHist, QStringLiteral("dbgLog"), quLog);
     dbgLog->setVisible(false);
+    dbgLog->setToolTip(QStringLiteral("Double click - take value"));
     connect(dbgLog, &QAbstractItemView::doubleClicked, this, [this] { dbgLogDblClick(); });
     top->addWidget(dbgLog, 1);
     pcCB = new QStackedWidget(tabHist);
@@ -372,6 +374,14 @@ void TfmLock::btLRefreshClick()
             if (!(answer.breakPressed && answer.broken()))
                 showError(*answer.error);
             return;
+        }
+        static const QList<QPair<const char*, const char*>> titles = {
+            {"LOCKDATE", "Lock Date"},   {"LOCKRESP", "Response"},         {"LOCKUSER", "User"},
+            {"LOCKCONN", "Connection"},  {"LOCKSEJA", "Oracle SID"},       {"LOCKMESS", "Lock Data"},
+            {"DURATIONINSEC", "Duration in sec"}, {"LOCKHASH", "Hash value"}, {"LOCKSERI", "Lock Seri"}};
+        for (const auto& [name, title] : titles) {
+            if (oracle::Field* field = quLog->findField(QLatin1String(name)))
+                field->setDisplayLabel(QLatin1String(title));
         }
         dbgLog->setVisible(true);
     });
