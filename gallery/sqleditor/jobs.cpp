@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -54,6 +56,17 @@ void scriptLockServer(oracle::scripted::ScriptedServer& server)
                   {"LOCKHASH"}, {"LOCKUSER"}, {"LOCKSEJA", FieldType::Integer}, {"LOCKCONN", FieldType::Integer},
                   {"LOCKSERI", FieldType::Integer}},
                  rows);
+    server.onPattern("from vesk\\.mivosemaphor\\s+where")
+        .returns({{"CONN_SEM", FieldType::Integer}, {"USER_SEM"}, {"SEJA_SEM", FieldType::Integer},
+                  {"DATUMSEM", FieldType::Date}, {"TIP__SEM"}, {"VRED_SEM"}, {"UUSERSEM"}, {"UDATUSEM", FieldType::Date}},
+                 {{15, "CLERK", 18, at(6), "ORDERS", "4711", "", QVariant()},
+                  {101, "SCOTT", 17, at(0), "CUSTOMERS", "88", "", QVariant()}});
+    server.onPattern("from vesk\\.mivo_alm where").returns({{"CONN"}, {"TIP__ALM"}, {"VRED_ALM"}},
+                                                           {{"12", "STOP", "night run"}});
+    server.on("begin vesk.pcksemaphor.showAllSemaphor; end;");
+    server.onPattern("select conn_sem conn,count").returns({{"CONN"}, {"STEVILO", FieldType::Integer}},
+                                                           {{"15", 1}, {"101", 1}});
+    server.on("select count(*) stevilo from vesk.mivosemaphor").returns({{"STEVILO", FieldType::Integer}}, {{2}});
     server.onPattern("cas, count\\(\\*\\) stevilo from mivo_util\\.mivo_lock")
         .returns({{"CAS"}, {"STEVILO", FieldType::Integer}},
                  {{"01.03.2024 09:03", 1}, {"01.03.2024 09:04", 1}, {"01.03.2024 09:05", 1}, {"01.03.2024 09:06", 1},
@@ -64,7 +77,7 @@ void scriptLockServer(oracle::scripted::ScriptedServer& server)
 
 void shootJobWindows(EditorGallery& editor)
 {
-    editor.gallery.promise({QStringLiteral("lock_history"), QStringLiteral("lock_openlocks"),
+    editor.gallery.promise({QStringLiteral("lock_actions"), QStringLiteral("lock_alarms"), QStringLiteral("lock_history"), QStringLiteral("lock_openlocks"),
                             QStringLiteral("lock_statistics"), QStringLiteral("lock_print"),
                             QStringLiteral("lock_ora19"), QStringLiteral("lock_confirm")});
     scriptLockServer(*editor.fixture.server);
@@ -73,6 +86,16 @@ void shootJobWindows(EditorGallery& editor)
     window->show();
     window->FormActivate();
     settle(window);
+    window->btListClick();
+    settle(window);
+    expect(window->laVseh->text() == "2", "two semaphores are held");
+    editor.gallery.shoot(window, QStringLiteral("lock_actions"));
+    window->rbAlarm->setChecked(true);
+    window->rbSemaphorClick();
+    window->RefreshSemAlm();
+    settle(window);
+    editor.gallery.shoot(window, QStringLiteral("lock_alarms"));
+    window->pcList->setCurrentWidget(window->tabHist);
     window->edLDate->setText(QStringLiteral("01.03.2024"));
     window->edTimeFrom->setText(QStringLiteral("09:00"));
     window->btLRefreshClick();

@@ -55,9 +55,10 @@ TfmLock::TfmLock(TfmMain& context, const Variant& variant, QWidget* parent)
     layout->addWidget(Panel1);
     pcList = new QTabWidget(this);
     pcList->setObjectName(QStringLiteral("pcList"));
+    pcList->addTab(createActionsPage(), QString());
     pcList->addTab(createHistoryPage(), QString());
     pcList->addTab(createResultsPage(), QString());
-    p_lastTab = tabHist;
+    p_lastTab = tabList;
     layout->addWidget(pcList, 1);
     auto* bottom = new QHBoxLayout;
     btExit = windowparts::button(this, QStringLiteral("btExit"), QString());
@@ -65,7 +66,7 @@ TfmLock::TfmLock(TfmMain& context, const Variant& variant, QWidget* parent)
     bottom->addWidget(btExit);
     layout->addLayout(bottom);
     paWait->setSessionControls({Panel1->btJobRefresh, Panel1->btStopJob, Panel1->btStart, Panel1->btStop, btLRefresh,
-                                spPrint, btLogDelete, btTruncateTable, btListOpen, btDetStat});
+                                spPrint, btList, btRefresh, btCloseConn, btLogDelete, btTruncateTable, btListOpen, btDetStat});
 
     quStart = query(session, this, "quStart", variant.start);
     quStart->declareVariable(QStringLiteral("rez"), oracle::VariableType::String);
@@ -108,6 +109,7 @@ void TfmLock::setTexts()
     Panel1->laBroken->setText(text("Broken :", "Ukinjen :"));
     btExit->setText(text("Exit", "Izhod"));
     paWait->setTexts(text("Running %1 s", "Izvajanje %1 s"), text("Break", "Prekini"));
+    setActionsTexts();
     setHistoryTexts();
 }
 
@@ -156,8 +158,14 @@ void TfmLock::activationWork()
                 showError(error);
         },
         [this] {
-            if (!paWait->running())
-                fmMain.prompts().reportErrorsUnlessBusy(this, [this] { btLRefreshClick(); });
+            if (paWait->running())
+                return;
+            fmMain.prompts().reportErrorsUnlessBusy(this, [this] {
+                RefreshSemAlm([this] {
+                    if (!paWait->running())
+                        fmMain.prompts().reportErrorsUnlessBusy(this, [this] { btLRefreshClick(); });
+                });
+            });
         });
 }
 

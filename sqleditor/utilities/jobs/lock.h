@@ -23,6 +23,9 @@ class TThemedDBGrid;
 class TfmMain;
 class WindowWait;
 
+namespace widgets {
+class DataSource;
+}
 namespace oracle {
 class DataSet;
 class OracleError;
@@ -43,6 +46,13 @@ public:
     void btJobRefreshClick();
     void FormActivate() override;
     void FormShow();
+    // Current actions page.
+    void RefreshSemAlm(const std::function<void()>& then = {});
+    void btRefreshClick();
+    void btListClick();
+    void btCloseConnClick();
+    void btCheckResultsClick();
+    void rbSemaphorClick();
     // Action history page.
     void btLRefreshClick();
     void rbLSemaphorClick();
@@ -60,6 +70,32 @@ public:
     QTabWidget* pcList;
     QPushButton* btExit;
     WindowWait* paWait;
+    QWidget* tabList;
+    TThemedDBGrid* dbgList;
+    QLabel* laConn;
+    QLineEdit* edConn;
+    QLabel* laUpor;
+    QLineEdit* edUpor;
+    QLabel* laTip;
+    QLineEdit* edTip;
+    QLabel* laContent;
+    QLineEdit* edContent;
+    QRadioButton* rbSemaphor;
+    QRadioButton* rbAlarm;
+    QPushButton* btList;
+    QPushButton* btRefresh;
+    QPushButton* btCloseConn;
+    QLabel* laStAlarmov;
+    QLabel* laVseh;
+    QPushButton* btCheckResults;
+    oracle::DataSet* quList;
+    oracle::DataSet* quMivo_alm;
+    oracle::Query* quPrepSem;
+    oracle::Query* quPrepAlm;
+    oracle::DataSet* quConnStevilo;
+    oracle::DataSet* quStevSem;
+    oracle::DataSet* quStevAlm;
+    oracle::Query* quCloseConn;
     QWidget* tabHist;
     QWidget* tabMemo;
     QWidget* p_lastTab;
@@ -152,6 +188,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* createActionsPage();
+    void setActionsTexts();
     QWidget* createHistoryPage();
     QWidget* createResultsPage();
     void setHistoryTexts();
@@ -170,6 +208,7 @@ private:
     bool shown_ = false;
     bool activationPending_ = false;
     lockhistory::Statement lastStatement_;
+    widgets::DataSource* dsList_ = nullptr;
 };
 
 // The lock server window of a server with the scheduler: the job is VESK.LOCK_JOB, stopped and disabled

@@ -467,7 +467,7 @@ void TfmLock::showResults(const QStringList& lines)
 void TfmLock::spPrintClick()
 {
     withAllRows([this] {
-        p_lastTab = tabHist;
+        p_lastTab = tabList;
         showResults(lockhistory::printableList(logRows(*quLogAll)));
     });
 }

@@ -54,7 +54,20 @@ const QList<Column> kLogColumns = {{"LOCKDATE", FieldType::Date}, {"LOCKMESS"}, 
 
 class LockWindow : public EditorWindowTest {
 protected:
-    LockWindow() { scriptHistory({}); }
+    LockWindow()
+    {
+        scriptHistory({});
+        scriptSemaphores();
+    }
+
+    // The semaphores held now: connection 101's lock.
+    void scriptSemaphores()
+    {
+        server().onPattern("^select conn_sem, user_sem, seja_sem, datumsem, tip__sem, vred_sem, uusersem, udatusem from vesk\\.mivosemaphor")
+            .returns({{"CONN_SEM", FieldType::Integer}, {"USER_SEM"}, {"SEJA_SEM", FieldType::Integer},
+                      {"DATUMSEM", FieldType::Date}, {"TIP__SEM"}, {"VRED_SEM"}, {"UUSERSEM"}, {"UDATUSEM", FieldType::Date}},
+                     {{101, "SCOTT", 17, QDateTime(QDate(2024, 3, 1), QTime(9, 0)), "LOCK", "ORDERS", "", QVariant()}});
+    }
 
     // The lock log as the history page reads it; the last-lock search finds no row.
     void scriptHistory(const QList<Row>& rows)
@@ -135,6 +148,7 @@ TEST_F(LockWindow, StartChecksTheRightThenStartsLogsAndCommits)
         server().clearRules();
         fixture.scriptLogon({{"SCOTT", 1}});
         scriptHistory({});
+        scriptSemaphores();
         scriptHeader("SCOTT", false);
         scriptLog();
         server().onPattern("from dba_sys_privs").returns({{"STEVILO", FieldType::Integer}}, {{c.granted}});
@@ -419,7 +433,7 @@ TEST_F(LockWindow, TheReplayListsTheLocksLeftOpenAndBackReturns)
 
     EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
     window->btNazaj->click();
-    EXPECT_EQ(window->pcList->currentWidget(), window->tabHist);
+    EXPECT_EQ(window->pcList->currentWidget(), window->tabList) << "the replay leaves the page to return to";
 }
 
 TEST_F(LockWindow, StatisticsBindTwoDigitMinutesAndAddUp)
@@ -470,6 +484,62 @@ TEST_F(LockWindow, DeletingOldRowsBindsTheDateCommitsAndRefreshes)
     window->btTruncateTable->click();
     settle(window);
     EXPECT_TRUE(executedMatching("truncate table").isEmpty());
+}
+
+TEST_F(LockWindow, CurrentActionsBindTheFiltersAndEraseTheConnectionShown)
+{
+    scriptHeader("SCOTT", false);
+    TfmLock* window = open<TfmLock>();
+    EXPECT_EQ(window->pcList->currentWidget(), window->tabList);
+    EXPECT_EQ(executedMatching("from vesk.mivosemaphor where").size(), 1) << "the activation lists the semaphores";
+
+    server().clearCalls();
+    window->edConn->setText("12, 15");
+    window->edUpor->setText("a'b");
+    window->edTip->setText("LO");
+    window->btRefresh->click();
+    settle(window);
+    const QList<Call> lists = executedMatching("from vesk.mivosemaphor where");
+    ASSERT_EQ(lists.size(), 1);
+    EXPECT_TRUE(lists.at(0).sql.contains(" user_sem in (:upor0) and\n conn_sem in (:conn0,:conn1) and"));
+    EXPECT_EQ(lists.at(0).binds.value("UPOR0"), "a'b");
+    EXPECT_EQ(lists.at(0).binds.value("CONN1"), "15");
+    EXPECT_EQ(lists.at(0).binds.value("TIP"), "LO%");
+
+    // Alarms: the connection's pipe, and Erase takes the connection of the alarm shown.
+    server().onPattern("from vesk\\.mivo_alm where").returns({{"CONN"}, {"TIP__ALM"}, {"VRED_ALM"}}, {{"7", "STOP", "night run"}});
+    server().on("begin vesk.PCKSEMAPHOR.CLOSEALLCONN(:conn,:RETVRED); end;").out("RETVRED", "BUSY").once();
+    window->rbAlarm->click();
+    EXPECT_TRUE(window->edUpor->isHidden());
+    window->edConn->setText("7");
+    window->btRefresh->click();
+    settle(window);
+    ASSERT_EQ(executedMatching("from vesk.mivo_alm where").size(), 1);
+    EXPECT_EQ(executedMatching("from vesk.mivo_alm where").at(0).binds.value("CONN"), "ALARM7");
+    window->btCloseConn->click();
+    settle(window);
+    EXPECT_EQ(prompts->questions, QStringList{"POTRDI BRISANJE POVEZAVE 7 !"});
+    ASSERT_EQ(executedMatching("CLOSEALLCONN").size(), 1);
+    EXPECT_EQ(executedMatching("CLOSEALLCONN").at(0).binds.value("CONN"), "7");
+    EXPECT_EQ(prompts->errors, QStringList{QString::fromUtf8("Brisanje zaklepanja ni uspešno: BUSY")});
+}
+
+TEST_F(LockWindow, ListCountsPerConnectionAfterTheServerPreparesThem)
+{
+    scriptHeader("SCOTT", false);
+    TfmLock* window = open<TfmLock>();
+    server().on("begin vesk.pcksemaphor.showAllSemaphor; end;");
+    server().onPattern("select conn_sem conn,count").returns({{"CONN"}, {"STEVILO", FieldType::Integer}}, {{"101", 2}, {"102", 1}});
+    server().on("select count(*) stevilo from vesk.mivosemaphor").returns({{"STEVILO", FieldType::Integer}}, {{3}});
+    window->btList->click();
+    settle(window);
+    EXPECT_EQ(window->meTmp->toPlainText(), "conn:101 : 2\nconn:102 : 1");
+    EXPECT_EQ(window->laVseh->text(), "3");
+    EXPECT_EQ(window->pcList->currentWidget(), window->tabList);
+    window->btCheckResults->click();
+    EXPECT_EQ(window->pcList->currentWidget(), window->tabMemo);
+    window->btNazaj->click();
+    EXPECT_EQ(window->pcList->currentWidget(), window->tabList);
 }
 
 TEST_F(LockWindow, SlovenianTexts)
