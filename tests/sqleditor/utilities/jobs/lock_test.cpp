@@ -542,6 +542,27 @@ TEST_F(LockWindow, ListCountsPerConnectionAfterTheServerPreparesThem)
     EXPECT_EQ(window->pcList->currentWidget(), window->tabList);
 }
 
+TEST_F(LockWindow, ASlowStartBlockLeavesTheWindowAnsweringAndBreakStopsIt)
+{
+    scriptHeader("SCOTT", false);
+    scriptLog();
+    main->connUser = "VESK";
+    TfmLock* window = open<TfmLock>();
+    server().onPattern("dbms_job.submit").blocksUntilBreak().once();
+    confirmNext("Novak Ana", "");
+    window->Panel1->btStart->click();
+    ASSERT_TRUE(server().waitForBlockedCall());
+    EXPECT_TRUE(window->paWait->running());
+    EXPECT_FALSE(window->Panel1->btStop->isEnabled()) << "the session's buttons wait for the answer";
+    EXPECT_TRUE(window->edLConn->isEnabled()) << "typing goes on";
+
+    window->paWait->breakRun();
+    settle(window);
+    EXPECT_EQ(server().breaks(), 1);
+    EXPECT_TRUE(logRows().isEmpty()) << "a broken start is not logged";
+    EXPECT_TRUE(window->Panel1->btStop->isEnabled());
+}
+
 TEST_F(LockWindow, SlovenianTexts)
 {
     main->currLanguage = "SLO";
