@@ -26,3 +26,5 @@ void shootPlsqlWindows(EditorGallery& editor);
 void shootScriptWindows(EditorGallery& editor);
 // The system parameters window on both pages and the host application's log viewer.
 void shootSysParamsLogWindows(EditorGallery& editor);
+// The lock window's pages and header variants and the confirmation of a start or stop.
+void shootJobWindows(EditorGallery& editor);

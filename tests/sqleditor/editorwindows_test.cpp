@@ -157,7 +157,7 @@ TEST_F(EditorWindows, ExecuteScriptOpensANewRunnerIntoFmScriptAndTablesReccountT
 
 TEST_F(EditorWindows, ItemsOfWindowsNotBuiltStayDisabled)
 {
-    for (QAction* item : {main->mmUserComments, main->mmTabStru, main->mmLock})
+    for (QAction* item : {main->mmUserComments, main->mmTabStru})
         EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
     EXPECT_TRUE(main->tbWorkSheet->isEnabled());
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+// The statements of the server-job windows. Each job window finds its job with one header statement in
+// one of two column sets (dictionary jobs or scheduler jobs) and starts and stops it with fixed blocks.
+namespace jobsql {
+
+// The columns a job header shows, per kind of job.
+struct JobColumns {
+    QString job;      // job number (dictionary) or job name (scheduler)
+    QString user;
+    QString start;
+    QString broken;   // BROKEN or STATE
+    QString what;
+    QString failures;
+
+    static JobColumns dictionary();
+    static JobColumns scheduler();
+};
+
+// May the user start server jobs: :upor is the connection user.
+QString grantSql();
+// The start or stop log row of `jobName` ("LOCK_JOB", "AUDIT_JOB"), with :ACTION, :PRIIMEKINIME, :RAZLOG.
+QString logInsertSql(const QString& jobName);
+
+// The lock server: the header, the start block (out :rez "OK" or "NOK"), the stop of the server and the
+// stop of its job, for the dictionary job and for the scheduler job.
+namespace lock {
+QString jobsSql();
+QString startSql();
+QString stopSql();
+QString stopJobSql(); // :job is the job number
+QString jobsSqlOra19();
+QString startSqlOra19();
+QString stopSqlOra19();
+QString stopJobSqlOra19();
+} // namespace lock
+
+} // namespace jobsql

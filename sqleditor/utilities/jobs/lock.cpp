@@ -1,0 +1,299 @@
+#include "sqleditor/utilities/jobs/lock.h"
+
+#include "common/openwork.h"
+#include "common/prompts.h"
+#include "common/windowparts.h"
+#include "common/windowwait.h"
+#include "platform/oracle/query.h"
+#include "platform/oracle/session.h"
+#include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/utilities/jobs/confirm.h"
+#include "sqleditor/utilities/jobs/jobheader.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+const QString kLogName = QStringLiteral("LOCK_JOB");
+
+oracle::Query* query(oracle::Session* session, QObject* owner, const char* name, const QString& sql)
+{
+    auto* result = new oracle::Query(session, owner);
+    result->setObjectName(QLatin1String(name));
+    result->setSQL(sql);
+    return result;
+}
+
+} // namespace
+
+TfmLock::TfmLock(TfmMain& context, QWidget* parent)
+    : TfmLock(context,
+              {jobsql::JobColumns::dictionary(), jobsql::lock::jobsSql(), jobsql::lock::startSql(),
+               jobsql::lock::stopSql(), QString()},
+              parent)
+{
+}
+
+TfmLock::TfmLock(TfmMain& context, const Variant& variant, QWidget* parent)
+    : EditorWindow<QWidget>(context, WindowClose::Hide, parent)
+{
+    setObjectName(QStringLiteral("fmLock"));
+    setWindowFlag(Qt::Window);
+    resize(900, 600);
+    oracle::Session* session = fmMain.osOracle;
+    auto* layout = new QVBoxLayout(this);
+    paWait = new WindowWait(this);
+    Panel1 = new JobHeader(session, *paWait, variant.columns, this);
+    Panel1->setJobSql(variant.jobs);
+    layout->addWidget(Panel1);
+    pcList = new QTabWidget(this);
+    pcList->setObjectName(QStringLiteral("pcList"));
+    pcList->addTab(createActionsPage(), QString());
+    pcList->addTab(createHistoryPage(), QString());
+    pcList->addTab(createResultsPage(), QString());
+    p_lastTab = tabList;
+    layout->addWidget(pcList, 1);
+    auto* bottom = new QHBoxLayout;
+    btExit = windowparts::button(this, QStringLiteral("btExit"), QString());
+    bottom->addStretch(1);
+    bottom->addWidget(btExit);
+    layout->addLayout(bottom);
+    paWait->setSessionControls({Panel1->btJobRefresh, Panel1->btStopJob, Panel1->btStart, Panel1->btStop, btLRefresh,
+                                spPrint, btList, btRefresh, btCloseConn, btLogDelete, btTruncateTable, btListOpen, btDetStat});
+
+    quStart = query(session, this, "quStart", variant.start);
+    quStart->declareVariable(QStringLiteral("rez"), oracle::VariableType::String);
+    quStop = query(session, this, "quStop", variant.stop);
+    quDyn = query(session, this, "quDyn", jobsql::lock::stopJobSql());
+    quDyn->declareVariable(QStringLiteral("job"), oracle::VariableType::Integer);
+    quStopJob = query(session, this, "quStopJob", variant.stopJob);
+
+    const auto on = [this](QPushButton* button, void (TfmLock::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { fmMain.prompts().reportErrors(this, [this, handler] { (this->*handler)(); }); });
+    };
+    on(Panel1->btStart, &TfmLock::btStartClick);
+    on(Panel1->btStop, &TfmLock::btStopClick);
+    on(Panel1->btStopJob, &TfmLock::btStopJobClick);
+    on(Panel1->btJobRefresh, &TfmLock::btJobRefreshClick);
+    connect(btExit, &QPushButton::clicked, this, &QWidget::close);
+    createWindow();
+}
+
+void TfmLock::setTexts()
+{
+    setWindowTitle(text("LOCKING", "ZAKLEPANJE"));
+    const QString user = fmMain.connUser;
+    nizStartGrant = text("User ", "Uporabnik ") + user
+                    + text(" need EXECUTE ANY PROCEDURE privilegee", " potrebuje EXECUTE ANY PROCEDURE pravico");
+    nizStopError = text("Cannot stop semaphor server !", "Ustavljanje semaforjev NEUSPEŠNO !");
+    nizStartError = text("Cannot start semaphor server !", "Zagon semaforjev NEUSPEŠEN !");
+    nizKillUser = text("JOB CAN BE STOP ONLY BY USER, WHO CREATE IT !",
+                       "PROCESS LAHKO USTAVI SAMO UPORABNIK, KI GA JE KREIRAL !");
+    nizKillJobNo = text("JOB SE UGAŠA. POČAKAJ IN OSVEŽI PODATKE...", "PROCES NI USTAVLJEN !");
+    nizKillJobYes = text("JOB IS STOPPED !", "PROCES JE USTAVLJEN!");
+    Panel1->btStart->setText(text("&Start Semaphor Server", "Start Semaforjev"));
+    Panel1->btStop->setText(text("&Stop Semaphor Server", "Stop Semaforjev"));
+    Panel1->btJobRefresh->setText(text("Refresh", "Osveži"));
+    Panel1->btStopJob->setText(text("Stop job", "Nasilno ustavi"));
+    Panel1->laJob->setText(text("JOB : ", "OPRAVILO:"));
+    Panel1->laStartDate->setText(text("Start Date: ", "Začetek :"));
+    Panel1->laUser->setText(text("User : ", "Uporabnik :"));
+    Panel1->laBroken->setText(text("Broken :", "Ukinjen :"));
+    btExit->setText(text("Exit", "Izhod"));
+    paWait->setTexts(text("Running %1 s", "Izvajanje %1 s"), text("Break", "Prekini"));
+    setActionsTexts();
+    setHistoryTexts();
+}
+
+void TfmLock::showEvent(QShowEvent* event)
+{
+    EditorWindow<QWidget>::showEvent(event);
+    if (!std::exchange(shown_, true))
+        FormShow();
+}
+
+void TfmLock::showError(const oracle::OracleError& error)
+{
+    fmMain.prompts().error(this, error.text());
+}
+
+bool TfmLock::mayCommit(const char* english, const char* slovenian)
+{
+    return fmMain.settleOpenWork(*fmMain.osOracle, {text(english, slovenian), false});
+}
+
+void TfmLock::FormActivate()
+{
+    setWindowTitle(QStringLiteral("LOCK ") + fmMain.connUser + QLatin1Char('@') + fmMain.connServer);
+    nizStartGrant = text("User ", "Uporabnik ") + fmMain.connUser
+                    + text(" need EXECUTE ANY PROCEDURE privilegee", " potrebuje EXECUTE ANY PROCEDURE pravico");
+    Panel1->laJobFailure->clear();
+    if (!fmMain.osOracle->connected()) {
+        // One message while the program stays disconnected, not one on every activation.
+        if (!std::exchange(disconnectedShown_, true))
+            fmMain.prompts().error(this, text("Not connected to a database.", "Ni povezave z bazo."));
+        return;
+    }
+    disconnectedShown_ = false;
+    if (paWait->running()) {
+        activationPending_ = true;
+        return;
+    }
+    activationWork();
+}
+
+void TfmLock::activationWork()
+{
+    Panel1->RefreshJob(
+        [this](const oracle::OracleError& error) {
+            if (!error.isSessionBusy())
+                showError(error);
+        },
+        [this] {
+            if (paWait->running())
+                return;
+            fmMain.prompts().reportErrorsUnlessBusy(this, [this] {
+                RefreshSemAlm([this] {
+                    if (!paWait->running())
+                        fmMain.prompts().reportErrorsUnlessBusy(this, [this] { btLRefreshClick(); });
+                });
+            });
+        });
+}
+
+void TfmLock::runPendingActivation()
+{
+    if (std::exchange(activationPending_, false))
+        activationWork();
+}
+
+void TfmLock::btJobRefreshClick()
+{
+    Panel1->RefreshJob([this](const oracle::OracleError& error) { showError(error); });
+}
+
+void TfmLock::btStartClick()
+{
+    Panel1->checkStartRight(
+        fmMain.connUser,
+        [this](bool granted) {
+            if (!granted) {
+                fmMain.prompts().information(this, nizStartGrant);
+                return;
+            }
+            const TConfirmOutput confirmed = TdlgConfirm::GetConfirmation(false, this);
+            if (confirmed.Confirm)
+                startConfirmed(confirmed.SurnameName, confirmed.Reason);
+        },
+        [this](const oracle::OracleError& error) { showError(error); });
+}
+
+void TfmLock::startConfirmed(const QString& SurnameName, const QString& Reason)
+{
+    if (!mayCommit("Start of the semaphor server", "Zagon semaforjev"))
+        return;
+    quStart->setVariable(QStringLiteral("rez"), QString());
+    Panel1->run(
+        *quStart,
+        [this, SurnameName, Reason] {
+            if (quStart->getVariable(QStringLiteral("rez")).toString() == QLatin1String("NOK")) {
+                fmMain.prompts().error(this, nizStartError);
+                Panel1->startOneShotRefresh();
+                return;
+            }
+            logged(QStringLiteral("START"), SurnameName, Reason);
+        },
+        [this](const oracle::OracleError& error) {
+            fmMain.prompts().error(this, nizStartError + QLatin1Char('\n') + error.text());
+            Panel1->startOneShotRefresh();
+        });
+}
+
+void TfmLock::logged(const QString& action, const QString& SurnameName, const QString& Reason)
+{
+    Panel1->logAction(
+        kLogName, action, SurnameName, Reason, [this] { Panel1->startOneShotRefresh(); },
+        [this](const oracle::OracleError& error) {
+            showError(error);
+            Panel1->startOneShotRefresh();
+        });
+}
+
+void TfmLock::btStopClick()
+{
+    const TConfirmOutput confirmed = TdlgConfirm::GetConfirmation(true, this);
+    if (!confirmed.Confirm || !mayCommit("Stop of the semaphor server", "Ustavljanje semaforjev"))
+        return;
+    Panel1->run(
+        *quStop, [this, confirmed] { logged(QStringLiteral("STOP"), confirmed.SurnameName, confirmed.Reason); },
+        [this](const oracle::OracleError& error) {
+            fmMain.prompts().error(this, nizStopError + QLatin1Char('\n') + error.text());
+            Panel1->startOneShotRefresh();
+        });
+}
+
+void TfmLock::btStopJobClick()
+{
+    if (Panel1->jobText().isEmpty())
+        return;
+    if (fmMain.connUser != Panel1->userText()) {
+        fmMain.prompts().information(this, nizKillUser);
+        return;
+    }
+    const TConfirmOutput confirmed = TdlgConfirm::GetConfirmation(true, this);
+    if (confirmed.Confirm && mayCommit("Stop of the job", "Ustavljanje procesa"))
+        StopServerJob(confirmed.SurnameName, confirmed.Reason);
+    else
+        Panel1->startOneShotRefresh();
+}
+
+void TfmLock::StopServerJob(const QString& SurnameName, const QString& Reason)
+{
+    bool isNumber = false;
+    const qlonglong job = Panel1->jobText().toLongLong(&isNumber);
+    if (!isNumber) {
+        fmMain.prompts().error(this, nizKillJobNo);
+        return;
+    }
+    quDyn->setVariable(QStringLiteral("job"), job);
+    Panel1->run(
+        *quDyn, [this, SurnameName, Reason] { jobStopped(SurnameName, Reason); },
+        [this](const oracle::OracleError& error) { jobNotStopped(error); });
+}
+
+void TfmLock::jobStopped(const QString& SurnameName, const QString& Reason)
+{
+    fmMain.prompts().information(this, nizKillJobYes);
+    logged(QStringLiteral("STOP JOB"), SurnameName, Reason);
+}
+
+void TfmLock::jobNotStopped(const oracle::OracleError& error)
+{
+    showError(error);
+    fmMain.prompts().information(this, nizKillJobNo);
+    Panel1->startOneShotRefresh();
+}
+
+TfmLockOra19::TfmLockOra19(TfmMain& context, QWidget* parent)
+    : TfmLock(context,
+              {jobsql::JobColumns::scheduler(), jobsql::lock::jobsSqlOra19(), jobsql::lock::startSqlOra19(),
+               jobsql::lock::stopSqlOra19(), jobsql::lock::stopJobSqlOra19()},
+              parent)
+{
+    setObjectName(QStringLiteral("fmLockOra19"));
+}
+
+void TfmLockOra19::StopServerJob(const QString& SurnameName, const QString& Reason)
+{
+    Panel1->run(
+        *quStopJob, [this, SurnameName, Reason] { jobStopped(SurnameName, Reason); },
+        [this](const oracle::OracleError& error) { jobNotStopped(error); });
+}

@@ -1,0 +1,222 @@
+#pragma once
+
+#include "sqleditor/core/shell/editorwindow.h"
+#include "sqleditor/utilities/jobs/jobsql.h"
+#include "sqleditor/utilities/jobs/lockhistory.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class JobHeader;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class TThemedDBGrid;
+class TfmMain;
+class WindowWait;
+
+namespace widgets {
+class DataSource;
+}
+namespace oracle {
+class DataSet;
+class OracleError;
+class Query;
+} // namespace oracle
+
+
+// The lock server window ("LOCKING"): the semaphore server's job in the header, with its start and stop
+// (name and reason logged) and the stop of its job. Closing hides it; the program shows it again.
+class TfmLock : public EditorWindow<QWidget> {
+    Q_OBJECT
+public:
+    explicit TfmLock(TfmMain& context, QWidget* parent = nullptr);
+
+    void btStartClick();
+    void btStopClick();
+    void btStopJobClick();
+    void btJobRefreshClick();
+    void FormActivate() override;
+    void FormShow();
+    // Current actions page.
+    void RefreshSemAlm(const std::function<void()>& then = {});
+    void btRefreshClick();
+    void btListClick();
+    void btCloseConnClick();
+    void btCheckResultsClick();
+    void rbSemaphorClick();
+    // Action history page.
+    void btLRefreshClick();
+    void rbLSemaphorClick();
+    void dbgLogDblClick();
+    void btLogDeleteClick();
+    void btTruncateTableClick();
+    void spPrintClick();
+    void btListOpenClick();
+    void btDetStatClick();
+    void btNazajClick();
+    // Stops and removes the job shown in the header and logs "STOP JOB".
+    virtual void StopServerJob(const QString& SurnameName, const QString& Reason);
+
+    JobHeader* Panel1;
+    QTabWidget* pcList;
+    QPushButton* btExit;
+    WindowWait* paWait;
+    QWidget* tabList;
+    TThemedDBGrid* dbgList;
+    QLabel* laConn;
+    QLineEdit* edConn;
+    QLabel* laUpor;
+    QLineEdit* edUpor;
+    QLabel* laTip;
+    QLineEdit* edTip;
+    QLabel* laContent;
+    QLineEdit* edContent;
+    QRadioButton* rbSemaphor;
+    QRadioButton* rbAlarm;
+    QPushButton* btList;
+    QPushButton* btRefresh;
+    QPushButton* btCloseConn;
+    QLabel* laStAlarmov;
+    QLabel* laVseh;
+    QPushButton* btCheckResults;
+    oracle::DataSet* quList;
+    oracle::DataSet* quMivo_alm;
+    oracle::Query* quPrepSem;
+    oracle::Query* quPrepAlm;
+    oracle::DataSet* quConnStevilo;
+    oracle::DataSet* quStevSem;
+    oracle::DataSet* quStevAlm;
+    oracle::Query* quCloseConn;
+    QWidget* tabHist;
+    QWidget* tabMemo;
+    QWidget* p_lastTab;
+    QPlainTextEdit* meTmp;
+    QPushButton* btNazaj;
+    TThemedDBGrid* dbgLog;
+    QRadioButton* rbLSemaphor;
+    QRadioButton* rbLAlarm;
+    QLabel* laLconn;
+    QLineEdit* edLConn;
+    QLabel* laLType;
+    QLineEdit* edLType;
+    QLabel* laLValue;
+    QLineEdit* edLValue;
+    QLabel* lalTraja;
+    QLineEdit* edLTraja;
+    QLabel* laLdate;
+    QLineEdit* edLDate;
+    QLabel* laTimeFrom;
+    QLineEdit* edTimeFrom;
+    QLabel* laTimeTo;
+    QLineEdit* edTimeTo;
+    QLabel* laLUser;
+    QLineEdit* edLUser;
+    QPushButton* btLRefresh;
+    QToolButton* spPrint;
+    QStackedWidget* pcCB;
+    QWidget* tabS;
+    QWidget* tabA;
+    QCheckBox *cbLock, *cbUnlock, *cbUnlockI, *cbUnlockAll, *cbCheck, *cbShow, *cbEnd;
+    QCheckBox *cbAInterest, *cbADelete, *cbAEnable, *cbADisable, *cbAShow, *cbANotify;
+    QLabel* laDeleteLog;
+    QLineEdit* edDateDelete;
+    QPushButton* btLogDelete;
+    QPushButton* btTruncateTable;
+    QPushButton* btListOpen;
+    QLineEdit* edDatum;
+    QLineEdit* edNr;
+    QRadioButton* rbVecje;
+    QRadioButton* rbManjse;
+    QLineEdit* edOdUra;
+    QLineEdit* edOdMin;
+    QLineEdit* edDoUra;
+    QLineEdit* edDoMin;
+    QCheckBox* cbSemaphor;
+    QCheckBox* cbAlarm;
+    QPushButton* btDetStat;
+    oracle::DataSet* quLog;
+    oracle::DataSet* quLogAll; // the same rows, all of them, for the printable list and the replay
+    oracle::Query* quDeleteLog;
+    oracle::Query* quTruncateTable;
+    oracle::DataSet* quDetStat;
+    oracle::DataSet* quLastLockTime;
+    QString nizWrongDate;
+    QString nizPrepare;
+    oracle::Query* quStart;
+    oracle::Query* quStop;
+    oracle::Query* quDyn;
+    oracle::Query* quStopJob;
+
+    QString nizStopError;
+    QString nizStartError;
+    QString nizStartGrant;
+    QString nizKillUser;
+    QString nizKillJobNo;
+    QString nizKillJobYes;
+
+protected:
+    // What a variant puts into the window: its header columns and its statements.
+    struct Variant {
+        jobsql::JobColumns columns;
+        QString jobs;
+        QString start;
+        QString stop;
+        QString stopJob;
+    };
+    TfmLock(TfmMain& context, const Variant& variant, QWidget* parent);
+
+    void setTexts() override;
+    // The stop of the job worked: says so and logs it; `failed` shows the error and that it was not stopped.
+    void jobStopped(const QString& SurnameName, const QString& Reason);
+    void jobNotStopped(const oracle::OracleError& error);
+    // Asks the open-work guard before a statement that commits on the main session.
+    bool mayCommit(const char* english, const char* slovenian);
+    void showError(const oracle::OracleError& error);
+    // The window's questions and notices: the program's own box in Slovenian, else the plain ones.
+    bool AskYesNo(const QString& question);
+    void ShowNotice(const QString& notice);
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* createActionsPage();
+    void setActionsTexts();
+    QWidget* createHistoryPage();
+    QWidget* createResultsPage();
+    void setHistoryTexts();
+    void inputError(const lockhistory::InputError& error, QLineEdit* edit);
+    void withAllRows(const std::function<void()>& walk);
+    void showResults(const QStringList& lines);
+    void FindLastLockTime(int statement);
+    void refreshAfterDelete();
+    // The activation's work: the job header, then the history; after the last-lock search when it runs.
+    void activationWork();
+    void runPendingActivation();
+    void startConfirmed(const QString& SurnameName, const QString& Reason);
+    void logged(const QString& action, const QString& SurnameName, const QString& Reason);
+
+    bool disconnectedShown_ = false;
+    bool shown_ = false;
+    bool activationPending_ = false;
+    lockhistory::Statement lastStatement_;
+    widgets::DataSource* dsList_ = nullptr;
+};
+
+// The lock server window of a server with the scheduler: the job is VESK.LOCK_JOB, stopped and disabled
+// through the scheduler.
+class TfmLockOra19 : public TfmLock {
+    Q_OBJECT
+public:
+    explicit TfmLockOra19(TfmMain& context, QWidget* parent = nullptr);
+
+    void StopServerJob(const QString& SurnameName, const QString& Reason) override;
+};

@@ -1,0 +1,33 @@
+#include "sqleditor/utilities/jobs/lockwindows.h"
+
+#include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/utilities/jobs/lock.h"
+
+#include <QAction>
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+// Servers above version 18 run the lock server as a scheduler job.
+bool schedulerJobs(const TfmMain& main)
+{
+    return main.ORACLEVersion.toInt() > 18;
+}
+
+} // namespace
+
+void registerJobWindows(TfmMain& main)
+{
+    // The lock window is created once, of the server's kind, and shown and raised on later choices.
+    auto lockWindow = std::make_shared<QPointer<TfmLock>>();
+    main.setWindowOpener(main.mmLock, [&main, lockWindow] {
+        if (lockWindow->isNull())
+            *lockWindow = schedulerJobs(main) ? new TfmLockOra19(main, &main) : new TfmLock(main, &main);
+        TfmLock* window = lockWindow->data();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
+}

@@ -1,0 +1,590 @@
+#include "sqleditor/utilities/jobs/lock.h"
+
+#include "common/windowwait.h"
+#include "platform/oracle/query.h"
+#include "platform/widgets/dbcontrols.h"
+#include "sqleditor/editorwindows.h"
+#include "sqleditor/utilities/jobs/confirm.h"
+#include "sqleditor/utilities/jobs/jobheader.h"
+#include "sqleditor/utilities/jobs/jobsql.h"
+#include "tests/fixtures/windowwaiting.h"
+#include "tests/sqleditor/editorfixture.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QCheckBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include "common/themeddbgrid.h"
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+using oracle::FieldType;
+using oracle::scripted::Call;
+using oracle::scripted::Column;
+using oracle::scripted::Row;
+
+const QString kHeader = QStringLiteral("from dba_jobs where upper(what) like '%PCKSEMAPHORSERVER.SERVER%'");
+const QString kHeaderOra19 = QStringLiteral("from all_scheduler_jobs where job_name = 'LOCK_JOB' and state = 'RUNNING'");
+
+// Answers the next confirmation with a name and a reason (OK), or cancels it when `ok` is false; the dialog's
+// OK state before the press lands in `okEnabled`.
+void confirmNext(const QString& name, const QString& reason, bool ok = true, bool* okEnabled = nullptr)
+{
+    onNextModal([=](QWidget* dialog) {
+        auto* confirm = qobject_cast<TdlgConfirm*>(dialog);
+        ASSERT_NE(confirm, nullptr);
+        confirm->edNameSurname->setText(name);
+        confirm->edReason->setText(reason);
+        if (okEnabled)
+            *okEnabled = confirm->btOK->isEnabled();
+        (ok ? confirm->btOK : confirm->btCancel)->click();
+    });
+}
+
+const QList<Column> kLogColumns = {{"LOCKDATE", FieldType::Date}, {"LOCKMESS"}, {"LOCKRESP"},
+                                   {"DURATIONINSEC", FieldType::Number}, {"LOCKHASH"}, {"LOCKUSER"}, {"LOCKSEJA"},
+                                   {"LOCKCONN"}, {"LOCKSERI"}};
+
+class LockWindow : public EditorWindowTest {
+protected:
+    LockWindow()
+    {
+        scriptHistory({});
+        scriptSemaphores();
+    }
+
+    // The semaphores held now: connection 101's lock.
+    void scriptSemaphores()
+    {
+        server().onPattern("^select conn_sem, user_sem, seja_sem, datumsem, tip__sem, vred_sem, uusersem, udatusem from vesk\\.mivosemaphor")
+            .returns({{"CONN_SEM", FieldType::Integer}, {"USER_SEM"}, {"SEJA_SEM", FieldType::Integer},
+                      {"DATUMSEM", FieldType::Date}, {"TIP__SEM"}, {"VRED_SEM"}, {"UUSERSEM"}, {"UDATUSEM", FieldType::Date}},
+                     {{101, "SCOTT", 17, QDateTime(QDate(2024, 3, 1), QTime(9, 0)), "LOCK", "ORDERS", "", QVariant()}});
+    }
+
+    // The lock log as the history page reads it; the last-lock search finds no row.
+    void scriptHistory(const QList<Row>& rows)
+    {
+        server().onPattern("as LDATE from mivo_util\\.mivo_lock").returns({{"TIME"}, {"LDATE"}}, {{QVariant(), QVariant()}});
+        server().onPattern("^select /\\*\\+ first_rows \\*/ lockDate,lockMess").returns(kLogColumns, rows);
+    }
+    // The dictionary job of `user` (no row: no job).
+    void scriptHeader(const QString& user, bool withJob = true)
+    {
+        QList<Row> rows;
+        if (withJob)
+            rows.append(Row{42, user, QDateTime(QDate(2026, 12, 13), QTime(8, 0)), "N",
+                            "begin vesk.pckSemaphorServer.server; end;", 0});
+        server().onPattern(QRegularExpression::escape(kHeader))
+            .returns({{"JOB", FieldType::Integer}, {"LOG_USER"}, {"NEXT_DATE", FieldType::Date}, {"BROKEN"}, {"WHAT"},
+                      {"FAILURES", FieldType::Integer}},
+                     rows);
+    }
+    void scriptHeaderOra19(bool running)
+    {
+        QList<Row> rows;
+        if (running)
+            rows.append(Row{"LOCK_JOB", "VESK", QDateTime(QDate(2026, 12, 13), QTime(8, 0)), "RUNNING",
+                            "BEGIN VESK.PCKSEMAPHORSERVER.SERVER; END;", 1});
+        server().onPattern(QRegularExpression::escape(kHeaderOra19))
+            .returns({{"JOB_NAME"}, {"OWNER"}, {"LAST_START_DATE", FieldType::Date}, {"STATE"}, {"JOB_ACTION"},
+                      {"FAILURE_COUNT", FieldType::Integer}},
+                     rows);
+    }
+    void scriptLog()
+    {
+        server().onPattern("^insert into vesk\\.job_start_log").rowsProcessed(1).inTransaction(true);
+    }
+
+    template <class Window>
+    Window* open()
+    {
+        auto* window = new Window(*main);
+        owned.reset(window);
+        window->show();
+        window->FormActivate();
+        settle(window);
+        return static_cast<Window*>(window);
+    }
+
+    // Until the window's statements, its chained steps and the one-shot header refresh are done.
+    static void settle(TfmLock* window)
+    {
+        ASSERT_TRUE(fixtures::processEventsUntil([window] {
+            return !window->paWait->running() && !window->Panel1->tiRefreshJobs->isActive();
+        }));
+    }
+
+    QList<Call> logRows() const { return executedMatching("insert into vesk.job_start_log"); }
+
+    std::unique_ptr<TfmLock> owned;
+};
+
+TEST_F(LockWindow, StartChecksTheRightThenStartsLogsAndCommits)
+{
+    struct Case {
+        const char* user;
+        int granted; // -1: no privilege query expected
+        const char* rez;
+        QStringList errors;
+        QStringList messages;
+        bool logged;
+    };
+    const QList<Case> cases = {
+        {"VESK", -1, "OK", {}, {}, true},
+        {"vesk", 0, "OK", {}, {"User vesk need EXECUTE ANY PROCEDURE privilegee"}, false},
+        {"SCOTT", 3, "OK", {}, {}, true},
+        {"SCOTT", 1, "NOK", {"Cannot start semaphor server !"}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.rez);
+        server().clearRules();
+        fixture.scriptLogon({{"SCOTT", 1}});
+        scriptHistory({});
+        scriptSemaphores();
+        scriptHeader("SCOTT", false);
+        scriptLog();
+        server().onPattern("from dba_sys_privs").returns({{"STEVILO", FieldType::Integer}}, {{c.granted}});
+        server().onPattern("dbms_job.submit").out("rez", c.rez);
+        main->connUser = c.user;
+        TfmLock* window = open<TfmLock>();
+        server().clearCalls();
+        prompts->errors.clear();
+        prompts->messages.clear();
+        const int commits = server().commits();
+
+        bool okEnabled = true;
+        if (c.granted != 0)
+            confirmNext("Novak Ana", "", true, &okEnabled);
+        window->Panel1->btStart->click();
+        settle(window);
+
+        const QList<Call> grants = executedMatching("from dba_sys_privs");
+        ASSERT_EQ(grants.size(), c.granted < 0 ? 0 : 1);
+        if (c.granted >= 0) {
+            EXPECT_EQ(grants.at(0).binds.value("UPOR"), c.user);
+        }
+        EXPECT_TRUE(okEnabled) << "a start needs no reason";
+        EXPECT_EQ(executedMatching("dbms_job.submit").size(), c.granted == 0 ? 0 : 1);
+        EXPECT_EQ(prompts->errors, c.errors);
+        EXPECT_EQ(prompts->messages, c.messages);
+        const QList<Call> logs = logRows();
+        ASSERT_EQ(logs.size(), c.logged ? 1 : 0);
+        EXPECT_EQ(server().commits() - commits, c.logged ? 1 : 0);
+        if (c.logged) {
+            EXPECT_EQ(logs.at(0).binds.value("ACTION"), "START");
+            EXPECT_EQ(logs.at(0).binds.value("PRIIMEKINIME"), "Novak Ana");
+            EXPECT_TRUE(logs.at(0).sql.contains("'LOCK_JOB'"));
+            EXPECT_FALSE(server().inTransaction()) << "the log row is committed at once";
+        }
+        // The header is read again after the start.
+        EXPECT_EQ(executedMatching(kHeader).size(), c.granted == 0 ? 0 : 1);
+        owned.reset();
+    }
+}
+
+TEST_F(LockWindow, CancelledOrRefusedStartsChangeNothing)
+{
+    scriptHeader("SCOTT", false);
+    main->connUser = "VESK";
+    TfmLock* window = open<TfmLock>();
+
+    bool okEnabled = true;
+    confirmNext("", "", false, &okEnabled);
+    window->Panel1->btStart->click();
+    settle(window);
+    EXPECT_FALSE(okEnabled) << "OK needs a name";
+
+    // Other work pending on the main session: the guard asks, and Cancel there starts nothing either.
+    server().on("update emp set sal = sal").rowsProcessed(1).inTransaction(true);
+    oracle::Query update(main->osOracle);
+    update.setSQL("update emp set sal = sal");
+    update.execute();
+    QString question;
+    onNextModal([&question](QWidget* dialog) {
+        auto* confirm = qobject_cast<TdlgConfirm*>(dialog);
+        confirm->edNameSurname->setText("Novak Ana");
+        answerNextMessage("Cancel", &question);
+        confirm->btOK->click();
+    });
+    window->Panel1->btStart->click();
+    settle(window);
+    EXPECT_FALSE(question.isEmpty());
+    EXPECT_TRUE(main->osOracle->inTransaction());
+
+    EXPECT_TRUE(executedMatching("dbms_job.submit").isEmpty());
+    EXPECT_TRUE(logRows().isEmpty());
+    EXPECT_EQ(server().commits(), 0);
+}
+
+TEST_F(LockWindow, StopNeedsAReasonAndLogsOnlyAShutdownThatWorked)
+{
+    scriptHeader("SCOTT");
+    scriptLog();
+    TfmLock* window = open<TfmLock>();
+    server().on("begin vesk.pckSemaphor.ShutdownSemaphor; end;").once();
+    bool okEnabled = true;
+    onNextModal([&okEnabled](QWidget* dialog) {
+        auto* confirm = qobject_cast<TdlgConfirm*>(dialog);
+        confirm->edNameSurname->setText("Novak Ana");
+        okEnabled = confirm->btOK->isEnabled();
+        confirm->edReason->setText("maintenance");
+        confirm->btOK->click();
+    });
+    window->Panel1->btStop->click();
+    settle(window);
+    EXPECT_FALSE(okEnabled) << "a stop needs a reason";
+    ASSERT_EQ(logRows().size(), 1);
+    EXPECT_EQ(logRows().at(0).binds.value("ACTION"), "STOP");
+    EXPECT_EQ(logRows().at(0).binds.value("RAZLOG"), "maintenance");
+
+    server().on("begin vesk.pckSemaphor.ShutdownSemaphor; end;").fails(6550, "PCKSEMAPHOR must be declared");
+    confirmNext("Novak Ana", "again");
+    window->Panel1->btStop->click();
+    settle(window);
+    EXPECT_EQ(prompts->errors,
+              QStringList{"Cannot stop semaphor server !\nORA-06550: PCKSEMAPHOR must be declared"});
+    EXPECT_EQ(logRows().size(), 1) << "a failed stop is not logged";
+}
+
+TEST_F(LockWindow, StopJobBindsTheJobNumberAndOnlyTheOwnerMayStopIt)
+{
+    scriptHeader("SCOTT");
+    scriptLog();
+    TfmLock* window = open<TfmLock>();
+    EXPECT_EQ(window->Panel1->dbeJob->text(), "42");
+    EXPECT_EQ(window->windowTitle(), "LOCK SCOTT@TEST");
+
+    server().on(jobsql::lock::stopJobSql());
+    confirmNext("Novak Ana", "hangs");
+    window->Panel1->btStopJob->click();
+    settle(window);
+    const QList<Call> stops = executedMatching("dbms_job.broken");
+    ASSERT_EQ(stops.size(), 1);
+    EXPECT_EQ(stops.at(0).binds.value("JOB").toLongLong(), 42);
+    EXPECT_EQ(prompts->messages, QStringList{"JOB IS STOPPED !"});
+    ASSERT_EQ(logRows().size(), 1);
+    EXPECT_EQ(logRows().at(0).binds.value("ACTION"), "STOP JOB");
+
+    // A failing stop: the error, then the text that the job is being stopped; nothing logged.
+    server().on(jobsql::lock::stopJobSql()).fails(23421, "job number 42 is not a job in the job queue");
+    confirmNext("Novak Ana", "hangs");
+    window->Panel1->btStopJob->click();
+    settle(window);
+    EXPECT_EQ(prompts->errors, QStringList{"ORA-23421: job number 42 is not a job in the job queue"});
+    EXPECT_EQ(prompts->messages.last(), QString::fromUtf8("JOB SE UGAŠA. POČAKAJ IN OSVEŽI PODATKE..."));
+    EXPECT_EQ(logRows().size(), 1);
+
+    // Another user's job: refused before any question.
+    main->connUser = "HR";
+    window->Panel1->btStopJob->click();
+    EXPECT_EQ(prompts->messages.last(), "JOB CAN BE STOP ONLY BY USER, WHO CREATE IT !");
+    EXPECT_EQ(executedMatching("dbms_job.broken").size(), 2);
+}
+
+TEST_F(LockWindow, StopJobWithNoJobShownDoesNothing)
+{
+    scriptHeader("SCOTT", false);
+    TfmLock* window = open<TfmLock>();
+    auto* watcher = onNextModal([](QWidget*) { ADD_FAILURE() << "no confirmation expected"; });
+    window->Panel1->btStopJob->click();
+    QCoreApplication::processEvents();
+    delete watcher;
+    EXPECT_TRUE(prompts->messages.isEmpty());
+    EXPECT_TRUE(executedMatching("dbms_job").isEmpty());
+}
+
+TEST_F(LockWindow, TheSchedulerVariantShowsTheRunningJobAndStopsItThroughTheScheduler)
+{
+    scriptHeaderOra19(true);
+    scriptLog();
+    main->connUser = "VESK";
+    TfmLockOra19* window = open<TfmLockOra19>();
+    EXPECT_EQ(window->Panel1->dbeJob->text(), "LOCK_JOB");
+    EXPECT_EQ(window->Panel1->dbeBroken->text(), "RUNNING");
+
+    server().on(jobsql::lock::stopJobSqlOra19());
+    confirmNext("Novak Ana", "hangs");
+    window->Panel1->btStopJob->click();
+    settle(window);
+    EXPECT_EQ(executedMatching("dbms_scheduler.stop_job").size(), 1);
+    EXPECT_TRUE(executedMatching("dbms_job.broken").isEmpty());
+    ASSERT_EQ(logRows().size(), 1);
+    EXPECT_EQ(logRows().at(0).binds.value("ACTION"), "STOP JOB");
+
+    server().on("begin vesk.pckSemaphor.ShutdownSemaphor; commit; end;");
+    confirmNext("Novak Ana", "night");
+    window->Panel1->btStop->click();
+    settle(window);
+    EXPECT_EQ(logRows().size(), 2);
+}
+
+TEST_F(LockWindow, TheSchedulerStartSetsTheJobsAttributesInOrder)
+{
+    const QString block = jobsql::lock::startSqlOra19();
+    int at = block.indexOf("CREATE_JOB");
+    ASSERT_GE(at, 0);
+    for (const char* attribute : {"'RESTARTABLE', value => TRUE", "'LOGGING_LEVEL', value => SYS.DBMS_SCHEDULER.LOGGING_RUNS",
+                                  "'MAX_FAILURES', value => 10", "'AUTO_DROP', value => FALSE",
+                                  "'RESTART_ON_RECOVERY', value => TRUE", "'RESTART_ON_FAILURE', value => FALSE",
+                                  "'STOP_ON_WINDOW_CLOSE', value => FALSE"}) {
+        const int next = block.indexOf(QString::fromLatin1(attribute), at);
+        EXPECT_GT(next, at) << attribute;
+        at = std::max(at, next);
+    }
+    EXPECT_GT(block.indexOf("SYS.DBMS_SCHEDULER.ENABLE('VESK.LOCK_JOB')", at), at);
+}
+
+TEST_F(LockWindow, TheMenuOpensTheWindowOfTheServersVersionOnceAndShowsItAgain)
+{
+    for (const char* version : {"19", "12"}) {
+        SCOPED_TRACE(version);
+        TfmMain shell;
+        shell.setPrompts(std::make_unique<RecordingPrompts>());
+        shell.osOracle->logOn("SCOTT", "TIGER", "TEST");
+        shell.connUser = "SCOTT";
+        shell.ORACLEVersion = version;
+        registerEditorWindows(shell);
+        scriptHeader("SCOTT", false);
+        scriptHeaderOra19(false);
+        shell.mmLock->trigger();
+        auto* window = shell.findChild<TfmLock*>();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(qobject_cast<TfmLockOra19*>(window) != nullptr, QString(version) == "19");
+        fixtures::answered(*window->paWait);
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+        shell.mmLock->trigger();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(shell.findChildren<TfmLock*>().size(), 1);
+        shell.osOracle->logOff();
+        EXPECT_TRUE(shell.mmLock->isEnabled()) << "the menu stays enabled while disconnected";
+    }
+}
+
+QDateTime at(int minute) { return QDateTime(QDate::currentDate(), QTime(9, minute)); }
+
+TEST_F(LockWindow, HistoryIsReadOnActivationWithEveryFilterBound)
+{
+    scriptHeader("SCOTT", false);
+    TfmLock window(*main);
+    EXPECT_TRUE(window.dbgLog->isHidden());
+    window.spPrint->click();
+    EXPECT_EQ(prompts->messages, QStringList{"First, prepare data with Refresh button !"});
+
+    window.show();
+    window.FormActivate();
+    settle(&window);
+    EXPECT_FALSE(window.dbgLog->isHidden()) << "the activation reads the history";
+    EXPECT_EQ(window.edLDate->text(), QDate::currentDate().toString("dd.MM.yyyy"));
+    EXPECT_EQ(executedMatching("as LDATE from mivo_util.mivo_lock").size(), 4) << "an empty log: all four searches";
+
+    server().clearCalls();
+    window.edLConn->setText("12,,'15");
+    window.edLUser->setText("\"a b\",c");
+    window.edLTraja->setText("5");
+    window.edTimeFrom->setText("9:00");
+    window.rbLAlarm->click();
+    window.cbADelete->setChecked(false);
+    window.btLRefresh->click();
+    settle(&window);
+    const QList<Call> reads = executedMatching("from mivo_util.mivo_lock where");
+    ASSERT_EQ(reads.size(), 1);
+    const Call& read = reads.at(0);
+    EXPECT_TRUE(read.sql.contains("lockConn in (:conn0,:conn1)"));
+    EXPECT_EQ(read.binds.value("CONN1"), "'15");
+    EXPECT_EQ(read.binds.value("UPOR0"), "a b");
+    EXPECT_EQ(read.binds.value("VRSTA"), "AI#");
+    EXPECT_EQ(read.binds.value("DOL").toInt(), 3);
+    EXPECT_EQ(read.binds.value("TRAJA").toInt(), 5);
+    EXPECT_EQ(read.binds.value("DATUMOD").toDateTime(), QDateTime(QDate::currentDate(), QTime(9, 0)));
+
+    // A field that cannot be read: its message, nothing sent, what was typed kept.
+    server().clearCalls();
+    window.edLTraja->setText("x");
+    window.btLRefresh->click();
+    EXPECT_EQ(prompts->errors, QStringList{"Duration must be a whole number of seconds: x"});
+    EXPECT_EQ(window.edLTraja->text(), "x");
+    EXPECT_TRUE(server().executed().isEmpty());
+}
+
+TEST_F(LockWindow, TheReplayListsTheLocksLeftOpenAndBackReturns)
+{
+    scriptHeader("SCOTT", false);
+    // Newest first, as the list is ordered: the replay still meets each lock before its unlock.
+    const auto logRow = [](const QDateTime& date, const QString& message) {
+        return Row{date, message, "OK", "0", "77", "SCOTT", "17", "12", "3"};
+    };
+    scriptHistory({logRow(at(3), "Z#LOCK15#HR#1#T#B#"), logRow(at(2), "O#LOCK12#SCOTT#1#T#A#"),
+                   logRow(at(1), "Z#LOCK12#SCOTT#1#T#A#")});
+    TfmLock* window = open<TfmLock>();
+    window->btListOpen->click();
+    settle(window);
+    EXPECT_EQ(window->pcList->currentWidget(), window->tabMemo);
+    EXPECT_EQ(window->meTmp->toPlainText(),
+              at(3).toString("dd.MM.yyyy HH:mm:ss") + " \tHR(15)  \tB  \t()  ");
+
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
+    window->btNazaj->click();
+    EXPECT_EQ(window->pcList->currentWidget(), window->tabList) << "the replay leaves the page to return to";
+}
+
+TEST_F(LockWindow, StatisticsBindTwoDigitMinutesAndAddUp)
+{
+    scriptHeader("SCOTT", false);
+    TfmLock* window = open<TfmLock>();
+    server().onPattern("cas, count\\(\\*\\) stevilo from mivo_util\\.mivo_lock")
+        .returns({{"CAS"}, {"STEVILO", FieldType::Integer}}, {{"13.12.2026 09:05", 3}, {"13.12.2026 09:06", 4}});
+    window->edDatum->setText("13.12.2026");
+    window->edOdUra->setText("9");
+    window->edOdMin->setText("5");
+    window->btDetStat->click();
+    settle(window);
+    const QList<Call> stats = executedMatching("cas, count(*) stevilo");
+    ASSERT_EQ(stats.size(), 1);
+    EXPECT_EQ(stats.at(0).binds.value("DATUMOD"), "13.12.2026 09:05");
+    EXPECT_EQ(stats.at(0).binds.value("DATUMDO"), "13.12.2026 16:00");
+    EXPECT_TRUE(window->meTmp->toPlainText().endsWith("  SKUPAJ : 7"));
+
+    window->edOdMin->setText("75");
+    window->btDetStat->click();
+    EXPECT_EQ(prompts->errors, QStringList{"Wrong minutes: 75"});
+    EXPECT_EQ(executedMatching("cas, count(*) stevilo").size(), 1);
+}
+
+TEST_F(LockWindow, DeletingOldRowsBindsTheDateCommitsAndRefreshes)
+{
+    scriptHeader("SCOTT", false);
+    TfmLock* window = open<TfmLock>();
+    server().on("delete mivo_util.mivo_lock where lockDate<:datum").rowsProcessed(10).inTransaction(true);
+    window->edDateDelete->setText("31.02.2024");
+    window->btLogDelete->click();
+    EXPECT_EQ(prompts->errors, QStringList{"Wrong DATE !"});
+    EXPECT_TRUE(prompts->questions.isEmpty());
+
+    server().clearCalls();
+    window->edDateDelete->setText("1.3.2024");
+    window->btLogDelete->click();
+    settle(window);
+    EXPECT_EQ(prompts->questions, QStringList{"POTRDI BRISANJE DATOTEKE LOGOV !"});
+    const QList<Call> deletes = executedMatching("delete mivo_util.mivo_lock");
+    ASSERT_EQ(deletes.size(), 1);
+    EXPECT_EQ(deletes.at(0).binds.value("DATUM").toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(server().commits(), 1);
+    EXPECT_EQ(executedMatching("from mivo_util.mivo_lock where").size(), 1) << "the list is read again";
+
+    prompts->answer = false;
+    window->btTruncateTable->click();
+    settle(window);
+    EXPECT_TRUE(executedMatching("truncate table").isEmpty());
+}
+
+TEST_F(LockWindow, CurrentActionsBindTheFiltersAndEraseTheConnectionShown)
+{
+    scriptHeader("SCOTT", false);
+    TfmLock* window = open<TfmLock>();
+    EXPECT_EQ(window->pcList->currentWidget(), window->tabList);
+    EXPECT_EQ(executedMatching("from vesk.mivosemaphor where").size(), 1) << "the activation lists the semaphores";
+
+    server().clearCalls();
+    window->edConn->setText("12, 15");
+    window->edUpor->setText("a'b");
+    window->edTip->setText("LO");
+    window->btRefresh->click();
+    settle(window);
+    const QList<Call> lists = executedMatching("from vesk.mivosemaphor where");
+    ASSERT_EQ(lists.size(), 1);
+    EXPECT_TRUE(lists.at(0).sql.contains(" user_sem in (:upor0) and\n conn_sem in (:conn0,:conn1) and"));
+    EXPECT_EQ(lists.at(0).binds.value("UPOR0"), "a'b");
+    EXPECT_EQ(lists.at(0).binds.value("CONN1"), "15");
+    EXPECT_EQ(lists.at(0).binds.value("TIP"), "LO%");
+
+    // Alarms: the connection's pipe, and Erase takes the connection of the alarm shown.
+    server().onPattern("from vesk\\.mivo_alm where").returns({{"CONN"}, {"TIP__ALM"}, {"VRED_ALM"}}, {{"7", "STOP", "night run"}});
+    server().on("begin vesk.PCKSEMAPHOR.CLOSEALLCONN(:conn,:RETVRED); end;").out("RETVRED", "BUSY").once();
+    window->rbAlarm->click();
+    EXPECT_TRUE(window->edUpor->isHidden());
+    window->edConn->setText("7");
+    window->btRefresh->click();
+    settle(window);
+    ASSERT_EQ(executedMatching("from vesk.mivo_alm where").size(), 1);
+    EXPECT_EQ(executedMatching("from vesk.mivo_alm where").at(0).binds.value("CONN"), "ALARM7");
+    window->btCloseConn->click();
+    settle(window);
+    EXPECT_EQ(prompts->questions, QStringList{"POTRDI BRISANJE POVEZAVE 7 !"});
+    ASSERT_EQ(executedMatching("CLOSEALLCONN").size(), 1);
+    EXPECT_EQ(executedMatching("CLOSEALLCONN").at(0).binds.value("CONN"), "7");
+    EXPECT_EQ(prompts->errors, QStringList{QString::fromUtf8("Brisanje zaklepanja ni uspešno: BUSY")});
+}
+
+TEST_F(LockWindow, ListCountsPerConnectionAfterTheServerPreparesThem)
+{
+    scriptHeader("SCOTT", false);
+    TfmLock* window = open<TfmLock>();
+    server().on("begin vesk.pcksemaphor.showAllSemaphor; end;");
+    server().onPattern("select conn_sem conn,count").returns({{"CONN"}, {"STEVILO", FieldType::Integer}}, {{"101", 2}, {"102", 1}});
+    server().on("select count(*) stevilo from vesk.mivosemaphor").returns({{"STEVILO", FieldType::Integer}}, {{3}});
+    window->btList->click();
+    settle(window);
+    EXPECT_EQ(window->meTmp->toPlainText(), "conn:101 : 2\nconn:102 : 1");
+    EXPECT_EQ(window->laVseh->text(), "3");
+    EXPECT_EQ(window->pcList->currentWidget(), window->tabList);
+    window->btCheckResults->click();
+    EXPECT_EQ(window->pcList->currentWidget(), window->tabMemo);
+    window->btNazaj->click();
+    EXPECT_EQ(window->pcList->currentWidget(), window->tabList);
+}
+
+TEST_F(LockWindow, ASlowStartBlockLeavesTheWindowAnsweringAndBreakStopsIt)
+{
+    scriptHeader("SCOTT", false);
+    scriptLog();
+    main->connUser = "VESK";
+    TfmLock* window = open<TfmLock>();
+    server().onPattern("dbms_job.submit").blocksUntilBreak().once();
+    confirmNext("Novak Ana", "");
+    window->Panel1->btStart->click();
+    ASSERT_TRUE(server().waitForBlockedCall());
+    EXPECT_TRUE(window->paWait->running());
+    EXPECT_FALSE(window->Panel1->btStop->isEnabled()) << "the session's buttons wait for the answer";
+    EXPECT_TRUE(window->edLConn->isEnabled()) << "typing goes on";
+
+    window->paWait->breakRun();
+    settle(window);
+    EXPECT_EQ(server().breaks(), 1);
+    EXPECT_TRUE(logRows().isEmpty()) << "a broken start is not logged";
+    EXPECT_TRUE(window->Panel1->btStop->isEnabled());
+}
+
+TEST_F(LockWindow, SlovenianTexts)
+{
+    main->currLanguage = "SLO";
+    scriptHeader("SCOTT", false);
+    TfmLock window(*main);
+    EXPECT_EQ(window.windowTitle(), "ZAKLEPANJE");
+    EXPECT_EQ(window.Panel1->btStart->text(), "Start Semaforjev");
+    EXPECT_EQ(window.Panel1->btStopJob->text(), "Nasilno ustavi");
+    EXPECT_EQ(window.nizKillJobNo, "PROCES NI USTAVLJEN !");
+    EXPECT_EQ(window.nizStopError, QString::fromUtf8("Ustavljanje semaforjev NEUSPEŠNO !"));
+    EXPECT_EQ(window.btLRefresh->text(), QString::fromUtf8("Osveži"));
+    EXPECT_EQ(window.cbUnlockI->text(), "Odkleni nasilno (D#)");
+}
+
+TEST_F(LockWindow, ActivatedWhileDisconnectedSaysSoOnce)
+{
+    TfmLock window(*main);
+    main->osOracle->logOff();
+    window.FormActivate();
+    window.FormActivate();
+    EXPECT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(executedMatching(kHeader).isEmpty());
+}
+
+} // namespace
