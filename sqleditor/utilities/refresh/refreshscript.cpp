@@ -31,7 +31,7 @@ QList<ScriptEvent> readRefreshScript(const QStringList& lines)
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         const QString key = eq < 0 ? QString() : line.left(eq).trimmed();
         if (eq < 0 || !scriptKeys().contains(key)) {
-            events << ScriptEvent{ScriptEvent::Kind::Ignored, number, line.trimmed(), {}};
+            events << ScriptEvent{ScriptEvent::Kind::Ignored, number, line, {}};
             continue;
         }
         events << ScriptEvent{ScriptEvent::Kind::Setting, number, key, line.mid(eq + 1, 200).trimmed()};
