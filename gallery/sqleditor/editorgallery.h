@@ -26,3 +26,5 @@ void shootPlsqlWindows(EditorGallery& editor);
 void shootScriptWindows(EditorGallery& editor);
 // The system parameters window on both pages and the host application's log viewer.
 void shootSysParamsLogWindows(EditorGallery& editor);
+// The replacement-procedure generator with its columns and similar columns.
+void shootReplProcWindows(EditorGallery& editor);
