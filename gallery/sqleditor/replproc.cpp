@@ -37,15 +37,15 @@ void shootReplProcWindows(EditorGallery& editor)
     window->edTabela->setText(QStringLiteral("PARTNER"));
     window->show();
     window->tableLeft();
-    fixtures::answered(*window->paWait);
+    fixtures::processEventsUntil([&] { return !window->busy(); });
     window->btRefreshClick();
-    fixtures::answered(*window->paWait);
+    fixtures::processEventsUntil([&] { return !window->busy(); });
     processEvents(100);
     expect(window->sgTab->rowCount() == 3, "the generator lists the three referring columns");
     editor.gallery.shoot(window, QStringLiteral("replproc_columns"));
     window->edFilter->setText(QStringLiteral("SIFRA%"));
     window->btDodatClick();
-    fixtures::answered(*window->paWait);
+    fixtures::processEventsUntil([&] { return !window->busy(); });
     processEvents(100);
     expect(window->cbDodatno->count() == 2, "the generator offers the two similar columns");
     editor.gallery.shoot(window, QStringLiteral("replproc_similar"));

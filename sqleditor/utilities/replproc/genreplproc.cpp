@@ -242,6 +242,34 @@ void TfmGenReplProc::readRulesFile()
                                                    .arg(path) + problems.join(QLatin1Char('\n')));
 }
 
+bool TfmGenReplProc::busy() const
+{
+    return paWait->running() || fetch_ != nullptr;
+}
+
+void TfmGenReplProc::openWhole(oracle::DataSet& set, std::function<void()> then)
+{
+    const auto failed = [this](const oracle::RunAnswer& answer) {
+        if (answer.failed() && !answer.broken())
+            fmMain.prompts().error(this, answer.error->text());
+        return answer.failed();
+    };
+    paWait->open(set, [this, &set, then, failed](const oracle::RunAnswer& opened) {
+        if (failed(opened))
+            return;
+        if (!set.canFetchMore()) {
+            fmMain.prompts().reportErrors(this, then);
+            return;
+        }
+        // The rest of the rows come in the background too: the list is read only once it is whole.
+        fetch_ = oracle::BackgroundRun::fetch(set, 0, 0, this, [this, then, failed](const oracle::RunAnswer& fetched) {
+            fetch_.reset();
+            if (!failed(fetched))
+                fmMain.prompts().reportErrors(this, then);
+        });
+    });
+}
+
 void TfmGenReplProc::loadKey(std::function<void()> then)
 {
     if (!edPolje->text().isEmpty() || edTabela->text().isEmpty()) {
@@ -258,6 +286,7 @@ void TfmGenReplProc::loadKey(std::function<void()> then)
                 fmMain.prompts().error(this, answer.error->text());
             return;
         }
+        // The first row gives the key.
         if (quKey->eof()) {
             edPolje->setText(QStringLiteral("*****"));
             edPK->setText(QStringLiteral("******"));
@@ -283,12 +312,7 @@ void TfmGenReplProc::btRefreshClick()
         string(*quList, "kljuc", edPK->text());
         string(*quList, "kolona", edPolje->text());
         string(*quList, "lastniki", replproc::ownersBind(edLastnik->text(), edLastniki->text()));
-        paWait->open(*quList, [this](const oracle::RunAnswer& answer) {
-            if (answer.failed()) {
-                if (!answer.broken())
-                    fmMain.prompts().error(this, answer.error->text());
-                return;
-            }
+        openWhole(*quList, [this] {
             QList<replproc::Candidate> candidates;
             for (; !quList->eof(); quList->next())
                 candidates << candidateAt(*quList);
@@ -375,12 +399,7 @@ void TfmGenReplProc::btDodatClick()
     quSimilar->deleteVariables();
     string(*quSimilar, "filter", edFilter->text());
     string(*quSimilar, "lastniki", replproc::ownersBind(edLastnik->text(), edLastniki->text()));
-    paWait->open(*quSimilar, [this](const oracle::RunAnswer& answer) {
-        if (answer.failed()) {
-            if (!answer.broken())
-                fmMain.prompts().error(this, answer.error->text());
-            return;
-        }
+    openWhole(*quSimilar, [this] {
         cbDodatno->clear();
         for (; !quSimilar->eof(); quSimilar->next()) {
             const replproc::Candidate c = candidateAt(*quSimilar);

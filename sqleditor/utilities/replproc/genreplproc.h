@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -15,6 +16,7 @@ class QTableWidget;
 class WindowWait;
 
 namespace oracle {
+class BackgroundRun;
 class DataSet;
 }
 
@@ -34,6 +36,8 @@ public:
     void btDodatClick();
     void spPrenosClick();
     void btPripraviProcClick();
+    // A statement or a fetch of the window is under way.
+    bool busy() const;
 
     QLineEdit *edLastnik, *edTabela, *edLastniki, *edPolje, *edPK, *edType, *edLength, *edOldNiz, *edNewNiz, *edFilter;
     QTableWidget* sgTab;
@@ -56,6 +60,8 @@ private:
     // Asks to save changed rules; false when the user cancels.
     bool settleRules();
     void loadKey(std::function<void()> then);
+    // Opens a list with the wait shown and fetches all its rows in the background, then calls `then`.
+    void openWhole(oracle::DataSet& set, std::function<void()> then);
     void readRulesFile();
     void showResult();
     replproc::ReplKey key() const;
@@ -63,4 +69,5 @@ private:
 
     QList<QLabel*> labels_;
     QString loadedTable_;
+    std::shared_ptr<oracle::BackgroundRun> fetch_;
 };

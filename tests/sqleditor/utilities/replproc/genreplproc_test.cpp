@@ -48,7 +48,7 @@ protected:
     {
         window->edTabela->setText(table);
         window->tableLeft();
-        ASSERT_TRUE(fixtures::answered(*window->paWait));
+        ASSERT_TRUE(fixtures::processEventsUntil([&] { return !window->busy(); }));
     }
 
     QStringList gridRows() const
@@ -73,7 +73,7 @@ TEST_F(GenReplProc, ListsTheKeysColumnsWithTheRulesAndSavesTheUsersCorrections)
     EXPECT_EQ(window->edPolje->text(), "ID");
     EXPECT_EQ(window->edPK->text(), "PK_PARTNER");
     window->btRefreshClick();
-    ASSERT_TRUE(fixtures::answered(*window->paWait));
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return !window->busy(); }));
     EXPECT_EQ(gridRows(), QStringList({"VESK.RACUN.PARTNER_ID", "RUZIVI.T2.C2"}));
     const Call listing = fixture.server->executed().last();
     EXPECT_EQ(listing.binds.value("LASTNIKI").toString(), ",VESK,RUZIVI,");
@@ -91,10 +91,10 @@ TEST_F(GenReplProc, SimilarColumnsAndTypedOnesJoinTheList)
 {
     openTable("PARTNER");
     window->btRefreshClick();
-    ASSERT_TRUE(fixtures::answered(*window->paWait));
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return !window->busy(); }));
     window->edFilter->setText("%PARTNER%");
     window->btDodatClick();
-    ASSERT_TRUE(fixtures::answered(*window->paWait));
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return !window->busy(); }));
     ASSERT_EQ(window->cbDodatno->count(), 1);
     EXPECT_EQ(window->cbDodatno->item(0)->text(), "VESK NAROCILO ID_PARTNER");
     EXPECT_TRUE(window->spPrenos->isVisible());
@@ -116,11 +116,24 @@ TEST_F(GenReplProc, SimilarColumnsAndTypedOnesJoinTheList)
     EXPECT_EQ(window->rules.added, QList<replproc::ColumnRef>({{"VESK", "NAROCILO", "ID_PARTNER"}, {"ZIVI", "T9", "C9"}}));
 }
 
+TEST_F(GenReplProc, ALongListIsReadWhole)
+{
+    QList<oracle::scripted::Row> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows.append({"VESK", QString("T%1").arg(i, 4, 10, QChar('0')), "PARTNER_ID", "NUMBER", "6"});
+    fixture.server->onPattern("r.constraint_type = 'R'")
+        .returns({{"OWNER"}, {"TABLE_NAME"}, {"COLUMN_NAME"}, {"DATA_TYPE"}, {"LEN"}}, rows);
+    openTable("PARTNER");
+    window->btRefreshClick();
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return !window->busy(); }));
+    EXPECT_EQ(window->sgTab->rowCount(), 5000);
+}
+
 TEST_F(GenReplProc, WritesTheScriptInTheCurrentFolder)
 {
     openTable("PARTNER");
     window->btRefreshClick();
-    ASSERT_TRUE(fixtures::answered(*window->paWait));
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return !window->busy(); }));
     window->edOldNiz->setText("7");
     window->edNewNiz->setText("9");
     window->btPripraviProc->click();
@@ -142,7 +155,7 @@ TEST_F(GenReplProc, ChangedRulesAreAskedForBeforeATableChangeOrClose)
 {
     openTable("PARTNER");
     window->btRefreshClick();
-    ASSERT_TRUE(fixtures::answered(*window->paWait));
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return !window->busy(); }));
     window->sgTab->setCurrentCell(0, 0);
     window->spDeleteClick();
 
