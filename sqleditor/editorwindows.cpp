@@ -11,6 +11,7 @@
 #include "sqleditor/core/versioncheck/versioncheckwindows.h"
 #include "sqleditor/core/worksheet/worksheet.h"
 #include "sqleditor/utilities/jobs/lockwindows.h"
+#include "sqleditor/utilities/replproc/genreplproc.h"
 #include "sqleditor/utilities/tableutil/tableutil.h"
 
 #include <QAction>
@@ -34,6 +35,7 @@ void registerEditorWindows(TfmMain& main)
     main.setWindowOpener(main.mmAbout, [&main] { (new TfmAbout(&main))->show(); });
     main.setWindowOpener(main.mmNormal, [&main] { openWorkSheet(main); });
     main.setWindowOpener(main.mmTablesreccount, [&main] { (new TfmtableUtil(main, &main))->show(); });
+    main.setWindowOpener(main.mmGenerateProc, [&main] { (new TfmGenReplProc(main, &main))->show(); });
     registerQueryWindows(main);
     registerVersionCheckWindows(main);
     registerPlsqlWindows(main);

@@ -28,3 +28,5 @@ void shootScriptWindows(EditorGallery& editor);
 void shootSysParamsLogWindows(EditorGallery& editor);
 // The lock window's pages and header variants and the confirmation of a start or stop.
 void shootJobWindows(EditorGallery& editor);
+// The replacement-procedure generator with its columns and similar columns.
+void shootReplProcWindows(EditorGallery& editor);

@@ -4,6 +4,7 @@
 #include "sqleditor/editorwindows.h"
 #include "sqleditor/core/scripts/script.h"
 #include "sqleditor/core/shell/setup.h"
+#include "sqleditor/utilities/replproc/genreplproc.h"
 #include "sqleditor/utilities/tableutil/tableutil.h"
 
 #include <QAction>
@@ -153,6 +154,20 @@ TEST_F(EditorWindows, ExecuteScriptOpensANewRunnerIntoFmScriptAndTablesReccountT
     for (QWidget* window : QApplication::topLevelWidgets())
         utilities += qobject_cast<TfmtableUtil*>(window) && window->isVisible() ? 1 : 0;
     EXPECT_EQ(utilities, 2) << "each choice opens a new table-utilities window";
+}
+
+TEST_F(EditorWindows, GenerateReplaceProcedureOpensTheGeneratorForTheCurrentOwner)
+{
+    main->currOwner = "vesk";
+    ASSERT_TRUE(main->mmGenerateProc->isEnabled());
+    main->mmGenerateProc->trigger();
+    TfmGenReplProc* generator = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<TfmGenReplProc*>(window); found && found->isVisible())
+            generator = found;
+    ASSERT_NE(generator, nullptr);
+    EXPECT_EQ(generator->edLastnik->text(), "VESK");
+    generator->close();
 }
 
 TEST_F(EditorWindows, ItemsOfWindowsNotBuiltStayDisabled)
