@@ -10,6 +10,7 @@
 #include "sqleditor/core/scripts/scriptwindows.h"
 #include "sqleditor/core/versioncheck/versioncheckwindows.h"
 #include "sqleditor/core/worksheet/worksheet.h"
+#include "sqleditor/utilities/structure/structurewindows.h"
 #include "sqleditor/utilities/tableutil/tableutil.h"
 
 #include <QAction>
@@ -39,4 +40,5 @@ void registerEditorWindows(TfmMain& main)
     registerScriptWindows(main);
     registerMivoLogWindows(main);
     registerSysParamsWindows(main);
+    registerStructureWindows(main);
 }
