@@ -26,3 +26,5 @@ void shootPlsqlWindows(EditorGallery& editor);
 void shootScriptWindows(EditorGallery& editor);
 // The system parameters window on both pages and the host application's log viewer.
 void shootSysParamsLogWindows(EditorGallery& editor);
+// The table structure browser on each of its pages.
+void shootStructureWindows(EditorGallery& editor);

@@ -29,6 +29,7 @@ int main(int argc, char* argv[])
         shootPlsqlWindows(editor);
         shootScriptWindows(editor);
         shootSysParamsLogWindows(editor);
+        shootStructureWindows(editor);
         main.close();
         fmMain = nullptr;
         return recorded->errors + fixture.unmatched;

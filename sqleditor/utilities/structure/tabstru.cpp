@@ -170,8 +170,10 @@ void TfmTableStru::buildTop()
     cbUser->setMinimumWidth(140);
     laTable = named(new QLabel(panel), "laTable");
     edTabela = upperEdit(panel, "edTabela");
+    edTabela->setMinimumWidth(140);
     laCol = named(new QLabel(panel), "laCol");
     edKolona = upperEdit(panel, "edKolona");
+    edKolona->setMinimumWidth(110);
     cbCol = named(new QCheckBox(panel), "cbCol");
     Label2 = named(new QLabel(QStringLiteral("DB_link:"), panel), "Label2");
     cbDBLink = upperCombo(panel, "cbDBLink");

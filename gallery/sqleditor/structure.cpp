@@ -1,0 +1,126 @@
+// The table structure browser on each of its pages, in the gallery: two owners with a table of the same
+// name, a two-column primary key, a key from another schema, a CLOB column, a trigger and a view.
+
+#include "gallery/sqleditor/editorgallery.h"
+
+#include "common/windowwait.h"
+#include "platform/oracle/dataset.h"
+#include "sqleditor/utilities/structure/tabstru.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTabWidget>
+
+using gallery::expect;
+
+namespace {
+
+using oracle::FieldType;
+using oracle::scripted::Call;
+using oracle::scripted::Response;
+using oracle::scripted::Row;
+
+void scriptDictionary(EditorFixture& fixture)
+{
+    auto& server = *fixture.server;
+    server.on("SELECT USERNAME FROM ALL_USERS order by USERNAME")
+        .returns({{"USERNAME"}}, {{"HR"}, {"SCOTT"}, {"VESK"}, {"VESK1"}});
+    server.onPattern("^select \\* from all_views where owner like :upor").returns(
+        {{"OWNER"}, {"VIEW_NAME"}, {"TEXT_LENGTH", FieldType::Integer}, {"TEXT"}},
+        {{"VESK", "V_ORDER_LINES", 64, "select o.order_id, l.line_no, l.qty from orders o, order_lines l"},
+         {"VESK", "V_OPEN_ORDERS", 41, "select * from orders where status = 'O'"}});
+    server.on("select db_link,userName from ALL_db_links").returns({{"DB_LINK"}, {"USERNAME"}},
+                                                                   {{"ARHIV.WORLD", "ARHIV"}});
+    server.onPattern("FROM ALL_TABLES WHERE OWNER like :upor")
+        .returns({{"OWNER"}, {"TABLE_NAME"}, {"TABLESPACE_NAME"}},
+                 {{"VESK", "ORDERS", "USERS"}, {"VESK", "ORDER_LINES", "USERS"}, {"VESK1", "ORDERS", "ARCHIVE"}});
+    server.onPattern("FROM ALL_TAB_COLUMNS tabCol")
+        .returns({{"COLUMN_NAME"}, {"DATA_TYPE"}, {"DATA_LENGTH"}, {"DATA_PRECISION"}, {"DATA_SCALE"}, {"NULLABLE"},
+                  {"COLUMN_ID"}, {"DATA_DEFAULT"}, {"COMMENTS"}},
+                 {{"ORDER_ID", "NUMBER", "22", "10", "0", "N", "1", "", "Order number"},
+                  {"LINE_NO", "NUMBER", "22", "4", "0", "N", "2", "", "Line within the order"},
+                  {"CUSTOMER_ID", "NUMBER", "22", "10", "0", "N", "3", "", "Buyer (HR.CUSTOMERS)"},
+                  {"STATUS", "VARCHAR2", "1", "", "", "Y", "4", "'O'", "O open, S sent, C closed"},
+                  {"NOTE", "CLOB", "4000", "", "", "Y", "5", "", "Free text"}});
+    server.onPattern("^SELECT XX\\.\\*,ROWID FROM VESK\\.ORDERS XX")
+        .returns({{"ORDER_ID", FieldType::Integer}, {"LINE_NO", FieldType::Integer}, {"CUSTOMER_ID", FieldType::Integer},
+                  {"STATUS"}, {"NOTE", FieldType::Clob}, {"ROWID"}},
+                 {{10021, 1, 5507, "O", QVariant(), "AAAR1"},
+                  {10021, 2, 5507, "O", "deliver with the first line", "AAAR2"},
+                  {10022, 1, 6120, "S", QVariant(), "AAAR3"},
+                  {10023, 1, 5507, "C", "paid in advance", "AAAR4"}});
+    server.onPattern("from all_indexes where table_owner=:upor")
+        .returns({{"OWNER"}, {"INDEX_NAME"}}, {{"VESK", "PK_ORDERS"}, {"VESK", "IX_ORDERS_CUSTOMER"}});
+    server.onPattern("from all_ind_columns").answers([](const Call& call) {
+        Response response;
+        response.columns = {{"COLUMN_NAME"}};
+        if (call.binds.value("INDEX_NAME") == "PK_ORDERS")
+            response.rows = {{"ORDER_ID"}, {"LINE_NO"}};
+        else
+            response.rows = {{"CUSTOMER_ID"}};
+        return response;
+    });
+    server.onPattern("from ALL_CONSTRAINTS con")
+        .returns({{"CONSTRAINT_NAME"}, {"VALIDATED"}, {"CONSTRAINT_TYPE"}, {"R_CONSTRAINT_NAME"}, {"SEARCH_CONDITION"},
+                  {"STATUS"}, {"COLUMN_NAME"}},
+                 {{"PK_ORDERS", "VALIDATED", "P", "", "", "ENABLED", "ORDER_ID"},
+                  {"PK_ORDERS", "VALIDATED", "P", "", "", "ENABLED", "LINE_NO"},
+                  {"FK_ORDERS_CUSTOMER", "VALIDATED", "R", "PK_CUSTOMERS", "", "ENABLED", "CUSTOMER_ID"},
+                  {"CK_ORDERS_STATUS", "VALIDATED", "C", "", "status in ('O','S','C')", "DISABLED", "STATUS"}});
+    server.onPattern("from all_triggers where owner=:upor")
+        .returns({{"TRIGGER_NAME"}, {"STATUS"}, {"TRIGGER_TYPE"}, {"TRIGGERING_EVENT"}, {"TRIGGER_BODY", FieldType::Long}},
+                 {{"TRG_ORDERS_AUDIT", "ENABLED", "AFTER EACH ROW", "INSERT OR UPDATE",
+                   "begin\n  vesk.pckAudit.log('ORDERS', :new.order_id);\nend;"}});
+}
+
+} // namespace
+
+void shootStructureWindows(EditorGallery& editor)
+{
+    editor.gallery.promise({"structure_tables", "structure_data", "structure_columns", "structure_indexes",
+                            "structure_constraints", "structure_triggers", "structure_views"});
+    scriptDictionary(editor.fixture);
+    editor.main.currOwner = "VESK";
+    auto* window = new TfmTableStru(editor.main);
+    window->resize(980, 560);
+    window->show();
+    const auto settle = [window] { gallery::waitFor([window] { return !window->wait->running(); }); };
+    settle();
+    window->btStru->click();
+    settle();
+    expect(window->quTables->recordCount() == 3 && window->sgColumns->rowCount() == 5,
+           "three tables of two owners, the first one's columns");
+    editor.gallery.shoot(window, "structure_tables");
+
+    window->dbgTablesCellClick();
+    settle();
+    expect(window->quData->recordCount() == 4, "the four rows of VESK.ORDERS");
+    editor.gallery.shoot(window, "structure_data");
+
+    window->pcTable->setCurrentWidget(window->TabColumns);
+    settle();
+    editor.gallery.shoot(window, "structure_columns");
+
+    window->pcTable->setCurrentWidget(window->tabIndexs);
+    settle();
+    expect(window->sgIndex->rowCount() == 2 && window->sgIndex->item(0, 1)->text() == "ORDER_ID, LINE_NO",
+           "two indexes, the key over two columns");
+    editor.gallery.shoot(window, "structure_indexes");
+
+    window->pcTable->setCurrentWidget(window->tabConstr);
+    settle();
+    expect(window->sgConstraint->rowCount() == 3 && window->sgConstraint->item(0, 1)->text() == "ORDER_ID,LINE_NO",
+           "the primary key folded into one row");
+    editor.gallery.shoot(window, "structure_constraints");
+
+    window->pcTable->setCurrentWidget(window->tabTrigg);
+    settle();
+    editor.gallery.shoot(window, "structure_triggers");
+
+    window->pcTable->setCurrentWidget(window->tabView);
+    settle();
+    expect(window->quViews->recordCount() == 2, "two views of the owner");
+    editor.gallery.shoot(window, "structure_views");
+    window->close();
+}
