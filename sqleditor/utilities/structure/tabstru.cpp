@@ -141,10 +141,11 @@ TfmTableStru::TfmTableStru(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     buildConstraintPage();
     buildTriggerPage();
     buildViewPage();
+    buildReferencePages();
 
     wait = new WindowWait(this);
     wait->setSessionControls({btStru, btRefresh, btWhere, cbUser, cbDBLink, OracleNavigator1, sgIndex, sgConstraint,
-                              dbgTrigger, cbMaterlaizedView});
+                              dbgTrigger, cbMaterlaizedView, btPrepare, btDisable, btEnable});
     connectHandlers();
     createWindow();
 
@@ -395,6 +396,22 @@ void TfmTableStru::applyTexts()
     pcTable->setTabText(pcTable->indexOf(tabIndexs), text("Indexes", "Indeksi"));
     pcTable->setTabText(pcTable->indexOf(tabConstr), text("Constraints", "Konstrainti"));
     pcTable->setTabText(pcTable->indexOf(tabTrigg), text("Triggers", "Trigerji"));
+    pcTable->setTabText(pcTable->indexOf(tabRef), text("References", "Reference"));
+    pcTable->setTabText(pcTable->indexOf(tabDep), text("Dependencies", "Odvisnosti"));
+    pcTable->setTabText(pcTable->indexOf(tabEnDis), text("Enable/Disable", "Ukini/Dovoli"));
+    nizDrop = text("Drop References", "Briši reference");
+    nizCreate = text("Create References", "Kreiraj reference");
+    nizDisable = text("Disable  References", "Izklopi reference");
+    nizEnable = text("Enable References", "Vklopi reference");
+    nizBack = text("Script is saved into ", "Skripta je shranjena v datoteko ");
+    nizSucc = text("SUCCESFULL", "USPEŠNO");
+    nizUnSucc = text("UNSUCCESFULL", "NEUSPEŠNO");
+    nizReplace = text("The file %1 already holds a restoring script (for %2). Replace it?",
+                      "Datoteka %1 že vsebuje skripto za obnovo (za %2). Jo zamenjam?");
+    nizNotSaved = text("The restoring script was not saved.", "Skripta za obnovo ni shranjena.");
+    cbDrop->setText(text("Drop option", "Tip brisanja"));
+    btPrepare->setText(text("Prepare Script", "Pripravi skripto"));
+    cbDropClick();
     Label3->setText(QStringLiteral("Sort: "));
     Label1->setText(QStringLiteral("Filter:"));
     sgColumns->setHorizontalHeaderLabels(
@@ -512,7 +529,7 @@ void TfmTableStru::cbDBLinkChange()
     if (link == lastLink_)
         return;
     lastLink_ = link;
-    for (QWidget* page : {tabConstr, tabView})
+    for (QWidget* page : {tabConstr, tabRef, tabDep, tabEnDis, tabView})
         pcTable->setTabVisible(pcTable->indexOf(page), link.isEmpty());
     const int item = cbDBLink->findText(link, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     cbUser->setEditText(link.isEmpty() ? QString() : bDbaLinks_user.value(item));
@@ -551,7 +568,7 @@ void TfmTableStru::btStruClick()
 
 void TfmTableStru::emptyPageKeys()
 {
-    ctIndexes = ctConstraints = ctTriggers = ctViews = ctTabCol = ctData = {};
+    ctIndexes = ctConstraints = ctTriggers = ctViews = ctTabCol = ctData = ctReferences = ctDependencies = {};
 }
 
 void TfmTableStru::btRefreshClick()
@@ -574,6 +591,14 @@ void TfmTableStru::cbColClick()
 
 void TfmTableStru::chooseTable(const QString& owner, const QString& table)
 {
+    if (owner != currOwner || table != currTableName) {
+        // The scripts belong to the table they were prepared for.
+        meBrisi->clear();
+        meNazaj->clear();
+        btDisable->setEnabled(false);
+        btEnable->setEnabled(false);
+    }
+    btPrepare->setEnabled(!table.isEmpty());
     currOwner = owner;
     currTableName = table;
     laCurrTable->setText(table.isEmpty() ? QString() : owner + QLatin1Char('.') + table);
@@ -627,6 +652,10 @@ void TfmTableStru::pcTableChange()
         fillConstraints();
     else if (page == tabTrigg && ctTriggers != key)
         fillTriggers();
+    else if (page == tabRef && ctReferences != key)
+        FillReferences();
+    else if (page == tabDep && ctDependencies != key)
+        FillDependencies();
     else if (page == tabView && ctViews != viewsKey())
         fillViews();
     else if (page == tabData && ctData != key)

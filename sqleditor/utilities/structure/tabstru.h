@@ -2,6 +2,7 @@
 
 #include "common/openwork.h"
 #include "sqleditor/core/shell/editorwindow.h"
+#include "sqleditor/utilities/structure/references.h"
 #include "sqleditor/utilities/structure/structuresql.h"
 
 #include <QString>
@@ -17,7 +18,10 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QTabWidget;
+class QPlainTextEdit;
 class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 class TfmMain;
 class TThemedDBGrid;
 class WindowWait;
@@ -70,6 +74,16 @@ public:
     // gets whether it worked (a failure was shown in a message box).
     void execDyn(const QString& statement, std::function<void(bool)> done = {});
 
+    // References, Dependencies and Enable/Disable.
+    void btPrepareClick();
+    void btDisableClick();
+    void btEnableClick();
+    void cbDropClick();
+    // Runs the statements of `memo` one by one (through the open-work guard first); `done` gets the
+    // outcome text: successful only when every statement worked. The failures are shown together.
+    void RunScript(QPlainTextEdit* memo, std::function<void(const QString&)> done);
+    QString restoreFile() const;
+
     // The data page.
     void FillData();
     void btWhereClick();
@@ -115,6 +129,17 @@ public:
     QWidget* tabConstr;
     QWidget* tabTrigg;
     QWidget* tabView;
+    QWidget* tabRef;
+    QWidget* tabDep;
+    QWidget* tabEnDis;
+    QTreeWidget* tvRef;
+    QTreeWidget* tvDep;
+    QPlainTextEdit* meBrisi;
+    QPlainTextEdit* meNazaj;
+    QPushButton* btPrepare;
+    QCheckBox* cbDrop;
+    QPushButton* btDisable;
+    QPushButton* btEnable;
     TThemedDBGrid* dbgTables;
     TThemedDBGrid* dbgKolone;
     widgets::TDBMemo* dbmCol;
@@ -148,6 +173,10 @@ public:
     oracle::DataSet* quViews;
     oracle::DataSet* quMViews;
     oracle::DataSet* quDBLinks;
+    oracle::DataSet* quRef;
+    oracle::DataSet* quPK;
+    oracle::DataSet* quDepen;
+    oracle::DataSet* quAllFK;
     oracle::Query* quDyn;
     widgets::DataSource* dsTables;
     widgets::DataSource* dsColumns;
@@ -160,10 +189,11 @@ public:
     QString currOwner;
     QString currTableName;
     // The table each page was last filled for; a page is filled again only for another table.
-    structure::TableKey ctIndexes, ctConstraints, ctTriggers, ctViews, ctTabCol, ctData;
+    structure::TableKey ctIndexes, ctConstraints, ctTriggers, ctViews, ctTabCol, ctData, ctReferences, ctDependencies;
     bool p_viewAll = false;
     QStringList bDbaLinks_user; // the user of each link, in the order of cbDBLink's items
     QString nizLinkNotListed;
+    QString nizSucc, nizUnSucc, nizDrop, nizCreate, nizDisable, nizEnable, nizBack, nizReplace, nizNotSaved;
 
 protected:
     void setTexts() override;
@@ -179,6 +209,7 @@ private:
     void buildConstraintPage();
     void buildTriggerPage();
     void buildViewPage();
+    void buildReferencePages();
     void connectHandlers();
 
     // Creation: owners, the views probe, the links; each in the background after the previous one.
@@ -197,6 +228,11 @@ private:
     void fillViews();
     // What the views page was read for: the current table, or without one the owner and table texts.
     structure::TableKey viewsKey() const;
+    void FillReferences();
+    void walkReferences();
+    void FillDependencies();
+    void fillDependents(QList<QStringList> keys, int at);
+    void runStatements(QStringList statements, QString failures, std::function<void(const QString&)> done);
     void openData();
     void dataOpened(const oracle::RunAnswer& answer, const QString& statement);
     void setDataSelect(const QString& statement);
@@ -204,6 +240,8 @@ private:
     void applyTexts();
 
     QString lastLink_;
+    structure::ReferenceWalk walk_;
+    QList<QTreeWidgetItem*> refItems_; // the references tree's items, one for each node of the walk
     bool pagesPending_ = false;
     bool posted_ = false;         // rows posted on the data page since the last commit or rollback
     bool lobRetried_ = false;

@@ -10,7 +10,12 @@
 #include "tests/fixtures/windowwaiting.h"
 #include "tests/sqleditor/editorfixture.h"
 
+#include "platform/text/textfile.h"
+
 #include <QCheckBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -371,6 +376,133 @@ TEST_F(TableData, OverALinkTheRowsAreReadOnlyWithBareNames)
     settle();
     EXPECT_EQ(window->quData->recordCount(), 1);
     EXPECT_TRUE(window->quData->readOnly());
+    window->close();
+}
+
+// ---- references, dependencies and the scripts ----
+
+class TableReferences : public TableStructure {
+protected:
+    TableReferences()
+    {
+        main->currCommentsFile = scripts.path() + "/";
+        server().onPattern("from all_constraints fk,all_constraints pk,all_cons_columns col")
+            .returns({{"OWNER"}, {"TABLE_NAME"}, {"CONSTRAINT_NAME"}, {"DELETE_RULE"}, {"COLUMN_NAME"}, {"POSITION"}},
+                     {{"VESK", "ORDER_LINES", "FK_LINES", "CASCADE", "ORDER_ID", "1"},
+                      {"HR", "INVOICES", "FK_INV", "NO ACTION", "ORDER_ID", "1"},
+                      {"VESK", "SHIPMENTS", "FK_SHIP", "NO ACTION", "ORDER_ID", "1"}});
+    }
+
+    // VESK1.ORDERS, the second row of the list, is current.
+    void chooseSecondOwnersTable()
+    {
+        open();
+        listTables();
+        window->quTables->next();
+        settle();
+    }
+
+    QTemporaryDir scripts;
+};
+
+TEST_F(TableReferences, TheTreesReadTheRowsOwnersTable)
+{
+    server().onPattern("^select fk.constraint_name, fk.r_owner").answers([](const Call& call) {
+        Response response;
+        response.columns = {{"CONSTRAINT_NAME"}, {"R_OWNER"}, {"R_CONSTRAINT_NAME"}, {"TARGET_OWNER"},
+                            {"TARGET_TABLE"}, {"COLUMN_NAME"}};
+        const QString table = call.binds.value("UPOR").toString() + "." + call.binds.value("TABELA").toString();
+        if (table == "VESK1.ORDERS")
+            response.rows = {{"FK_CUST", "HR", "PK_CUST", "HR", "CUSTOMERS", "ID"}};
+        else if (table == "HR.CUSTOMERS")
+            response.rows = {{"FK_BACK", "VESK1", "PK_ORDERS", "VESK1", "ORDERS", "ORDER_ID"}};
+        return response;
+    });
+    server().onPattern("^select pk.owner, pk.constraint_name").returns(
+        {{"OWNER"}, {"CONSTRAINT_NAME"}, {"COLUMN_NAME"}},
+        {{"VESK1", "PK_ORDERS", "ORDER_ID"}, {"VESK1", "PK_ORDERS", "LINE_NO"}});
+    server().onPattern("where r_owner= :upor and r_constraint_name= :pk")
+        .returns({{"OWNER"}, {"TABLE_NAME"}}, {{"VESK1", "ORDER_LINES"}, {"HR", "INVOICES"}});
+    chooseSecondOwnersTable();
+    window->pcTable->setCurrentWidget(window->tabRef);
+    settle();
+    ASSERT_EQ(window->tvRef->topLevelItemCount(), 1);
+    EXPECT_EQ(window->tvRef->topLevelItem(0)->text(0), "  PK_CUST   CUSTOMERS (HR)  ID");
+    ASSERT_EQ(window->tvRef->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(window->tvRef->topLevelItem(0)->child(0)->text(0), "* PK_ORDERS   ORDERS (VESK1)  ORDER_ID")
+        << "the cycle ends at the table it started from";
+
+    window->pcTable->setCurrentWidget(window->tabDep);
+    settle();
+    EXPECT_EQ(lastCall("pk.constraint_type='P'").binds.value("UPOR"), "VESK1");
+    ASSERT_EQ(window->tvDep->topLevelItemCount(), 1);
+    EXPECT_EQ(window->tvDep->topLevelItem(0)->text(0), "PK_ORDERS (VESK1)   ORDER_ID,LINE_NO");
+    ASSERT_EQ(window->tvDep->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(window->tvDep->topLevelItem(0)->child(1)->text(0), "INVOICES (HR)");
+    window->close();
+}
+
+TEST_F(TableReferences, DisableRunsOnPastAFailureAndReportsIt)
+{
+    chooseSecondOwnersTable();
+    window->pcTable->setCurrentWidget(window->tabEnDis);
+    EXPECT_TRUE(window->btPrepare->isEnabled());
+    EXPECT_FALSE(window->btDisable->isEnabled());
+    window->btPrepare->click();
+    settle();
+    EXPECT_EQ(lastCall("from all_constraints fk,all_constraints pk").binds.value("UPOR"), "VESK1");
+    EXPECT_TRUE(window->btDisable->isEnabled());
+    const QString file = scripts.path() + "/ORDERS.SQL";
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(TextFile::load(file).lines.value(0), "-- VESK1.ORDERS");
+    EXPECT_EQ(prompts->messages.value(0), "Script is saved into " + file + "!");
+
+    server().on("alter table VESK.ORDER_LINES disable constraint \"FK_LINES\"");
+    server().on("alter table HR.INVOICES disable constraint \"FK_INV\"").fails(1031, "insufficient privileges");
+    server().on("alter table VESK.SHIPMENTS disable constraint \"FK_SHIP\"");
+    window->btDisable->click();
+    settle();
+    EXPECT_EQ(executedMatching("disable constraint").size(), 3);
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors.at(0).startsWith("alter table HR.INVOICES disable constraint \"FK_INV\" \r\nORA-01031"));
+    EXPECT_EQ(prompts->messages.value(1), "Disable  References  UNSUCCESFULL");
+    EXPECT_TRUE(window->btEnable->isEnabled());
+    EXPECT_FALSE(window->btDisable->isEnabled());
+    EXPECT_FALSE(window->btPrepare->isEnabled());
+
+    server().onPattern("enable constraint");
+    window->btEnable->click();
+    settle();
+    EXPECT_EQ(prompts->messages.value(2), "Enable References  SUCCESFULL");
+    EXPECT_TRUE(window->btPrepare->isEnabled());
+    EXPECT_FALSE(window->btEnable->isEnabled());
+    window->close();
+}
+
+TEST_F(TableReferences, AnEarlierRestoreScriptIsReplacedOnlyOnAYes)
+{
+    const QString file = scripts.path() + "/ORDERS.SQL";
+    TextFile::save(file, {"-- VESK.ORDERS", "alter table VESK.ORDER_LINES add constraint \"FK_OLD\" foreign key(X) "
+                                            "references VESK.ORDERS ", "/"});
+    chooseSecondOwnersTable();
+    window->cbDrop->click();
+    EXPECT_EQ(window->btDisable->text(), "Drop References");
+    prompts->answer = false;
+    window->btPrepare->click();
+    settle();
+    ASSERT_EQ(prompts->questions.size(), 1);
+    EXPECT_TRUE(prompts->questions.at(0).contains("VESK.ORDERS"));
+    EXPECT_TRUE(TextFile::load(file).lines.value(1).contains("FK_OLD"));
+    EXPECT_FALSE(window->btDisable->isEnabled());
+
+    prompts->answer = true;
+    window->btPrepare->click();
+    settle();
+    const QStringList lines = TextFile::load(file).lines;
+    EXPECT_EQ(lines.value(0), "-- VESK1.ORDERS");
+    EXPECT_EQ(lines.value(1), "alter table VESK.ORDER_LINES add constraint \"FK_LINES\" foreign key(ORDER_ID) "
+                              "references VESK1.ORDERS on delete cascade ");
+    EXPECT_TRUE(window->btDisable->isEnabled());
     window->close();
 }
 
