@@ -1,5 +1,6 @@
 // The table structure browser on each of its pages, in the gallery: two owners with a table of the same
-// name, a two-column primary key, a key from another schema, a CLOB column, a trigger and a view.
+// name, a two-column primary key, a key from another schema, a cycle of references, a CLOB column, a
+// trigger and a view.
 
 #include "gallery/sqleditor/editorgallery.h"
 
@@ -7,7 +8,10 @@
 #include "platform/oracle/dataset.h"
 #include "sqleditor/utilities/structure/tabstru.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTabWidget>
@@ -72,6 +76,33 @@ void scriptDictionary(EditorFixture& fixture)
         .returns({{"TRIGGER_NAME"}, {"STATUS"}, {"TRIGGER_TYPE"}, {"TRIGGERING_EVENT"}, {"TRIGGER_BODY", FieldType::Long}},
                  {{"TRG_ORDERS_AUDIT", "ENABLED", "AFTER EACH ROW", "INSERT OR UPDATE",
                    "begin\n  vesk.pckAudit.log('ORDERS', :new.order_id);\nend;"}});
+    server.onPattern("^select fk.constraint_name, fk.r_owner").answers([](const Call& call) {
+        Response response;
+        response.columns = {{"CONSTRAINT_NAME"}, {"R_OWNER"}, {"R_CONSTRAINT_NAME"}, {"TARGET_OWNER"},
+                            {"TARGET_TABLE"}, {"COLUMN_NAME"}};
+        const QString table = call.binds.value("UPOR").toString() + "." + call.binds.value("TABELA").toString();
+        if (table == "VESK.ORDERS")
+            response.rows = {{"FK_ORDERS_CUSTOMER", "HR", "PK_CUSTOMERS", "HR", "CUSTOMERS", "CUSTOMER_ID"},
+                             {"FK_ORDERS_REGION", "VESK", "PK_REGIONS", "VESK", "REGIONS", "REGION_ID"}};
+        else if (table == "HR.CUSTOMERS")
+            response.rows = {{"FK_CUSTOMER_REGION", "VESK", "PK_REGIONS", "VESK", "REGIONS", "REGION_ID"},
+                             {"FK_CUSTOMER_LAST_ORDER", "VESK", "PK_ORDERS", "VESK", "ORDERS", "ORDER_ID"},
+                             {"FK_CUSTOMER_LAST_ORDER", "VESK", "PK_ORDERS", "VESK", "ORDERS", "LINE_NO"}};
+        return response;
+    });
+    server.onPattern("^select pk.owner, pk.constraint_name")
+        .returns({{"OWNER"}, {"CONSTRAINT_NAME"}, {"COLUMN_NAME"}},
+                 {{"VESK", "PK_ORDERS", "ORDER_ID"}, {"VESK", "PK_ORDERS", "LINE_NO"}});
+    server.onPattern("where r_owner= :upor and r_constraint_name= :pk")
+        .returns({{"OWNER"}, {"TABLE_NAME"}}, {{"VESK", "ORDER_LINES"}, {"VESK", "SHIPMENTS"}, {"HR", "INVOICES"}});
+    server.onPattern("from all_constraints fk,all_constraints pk,all_cons_columns col")
+        .returns({{"OWNER"}, {"TABLE_NAME"}, {"CONSTRAINT_NAME"}, {"DELETE_RULE"}, {"COLUMN_NAME"}, {"POSITION"}},
+                 {{"VESK", "ORDER_LINES", "FK_LINES_ORDER", "CASCADE", "ORDER_ID", "1"},
+                  {"VESK", "ORDER_LINES", "FK_LINES_ORDER", "CASCADE", "LINE_NO", "2"},
+                  {"VESK", "SHIPMENTS", "FK_SHIPMENTS_ORDER", "NO ACTION", "ORDER_ID", "1"},
+                  {"VESK", "SHIPMENTS", "FK_SHIPMENTS_ORDER", "NO ACTION", "LINE_NO", "2"},
+                  {"HR", "INVOICES", "FK_INVOICES_ORDER", "SET NULL", "ORDER_ID", "1"},
+                  {"HR", "INVOICES", "FK_INVOICES_ORDER", "SET NULL", "LINE_NO", "2"}});
 }
 
 } // namespace
@@ -79,9 +110,11 @@ void scriptDictionary(EditorFixture& fixture)
 void shootStructureWindows(EditorGallery& editor)
 {
     editor.gallery.promise({"structure_tables", "structure_data", "structure_columns", "structure_indexes",
-                            "structure_constraints", "structure_triggers", "structure_views"});
+                            "structure_constraints", "structure_triggers", "structure_references",
+                            "structure_dependencies", "structure_endis", "structure_views"});
     scriptDictionary(editor.fixture);
     editor.main.currOwner = "VESK";
+    editor.main.currCommentsFile = editor.fixture.folder.path() + "/";
     auto* window = new TfmTableStru(editor.main);
     window->resize(980, 560);
     window->show();
@@ -117,6 +150,26 @@ void shootStructureWindows(EditorGallery& editor)
     window->pcTable->setCurrentWidget(window->tabTrigg);
     settle();
     editor.gallery.shoot(window, "structure_triggers");
+
+    window->pcTable->setCurrentWidget(window->tabRef);
+    settle();
+    expect(window->tvRef->topLevelItemCount() == 2 && window->tvRef->topLevelItem(0)->childCount() == 2,
+           "the customer's references below the order's, the order itself marked as seen");
+    editor.gallery.shoot(window, "structure_references");
+
+    window->pcTable->setCurrentWidget(window->tabDep);
+    settle();
+    expect(window->tvDep->topLevelItemCount() == 1 && window->tvDep->topLevelItem(0)->childCount() == 3,
+           "the primary key with the three tables that refer to it");
+    editor.gallery.shoot(window, "structure_dependencies");
+
+    window->pcTable->setCurrentWidget(window->tabEnDis);
+    window->cbDrop->click();
+    window->btPrepare->click();
+    settle();
+    expect(window->meNazaj->toPlainText().contains("on delete cascade") && window->btDisable->isEnabled(),
+           "the drop and re-create scripts, the re-create with its delete rule");
+    editor.gallery.shoot(window, "structure_endis");
 
     window->pcTable->setCurrentWidget(window->tabView);
     settle();
