@@ -29,6 +29,7 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -133,7 +134,8 @@ TfmTableStru::TfmTableStru(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     buildTop();
     layout->addWidget(findChild<QWidget*>(QStringLiteral("Panel1")));
     pcTable = named(new QTabWidget(this), "pcTable");
-    layout->addWidget(pcTable, 1);
+    auto* body = new QHBoxLayout;
+    layout->addLayout(body, 1);
     buildTablesPage();
     buildDataPage();
     buildColumnsPage();
@@ -142,6 +144,9 @@ TfmTableStru::TfmTableStru(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     buildTriggerPage();
     buildViewPage();
     buildReferencePages();
+    buildSelectionPanel();
+    body->addWidget(paSelected);
+    body->addWidget(pcTable, 1);
 
     wait = new WindowWait(this);
     wait->setSessionControls({btStru, btRefresh, btWhere, cbUser, cbDBLink, OracleNavigator1, sgIndex, sgConstraint,
@@ -157,6 +162,8 @@ TfmTableStru::TfmTableStru(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     cbUser->setEditText(fmMain.currOwner.toUpper());
     currOwner = cbUser->currentText();
     edTabela->setFocus();
+    paSelected->setVisible(fmMain.CurrStructureSelected == QLatin1String("D"));
+    LoadSelection();
     readOwners();
 }
 
@@ -186,10 +193,12 @@ void TfmTableStru::buildTop()
     spUpdate = named(new QToolButton(panel), "spUpdate");
     spUpdate->setText(QStringLiteral("U"));
     spUpdate->setCheckable(true);
+    SpeedButton1 = named(new QToolButton(panel), "SpeedButton1");
+    SpeedButton1->setText(QStringLiteral("S"));
     laCurrTable = named(new QLabel(panel), "laCurrTable");
     btExit = named(new QPushButton(panel), "btExit");
     for (QWidget* widget : std::initializer_list<QWidget*>{laOwner, cbUser, laTable, edTabela, laCol, edKolona, cbCol,
-                                                            Label2, cbDBLink, btStru, btRefresh, spUpdate})
+                                                            Label2, cbDBLink, btStru, btRefresh, SpeedButton1, spUpdate})
         row->addWidget(widget);
     row->addWidget(laCurrTable, 1);
     row->addWidget(btExit);
@@ -387,6 +396,10 @@ void TfmTableStru::applyTexts()
     laCol->setText(text("Column:", "Polje:"));
     cbCol->setText(text("Search columns", "Iskanje kolon"));
     btStru->setToolTip(QStringLiteral("Execute"));
+    SpeedButton1->setToolTip(QStringLiteral("Selection ON/OFF"));
+    laSelection->setText(text("Selection", "Izbira"));
+    btSaveSelected->setText(slovenian() ? fmMain.nizSave : QStringLiteral("Save"));
+    nizSelectionNotSaved = text("The selection was not saved.", "Izbira ni shranjena.");
     spUpdate->setToolTip(text("Select and copy cell text", "Izbira in kopiranje besedila celic"));
     btRefresh->setText(slovenian() ? fmMain.nizRefresh : QStringLiteral("&Refresh"));
     btExit->setText(slovenian() ? fmMain.nizExit : QStringLiteral("E&xit"));
@@ -694,6 +707,12 @@ void TfmTableStru::fillColumns(const QString& sortColumn)
         }
         quTabCol->close();
         lobRetried_ = false;
+        if (QTreeWidgetItem* entry = currentEntry()) {
+            for (int row = 0; row < sgColumns->rowCount(); ++row) {
+                if (structure::selectionHasColumn(entry->child(0)->text(0), sgColumns->item(row, 1)->text()))
+                    sgColumns->item(row, 0)->setText(QStringLiteral("+"));
+            }
+        }
     });
 }
 
@@ -965,6 +984,8 @@ bool TfmTableStru::eventFilter(QObject* watched, QEvent* event)
         sgColumnsToggle(sgColumns->currentRow());
         return true;
     }
+    if (watched == sgColumns && event->type() == QEvent::FocusOut)
+        StoreSelectionColumns();
     if (watched == edFilter && event->type() == QEvent::FocusIn)
         edFilterEnter();
     if (watched == edFilter && event->type() == QEvent::FocusOut)

@@ -3,6 +3,7 @@
 #include "common/openwork.h"
 #include "sqleditor/core/shell/editorwindow.h"
 #include "sqleditor/utilities/structure/references.h"
+#include "sqleditor/utilities/structure/selection.h"
 #include "sqleditor/utilities/structure/structuresql.h"
 
 #include <QString>
@@ -84,6 +85,16 @@ public:
     void RunScript(QPlainTextEdit* memo, std::function<void(const QString&)> done);
     QString restoreFile() const;
 
+    // The selection list.
+    void spInsertClick();
+    void spDeleteClick();
+    void btSaveSelectedClick();
+    void tvSelectedClick(QTreeWidgetItem* item);
+    void SpeedButton1Click();
+    void dbgKoloneDblClick();
+    void AddSelection(const QString& label, const QString& filter, const QString& columns);
+    QList<structure::SelectionEntry> selectionEntries() const;
+
     // The data page.
     void FillData();
     void btWhereClick();
@@ -120,6 +131,14 @@ public:
     QToolButton* spUpdate;
     QLabel* laCurrTable;
     QPushButton* btExit;
+    QToolButton* SpeedButton1;
+    // The selection list.
+    QWidget* paSelected;
+    QLabel* laSelection;
+    QTreeWidget* tvSelected;
+    QToolButton* spInsert;
+    QToolButton* spDelete;
+    QPushButton* btSaveSelected;
     // Pages.
     QTabWidget* pcTable;
     QWidget* tabTables;
@@ -193,6 +212,7 @@ public:
     bool p_viewAll = false;
     QStringList bDbaLinks_user; // the user of each link, in the order of cbDBLink's items
     QString nizLinkNotListed;
+    QString nizSelectionNotSaved;
     QString nizSucc, nizUnSucc, nizDrop, nizCreate, nizDisable, nizEnable, nizBack, nizReplace, nizNotSaved;
 
 protected:
@@ -210,6 +230,12 @@ private:
     void buildTriggerPage();
     void buildViewPage();
     void buildReferencePages();
+    void buildSelectionPanel();
+    void LoadSelection();
+    // The selected entry when it is the current table's (owner and table), else none.
+    QTreeWidgetItem* currentEntry() const;
+    void StoreSelectionColumns();
+    void StoreSelectionFilter();
     void connectHandlers();
 
     // Creation: owners, the views probe, the links; each in the background after the previous one.

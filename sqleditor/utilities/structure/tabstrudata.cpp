@@ -118,6 +118,7 @@ void TfmTableStru::edFilterEnter()
 void TfmTableStru::btWhereClick()
 {
     edFilter->setText(structure::upperOutsideQuotes(edFilter->text()));
+    StoreSelectionFilter();
     openData();
 }
 

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QComboBox>
 #include <QLineEdit>
@@ -376,6 +377,64 @@ TEST_F(TableData, OverALinkTheRowsAreReadOnlyWithBareNames)
     settle();
     EXPECT_EQ(window->quData->recordCount(), 1);
     EXPECT_TRUE(window->quData->readOnly());
+    window->close();
+}
+
+// ---- the selection list ----
+
+TEST_F(TableStructure, AnEntryNamesTheRowsOwnerAndBringsBackItsColumnsAndFilter)
+{
+    open();
+    listTables();
+    window->quTables->next();
+    settle();
+    window->spInsertClick();
+    ASSERT_EQ(window->tvSelected->topLevelItemCount(), 1);
+    EXPECT_EQ(window->tvSelected->topLevelItem(0)->text(0), "ORDERS.VESK1");
+    EXPECT_FALSE(window->paSelected->isHidden());
+
+    window->AddSelection("ORDERS.VESK", "WHERE STATUS='N'", "ORDER_ID,STATUS");
+    window->quTables->next(); // nothing more: VESK1.ORDERS stays current
+    QTreeWidgetItem* entry = window->tvSelected->topLevelItem(1);
+    window->tvSelected->setCurrentItem(entry);
+    window->tvSelectedClick(entry);
+    settle();
+    EXPECT_EQ(window->laCurrTable->text(), "VESK.ORDERS");
+    EXPECT_EQ(window->edFilter->text(), "WHERE STATUS='N'");
+    EXPECT_EQ(lastCall("ALL_TAB_COLUMNS tabCol").binds.value("UPOR"), "VESK");
+    EXPECT_EQ(window->markedColumns(), (QStringList{"ORDER_ID", "STATUS"}));
+
+    // Marks changed on the Columns page, and a filter applied, go into the entry.
+    window->sgColumnsToggle(0);
+    window->sgColumns->setFocus();
+    window->edFilter->setFocus();
+    EXPECT_EQ(entry->child(0)->text(0), "STATUS");
+
+    // Deleting a column line deletes its whole entry; the list saves as it stands.
+    window->tvSelected->setCurrentItem(entry->child(1));
+    window->spDeleteClick();
+    EXPECT_EQ(window->tvSelected->topLevelItemCount(), 1);
+    window->btSaveSelectedClick();
+    const IniFile file = fixture.settings();
+    EXPECT_EQ(file.readInteger("SELECTED", "S_STEVILO", 0), 1);
+    EXPECT_EQ(file.readString("SELECTED", "S_TAB1"), "ORDERS.VESK1");
+    window->close();
+}
+
+TEST_F(TableStructure, TheSavedListComesBackWithTheNextWindowAndThePanelSwitchIsRemembered)
+{
+    IniFile file = fixture.settings();
+    file.writeInteger("SELECTED", "S_STEVILO", 1);
+    file.writeString("SELECTED", "S_TAB1", "ORDERS.VESK");
+    file.writeString("SELECTED", "S_COL1", "ID,NAME");
+    main->CurrStructureSelected = "N";
+    open();
+    EXPECT_TRUE(window->paSelected->isHidden());
+    ASSERT_EQ(window->tvSelected->topLevelItemCount(), 1);
+    EXPECT_EQ(window->tvSelected->topLevelItem(0)->child(0)->text(0), "ID,NAME");
+    window->SpeedButton1->click();
+    EXPECT_FALSE(window->paSelected->isHidden());
+    EXPECT_EQ(main->CurrStructureSelected, "D");
     window->close();
 }
 
