@@ -10,6 +10,7 @@
 #include "sqleditor/core/scripts/scriptwindows.h"
 #include "sqleditor/core/versioncheck/versioncheckwindows.h"
 #include "sqleditor/core/worksheet/worksheet.h"
+#include "sqleditor/utilities/compare/comparewindows.h"
 #include "sqleditor/utilities/structure/structurewindows.h"
 #include "sqleditor/utilities/tableutil/tableutil.h"
 
@@ -41,4 +42,5 @@ void registerEditorWindows(TfmMain& main)
     registerMivoLogWindows(main);
     registerSysParamsWindows(main);
     registerStructureWindows(main);
+    registerCompareWindows(main);
 }
