@@ -28,3 +28,5 @@ void shootScriptWindows(EditorGallery& editor);
 void shootSysParamsLogWindows(EditorGallery& editor);
 // The table structure browser on each of its pages.
 void shootStructureWindows(EditorGallery& editor);
+// The structure comparison with differences.
+void shootCompareWindows(EditorGallery& editor);

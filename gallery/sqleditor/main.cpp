@@ -30,6 +30,7 @@ int main(int argc, char* argv[])
         shootScriptWindows(editor);
         shootSysParamsLogWindows(editor);
         shootStructureWindows(editor);
+        shootCompareWindows(editor);
         main.close();
         fmMain = nullptr;
         return recorded->errors + fixture.unmatched;

@@ -6,6 +6,7 @@
 
 #include "common/windowwait.h"
 #include "platform/oracle/dataset.h"
+#include "sqleditor/utilities/compare/cmpstru.h"
 #include "sqleditor/utilities/structure/tabstru.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTabWidget>
 
@@ -177,3 +179,27 @@ void shootStructureWindows(EditorGallery& editor)
     editor.gallery.shoot(window, "structure_views");
     window->close();
 }
+
+void shootCompareWindows(EditorGallery& editor)
+{
+    editor.gallery.promise({"compare_differences"});
+    auto* window = new TfmCmpStru(editor.main);
+    window->resize(900, 560);
+    window->show();
+    window->sourceLines = {"###TABLE#ORDERS#", "ORDER_ID NUMBER(10)", "AMOUNT NUMBER(12,2)", "NOTE CLOB", "#CON",
+                           "PK_ORDERS UNIQUE", "FK_ORDERS_CUSTOMER R HR.PK_CUSTOMERS", "#IND",
+                           "IX_ORDERS_CUSTOMER CUSTOMER_ID", "###PROCEDURE#P_CLOSE_ORDERS#", "begin", "  null;", "end;",
+                           "###SEQUENCE#SEQ_ORDERS#", "1 1000000", "###END##"};
+    window->destLines = {"###TABLE#ORDERS#", "ORDER_ID NUMBER(10)", "AMOUNT NUMBER(10,2)", "#CON", "PK_ORDERS",
+                         "FK_ORDERS_CUSTOMER R HR.PK_CUSTOMERS", "#IND", "###PROCEDURE#P_CLOSE_ORDERS#", "begin",
+                         "  update orders set status = 'C';", "end;", "###END##"};
+    window->edfSource->setText("/srv/mivo/reference/VESK.sfg");
+    window->edfDest->setText("/srv/mivo/current/VESK.sfg");
+    window->spCompareClick();
+    window->btCompareClick();
+    expect(window->sgError->rowCount() == 3 && window->btSaveDiff->isEnabled(),
+           "the table's changed and missing lines, the procedure and the missing sequence");
+    editor.gallery.shoot(window, "compare_differences");
+    window->close();
+}
+
