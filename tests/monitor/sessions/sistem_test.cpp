@@ -6,7 +6,7 @@
 #include "monitor/sessions/opencur.h"
 #include "monitor/sessions/rbstran.h"
 #include "monitor/sessions/sistem.h"
-#include "monitor/sessions/timedrefresh.h"
+#include "common/timedrefresh.h"
 #include "monitor/sessions/transactiongrid.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
