@@ -566,7 +566,9 @@ void TfmTableStru::btStruClick()
     const QString link = currentLink();
     quTables->setSQL(structure::tablesSql(link));
     bindOwnerTable(*quTables, cbUser->currentText() + QLatin1Char('%'), edTabela->text() + QLatin1Char('%'));
+    listing_ = true;
     openStep(*quTables, [this, link](const oracle::RunAnswer& answer) {
+        listing_ = false;
         if (answer.failed() || !cbCol->isChecked()) {
             dbgTables->setFocus();
             return;
@@ -623,7 +625,8 @@ void TfmTableStru::dsTablesDataChange()
         return;
     chooseTable(fieldText(*quTables, "OWNER"), fieldText(*quTables, "TABLE_NAME"));
     edFilter->clear();
-    pcTableChange();
+    if (!listing_)
+        pcTableChange();
 }
 
 void TfmTableStru::dbgTablesCellClick()

@@ -269,6 +269,7 @@ private:
     structure::ReferenceWalk walk_;
     QList<QTreeWidgetItem*> refItems_; // the references tree's items, one for each node of the walk
     bool pagesPending_ = false;
+    bool listing_ = false;        // the table list is being read: its first row's pages wait for the list's end
     bool posted_ = false;         // rows posted on the data page since the last commit or rollback
     bool lobRetried_ = false;
     int savedMemoHeight_ = 89;

@@ -175,6 +175,46 @@ TEST_F(TableStructure, TheSecondOwnersTableIsReadForThatOwnerAndEachPageOnlyOnce
     window->close();
 }
 
+TEST_F(TableStructure, SearchingColumnsListsThemAfterTheTablesAndTheFirstTablesPagesFollow)
+{
+    server().onPattern("FROM ALL_TAB_COLUMNS WHERE OWNER like :upor AND TABLE_NAME like :tabela AND column_name")
+        .returns({{"OWNER"}, {"TABLE_NAME"}, {"COLUMN_NAME"}, {"DATA_DEFAULT"}}, {{"VESK1", "ORDERS", "STATUS", "'N'"}});
+    open();
+    window->cbCol->click();
+    window->edKolona->setText("STAT");
+    listTables();
+    const Call search = lastCall("column_name like :kolona");
+    EXPECT_EQ(search.binds.value("UPOR"), "VESK");
+    EXPECT_EQ(search.binds.value("KOLONA"), "STAT%");
+    EXPECT_EQ(window->quColumns->recordCount(), 1);
+    EXPECT_FALSE(window->dbgKolone->isHidden());
+    EXPECT_EQ(lastCall("ALL_TAB_COLUMNS tabCol").binds.value("UPOR"), "VESK") << "the first table's columns";
+    EXPECT_TRUE(prompts->errors.isEmpty());
+    window->close();
+}
+
+TEST_F(TableStructure, ABrokenPageReadShowsNothingAndIsReadAgainLater)
+{
+    open();
+    listTables();
+    server().onPattern("from all_indexes where table_owner=:upor").blocksUntilBreak().once();
+    window->pcTable->setCurrentWidget(window->tabIndexs);
+    ASSERT_TRUE(server().waitForBlockedCall());
+    EXPECT_TRUE(window->wait->running());
+    EXPECT_FALSE(window->btStru->isEnabled()) << "the session's controls wait for the answer";
+    window->wait->breakRun();
+    settle();
+    EXPECT_TRUE(prompts->errors.isEmpty());
+    EXPECT_TRUE(window->btStru->isEnabled());
+
+    server().onPattern("from all_indexes where table_owner=:upor").returns({{"OWNER"}, {"INDEX_NAME"}}, {});
+    window->pcTable->setCurrentWidget(window->tabTables);
+    window->pcTable->setCurrentWidget(window->tabIndexs);
+    settle();
+    EXPECT_EQ(executedMatching("from all_indexes").size(), 2);
+    window->close();
+}
+
 TEST_F(TableStructure, WithNoTableChosenOnlyTheViewsPageReads)
 {
     open();
