@@ -216,9 +216,11 @@ void TfmTableStru::openWorkEnded(OpenWorkEnd end)
     if (end == OpenWorkEnd::RolledBack) {
         if (dsData->editing())
             quData->cancel();
-        // The rows shown are no longer the server's: read them again.
-        if (posted_ && quData->active())
+        // The rows shown are no longer the server's: the page reads them again when it is next filled.
+        if (posted_ && quData->active()) {
             quData->clearSQL();
+            ctData = {};
+        }
     }
     posted_ = false;
 }
