@@ -108,9 +108,9 @@ TfmCmpStru::TfmCmpStru(TfmMain& context, QWidget* parent) : EditorWindow<QDialog
             row->addWidget(widget);
         row->addStretch(1);
         page->addLayout(row);
-        meTemp = named(new QPlainTextEdit(TabCreateSource), "meTemp");
+        meTemp = named(new QsciScintilla(TabCreateSource), "meTemp");
         meTemp->setReadOnly(true);
-        meTemp->setLineWrapMode(QPlainTextEdit::NoWrap);
+        meTemp->setUtf8(true);
         meTemp->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         page->addWidget(meTemp, 1);
     }
@@ -388,7 +388,7 @@ void TfmCmpStru::fetchLines(std::function<void(bool)> done)
             return;
         }
         // The whole script is shown once.
-        meTemp->setPlainText(generated.join(QLatin1Char('\n')));
+        meTemp->setText(generated.join(QLatin1Char('\n')));
         spSave->setEnabled(true);
         laStatus->clear();
         meTemp->show();

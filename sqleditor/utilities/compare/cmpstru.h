@@ -90,7 +90,7 @@ public:
     QPushButton* btCreateScript;
     QPushButton* spSave;
     QLabel* laStatus;
-    QPlainTextEdit* meTemp;
+    QsciScintilla* meTemp; // the generated script, read-only
     QLabel* laSource;
     QLineEdit* edfSource;
     QPushButton* btSource;

@@ -81,7 +81,7 @@ TEST_F(CompareStructure, GeneratingFetchesManyLinesARoundTripAndShowsThemOnce)
     EXPECT_EQ(prepared.value("NAME"), "T%");
     EXPECT_TRUE(prepared.value("TIP").isNull()) << "ALL binds NULL";
     EXPECT_EQ(executedMatching("GETFROMTABLE").size(), 4); // 151 lines, 40 a call
-    EXPECT_EQ(window->meTemp->toPlainText().split('\n'), structure);
+    EXPECT_EQ(window->meTemp->text().split('\n'), structure);
     EXPECT_TRUE(window->spSave->isEnabled());
     window->close();
 }
