@@ -9,6 +9,7 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/utilities/compare/structurefetch.h"
 
+#include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableWidget>
@@ -203,6 +205,8 @@ QWidget* TfmCmpStru::viewerPage(QWidget* page, QLineEdit*& fileEdit, QsciScintil
     copy->setText(QStringLiteral("Copy"));
     auto* save = new QToolButton(page);
     save->setText(QStringLiteral("Save"));
+    auto* print = new QToolButton(page);
+    print->setText(QStringLiteral("Print"));
     row->addWidget(label);
     row->addWidget(fileEdit, 1);
     row->addWidget(search);
@@ -210,6 +214,7 @@ QWidget* TfmCmpStru::viewerPage(QWidget* page, QLineEdit*& fileEdit, QsciScintil
     row->addWidget(find);
     row->addWidget(copy);
     row->addWidget(save);
+    row->addWidget(print);
     layout->addLayout(row);
     viewer = new QsciScintilla(page);
     viewer->setObjectName(source ? QStringLiteral("meSource") : QStringLiteral("meDest"));
@@ -226,6 +231,14 @@ QWidget* TfmCmpStru::viewerPage(QWidget* page, QLineEdit*& fileEdit, QsciScintil
     connect(find, &QLineEdit::textChanged, this, [shown, find] { shown->findFirst(find->text(), false, false, false, true); });
     connect(copy, &QToolButton::clicked, this, [shown] {
         QApplication::clipboard()->setText(shown->hasSelectedText() ? shown->selectedText() : shown->text());
+    });
+    connect(print, &QToolButton::clicked, this, [this, shown] {
+        if (NoDisplay::active())
+            return;
+        QsciPrinter printer;
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() == QDialog::Accepted)
+            printer.printRange(shown);
     });
     connect(save, &QToolButton::clicked, this, [this, source] {
         const QString file = chooseFile(true, QStringLiteral("sfg"));
