@@ -12,6 +12,8 @@
 #include "sqleditor/core/worksheet/worksheet.h"
 #include "sqleditor/utilities/jobs/lockwindows.h"
 #include "sqleditor/utilities/replproc/genreplproc.h"
+#include "sqleditor/utilities/compare/comparewindows.h"
+#include "sqleditor/utilities/structure/structurewindows.h"
 #include "sqleditor/utilities/tableutil/tableutil.h"
 
 #include <QAction>
@@ -43,4 +45,6 @@ void registerEditorWindows(TfmMain& main)
     registerMivoLogWindows(main);
     registerSysParamsWindows(main);
     registerJobWindows(main);
+    registerStructureWindows(main);
+    registerCompareWindows(main);
 }

@@ -30,3 +30,7 @@ void shootSysParamsLogWindows(EditorGallery& editor);
 void shootJobWindows(EditorGallery& editor);
 // The replacement-procedure generator with its columns and similar columns.
 void shootReplProcWindows(EditorGallery& editor);
+// The table structure browser on each of its pages.
+void shootStructureWindows(EditorGallery& editor);
+// The structure comparison with differences.
+void shootCompareWindows(EditorGallery& editor);

@@ -31,6 +31,8 @@ int main(int argc, char* argv[])
         shootSysParamsLogWindows(editor);
         shootJobWindows(editor);
         shootReplProcWindows(editor);
+        shootStructureWindows(editor);
+        shootCompareWindows(editor);
         main.close();
         fmMain = nullptr;
         return recorded->errors + fixture.unmatched;

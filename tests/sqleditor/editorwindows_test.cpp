@@ -5,7 +5,11 @@
 #include "sqleditor/core/scripts/script.h"
 #include "sqleditor/core/shell/setup.h"
 #include "sqleditor/utilities/replproc/genreplproc.h"
+#include "common/windowwait.h"
+#include "sqleditor/utilities/compare/cmpstru.h"
+#include "sqleditor/utilities/structure/tabstru.h"
 #include "sqleditor/utilities/tableutil/tableutil.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include <QAction>
 #include <QMenu>
@@ -23,7 +27,7 @@ protected:
             const QString name = window->objectName();
             if (name.startsWith("WorkSheet_") || name == "fmAbout" || name.startsWith("fmSQLPart")
                 || name.startsWith("fmMasterDetail") || name == "fmCheckVersion" || name == "fmScript"
-                || name == "fmtableUtil")
+                || name == "fmtableUtil" || name == "fmTableStru" || name == "fmCmpStru")
                 window->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -170,9 +174,26 @@ TEST_F(EditorWindows, GenerateReplaceProcedureOpensTheGeneratorForTheCurrentOwne
     generator->close();
 }
 
+TEST_F(EditorWindows, TablesAndCompareOpenTheirWindowsFromMenuAndToolBar)
+{
+    server().on("SELECT USERNAME FROM ALL_USERS order by USERNAME").returns({{"USERNAME"}}, {{"SCOTT"}});
+    server().onPattern("from all_views").returns({{"VIEW_NAME"}}, {});
+    server().on("select db_link,userName from ALL_db_links").returns({{"DB_LINK"}, {"USERNAME"}}, {});
+    ASSERT_TRUE(main->tbStructures->isEnabled());
+    main->tbStructures->trigger();
+    auto* tables = qobject_cast<TfmTableStru*>(topLevel("fmTableStru"));
+    ASSERT_NE(tables, nullptr) << "the tool button opens a browser when none is open";
+    ASSERT_TRUE(fixtures::answered(*tables->wait));
+    EXPECT_EQ(tables->cbUser->itemText(7), "SCOTT");
+
+    ASSERT_TRUE(main->mmCompare2->isEnabled());
+    main->mmCompare2->trigger();
+    EXPECT_NE(qobject_cast<TfmCmpStru*>(topLevel("fmCmpStru")), nullptr);
+}
+
 TEST_F(EditorWindows, ItemsOfWindowsNotBuiltStayDisabled)
 {
-    for (QAction* item : {main->mmUserComments, main->mmTabStru})
+    for (QAction* item : {main->mmUserComments})
         EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
     EXPECT_TRUE(main->tbWorkSheet->isEnabled());
 }

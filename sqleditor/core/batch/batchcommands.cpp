@@ -17,6 +17,7 @@
 #include "sqleditor/core/shell/serverhelpers.h"
 #include "sqleditor/core/versioncheck/checkversion.h"
 #include "sqleditor/core/versioncheck/versionfile.h"
+#include "sqleditor/utilities/compare/cmpstru.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -245,9 +246,15 @@ BatchOutcome BatchInterpreter::cmdCompare(const BatchLine&, const BatchLine& typ
     m.userVhodniParametri();
     const QString differences = reportFileName(orDefault(typed.p3, QStringLiteral("a:\\razlike.txt")), QStringLiteral("DF"),
                                                m.GetParam107(QStringLiteral("aiOrganizationBPI")));
-    return BatchOutcome::notAvailable(QStringLiteral("structure comparison: ") + kNotBuilt + QStringLiteral("reference ") +
-                                      typed.p1 + QStringLiteral(", current ") + typed.p2 +
-                                      QStringLiteral(", differences file ") + differences);
+    const TfmCmpStru::RunOutcome run = TfmCmpStru::runUnattended(m, typed.p1, typed.p2, differences, &m);
+    const QString notes = run.notes.isEmpty() ? QString() : QStringLiteral("; ") + run.notes.join(QStringLiteral("; "));
+    if (!run.ok)
+        return BatchOutcome::failed(QStringLiteral("structure comparison: ") +
+                                    (run.message.isEmpty() ? QStringLiteral("stopped") : run.message) + notes);
+    if (run.differences == 0)
+        return BatchOutcome::ok(QStringLiteral("no differences") + notes);
+    return BatchOutcome::ok(QString::number(run.differences) + QStringLiteral(" differences written to ") + run.file +
+                            notes);
 }
 
 BatchOutcome BatchInterpreter::cmdCheckTables(const BatchLine& line, const BatchLine&)

@@ -108,6 +108,8 @@ protected:
 
 TEST_F(BatchRun, EachLineOfACommandFileGetsItsOutcome)
 {
+    fixture.server->onPattern("PCKSTRUKTURE.GETALLSTRUCTURE")
+        .fails(6550, "PLS-00201: identifier 'MIVO_UTIL.PCKSTRUKTURE' must be declared");
     QFile file(folder("commands.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("CONNECT SCOTT 1 TEST\r\nOwner hr\r\n\r\nGRANT vesk PLV\r\nCOMPARE /data/Ref.sfg /data/Cur.sfg\r\n"
@@ -126,9 +128,8 @@ TEST_F(BatchRun, EachLineOfACommandFileGetsItsOutcome)
         "  line 2: Owner hr -- ok",
         "  line 4: GRANT vesk PLV -- not available in this build: rights granting: its window is not part of this "
         "build; owner VESK, grantee PLV, filter %",
-        "  line 5: COMPARE /data/Ref.sfg /data/Cur.sfg -- not available in this build: structure comparison: its window "
-        "is not part of this build; reference /data/Ref.sfg, current /data/Cur.sfg, differences file " +
-            a + "DF4711!.txt",
+        "  line 5: COMPARE /data/Ref.sfg /data/Cur.sfg -- FAILED: structure comparison: ORA-06550: PLS-00201: "
+        "identifier 'MIVO_UTIL.PCKSTRUKTURE' must be declared",
         "  line 6: SISTEM -- not available in this build: system report: its window is not part of this build; report " +
             a + "SI4711, copy " + a + "SH4711",
         "  line 7: CHECK_TABLES NULL T% CASCADE -- not available in this build: structure check: its window is not part "
@@ -294,6 +295,68 @@ TEST_F(BatchRun, IzvediSqlReportsAUnitCompiledWithErrorsAsDoneWithItsWarningAndC
 
 // The version check of SCOTT's code against a version file: the file agrees with the database unless a test
 // writes another version.
+// The structure comparison run unattended: the tool package hands out the current structure of VESK's tables.
+class BatchCompare : public BatchRun {
+protected:
+    BatchCompare()
+    {
+        fixture.server->onPattern("PCKSTRUKTURE.GETALLSTRUCTURE");
+        fixture.server->onPattern("PCKSTRUKTURE.GETFROMTABLE").answers([](const Call&) {
+            const QStringList lines{"###TABLE#ORDERS#", "ID NUMBER(10)", "###END##"};
+            Response response;
+            QString lengths;
+            for (const QString& line : lines)
+                lengths += QString::number(line.size()) + ",";
+            response.outValues.insert("LINES", lines.join(QString()));
+            response.outValues.insert("LENS", lengths);
+            response.outValues.insert("DONE", 1);
+            return response;
+        });
+    }
+
+    void compareWith(const QStringList& reference)
+    {
+        TextFile::save(folder("ref.sfg"), reference);
+        run({commandFile({"CONNECT SCOTT 1 TEST", "OWNER X",
+                          "COMPARE " + folder("ref.sfg") + " " + folder("cur.sfg") + " " + folder("rep/x.txt")})});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            EXPECT_EQ(qobject_cast<QDialog*>(window), nullptr) << "the comparison was left open";
+    }
+};
+
+TEST_F(BatchCompare, TheSameStructureHasNoDifferencesAndWritesNoFile)
+{
+    QDir().mkpath(folder("rep"));
+    compareWith({"###TABLE#ORDERS#", "ID NUMBER(10)", "###END##"});
+    EXPECT_NE(reportText().indexOf("COMPARE " + folder("ref.sfg") + " " + folder("cur.sfg") + " " + folder("rep/x.txt") +
+                                   " -- ok: no differences"),
+              -1)
+        << reportText().toStdString();
+    EXPECT_FALSE(QFile::exists(folder("rep/DF4711!.txt")));
+    EXPECT_EQ(TextFile::load(folder("cur.sfg")).lines, (QStringList{"###TABLE#ORDERS#", "ID NUMBER(10)", "###END##"}));
+    EXPECT_EQ(batch.report().exitCode(), 0);
+}
+
+TEST_F(BatchCompare, DifferencesAreWrittenAndCounted)
+{
+    QDir().mkpath(folder("rep"));
+    compareWith({"###TABLE#ORDERS#", "ID NUMBER(12)", "###SEQUENCE#S#", "1", "###END##"});
+    EXPECT_NE(reportText().indexOf("-- ok: 2 differences written to " + folder("rep/DF4711!.txt")), -1)
+        << reportText().toStdString();
+    const QStringList lines = TextFile::load(folder("rep/DF4711!.txt")).lines;
+    EXPECT_TRUE(lines.contains("TABLE ORDERS  "));
+    EXPECT_TRUE(lines.contains("      ID NUMBER(12)  -->  ID NUMBER(10)"));
+    EXPECT_EQ(batch.report().exitCode(), 0);
+}
+
+TEST_F(BatchCompare, AnEmptyReferenceFailsTheCommandWithoutWaiting)
+{
+    compareWith({});
+    EXPECT_NE(reportText().indexOf("-- FAILED: structure comparison: SOURCE IS EMPTY"), -1) << reportText().toStdString();
+    EXPECT_EQ(batch.report().exitCode(), 1);
+}
+
 class BatchVersion : public BatchRun {
 protected:
     BatchVersion()
