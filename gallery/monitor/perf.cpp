@@ -132,6 +132,7 @@ void shootMonitorPerfWindows(MonitorGallery& monitor)
     monitor.gallery.shoot(perf, QStringLiteral("perfsistem_pga"));
 
     TfmChooseStat choose(frame, *perf);
+    gallery::expect(gallery::waitFor([&choose] { return !choose.paWait->running(); }), "the statistics listed");
     gallery::expect(choose.opened() && choose.lbStat->selectedItems().size() == 3, "the selection");
     choose.setModal(false);
     choose.show();

@@ -435,6 +435,40 @@ TEST_F(PerfWindow, ARowClickedWhileAStatementRunsIsFollowedAfterItsAnswer)
     EXPECT_TRUE(f.prompts->errors.isEmpty());
 }
 
+// The selection dialog lists the server's statistics in the background; a listing that fails or is broken
+// closes the dialog, and only a failure says why.
+TEST_F(PerfWindow, TheSelectionDialogClosesWhenItsListingFailsOrIsBroken)
+{
+    TfmPerfSistem* w = open();
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "broken" : "failed");
+        f.prompts->errors.clear();
+        auto& listing = f.server->on("select statistic#,name from v$sysstat").once();
+        if (broken)
+            listing.blocksUntilBreak();
+        else
+            listing.fails(942, "table or view does not exist");
+        bool waited = false;
+        onNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<TfmChooseStat*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            waited = dialog->paWait->running() && !dialog->btSave->isEnabled();
+            if (broken) {
+                ASSERT_TRUE(fixtures::processEventsUntil([this] { return f.server->waitForBlockedCall(std::chrono::milliseconds(0)); }));
+                dialog->paWait->breakRun();
+            }
+        });
+        w->btLoadStat->click(); // returns when the dialog closed itself
+        settle(w);
+        EXPECT_TRUE(waited);
+        ASSERT_EQ(f.prompts->errors.size(), broken ? 0 : 1);
+        if (!broken) {
+            EXPECT_TRUE(f.prompts->errors.constFirst().contains("ORA-00942"));
+        }
+        EXPECT_EQ(w->nizStat, ",");
+    }
+}
+
 TEST_F(PerfWindow, TheSelectionDialogSavesAndLoadsForTheWindowThatOpenedIt)
 {
     TfmPerfSistem* first = open();
@@ -443,6 +477,7 @@ TEST_F(PerfWindow, TheSelectionDialogSavesAndLoadsForTheWindowThatOpenedIt)
     dialogs->answer = f.folder.filePath("new.sta");
     onNextModal([](QWidget* modal) {
         auto* dialog = qobject_cast<TfmChooseStat*>(modal);
+        ASSERT_TRUE(fixtures::answered(*dialog->paWait));
         ASSERT_EQ(dialog->lbStat->count(), 3);
         dialog->lbStat->item(0)->setSelected(true);
         dialog->lbStat->item(2)->setSelected(true);
