@@ -113,7 +113,7 @@ struct Sampler {
     void answered()
     {
         while (window->paWait->running())
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
     // One tick as the timer gives it, its sample's answer, then what the window posted meanwhile (its repaint
