@@ -7,7 +7,7 @@
 #include "monitor/sessions/opencur.h"
 #include "monitor/sessions/sessionlogic.h"
 #include "monitor/sessions/sistemparts.h"
-#include "monitor/sessions/timedrefresh.h"
+#include "common/timedrefresh.h"
 #include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"

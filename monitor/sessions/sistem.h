@@ -1,7 +1,7 @@
 #pragma once
 
 #include "monitor/shell/monitorchild.h"
-#include "monitor/sessions/timedrefresh.h"
+#include "common/timedrefresh.h"
 
 #include <QStringList>
 

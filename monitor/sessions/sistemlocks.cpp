@@ -7,7 +7,7 @@
 #include "monitor/sessions/sessionlogic.h"
 #include "common/windowwait.h"
 #include "monitor/sessions/sistemparts.h"
-#include "monitor/sessions/timedrefresh.h"
+#include "common/timedrefresh.h"
 #include "monitor/sessions/transactiongrid.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"

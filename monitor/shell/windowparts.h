@@ -1,58 +1,12 @@
 #pragma once
 
-#include "common/themeddbgrid.h"
+#include "common/windowparts.h"
 
-#include <QString>
-#include <QStringList>
-
-#include <initializer_list>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QObject;
-class QPushButton;
-class QRadioButton;
-class QToolButton;
-class QWidget;
-
-namespace oracle {
-class DataSet;
-class Session;
-}
-namespace widgets {
-class DataSource;
-}
-
-// Building blocks the monitor's windows make their pages of: each is named, so tests and settings find it.
+// The monitor's windows build their pages of the shared building blocks; their lists read on the monitor's
+// session unless a window names another.
 namespace windowparts {
 
-// A read-only data set of `session` with its statement lines and string variables.
-oracle::DataSet* dataSet(oracle::Session* session, QObject* owner, const QString& name, const QStringList& sql,
-                         std::initializer_list<const char*> variables = {});
-// The same on the monitor's session.
+// A read-only data set on the monitor's session with its statement lines.
 oracle::DataSet* dataSet(QObject* owner, const QString& name, const QStringList& sql);
-
-QLineEdit* lineEdit(QWidget* owner, const QString& name, const QString& text = {});
-// An edit whose input is upper-cased as it is typed; `masked` shows "*" for every character.
-QLineEdit* upperEdit(QWidget* owner, const QString& name, bool masked = false);
-// Upper-cases what the user types into `edit`, keeping the cursor where it was.
-void upperCaseAsTyped(QLineEdit* edit);
-// A push button that is never the default button of its dialog; `hint` becomes its tool tip.
-QPushButton* button(QWidget* owner, const QString& name, const QString& caption, const QString& hint = {});
-// A flat tool button with a caption; `hint` becomes its tool tip.
-QToolButton* speedButton(QWidget* owner, const QString& name, const QString& caption, const QString& hint = {});
-QRadioButton* radio(QWidget* owner, const QString& name, const QString& caption);
-QCheckBox* checkBox(QWidget* owner, const QString& name, const QString& caption);
-QComboBox* comboBox(QWidget* owner, const QString& name);
-QLabel* label(QWidget* owner, const QString& name, const QString& text = {});
-
-// A read-only themed grid on a data source.
-TThemedDBGrid* grid(QWidget* owner, const QString& name, widgets::DataSource* source,
-                    TThemedDBGrid::Options options = TThemedDBGrid::Titles | TThemedDBGrid::Indicator |
-                                                     TThemedDBGrid::RowSelect);
-// A read-only themed grid on its own data source over `dataSet`, which goes with the grid.
-TThemedDBGrid* grid(QWidget* owner, const QString& name, oracle::DataSet* dataSet);
 
 } // namespace windowparts

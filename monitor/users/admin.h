@@ -2,7 +2,7 @@
 
 #include "monitor/shell/monitorchild.h"
 #include "monitor/users/privilegestates.h"
-#include "monitor/users/userstatements.h"
+#include "common/userddl.h"
 
 #include <QList>
 #include <QString>

@@ -2,12 +2,6 @@
 
 #include "monitor/shell/windowparts.h"
 
-#include <QString>
-#include <QStringList>
-
-class QListWidget;
-class QWidget;
-
 // Building blocks of the users window.
 namespace adminparts {
 
@@ -17,9 +11,7 @@ using windowparts::upperEdit;
 using windowparts::button;
 using windowparts::comboBox;
 
-// A list of check boxes.
-QListWidget* checkList(QWidget* owner, const QString& name);
-// Replaces the items of a check list, all unchecked.
-void setCheckItems(QListWidget* list, const QStringList& items);
+using windowparts::checkList;
+using windowparts::setCheckItems;
 
 } // namespace adminparts

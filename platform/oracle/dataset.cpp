@@ -610,7 +610,10 @@ Variables::Variable DataSet::columnBind(const QString& name, int column, const Q
     v.type = variableTypeOf(field(column)->type());
     v.value = value;
     v.national = field(column)->column().national;
-    if (field(column)->column().timestamp) {
+    if (field(column)->column().timestamp && field(column)->type() == FieldType::String) {
+        // A timestamp with its zone goes back as the text the server wrote it in.
+        v.type = VariableType::String;
+    } else if (field(column)->column().timestamp) {
         // A date bind carries no fraction of a second: a timestamp goes as its full text in a fixed format.
         v.type = VariableType::String;
         v.value = detail::isEmptyValue(value) ? QVariant()
@@ -621,6 +624,8 @@ Variables::Variable DataSet::columnBind(const QString& name, int column, const Q
 
 QString DataSet::columnPlaceholder(const QString& name, int column) const
 {
+    if (field(column)->column().timestamp && field(column)->type() == FieldType::String)
+        return QStringLiteral("to_timestamp_tz(:%1)").arg(name);
     if (field(column)->column().timestamp)
         return QStringLiteral("to_timestamp(:%1, '%2')").arg(name, timestampSqlFormat);
     return QLatin1Char(':') + name;

@@ -7,7 +7,7 @@
 #include "monitor/sessions/pregled.h"
 #include "monitor/sessions/rbstran.h"
 #include "monitor/sessions/sistem.h"
-#include "monitor/sessions/timedrefresh.h"
+#include "common/timedrefresh.h"
 #include "monitor/sessions/transactiongrid.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"

@@ -1,5 +1,5 @@
 #include "monitor/users/privilegestates.h"
-#include "monitor/users/userstatements.h"
+#include "common/userddl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "monitor/users/userstatements.h"
+#include "common/userddl.h"
 
 #include "common/sqlname.h"
 

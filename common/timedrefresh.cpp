@@ -1,4 +1,4 @@
-#include "monitor/sessions/timedrefresh.h"
+#include "common/timedrefresh.h"
 
 #include "platform/oracle/oracleerror.h"
 
