@@ -1,7 +1,10 @@
 #include "common/gridutils.h"
 
 #include "common/themeddbgrid.h"
+#include "platform/oracle/backgroundrun.h"
+#include "platform/oracle/conversion.h"
 #include "platform/oracle/oracleerror.h"
+#include "platform/oracle/session.h"
 #include "platform/widgets/datasetmodel.h"
 #include "platform/widgets/datasource.h"
 
@@ -10,6 +13,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 
 #include <cxxabi.h>
 #include <cstdlib>
@@ -48,36 +52,42 @@ QString className(const std::exception& error)
     return QString::fromLatin1(status == 0 && name ? name.get() : typeid(error).name());
 }
 
-// Detaches a data source's controls and shows the hourglass until it goes out of scope.
-class ScanGuard {
-public:
-    explicit ScanGuard(widgets::DataSource* source) : m_source(source)
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~ScanGuard()
-    {
-        if (m_detached)
-            m_source->enableControls();
-        QApplication::restoreOverrideCursor();
-    }
-    void detach()
-    {
-        if (!m_detached)
-            m_source->disableControls();
-        m_detached = true;
-    }
-    void attach()
-    {
-        if (m_detached)
-            m_source->enableControls();
-        m_detached = false;
+void report(const std::exception& error)
+{
+    const QString message = QString::fromUtf8(error.what());
+    if (!message.contains(QLatin1String("Multiple-step operation generated errors. Check each status value")))
+        showMessage(QStringLiteral("NAPAKA AdjustGridColumns: ") + className(error) + QStringLiteral(": ") + message);
+}
+
+// Sizes the columns on the records fetched, at most the first 100; reads them by number, so the current
+// record, the grid and the server are left alone.
+void sizeColumns(TThemedDBGrid* grid, DataSet* ds, int titleFlag, int capPercent)
+{
+    const int screenRow = std::max(0, grid->currentScreenRow());
+    const QList<oracle::Field*> fields = ds->fields();
+    QList<int> widths;
+    const QFont titleFont = grid->horizontalHeader()->font();
+    for (const oracle::Field* field : fields)
+        widths << (titleFlag > 0 ? GetTextWidth(titleFont, field->fieldName()) + 6 : titleFlag);
+
+    const widgets::DataSetModel* model = grid->dataModel();
+    const int records = std::min(scannedRecords, ds->recordCount());
+    for (int record = 0; record < records; ++record) {
+        for (int i = 0; i < fields.size(); ++i) {
+            const QString text =
+                oracle::detail::isEmptyValue(ds->recordValue(record, i)) ? nullText : model->displayText(record, i);
+            widths[i] = std::max(widths[i], GetTextWidth(grid->font(), text) + 6);
+        }
     }
 
-private:
-    widgets::DataSource* m_source;
-    bool m_detached = false;
-};
+    const int cap = capPercent > 0 ? grid->width() * capPercent / 100 : -1;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (!model->fieldVisible(i))
+            continue;
+        grid->setFieldColumnWidth(fields[i]->fieldName(), cap >= 0 ? std::min(widths[i], cap) : widths[i]);
+    }
+    grid->setCurrentScreenRow(screenRow);
+}
 
 } // namespace
 
@@ -95,61 +105,46 @@ void AdjustGridColumns(TThemedDBGrid* grid, int titleFlag, int capPercent)
 {
     if (!grid || !grid->dataSource())
         return;
-    widgets::DataSource* source = grid->dataSource();
-    DataSet* ds = source->dataSet();
+    DataSet* ds = grid->dataSource()->dataSet();
     if (!ds || !ds->active())
         return;
-
-    const int screenRow = std::max(0, grid->currentScreenRow());
-    const int record = ds->recNo();
-    ScanGuard guard(source);
-
-    const QList<oracle::Field*> fields = ds->fields();
-    QList<int> widths;
-    const QFont titleFont = grid->horizontalHeader()->font();
-    for (const oracle::Field* field : fields)
-        widths << (titleFlag > 0 ? GetTextWidth(titleFont, field->fieldName()) + 6 : titleFlag);
-
-    const DataSet::Bookmark bookmark = ds->bookmark();
-    try {
-        guard.detach();
-        ds->first();
-        const widgets::DataSetModel* model = grid->dataModel();
-        for (int scanned = 0; scanned < scannedRecords && !ds->eof() && !ds->isEmpty(); ++scanned) {
-            for (int i = 0; i < fields.size(); ++i) {
-                const QString text = fields[i]->isNull() ? nullText : model->displayText(ds->recNo(), i);
-                widths[i] = std::max(widths[i], GetTextWidth(grid->font(), text) + 6);
-            }
-            ds->next();
-        }
-        if (ds->bookmarkValid(bookmark))
-            ds->gotoBookmark(bookmark);
-        guard.attach();
-
-        const int cap = capPercent > 0 ? grid->width() * capPercent / 100 : -1;
-        for (int i = 0; i < fields.size(); ++i) {
-            if (!model->fieldVisible(i))
-                continue;
-            grid->setFieldColumnWidth(fields[i]->fieldName(), cap >= 0 ? std::min(widths[i], cap) : widths[i]);
-        }
-
-        guard.detach();
-        if (record >= 0 && ds->recNo() != record)
-            ds->setRecNo(record);
-        guard.attach();
-        grid->setCurrentScreenRow(screenRow);
-    } catch (const std::exception& error) {
-        // A failed scan must not leave the user on another record.
+    const oracle::Session* session = ds->session();
+    if (ds->recordCount() >= scannedRecords || !ds->canFetchMore() || !session || !session->threadSafe()) {
         try {
-            if (ds->active() && ds->bookmarkValid(bookmark) && ds->bookmark() != bookmark)
-                ds->gotoBookmark(bookmark);
-        } catch (const std::exception&) {
-            // The original error is the one to report.
+            if (ds->recordCount() < scannedRecords && ds->canFetchMore()) // no thread may fetch: this one does
+                while (ds->recordCount() < scannedRecords && ds->canFetchMore())
+                    ds->fetchMore();
+            sizeColumns(grid, ds, titleFlag, capPercent);
+        } catch (const std::exception& error) {
+            report(error);
         }
-        const QString message = QString::fromUtf8(error.what());
-        if (!message.contains(QLatin1String("Multiple-step operation generated errors. Check each status value")))
-            showMessage(QStringLiteral("NAPAKA AdjustGridColumns: ") + className(error) + QStringLiteral(": ")
-                        + message);
+        return;
+    }
+    // The records still missing are fetched in the background (after any statement the session runs);
+    // the grid shows the busy cursor and the columns are sized when they are here.
+    const QPointer<TThemedDBGrid> target(grid);
+    const QPointer<DataSet> dataSet(ds);
+    grid->setCursor(Qt::BusyCursor);
+    oracle::RunOptions options;
+    options.runningIn = grid->window()->windowTitle();
+    options.waitForSession = true;
+    try {
+        oracle::BackgroundRun::fetch(
+            *ds, scannedRecords, 0, grid,
+            [target, dataSet, titleFlag, capPercent](const oracle::RunAnswer& answer) {
+                target->unsetCursor();
+                if (answer.failed()) {
+                    if (!answer.broken())
+                        report(*answer.error);
+                    return;
+                }
+                if (dataSet && dataSet->active() && target->dataSource() && target->dataSource()->dataSet() == dataSet)
+                    sizeColumns(target, dataSet, titleFlag, capPercent);
+            },
+            options);
+    } catch (const std::exception& error) {
+        grid->unsetCursor();
+        report(error);
     }
 }
 

@@ -19,8 +19,11 @@ int GetTextWidth(const QFont& font, const QString& text);
 // Fits every visible column of the grid to its title (titleFlag > 0: the field name's width in the title
 // font plus 6; otherwise titleFlag itself is the least width) and to the texts of the first 100 records
 // ("null" for NULL) plus 6, each cut to capPercent of the grid's width when capPercent > 0. The current
-// record stays current and on the same screen row. Does nothing without an open data set. An error is
-// shown in a message box as "NAPAKA AdjustGridColumns: <class>: <message>"; the grid stays usable.
+// record stays current and on the same screen row. Does nothing without an open data set. When fewer than
+// 100 records are fetched and more are on the server, they are fetched in the background on a thread-safe
+// session (the grid shows the busy cursor; the columns are sized when they arrive, or not at all when the
+// data set was closed or reopened meanwhile). A failed fetch is shown in a message box as
+// "NAPAKA AdjustGridColumns: <class>: <message>"; the grid stays usable.
 void AdjustGridColumns(TThemedDBGrid* grid, int titleFlag, int capPercent);
 
 // The box that shows AdjustGridColumns' errors; replaceable (tests capture the text). Empty: the message box.

@@ -25,7 +25,9 @@ struct BackgroundRun::State {
     const Session* session = nullptr;
     Done done;
     RunOptions options;
-    bool open = false;
+    Kind kind = Kind::Execute;
+    int fetchRecords = 0; // Fetch: DataSet::fetchSlice's limits
+    int fetchMs = 0;
     bool pressed = false;    // the first press broke the run; later ones do nothing
     bool working = true;     // the worker has not finished
     bool handedOver = false; // the answer was delivered or dropped
@@ -57,10 +59,17 @@ void work(BackgroundRun::State& state)
     if (state.options.callTimeLimitMs > 0)
         limit.emplace(*state.session, state.options.callTimeLimitMs);
     try {
-        if (state.open)
+        switch (state.kind) {
+        case BackgroundRun::Kind::Open:
             static_cast<DataSet*>(state.copy.get())->open();
-        else
+            break;
+        case BackgroundRun::Kind::Execute:
             state.copy->execute();
+            break;
+        case BackgroundRun::Kind::Fetch:
+            static_cast<DataSet*>(state.copy.get())->fetchSlice(state.fetchRecords, state.fetchMs);
+            break;
+        }
     } catch (const OracleError& error) {
         state.answer.error = error;
     } catch (const std::exception& error) {
@@ -77,9 +86,12 @@ void deliver(const std::shared_ptr<BackgroundRun::State>& state)
         state->answer.breakPressed = state->pressed;
         copy = std::move(state->copy);
     }
+    if (state->kind == BackgroundRun::Kind::Fetch && state->target) // the rows belong to the data set
+        static_cast<DataSet*>(state->target.data())->takeFetchOf(*static_cast<DataSet*>(copy.get()));
     if (!state->receiver || !state->target)
         return; // the window is gone: the result is freed with the copy
-    state->target->takeRunOf(*copy);
+    if (state->kind != BackgroundRun::Kind::Fetch)
+        state->target->takeRunOf(*copy);
     copy.reset();
     const BackgroundRun::Done done = std::move(state->done);
     done(state->answer);
@@ -93,16 +105,27 @@ BackgroundRun::~BackgroundRun() = default;
 
 std::shared_ptr<BackgroundRun> BackgroundRun::open(DataSet& dataSet, QObject* receiver, Done done, RunOptions options)
 {
-    return start(dataSet, true, receiver, std::move(done), std::move(options));
+    return start(dataSet, nullptr, Kind::Open, receiver, std::move(done), std::move(options));
 }
 
 std::shared_ptr<BackgroundRun> BackgroundRun::execute(Query& query, QObject* receiver, Done done, RunOptions options)
 {
-    return start(query, false, receiver, std::move(done), std::move(options));
+    return start(query, nullptr, Kind::Execute, receiver, std::move(done), std::move(options));
 }
 
-std::shared_ptr<BackgroundRun> BackgroundRun::start(Query& query, bool open, QObject* receiver, Done done,
-                                                    RunOptions options)
+std::shared_ptr<BackgroundRun> BackgroundRun::fetch(DataSet& dataSet, int records, int milliseconds, QObject* receiver,
+                                                    Done done, RunOptions options)
+{
+    const Session* session = dataSet.session();
+    if (!session || !session->threadSafe())
+        throw OracleError::client(QStringLiteral("A background run needs a session in thread-safe mode"));
+    return start(dataSet, dataSet.fetchCopy(), Kind::Fetch, receiver, std::move(done), std::move(options), records,
+                 milliseconds);
+}
+
+std::shared_ptr<BackgroundRun> BackgroundRun::start(Query& query, std::unique_ptr<Query> copy, Kind kind,
+                                                    QObject* receiver, Done done, RunOptions options,
+                                                    int fetchRecords, int fetchMs)
 {
     Session* session = query.session();
     if (!session)
@@ -111,8 +134,8 @@ std::shared_ptr<BackgroundRun> BackgroundRun::start(Query& query, bool open, QOb
     if (!session->threadSafe())
         throw OracleError::client(QStringLiteral("A background run needs a session in thread-safe mode"));
     auto state = std::make_shared<State>();
-    state->copy = query.runCopy();
-    if (query.debug()) {
+    state->copy = copy ? std::move(copy) : query.runCopy();
+    if (kind != Kind::Fetch && query.debug()) {
         // The statement is shown on the window's thread, before it runs; the worker shows nothing.
         showDebugText(query.sqlText(), query.variables().all());
         state->copy->setDebug(false);
@@ -121,7 +144,9 @@ std::shared_ptr<BackgroundRun> BackgroundRun::start(Query& query, bool open, QOb
     state->receiver = receiver;
     state->session = session;
     state->done = std::move(done);
-    state->open = open;
+    state->kind = kind;
+    state->fetchRecords = fetchRecords;
+    state->fetchMs = fetchMs;
     if (options.runningIn.isEmpty() && receiver) {
         const QString title = receiver->property("windowTitle").toString();
         options.runningIn = title.isEmpty() ? receiver->objectName() : title;

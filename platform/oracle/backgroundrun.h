@@ -51,6 +51,12 @@ public:
     static std::shared_ptr<BackgroundRun> open(DataSet& dataSet, QObject* receiver, Done done, RunOptions options = {});
     // Executes `query`.
     static std::shared_ptr<BackgroundRun> execute(Query& query, QObject* receiver, Done done, RunOptions options = {});
+    // Fetches further rows of the open `dataSet` (DataSet::fetchSlice with `records` and `milliseconds`);
+    // the rows are appended on the data set's thread before `done`. The data set fetches nothing itself
+    // meanwhile; closed or reopened meanwhile, it drops the rows. A data set whose receiver is gone still
+    // takes its rows and cursor back; only `done` is not called.
+    static std::shared_ptr<BackgroundRun> fetch(DataSet& dataSet, int records, int milliseconds, QObject* receiver,
+                                                Done done, RunOptions options = {});
 
     ~BackgroundRun();
     BackgroundRun(const BackgroundRun&) = delete;
@@ -63,12 +69,14 @@ public:
     // Breaks every run on `session` and waits until their workers are done (the session is going away).
     static void settle(const Session* session);
 
+    enum class Kind { Open, Execute, Fetch };
     struct State;
 
 private:
     explicit BackgroundRun(std::shared_ptr<State> state);
-    static std::shared_ptr<BackgroundRun> start(Query& query, bool open, QObject* receiver, Done done,
-                                                RunOptions options);
+    static std::shared_ptr<BackgroundRun> start(Query& query, std::unique_ptr<Query> copy, Kind kind,
+                                                QObject* receiver, Done done, RunOptions options,
+                                                int fetchRecords = 0, int fetchMs = 0);
 
     std::shared_ptr<State> m_state;
 };

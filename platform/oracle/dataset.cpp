@@ -3,6 +3,7 @@
 #include "platform/oracle/conversion.h"
 #include "platform/oracle/session.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 namespace oracle {
@@ -175,6 +176,7 @@ void DataSet::receiveCursor(std::unique_ptr<DriverStatement> statement)
     m_ids.clear();
     m_pending.clear();
     setRowsProcessed(0);
+    ++m_cursorSerial;
     m_state = State::Browse;
     m_opening = true;
     try {
@@ -229,6 +231,7 @@ void DataSet::takeRunOf(Query& run)
     m_activeSql = copy->m_activeSql;
     m_activeExtra = copy->m_activeExtra;
     copy->m_state = State::Inactive;
+    ++m_cursorSerial;
     m_state = State::Browse;
     m_recNo = m_rows.rowCount() > 0 ? 0 : -1;
     m_bof = true;
@@ -238,6 +241,58 @@ void DataSet::takeRunOf(Query& run)
     emit afterOpen();
     emit afterScroll();
     notifyDetails();
+}
+
+std::unique_ptr<DataSet> DataSet::fetchCopy()
+{
+    if (!canFetchMore())
+        throw OracleError::client(QStringLiteral("%1 has no rows left to fetch")
+                                      .arg(objectName().isEmpty() ? QStringLiteral("The data set") : objectName()));
+    auto copy = std::make_unique<DataSet>(session());
+    copyRunSettingsInto(*copy);
+    copy->setDebug(false);
+    copy->m_readBuffer = m_readBuffer;
+    copy->m_rows.reset(m_rows.columns());
+    copy->m_statement = std::move(m_statement);
+    copy->m_state = State::Browse;
+    copy->m_opening = true; // the copy announces nothing: its rows are announced when they are taken
+    copy->m_copiedSerial = m_cursorSerial;
+    copy->m_recordsBefore = m_rows.rowCount();
+    m_fetchOut = true;
+    m_fetchCopy = copy.get();
+    return copy;
+}
+
+void DataSet::fetchSlice(int records, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (canFetchMore()) {
+        fetchMore();
+        if ((records > 0 && m_recordsBefore + m_rows.rowCount() >= records)
+            || (milliseconds > 0 && clock.elapsed() >= milliseconds))
+            break;
+    }
+}
+
+void DataSet::takeFetchOf(DataSet& copy)
+{
+    if (!m_fetchOut || copy.m_copiedSerial != m_cursorSerial || !active())
+        return; // closed or reopened meanwhile: the copy's rows and cursor go with it
+    m_fetchOut = false;
+    m_fetchCopy.clear();
+    takeOutcomeOf(copy);
+    m_statement = std::move(copy.m_statement);
+    copy.m_state = State::Inactive;
+    const int first = m_rows.rowCount();
+    const int added = copy.m_rows.rowCount();
+    m_rows.appendRowsOf(copy.m_rows);
+    for (int i = 0; i < added; ++i)
+        m_ids.push_back(m_nextId++);
+    if (!m_statement)
+        m_rows.squeeze();
+    if (added > 0)
+        emit rowsFetched(first, added);
 }
 
 bool DataSet::canFetchMore() const
@@ -262,6 +317,12 @@ int DataSet::fetchMore()
         m_fetching = false;
         if (!error.isSessionBusy()) // a busy session keeps the cursor for a later fetch
             releaseStatement();
+        // The rows that arrived before the failure are records like any other.
+        const int arrived = m_rows.rowCount() - first;
+        for (int i = 0; i < arrived; ++i)
+            m_ids.push_back(m_nextId++);
+        if (arrived > 0 && !m_opening)
+            emit rowsFetched(first, arrived);
         session.raise(error);
     }
     for (int i = 0; i < added; ++i)
@@ -310,6 +371,11 @@ void DataSet::close()
         return;
     }
     m_state = State::Inactive;
+    ++m_cursorSerial;
+    if (m_fetchOut && m_fetchCopy) // its rows are no longer wanted
+        m_fetchCopy->breakExecution();
+    m_fetchOut = false;
+    m_fetchCopy.clear();
     Query::close();
     m_ids.clear();
     m_pending.clear();

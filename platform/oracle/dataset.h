@@ -135,6 +135,18 @@ public:
     std::unique_ptr<Query> runCopy() const override;
     void takeRunOf(Query& copy) override; // the data set opens on the copy's result
 
+    // For fetching in the background (BackgroundRun::fetch): a copy that takes the open cursor, fetches on
+    // a worker (fetchSlice) and gives back its rows and the cursor (takeFetchOf). While the cursor is out
+    // the data set fetches nothing itself (canFetchMore() is false). Rows of a copy made before the data
+    // set was closed or reopened are dropped with the copy, and closing breaks its fetch. Raises when no
+    // cursor is open.
+    std::unique_ptr<DataSet> fetchCopy();
+    // Fetches read buffers until the data set holds `records` records (0: no such limit), `milliseconds`
+    // have passed (0: no limit), or every row is there; at least one read buffer when rows remain.
+    void fetchSlice(int records, int milliseconds);
+    void takeFetchOf(DataSet& copy);
+    bool fetchingInBackground() const { return m_fetchOut; }
+
 signals:
     void afterOpen();
     void afterClose();
@@ -194,6 +206,11 @@ private:
     bool m_fetching = false;
     bool m_opening = false; // the first rows of an open are announced by reset(), not rowsFetched()
     bool m_closeRequested = false;
+    bool m_fetchOut = false;       // the cursor is with a background fetch's copy
+    QPointer<DataSet> m_fetchCopy; // that copy, broken when the data set closes
+    quint64 m_cursorSerial = 0;    // counts opens and closes: a copy's rows belong to the cursor it took
+    quint64 m_copiedSerial = 0;    // a fetch copy: the serial of the cursor it took
+    int m_recordsBefore = 0;       // a fetch copy: the records its data set held when it took the cursor
     std::vector<qint64> m_ids; // bookmark of each record
     qint64 m_nextId = 0;
 

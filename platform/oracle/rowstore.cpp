@@ -361,6 +361,25 @@ RowStore::Cell RowStore::numberCell(const Decimal& value)
     return c;
 }
 
+void RowStore::appendRowsOf(const RowStore& other)
+{
+    if (other.m_columnCount != m_columnCount)
+        throw OracleError::client(QStringLiteral("Rows of %1 columns cannot join rows of %2")
+                                      .arg(other.m_columnCount)
+                                      .arg(m_columnCount));
+    reserveRows(rowCount() + other.rowCount());
+    for (std::size_t i = 0; i < other.m_cellCount; ++i) {
+        Cell c = *other.cellAt(i);
+        if (c.length > 0) {
+            if (c.kind == CellKind::Text)
+                c.offset = m_text.append(other.m_text.at(c.offset), c.length);
+            else if (c.kind == CellKind::Bytes || c.kind == CellKind::Number) // a long Number's digit pairs
+                c.offset = m_bytes.append(other.m_bytes.at(c.offset), c.length);
+        }
+        push(c);
+    }
+}
+
 void RowStore::appendValue(const QVariant& value)
 {
     push(makeCell(value, m_columnCount == 0 ? 0 : m_cellCount % m_columnCount));

@@ -47,6 +47,9 @@ public:
         std::swap(m_bytes, other.m_bytes);
     }
 
+    // Appends every row of `other`, whose columns are this store's (rows fetched in the background).
+    void appendRowsOf(const RowStore& other);
+
     // Drops every row and sets the columns.
     void reset(const QList<ColumnInfo>& columns);
     void clearRows();

@@ -2,6 +2,9 @@
 
 #include "common/themeddbgrid.h"
 #include "platform/widgets/datasetmodel.h"
+#include "platform/oracle/backgroundrun.h"
+#include "platform/oracle/query.h"
+#include "tests/fixtures/windowwaiting.h"
 #include "tests/platform/widgets/widgetstest.h"
 
 #include <QApplication>
@@ -9,6 +12,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <atomic>
+#include <optional>
+#include <thread>
 
 using oracle::FieldType;
 
@@ -145,31 +152,134 @@ TEST_F(AdjustTest, AnErrorIsShownAndLeavesTheGridUsable)
         {"Multiple-step operation generated errors. Check each status value", nullptr},
     };
     show();
-    for (const auto& c : cases) {
-        messages.clear();
-        const QString error = QString::fromLatin1(c.error);
-        // The rows after the 40th cannot be read.
-        server->clearRules();
-        server->on(widgetstest::empSql)
-            .generates(widgetstest::empColumns(), 400, [error](qint64 row, oracle::RowStore& into) {
-                if (row >= 40)
-                    throw oracle::OracleError::server(1555, error);
-                const QList<oracle::scripted::Row> rows = widgetstest::empRows(1);
-                for (const QVariant& value : rows.first())
-                    into.appendValue(value);
-            });
+    // Without threads the records are fetched here; on a thread-safe session in the background.
+    for (const bool threadSafe : {false, true}) {
+        session->setThreadSafe(threadSafe);
+        for (const auto& c : cases) {
+            messages.clear();
+            const QString error = QString::fromLatin1(c.error);
+            // The rows after the 40th cannot be read.
+            server->clearRules();
+            server->on(widgetstest::empSql)
+                .generates(widgetstest::empColumns(), 400, [error](qint64 row, oracle::RowStore& into) {
+                    if (row >= 40)
+                        throw oracle::OracleError::server(1555, error);
+                    const QList<oracle::scripted::Row> rows = widgetstest::empRows(1);
+                    for (const QVariant& value : rows.first())
+                        into.appendValue(value);
+                });
+            emp.setSQL(widgetstest::empSql);
+            emp.setReadBuffer(10);
+            emp.open();
+            emp.setRecNo(1);
+            AdjustGridColumns(&grid, 100, 33);
+            ASSERT_TRUE(fixtures::processEventsUntil([this] { return !emp.fetchingInBackground(); }));
+            EXPECT_EQ(messages, c.shown ? QStringList{QString::fromLatin1(c.shown)} : QStringList())
+                << c.error << threadSafe;
+            EXPECT_FALSE(grid.dataSource()->controlsDisabled());
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            EXPECT_EQ(grid.cursor().shape(), Qt::ArrowCursor);
+            EXPECT_GT(grid.columnWidth(2), 0);
+            EXPECT_EQ(emp.recNo(), 1) << "the failed scan leaves the record where it was";
+            EXPECT_EQ(grid.currentIndex().row(), 1);
+        }
+    }
+}
+
+namespace {
+
+// EMP rows made on demand; row 60 has a long name. Rows from 50 on wait until `release` is set.
+class AdjustInBackgroundTest : public AdjustTest {
+protected:
+    AdjustInBackgroundTest()
+    {
+        session->setThreadSafe(true);
+        server->on(widgetstest::empSql).generates(widgetstest::empColumns(), 150, [this](qint64 row, oracle::RowStore& into) {
+            while (row >= 50 && !release) {
+                waiting = true;
+                std::this_thread::yield();
+            }
+            lastRow = std::max(lastRow.load(), row);
+            QList<oracle::scripted::Row> rows = widgetstest::empRows(int(row) + 1);
+            if (row == 60 || row == 120)
+                rows.last()[2] = QString(row == 60 ? 30 : 60, QLatin1Char('W'));
+            for (const QVariant& value : rows.last())
+                into.appendValue(value);
+        });
         emp.setSQL(widgetstest::empSql);
         emp.setReadBuffer(10);
         emp.open();
-        emp.setRecNo(1);
-        AdjustGridColumns(&grid, 100, 33);
-        EXPECT_EQ(messages, c.shown ? QStringList{QString::fromLatin1(c.shown)} : QStringList()) << c.error;
-        EXPECT_FALSE(grid.dataSource()->controlsDisabled());
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        EXPECT_GT(grid.columnWidth(2), 0);
-        EXPECT_EQ(emp.recNo(), 1) << "the failed scan leaves the record where it was";
-        EXPECT_EQ(grid.currentIndex().row(), 1);
+        show();
     }
+    ~AdjustInBackgroundTest() override { release = true; }
+
+    std::atomic<bool> release = false;
+    std::atomic<bool> waiting = false;
+    std::atomic<qint64> lastRow = -1; // the last row the server made
+};
+
+} // namespace
+
+TEST_F(AdjustInBackgroundTest, TheMissingRecordsAreFetchedWhileTheWindowGoesOn)
+{
+    emp.setRecNo(4);
+    const int before = grid.columnWidth(2);
+    AdjustGridColumns(&grid, 100, 0);
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return bool(waiting); }));
+    // The window's thread is free: it answers events, shows the wait on the grid only, and keeps its record.
+    EXPECT_EQ(grid.cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(grid.columnWidth(2), before);
+    EXPECT_EQ(emp.recNo(), 4);
+    release = true;
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return !emp.fetchingInBackground(); }));
+
+    EXPECT_EQ(emp.recordCount(), 100);
+    EXPECT_EQ(grid.columnWidth(2), std::max(title("ENAME"), text(QString(30, QLatin1Char('W')))))
+        << "record 61 counts, record 121 is not scanned";
+    EXPECT_EQ(emp.recNo(), 4);
+    EXPECT_EQ(grid.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(AdjustInBackgroundTest, ASessionBusyWithAnotherStatementDelaysTheSizingWithoutABox)
+{
+    server->on("begin slow; end;").blocksUntilBreak();
+    oracle::Query slow(session.get());
+    slow.setSQL("begin slow; end;");
+    std::optional<oracle::RunAnswer> slowAnswer;
+    auto slowRun = oracle::BackgroundRun::execute(slow, &grid, [&](const oracle::RunAnswer& a) { slowAnswer = a; });
+    ASSERT_TRUE(server->waitForBlockedCall());
+    release = true;
+
+    AdjustGridColumns(&grid, 100, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(emp.fetchingInBackground()) << "the fetch waits for the session on its worker";
+    EXPECT_TRUE(messages.isEmpty());
+    slowRun->breakRun();
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return slowAnswer && !emp.fetchingInBackground(); }));
+
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(emp.recordCount(), 100);
+    EXPECT_EQ(grid.columnWidth(2), std::max(title("ENAME"), text(QString(30, QLatin1Char('W')))));
+}
+
+TEST_F(AdjustInBackgroundTest, ClosingTheDataSetBreaksTheFetch)
+{
+    AdjustGridColumns(&grid, 100, 0);
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return bool(waiting); }));
+    emp.close();
+    release = true;
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return grid.cursor().shape() == Qt::ArrowCursor; }));
+
+    EXPECT_LT(lastRow, 60) << "the read buffer being fetched ends it; no further one is asked for";
+    EXPECT_EQ(emp.recordCount(), 0);
+    EXPECT_TRUE(messages.isEmpty()) << "a break is no failure";
+    // The session is free for the data set's next run.
+    server->clearRules();
+    server->on(widgetstest::empSql).returns(widgetstest::empColumns(), widgetstest::empRows(3));
+    emp.open();
+    EXPECT_EQ(emp.recordCount(), 3);
 }
 
 TEST_F(AdjustTest, NullCellsShowNullInSilver)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -249,4 +250,93 @@ TEST_F(BackgroundRunThreads, ASessionGoingAwayBreaksItsRunsAndWaitsForThem)
     ASSERT_EQ(answers, 1);
     EXPECT_TRUE(answer->broken());
     EXPECT_FALSE(extents.active());
+}
+
+TEST_F(BackgroundRunThreads, FurtherRowsAreFetchedOnAWorkerAndJoinTheDataSetExactly)
+{
+    // Long numbers and national text must reach the records as the server sent them.
+    const auto value = [](qint64 row) { return QStringLiteral("%1234567890123456789012345.5").arg(row); };
+    std::atomic<int> rowsOnThisThread = 0;
+    const std::thread::id windowThread = std::this_thread::get_id();
+    server->on("select n, t from big")
+        .generates({{"N", FieldType::Number, 22}, {"T", FieldType::String, 20}}, 250, [&](qint64 row, RowStore& into) {
+            if (row >= 10 && std::this_thread::get_id() == windowThread)
+                ++rowsOnThisThread;
+            into.appendValue(value(row));
+            into.appendValue(QStringLiteral("Žiga č %1").arg(row));
+        });
+    QObject window;
+    DataSet big(session.get(), &window);
+    big.setSQL("select n, t from big");
+    big.setReadBuffer(10);
+    big.open();
+    QList<std::pair<int, int>> fetched;
+    QObject::connect(&big, &DataSet::rowsFetched, &window, [&](int first, int count) { fetched.append({first, count}); });
+    big.setRecNo(3);
+
+    auto run = BackgroundRun::fetch(big, 100, 0, &window, record());
+    EXPECT_TRUE(big.fetchingInBackground());
+    EXPECT_FALSE(big.canFetchMore()) << "the cursor is with the worker";
+    ASSERT_TRUE(settled(*run));
+
+    ASSERT_EQ(answers, 1);
+    EXPECT_FALSE(answer->failed());
+    EXPECT_EQ(rowsOnThisThread, 0);
+    EXPECT_EQ(fetched, (QList<std::pair<int, int>>{{10, 90}})); // announced once, when they join
+    EXPECT_EQ(big.recordCount(), 100);
+    EXPECT_EQ(big.recNo(), 3) << "the current record stays";
+    for (int record : {10, 57, 99}) {
+        EXPECT_EQ(big.recordValue(record, 0).toString(), value(record)) << record;
+        EXPECT_EQ(big.recordValue(record, 1).toString(), QStringLiteral("Žiga č %1").arg(record)) << record;
+    }
+    // The cursor came back: the data set goes on fetching its own rows.
+    EXPECT_FALSE(big.fetchingInBackground());
+    big.last();
+    EXPECT_EQ(big.recordCount(), 250);
+    EXPECT_EQ(big.recordValue(249, 0).toString(), value(249));
+}
+
+TEST_F(BackgroundRunThreads, AFetchForADataSetReopenedOrClosedMeanwhileIsDropped)
+{
+    std::atomic<bool> release = false;
+    std::atomic<bool> waiting = false;
+    server->on("select n from big").generates({{"N", FieldType::Integer}}, 300, [&](qint64 row, RowStore& into) {
+        while (row >= 10 && !release) {
+            waiting = true;
+            std::this_thread::yield();
+        }
+        into.appendInteger(row);
+    });
+    for (const bool reopen : {true, false}) {
+        QObject window;
+        DataSet big(session.get(), &window);
+        big.setSQL("select n from big");
+        big.setReadBuffer(10);
+        big.open();
+        release = false;
+        waiting = false;
+        answer.reset();
+        auto run = BackgroundRun::fetch(big, 20, 0, &window, record());
+        // The window's thread goes on while the worker waits for the server.
+        while (!waiting)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(run->running());
+        big.close();
+        release = true;
+        while (session->busyElsewhere())
+            std::this_thread::yield();
+        if (reopen) { // before the fetch's answer reaches the window
+            server->on("select n from small").returns({{"N", FieldType::Integer}}, {{7}, {8}});
+            big.setSQL("select n from small");
+            big.open();
+        }
+        ASSERT_TRUE(settled(*run)) << reopen;
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_FALSE(big.fetchingInBackground());
+        EXPECT_EQ(big.active(), reopen);
+        EXPECT_EQ(big.recordCount(), reopen ? 2 : 0) << "the old cursor's rows never join the new result";
+        if (reopen) {
+            EXPECT_EQ(big.recordValue(1, 0).toLongLong(), 8);
+        }
+    }
 }

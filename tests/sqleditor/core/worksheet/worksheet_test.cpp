@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QThread>
 
+#include <atomic>
+
 namespace {
 
 using oracle::FieldType;
@@ -896,13 +898,18 @@ protected:
 TEST_F(WorksheetLastRow, OnePressFetchesInSlicesAndMakesTheLastRowCurrentAndVisible)
 {
     const int shown = rows();
+    QList<std::pair<int, int>> slices;
+    QObject::connect(sheet->quDynWork, &oracle::DataSet::rowsFetched, sheet,
+                     [&slices](int first, int count) { slices.append({first, count}); });
     pressCtrlEnd();
-    // The press fetched one slice; the rest comes between the window's events, Break at hand.
-    EXPECT_EQ(rows(), shown + 500);
+    // The slices are fetched in the background and join the grid one by one, Break at hand.
+    EXPECT_EQ(rows(), shown) << "the press did not wait for the server";
     EXPECT_TRUE(sheet->fetchToLast->running());
     EXPECT_TRUE(sheet->spExe->isChecked());
     EXPECT_EQ(sheet->spExe->toolTip(), "Break");
     EXPECT_TRUE(sheet->dbgSelect->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&slices] { return !slices.isEmpty(); }));
+    EXPECT_EQ(slices.first(), std::make_pair(shown, 500));
 
     ASSERT_TRUE(fetchEnded());
     EXPECT_EQ(rows(), 10000);
@@ -925,12 +932,15 @@ TEST_F(WorksheetLastRow, OnePressFetchesInSlicesAndMakesTheLastRowCurrentAndVisi
 TEST_F(WorksheetLastRow, BreakStopsTheFetchAndKeepsTheRowsUsable)
 {
     pressCtrlEnd();
-    const int fetched = rows();
     sheet->spExe->click();
     EXPECT_FALSE(sheet->fetchToLast->running());
     expectIdleButton();
+    // The slice under way ends on its own; no further one is fetched.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sheet->quDynWork->fetchingInBackground(); }));
+    const int fetched = rows();
     QApplication::processEvents();
     EXPECT_EQ(rows(), fetched);
+    EXPECT_LT(fetched, 10000);
     EXPECT_EQ(sheet->quDynWork->recNo(), 0);
     // The user's break is no error, and nothing was broken on the server: scrolling fetches on.
     EXPECT_EQ(server().breaks(), 0);
@@ -989,7 +999,13 @@ protected:
     {
         server().on("begin dbms_lock.sleep(600); end;").blocksUntilBreak();
         server().on("select empno from emp").generates({{"EMPNO", FieldType::Integer}}, 1000,
-                                                       [](qint64 row, oracle::RowStore& into) { into.appendInteger(row + 1); });
+                                                       [this](qint64 row, oracle::RowStore& into) {
+                                                           while (row >= holdFrom && !release) {
+                                                               holding = true;
+                                                               QThread::yieldCurrentThread();
+                                                           }
+                                                           into.appendInteger(row + 1);
+                                                       });
     }
     ~WorksheetSharedSession() override
     {
@@ -1028,6 +1044,10 @@ protected:
     }
 
     QList<QPointer<TfmWorkSheet>> others;
+    // Rows of "select empno from emp" from holdFrom on wait until release is set (the server is slow).
+    std::atomic<qint64> holdFrom = 1000;
+    std::atomic<bool> release = false;
+    std::atomic<bool> holding = false;
     const QString busy = "A statement is running in WorkSheet  (SCOTT@TEST); wait for it or break it.";
 };
 
@@ -1131,25 +1151,33 @@ TEST_F(WorksheetSharedSession, CtrlEndNeverWaitsForAnotherWindowsStatement)
     const auto pressCtrlEnd = [grid] { QTest::keyClick(grid->dbgSelect, Qt::Key_End, Qt::ControlModifier); };
     const auto rows = [grid] { return grid->dbgSelect->model()->rowCount(); };
 
-    // Pressed while the session is busy: the user is told what runs, and nothing starts.
+    // Pressed while the session is busy: the user is told what runs, and nothing is fetched.
     TfmWorkSheet* first = startBlocking();
     int shown = rows();
     pressCtrlEnd();
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return !grid->fetchToLast->running(); }, 10000));
     EXPECT_EQ(prompts->errors, QStringList{busy});
-    EXPECT_FALSE(grid->fetchToLast->running());
     EXPECT_FALSE(grid->spExe->isChecked());
     EXPECT_EQ(rows(), shown);
     breakIn(first);
 
-    // Busy between two slices: the fetch waits for the next chance without a word.
+    // Busy between two slices: the fetch waits for the next chance without a word. The server is slow
+    // in the second slice; meanwhile the other window's statement queues for the session.
     shown = rows();
+    holdFrom = shown + 200;
     pressCtrlEnd();
-    ASSERT_EQ(rows(), shown + 200);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return bool(holding); }, 10000));
+    EXPECT_EQ(rows(), shown + 200);
     ASSERT_TRUE(grid->fetchToLast->running());
     runIn(first, "begin dbms_lock.sleep(600); end;");
+    release = true;
     ASSERT_TRUE(server().waitForBlockedCall());
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return !grid->quDynWork->fetchingInBackground(); }, 10000));
+    const int before = rows();
     QTest::qWait(200);
-    EXPECT_EQ(rows(), shown + 200);
+    EXPECT_EQ(rows(), before);
+    EXPECT_GE(before, shown + 300);
+    EXPECT_LT(before, 1000);
     EXPECT_TRUE(grid->fetchToLast->running());
     EXPECT_EQ(prompts->errors, QStringList{busy});
     breakIn(first);
