@@ -5,6 +5,7 @@
 // and with 1,000 points a page.
 
 #include "bench/bigtable.h"
+#include "common/windowwait.h"
 #include "monitor/chart/mon.h"
 #include "monitor/shell/monitorwindow.h"
 #include "platform/app/nodisplay.h"
@@ -100,6 +101,7 @@ struct Sampler {
     void startCharting(int points)
     {
         window->btStartClick();
+        answered();
         for (int row = 0; row < kCharted; ++row)
             window->sgShowClick(row * 3, 0);
         window->edPix->setText(QString::number(points));
@@ -107,14 +109,22 @@ struct Sampler {
         QApplication::processEvents();
     }
 
-    // One tick as the timer gives it, then what the window posted meanwhile (its repaint among it); a stopped
-    // window is started again, as a user watching for a day does.
+    // The sample is taken in the background: the window's thread goes on until its answer.
+    void answered()
+    {
+        while (window->paWait->running())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+    // One tick as the timer gives it, its sample's answer, then what the window posted meanwhile (its repaint
+    // among it); a stopped window is started again, as a user watching for a day does.
     void tick()
     {
         if (!window->sampling())
             window->btStartClick();
         else
             window->tiSessInfoTimer();
+        answered();
         QApplication::processEvents();
         if (sampled % 1000 == 0)
             server->clearCalls();

@@ -2,6 +2,7 @@
 // rights by object with empty filters over 200,000 rows of dba_tab_privs (from the refresh to the repainted
 // grid), and the rights of a grantee on an owner of 50,000 objects.
 
+#include "common/windowwait.h"
 #include "monitor/rights/addgrante.h"
 #include "monitor/rights/objectgrantee.h"
 #include "monitor/rights/stringgrid.h"
@@ -65,6 +66,7 @@ struct Monitor {
         oracle::setDefaultDriver(server->driver());
         frame = std::make_unique<TfmMonitor>();
         fmMonitor = frame.get();
+        frame->prvicNaFormi = false; // past its first activation: no logon dialog while events are processed
         frame->osOracle->logOn(QStringLiteral("SCOTT"), QStringLiteral("TIGER"), QStringLiteral("TEST"));
         frame->currBaseUser = QStringLiteral("SCOTT");
         frame->currRole = QStringLiteral("READERS");
@@ -90,6 +92,8 @@ void BM_RightsByObject(benchmark::State& state)
     window->edOwner->clear();
     for (auto _ : state) {
         window->btRefreshClick();
+        while (window->paWait->running()) // read in the background; the window's thread goes on
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         window->sgGrantee->viewport()->repaint();
         // 22,222 objects of nine rows: a line of "ALL" and four single rights each; the two rows left over
         // are one line.

@@ -5,6 +5,7 @@
 #include "gallery/monitor/monitorgallery.h"
 
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "monitor/analysis/analsystem.h"
 #include "monitor/analysis/analyze.h"
 #include "monitor/analysis/memobj.h"
@@ -166,6 +167,7 @@ void shootMonitorAnalysisWindows(MonitorGallery& monitor)
 
     auto* files = opened<TfmOraUsed>(frame, frame.mmUsedOracle, "the database files");
     files->FormActivate();
+    gallery::expect(gallery::waitFor([files] { return !files->paWait->running(); }), "the files listed");
     files->pcFiles->setCurrentIndex(TfmOraUsed::tabFiles);
     monitor.gallery.shoot(files, QStringLiteral("oraused_files"));
     files->pcFiles->setCurrentIndex(TfmOraUsed::tabSave);

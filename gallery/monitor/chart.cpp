@@ -4,6 +4,7 @@
 
 #include "gallery/monitor/monitorgallery.h"
 
+#include "common/windowwait.h"
 #include "monitor/chart/mon.h"
 #include "monitor/chart/utils.h"
 #include "monitor/shell/monitorwindow.h"
@@ -89,9 +90,16 @@ void shootMonitorChartWindows(MonitorGallery& monitor)
     mon->edIntMin->setText(QStringLiteral("4"));
     monitor.gallery.shoot(mon, QStringLiteral("mon_settings"));
 
+    // Each sample is taken in the background: the next tick waits for its answer.
+    const auto sampled = [mon] {
+        gallery::expect(gallery::waitFor([mon] { return !mon->paWait->running(); }), "the sample answered");
+    };
     mon->btStartClick();
-    for (int i = 0; i < 33; ++i)
+    sampled();
+    for (int i = 0; i < 33; ++i) {
         mon->tiSessInfoTimer();
+        sampled();
+    }
     mon->btStopClick();
     for (int row = 0; row < 5; ++row) {
         mon->sgShow->setCurrentCell(row, 0);

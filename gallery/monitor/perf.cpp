@@ -2,6 +2,7 @@
 
 #include "gallery/monitor/monitorgallery.h"
 
+#include "common/windowwait.h"
 #include "monitor/perf/choosestat.h"
 #include "monitor/perf/perfsistem.h"
 #include "monitor/shell/monitorwindow.h"
@@ -104,24 +105,34 @@ void shootMonitorPerfWindows(MonitorGallery& monitor)
     frame.mmPerformance->trigger();
     auto* perf = qobject_cast<TfmPerfSistem*>(frame.mdiArea()->subWindowList().last());
     gallery::expect(perf != nullptr, "the performance window");
+    // The window reads in the background: each picture waits for the answers.
+    const auto settled = [perf] {
+        gallery::expect(gallery::waitFor([perf] { return !perf->paWait->running(); }), "the window's statements answered");
+    };
+    settled();
     perf->pcPerf->setCurrentIndex(TfmPerfSistem::tabSession);
+    settled();
     gallery::expect(perf->cbOrder->count() == 3 && perf->quAllSessInfo->recordCount() == 3, "the session statistics");
     monitor.gallery.shoot(perf, QStringLiteral("perfsistem_session"));
 
     perf->pcPerf->setCurrentIndex(TfmPerfSistem::TabSQLArea);
     perf->btSqlRefreshClick();
+    settled();
     gallery::expect(perf->quSQLArea->recordCount() == 2 && !perf->meSQLText->toPlainText().isEmpty(), "the SQL area");
     monitor.gallery.shoot(perf, QStringLiteral("perfsistem_sqlarea"));
 
     perf->pcPerf->setCurrentIndex(TfmPerfSistem::tabBlock);
+    settled();
     gallery::expect(perf->quBlock->recordCount() == 3 && perf->edBlockSize->text() == QStringLiteral("8192"), "the buffers");
     monitor.gallery.shoot(perf, QStringLiteral("perfsistem_buffers"));
 
     perf->pcPerf->setCurrentIndex(TfmPerfSistem::tabPGA);
+    settled();
     gallery::expect(perf->quPGA->recordCount() == 3 && perf->paPGAStat->isVisibleTo(perf), "the PGA");
     monitor.gallery.shoot(perf, QStringLiteral("perfsistem_pga"));
 
     TfmChooseStat choose(frame, *perf);
+    gallery::expect(gallery::waitFor([&choose] { return !choose.paWait->running(); }), "the statistics listed");
     gallery::expect(choose.opened() && choose.lbStat->selectedItems().size() == 3, "the selection");
     choose.setModal(false);
     choose.show();

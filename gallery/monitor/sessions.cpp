@@ -196,6 +196,7 @@ void shootMonitorSessionsWindows(MonitorGallery& monitor)
     QTimer::singleShot(100, [&monitor] {
         auto* preview = qobject_cast<TfmPregled*>(QApplication::activeModalWidget());
         gallery::expect(preview != nullptr, "the dictionary preview");
+        settle(*preview->paWait);
         monitor.gallery.shoot(preview, QStringLiteral("pregled"));
         preview->accept();
     });

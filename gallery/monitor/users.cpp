@@ -3,6 +3,7 @@
 
 #include "gallery/monitor/monitorgallery.h"
 
+#include "common/windowwait.h"
 #include "monitor/rights/addgrante.h"
 #include "monitor/rights/objectgrantee.h"
 #include "monitor/rights/stringgrid.h"
@@ -111,6 +112,7 @@ void shootMonitorUsersWindows(MonitorGallery& monitor)
     gallery::expect(byObject != nullptr, "the rights by object");
     byObject->FormActivate();
     byObject->btRefreshClick();
+    gallery::expect(gallery::waitFor([byObject] { return !byObject->paWait->running(); }), "the rights read");
     gallery::expect(byObject->sgGrantee->grid()->lines().size() == 5, "the rights of SCOTT's objects");
     monitor.gallery.shoot(byObject, QStringLiteral("objectgrantee"));
     byObject->close();

@@ -1,10 +1,12 @@
 #include "monitor/chart/mon.h"
 
 #include "common/prompts.h"
+#include "common/windowwait.h"
 #include "monitor/chart/monfile.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/shell/windowparts.h"
 #include "platform/app/nodisplay.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/oracleerror.h"
@@ -143,6 +145,8 @@ TfmMon::TfmMon(TfmMonitor& context) : MonitorChild(context, DebugSwitch::Ignore)
     layout->addWidget(pcMon);
     setWidget(client);
     resize(980, 640);
+    paWait = new WindowWait(client);
+    paWait->setTexts(QStringLiteral("Vzorec se bere ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
 
     chooseSaveFile = [this](const QString& folder, const QString& file) {
         if (NoDisplay::active())
@@ -243,8 +247,10 @@ void TfmMon::buildSettingsPage()
     quStevec = new oracle::Query(fmMonitor.osOracle, this);
     quStevec->setObjectName(QStringLiteral("quStevec"));
     quStevec->setSQL(QStringLiteral("select *  from v$sysstat"));
-    quMon = new oracle::Query(fmMonitor.osOracle, this);
+    quMon = new oracle::DataSet(fmMonitor.osOracle, this);
     quMon->setObjectName(QStringLiteral("quMon"));
+    quMon->setQueryAllRecords(true);
+    quMon->setReadOnly(true);
 
     auto* interval = new QHBoxLayout;
     interval->addWidget(new QLabel(QStringLiteral("Interval :"), tabMonitor));
@@ -274,7 +280,10 @@ void TfmMon::buildSettingsPage()
     connect(edIntMin, &QLineEdit::textChanged, this, &TfmMon::edIntMinChange);
     connect(edSession, &QLineEdit::textChanged, this, &TfmMon::edSessionChange);
     connect(btStart, &QPushButton::clicked, this, [this] { fmMonitor.prompts().reportErrors(this, [this] { btStartClick(); }); });
-    connect(btStop, &QPushButton::clicked, this, &TfmMon::btStopClick);
+    connect(btStop, &QPushButton::clicked, this, [this] {
+        btStopClick();
+        paWait->breakRun(); // a sample being taken is not needed any more
+    });
     connect(tiSessInfo, &QTimer::timeout, this, &TfmMon::tiSessInfoTimer);
 }
 
@@ -525,15 +534,11 @@ void TfmMon::btStartClick()
     edSession->setEnabled(false);
     mnLoad->setEnabled(false);
     setSampleQuery(chosen, session);
-    try {
-        TakeSample();
-    } catch (const oracle::OracleError& failure) {
-        stopSampling(samplingFailure(failure, *fmMonitor.osOracle));
-        return;
-    }
-    if (sampling())
-        tiSessInfo->start();
-    ShowGraph();
+    TakeSample([this] {
+        if (sampling())
+            tiSessInfo->start();
+        ShowGraph();
+    });
 }
 
 void TfmMon::btStopClick()
@@ -554,27 +559,58 @@ void TfmMon::stopSampling(const QString& message)
     fmMonitor.prompts().error(this, message);
 }
 
-void TfmMon::TakeSample()
+void TfmMon::TakeSample(std::function<void()> then)
 {
-    oracle::CallTimeLimit limit(*fmMonitor.osOracle, kSampleCallLimitMs);
-    samples::SampleBuilder builder(chosen_);
-    quMon->close();
-    quMon->execute();
-    const oracle::Field* sid = quMon->fieldByName(QStringLiteral("SID"));
-    const oracle::Field* statistic = quMon->fieldByName(QStringLiteral("STATISTIC#"));
-    const oracle::Field* value = quMon->fieldByName(QStringLiteral("VALUE"));
-    for (; !quMon->eof(); quMon->next())
-        builder.add(sid->asInteger(), statistic->asInteger(), value->asInteger());
-    quMon->close();
-    samples.add(builder.finish());
-    laPonovitve->setText(QString::number(p_ponovitve()));
-    if (samples.full())
-        btStopClick();
+    const auto answered = [this, then](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            quMon->close();
+            if (!sampling())
+                return; // stopped meanwhile: the sample is not wanted
+            if (answer.error->isSessionBusy()) {
+                tiSessInfo->start(); // another window's statement: the next tick tries again
+                return;
+            }
+            if (answer.breakPressed && answer.broken()) {
+                btStopClick(); // the user broke the sample: sampling stops without a box
+                return;
+            }
+            stopSampling(samplingFailure(*answer.error, *fmMonitor.osOracle));
+            return;
+        }
+        if (!sampling()) {
+            quMon->close();
+            return;
+        }
+        samples::SampleBuilder builder(chosen_);
+        // Read from the rows held, without moving the record: thousands of rows a tick.
+        const oracle::RowStore& rows = quMon->rows();
+        const int sid = quMon->fieldByName(QStringLiteral("SID"))->index();
+        const int statistic = quMon->fieldByName(QStringLiteral("STATISTIC#"))->index();
+        const int value = quMon->fieldByName(QStringLiteral("VALUE"))->index();
+        const auto integer = [&rows](int row, int column) { return rows.isNull(row, column) ? 0 : rows.integer(row, column); };
+        for (int row = 0; row < rows.rowCount(); ++row)
+            builder.add(integer(row, sid), integer(row, statistic), integer(row, value));
+        quMon->close();
+        samples.add(builder.finish());
+        laPonovitve->setText(QString::number(p_ponovitve()));
+        if (samples.full())
+            btStopClick();
+        then();
+    };
+    oracle::RunOptions options;
+    options.callTimeLimitMs = kSampleCallLimitMs;
+    try {
+        paWait->open(*quMon, answered, options);
+    } catch (const oracle::OracleError& error) {
+        oracle::RunAnswer refused;
+        refused.error = error;
+        answered(refused);
+    }
 }
 
 void TfmMon::tiSessInfoTimer()
 {
-    if (tickRunning_ || !sampling())
+    if (paWait->running() || !sampling())
         return;
     if (!fmMonitor.osOracle->connected()) {
         stopSampling(kConnectionLost);
@@ -582,23 +618,12 @@ void TfmMon::tiSessInfoTimer()
     }
     if (fmMonitor.osOracle->busyElsewhere())
         return;
-    tickRunning_ = true;
-    tiSessInfo->stop();
-    try {
-        TakeSample();
+    tiSessInfo->stop(); // no tick piles up behind the sample
+    TakeSample([this] {
         PlotNewSamples();
-    } catch (const oracle::OracleError& failure) {
-        tickRunning_ = false;
-        if (failure.isSessionBusy()) {
+        if (sampling())
             tiSessInfo->start();
-            return;
-        }
-        stopSampling(samplingFailure(failure, *fmMonitor.osOracle));
-        return;
-    }
-    tickRunning_ = false;
-    if (sampling())
-        tiSessInfo->start();
+    });
 }
 
 bool TfmMon::chartFilter(qint64& filter)

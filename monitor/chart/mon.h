@@ -22,10 +22,12 @@ class QToolButton;
 class QWidget;
 class TThemedDBGrid;
 class TfmMonitor;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
 class Query;
+struct RunAnswer;
 }
 namespace widgets {
 class DataSource;
@@ -90,7 +92,9 @@ public:
     QPushButton* btStop;
     QTimer* tiSessInfo;
     oracle::Query* quStevec;
-    oracle::Query* quMon;
+    oracle::DataSet* quMon;
+    // The wait of a sample being taken: the elapsed seconds and Break; ticks meanwhile are dropped.
+    WindowWait* paWait;
 
     // ---- chart page ----
     widgets::PagedLineChart* tcMon;
@@ -202,7 +206,10 @@ private:
     void prepareServerPages();
 
     void ToggleMark(QTableWidget* grid, int row, int limit, int rows);
-    void TakeSample();
+    // Takes a sample in the background (every row of it is read there), then calls `then`; a sample that
+    // fails stops the sampling and says why, one the user broke or that found the session busy goes to
+    // `failed` with its answer.
+    void TakeSample(std::function<void()> then);
     void PlotNewSamples();
     void PrepareSeries();
     void stopSampling(const QString& message);
@@ -226,5 +233,4 @@ private:
 
     QList<qint64> chosen_;   // the statistics being sampled, in sgShow order
     QList<int> showValues_;  // for each sgShow row, its value place
-    bool tickRunning_ = false;
 };

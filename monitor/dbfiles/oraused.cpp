@@ -2,11 +2,13 @@
 
 #include "common/prompts.h"
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "monitor/dbfiles/databasefiles.h"
 #include "monitor/dbfiles/filescripts.h"
 #include "monitor/shell/filedialogs.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/shell/windowparts.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/session.h"
 #include "platform/text/textfile.h"
@@ -48,6 +50,7 @@ TfmOraUsed::TfmOraUsed(TfmMonitor& context) : MonitorChild(context, DebugSwitch:
 {
     setObjectName(QStringLiteral("fmOraUsed"));
     quFiles = databasefiles::dataSet(this, QStringLiteral("quFiles"), databasefiles::kFilesWithStatus);
+    quFiles->setQueryAllRecords(true); // the scripts are written from every file
 
     pcFiles = new QTabWidget;
     pcFiles->setObjectName(QStringLiteral("pcFiles"));
@@ -98,6 +101,9 @@ TfmOraUsed::TfmOraUsed(TfmMonitor& context) : MonitorChild(context, DebugSwitch:
 
     setWidget(pcFiles);
     resize(720, 420);
+    paWait = new WindowWait(pcFiles);
+    paWait->setTexts(QStringLiteral("Poizvedba teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    paWait->setSessionControls({btPrepare, btSavePrepare});
     connect(btPrepare, &QPushButton::clicked, this, &TfmOraUsed::btPrepareClick);
     connect(Button1, &QPushButton::clicked, this, &TfmOraUsed::Button1Click);
     connect(btSavePrepare, &QPushButton::clicked, this, &TfmOraUsed::btSavePrepareClick);
@@ -123,9 +129,28 @@ void TfmOraUsed::FormCreate()
 
 void TfmOraUsed::FormActivate()
 {
-    if (quFiles->active() || fmMonitor.osOracle->busyElsewhere())
+    if (quFiles->active() || paWait->running() || fmMonitor.osOracle->busyElsewhere())
         return;
-    fmMonitor.prompts().reportErrors(this, [this] { quFiles->open(); });
+    withFiles({});
+}
+
+void TfmOraUsed::withFiles(std::function<void()> then)
+{
+    if (quFiles->active()) {
+        if (then)
+            fmMonitor.prompts().reportErrors(this, then);
+        return;
+    }
+    fmMonitor.prompts().reportErrors(this, [this, then] {
+        paWait->open(*quFiles, [this, then](const oracle::RunAnswer& answer) {
+            if (!answer.failed()) {
+                if (then)
+                    fmMonitor.prompts().reportErrors(this, then);
+            } else if (!(answer.breakPressed && answer.broken())) {
+                fmMonitor.prompts().error(this, answer.error->text());
+            }
+        });
+    });
 }
 
 void TfmOraUsed::closeEvent(QCloseEvent* event)
@@ -138,7 +163,7 @@ void TfmOraUsed::btPrepareClick()
 {
     if (!meFiles->toPlainText().isEmpty())
         return;
-    fmMonitor.prompts().reportErrors(this, [this] {
+    withFiles([this] {
         meFiles->setPlainText(
             filescripts::verifyScript(edDBV->text(), databasefiles::read(*quFiles)).join(u'\n'));
     });
@@ -151,7 +176,7 @@ void TfmOraUsed::btSavePrepareClick()
         fmMonitor.prompts().information(this, *problem);
         return;
     }
-    fmMonitor.prompts().reportErrors(this, [this] {
+    withFiles([this] {
         meSave->setPlainText(
             filescripts::copyScript(edDest->text(), cbSaveRest->isChecked(), databasefiles::read(*quFiles))
                 .join(u'\n'));

@@ -2,12 +2,15 @@
 
 #include "monitor/shell/monitorchild.h"
 
+#include <functional>
+
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class TThemedDBGrid;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
@@ -34,6 +37,8 @@ public:
     QCheckBox* cbSaveRest;
     QPushButton* btSavePrepare;
     QPushButton* btSaveScript;
+    // The list of files being read in the background (the elapsed seconds, Break).
+    WindowWait* paWait;
 
     void FormCreate();
     void FormActivate() override;
@@ -47,6 +52,9 @@ protected:
 
 private:
     void setTexts() override;
+    // Calls `then` with the list of files open: at once when it is, else after it was read in the background
+    // (an error is shown instead; a Break the user pressed is not).
+    void withFiles(std::function<void()> then);
     // Asks for a file through the save dialog and writes the memo's lines to it; the memo stays as it is
     // whatever happens.
     void saveScript(const QPlainTextEdit& memo, const QString& fileName);

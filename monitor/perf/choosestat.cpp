@@ -1,11 +1,13 @@
 #include "monitor/perf/choosestat.h"
 
 #include "common/prompts.h"
+#include "common/windowwait.h"
 #include "monitor/perf/perfparts.h"
 #include "monitor/perf/perfsistem.h"
 #include "monitor/perf/statfile.h"
 #include "monitor/shell/filedialogs.h"
 #include "monitor/shell/monitorwindow.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/oracleerror.h"
@@ -56,19 +58,36 @@ TfmChooseStat::TfmChooseStat(TfmMonitor& context, TfmPerfSistem& opener)
     connect(btZapri, &QPushButton::clicked, this, &QDialog::reject);
     createWindow();
 
+    // The server's statistics are read in the background; a listing that fails closes the dialog.
+    paWait = new WindowWait(this);
+    paWait->setTexts(QStringLiteral("Poizvedba teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    paWait->setSessionControls({btSave, btLoad});
+    quStat->setQueryAllRecords(true);
+    oracle::RunOptions options;
+    options.callTimeLimitMs = perfparts::kListCallLimitMs;
     try {
-        perfparts::openListed(*quStat);
-        quStat->fetchAll();
-        for (quStat->first(); !quStat->eof(); quStat->next())
-            lbStat->addItem(statfile::entryText(quStat->field(0)->asInteger(), quStat->field(1)->asString()));
-        quStat->close();
-        opened_ = true;
+        paWait->open(*quStat, [this](const oracle::RunAnswer& answer) { listed(answer); }, options);
     } catch (const oracle::OracleError& error) {
+        oracle::RunAnswer refused;
+        refused.error = error;
+        listed(refused);
+    }
+}
+
+void TfmChooseStat::listed(const oracle::RunAnswer& answer)
+{
+    if (answer.failed()) {
         quStat->close();
-        context_.prompts().error(&opener_, QStringLiteral("The statistics of the server cannot be listed.\n\n") +
-                                               error.text());
+        opened_ = false;
+        if (!(answer.breakPressed && answer.broken()))
+            context_.prompts().error(&opener_, QStringLiteral("The statistics of the server cannot be listed.\n\n") +
+                                                   answer.error->text());
+        reject();
         return;
     }
+    for (quStat->first(); !quStat->eof(); quStat->next())
+        lbStat->addItem(statfile::entryText(quStat->field(0)->asInteger(), quStat->field(1)->asString()));
+    quStat->close();
     loadSelection(context_.currDir, context_.currStat);
 }
 

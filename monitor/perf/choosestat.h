@@ -9,9 +9,11 @@ class QListWidget;
 class QPushButton;
 class TfmMonitor;
 class TfmPerfSistem;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
+struct RunAnswer;
 }
 
 // The statistics selection: every statistic of the server in a list to select from, with the comment of
@@ -23,7 +25,8 @@ public:
     TfmChooseStat(TfmMonitor& context, TfmPerfSistem& opener);
     ~TfmChooseStat() override;
 
-    // False when the server's statistics could not be listed (the reason was shown).
+    // False when the server's statistics could not be listed (the reason was shown). They are read in the
+    // background: the dialog fills its list on the answer, and closes itself when the listing fails.
     bool opened() const { return opened_; }
 
     QListWidget* lbStat;
@@ -32,6 +35,7 @@ public:
     QPushButton* btLoad;
     QPushButton* btZapri;
     oracle::DataSet* quStat;
+    WindowWait* paWait; // the statistics being listed
 
     void btSaveClick();
     void btLoadClick();
@@ -40,8 +44,9 @@ private:
     void setTexts() override;
     // Reads the selection file into the opener's selection and selects its statistics.
     void loadSelection(const QString& folder, const QString& fileName);
+    void listed(const oracle::RunAnswer& answer);
 
     TfmMonitor& context_;
     TfmPerfSistem& opener_;
-    bool opened_ = false;
+    bool opened_ = true;
 };

@@ -99,26 +99,27 @@ void TfmPerfSistem::btBlockRefreshClick()
         context_.prompts().error(this, perflogic::notANumber(QStringLiteral("Faktor:"), edFaktor->text()));
         return;
     }
-    guarded([&] {
-        const auto parameter = [this](const QString& name) {
-            oracle::CallTimeLimit limit(*context_.osOracle, kListCallLimitMs);
-            quParameter->setSQL(QStringLiteral("select value from v$parameter where name = '") + name +
-                                QStringLiteral("'"));
-            quParameter->execute();
+    const double factor = *faktor;
+    const auto readParameter = [this](const QString& name, std::function<void(qint64)> then) {
+        quParameter->setSQL(QStringLiteral("select value from v$parameter where name = '") + name +
+                            QStringLiteral("'"));
+        executeThen(*quParameter, [this, then] {
             const QString value = quParameter->eof() ? QString() : quParameter->field(0)->asString();
             quParameter->close();
-            return value.trimmed().toLongLong();
-        };
-        nDBBlockBuffers = parameter(QStringLiteral("db_block_buffers"));
-        if (nDBBlockBuffers == 0)
-            nDBBlockBuffers = 100;
-        nDBBlockSize = parameter(QStringLiteral("db_block_size"));
-        edBlockBuffers->setText(QString::number(nDBBlockBuffers));
-        edBlockSize->setText(QString::number(nDBBlockSize));
-        quBlock->setVariable(QStringLiteral("OWNER"), edOwner->text());
-        quBlock->setVariable(QStringLiteral("faktor"), *faktor);
-        quBlock->setVariable(QStringLiteral("vseh"), nDBBlockBuffers);
-        openListed(*quBlock);
+            then(value.trimmed().toLongLong());
+        });
+    };
+    readParameter(QStringLiteral("db_block_buffers"), [this, readParameter, factor](qint64 buffers) {
+        nDBBlockBuffers = buffers == 0 ? 100 : buffers;
+        readParameter(QStringLiteral("db_block_size"), [this, factor](qint64 size) {
+            nDBBlockSize = size;
+            edBlockBuffers->setText(QString::number(nDBBlockBuffers));
+            edBlockSize->setText(QString::number(nDBBlockSize));
+            quBlock->setVariable(QStringLiteral("OWNER"), edOwner->text());
+            quBlock->setVariable(QStringLiteral("faktor"), factor);
+            quBlock->setVariable(QStringLiteral("vseh"), nDBBlockBuffers);
+            openThen(*quBlock);
+        });
     });
 }
 
@@ -174,12 +175,11 @@ void TfmPerfSistem::btPGARefreshClick()
     const std::optional<qint64> nad = numberIn(edNad, QStringLiteral("Nad :"), 0);
     if (!nad)
         return;
-    const bool listed = guarded([&] {
-        openListed(*quPGA);
-        const auto sum = [this](qint64 nadMB, QLabel* sumLabel, QLabel* countLabel) {
-            oracle::CallTimeLimit limit(*context_.osOracle, kListCallLimitMs);
-            quPGASum->setVariable(QStringLiteral("nadMB"), nadMB);
-            quPGASum->execute();
+    const qint64 above = *nad;
+    // One sum: the sessions over `nadMB` megabytes and their bytes.
+    const auto sum = [this](qint64 nadMB, QLabel* sumLabel, QLabel* countLabel, std::function<void()> then) {
+        quPGASum->setVariable(QStringLiteral("nadMB"), nadMB);
+        executeThen(*quPGASum, [this, sumLabel, countLabel, then] {
             const QString value = quPGASum->eof() ? QString() : quPGASum->fieldByName(QStringLiteral("value"))->asString();
             const QString count = quPGASum->eof() ? QString() : quPGASum->fieldByName(QStringLiteral("vseh"))->asString();
             quPGASum->close();
@@ -189,16 +189,20 @@ void TfmPerfSistem::btPGARefreshClick()
             } else {
                 sumLabel->setText(QStringLiteral("%1 sessions, %2 bytes").arg(count, value.trimmed()));
             }
-        };
-        sum(*nad, laNad, nullptr);
-        sum(0, laPGAMemory, laPrijavljenih);
+            then();
+        });
+    };
+    openThen(*quPGA, [this, sum, above] {
+        sum(above, laNad, nullptr, [this, sum] {
+            sum(0, laPGAMemory, laPrijavljenih, [this] { readPgaStat(); });
+        });
     });
-    if (!listed)
-        return;
+}
+
+void TfmPerfSistem::readPgaStat()
+{
     // Servers without V$PGASTAT leave its panel hidden, without a message.
-    try {
-        oracle::CallTimeLimit limit(*context_.osOracle, kListCallLimitMs);
-        quPGAStat->execute();
+    executeThen(*quPGAStat, [this] {
         QString aggregate, automatic, maximum;
         while (!quPGAStat->eof()) {
             const QString name = quPGAStat->fieldByName(QStringLiteral("name"))->asString();
@@ -216,8 +220,8 @@ void TfmPerfSistem::btPGARefreshClick()
         laAuto->setText(automatic);
         laMax->setText(maximum);
         paPGAStat->show();
-    } catch (const oracle::OracleError&) {
+    }, [this](const oracle::RunAnswer&) {
         quPGAStat->close();
         paPGAStat->hide();
-    }
+    });
 }

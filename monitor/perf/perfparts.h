@@ -2,10 +2,6 @@
 
 #include "monitor/shell/windowparts.h"
 
-namespace oracle {
-class DataSet;
-}
-
 // Building blocks of the performance window's pages.
 namespace perfparts {
 
@@ -19,8 +15,5 @@ using windowparts::grid;
 
 // The time limit of each list query: a server that does not answer does not hold the window.
 constexpr int kListCallLimitMs = 60000;
-
-// Closes and opens a list under the call time limit of list queries.
-void openListed(oracle::DataSet& dataSet);
 
 } // namespace perfparts

@@ -2,11 +2,13 @@
 
 #include "common/prompts.h"
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "monitor/perf/choosestat.h"
 #include "monitor/perf/perflogic.h"
 #include "monitor/perf/perfparts.h"
 #include "monitor/perf/statfile.h"
 #include "monitor/shell/monitorwindow.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/oracleerror.h"
@@ -88,13 +90,16 @@ TfmPerfSistem::TfmPerfSistem(TfmMonitor& context)
     pcPerf->addTab(new QWidget, QString());
     pcPerf->setTabVisible(tabEmpty, false);
     setWidget(pcPerf);
+    paWait = new WindowWait(pcPerf);
+    paWait->setTexts(QStringLiteral("Poizvedba teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    paWait->setSessionControls({btRefresh, btLoadStat, btSqlRefresh, btReport, btFirstLoad, btBlockRefresh,
+                                btPGARefresh});
 
     // Creation: the user picks a page; the selection and the session list are read once.
     pcPerf->setCurrentIndex(tabEmpty);
     cChangeFilter = QStringLiteral("0");
-    readStat();
     edOwner->setText(context_.currUser.toUpper());
-    btRefreshClick();
+    readStat([this] { btRefreshClick(); });
     connect(pcPerf, &QTabWidget::currentChanged, this, &TfmPerfSistem::pageChanged);
     createWindow();
 }
@@ -117,6 +122,73 @@ bool TfmPerfSistem::guarded(const std::function<void()>& work)
         context_.prompts().error(this, QString::fromUtf8(error.what()));
     }
     return false;
+}
+
+void TfmPerfSistem::openThen(oracle::DataSet& list, std::function<void()> then)
+{
+    run([this, &list](const oracle::BackgroundRun::Done& done) {
+        oracle::RunOptions options;
+        options.callTimeLimitMs = kListCallLimitMs;
+        paWait->open(list, done, options); // the rows shown stay until the answer
+
+    }, std::move(then), {});
+}
+
+void TfmPerfSistem::executeThen(oracle::Query& query, std::function<void()> then,
+                                std::function<void(const oracle::RunAnswer&)> failed)
+{
+    run([this, &query](const oracle::BackgroundRun::Done& done) {
+        oracle::RunOptions options;
+        options.callTimeLimitMs = kListCallLimitMs;
+        paWait->execute(query, done, options);
+    }, std::move(then), std::move(failed));
+}
+
+void TfmPerfSistem::run(const Starter& start, std::function<void()> then,
+                        std::function<void(const oracle::RunAnswer&)> failed)
+{
+    const auto answered = [this, then, failed](const oracle::RunAnswer& answer) {
+        if (!answer.failed()) {
+            if (then)
+                guarded(then);
+        } else if (failed) {
+            failed(answer);
+        } else if (!(answer.breakPressed && answer.broken())) {
+            context_.prompts().error(this, answer.error->text());
+        }
+        runPending();
+    };
+    if (paWait->running()) {
+        // The buttons that start statements are disabled meanwhile; this is a step asked for by a row.
+        oracle::RunAnswer busy;
+        busy.error = oracle::OracleError::sessionBusy(windowTitle());
+        answered(busy);
+        return;
+    }
+    try {
+        start(answered);
+    } catch (const oracle::OracleError& error) {
+        oracle::RunAnswer refused;
+        refused.error = error;
+        answered(refused);
+    }
+}
+
+void TfmPerfSistem::whenIdle(std::function<void()> work)
+{
+    if (paWait->running()) {
+        pending_ = std::move(work);
+        return;
+    }
+    work();
+}
+
+void TfmPerfSistem::runPending()
+{
+    if (paWait->running())
+        return;
+    if (const std::function<void()> work = std::exchange(pending_, {}))
+        work();
 }
 
 std::optional<qint64> TfmPerfSistem::numberIn(QLineEdit* edit, const QString& field, std::optional<qint64> emptyValue)
@@ -170,6 +242,7 @@ QWidget* TfmPerfSistem::createSessionPage()
     quSessInfo->declareVariable(QStringLiteral("sess_sid"), oracle::VariableType::Integer);
     quOrder = dataSet(context_.osOracle, this, QStringLiteral("quOrder"), kOrderSql);
     quOrder->declareVariable(QStringLiteral("statistike"), oracle::VariableType::String);
+    quOrder->setQueryAllRecords(true);
 
     dbgSession = grid(page, QStringLiteral("dbgSession"), quSession);
     dbgAllSessInfo = grid(page, QStringLiteral("dbgAllSessInfo"), quAllSessInfo);
@@ -236,14 +309,14 @@ QWidget* TfmPerfSistem::createSessionPage()
 
     connect(btRefresh, &QPushButton::clicked, this, &TfmPerfSistem::btRefreshClick);
     connect(btLoadStat, &QPushButton::clicked, this, &TfmPerfSistem::btLoadStatClick);
-    connect(dbgSession, &QAbstractItemView::clicked, this, [this] { showSessionStatistics(); });
+    connect(dbgSession, &QAbstractItemView::clicked, this, [this] { whenIdle([this] { showSessionStatistics(); }); });
     for (QLineEdit* edit : {edUser, edOSUser, edProg, edProcSummary})
         connect(edit, &QLineEdit::textChanged, this, &TfmPerfSistem::filterEdited);
     connect(edProcSession, &QLineEdit::textChanged, this, &TfmPerfSistem::procSessionEdited);
     return page;
 }
 
-void TfmPerfSistem::readStat()
+void TfmPerfSistem::readStat(std::function<void()> then)
 {
     const statfile::ReadResult read = statfile::readStatistics(context_.currDir, context_.currStat);
     nizStat = read.list;
@@ -252,18 +325,21 @@ void TfmPerfSistem::readStat()
     if (!read.problem.isEmpty())
         context_.prompts().error(this, read.problem);
     cbOrder->clear();
-    if (nizStat == QStringLiteral(","))
+    if (nizStat == QStringLiteral(",")) {
+        if (then)
+            then();
         return;
-    guarded([this] {
-        quOrder->setVariable(QStringLiteral("statistike"), QStringLiteral(",") + nizStat + QStringLiteral(","));
-        openListed(*quOrder);
-        quOrder->fetchAll();
+    }
+    quOrder->setVariable(QStringLiteral("statistike"), QStringLiteral(",") + nizStat + QStringLiteral(","));
+    openThen(*quOrder, [this, then] {
         for (quOrder->first(); !quOrder->eof(); quOrder->next())
             cbOrder->addItem(statfile::entryText(quOrder->field(0)->asInteger(), quOrder->field(1)->asString()));
         quOrder->close();
+        if (cbOrder->count() > 0)
+            cbOrder->setCurrentIndex(0);
+        if (then)
+            then();
     });
-    if (cbOrder->count() > 0)
-        cbOrder->setCurrentIndex(0);
 }
 
 void TfmPerfSistem::filterEdited()
@@ -295,48 +371,49 @@ void TfmPerfSistem::btRefreshClick()
             return;
     }
     quAllSessInfo->setVariable(QStringLiteral("procent"), *procent);
-    guarded([&] {
-        QVariant sid;
-        if (quSession->active() && !quSession->isEmpty())
-            sid = quSession->fieldByName(QStringLiteral("SID"))->asString();
-        quSession->setVariable(QStringLiteral("upor"), perflogic::filterBind(edUser->text()));
-        quSession->setVariable(QStringLiteral("OSupor"), perflogic::filterBind(edOSUser->text()));
-        quSession->setVariable(QStringLiteral("prog"), perflogic::filterBind(edProg->text(), true));
-        const qint64 stat = cbOrder->currentText().isEmpty() ? 1 : statfile::entryNumber(cbOrder->currentText());
-        quSession->setVariable(QStringLiteral("stat"), stat < 0 ? 1 : stat);
-        openListed(*quSession);
+    QVariant sid;
+    if (quSession->active() && !quSession->isEmpty())
+        sid = quSession->fieldByName(QStringLiteral("SID"))->asString();
+    quSession->setVariable(QStringLiteral("upor"), perflogic::filterBind(edUser->text()));
+    quSession->setVariable(QStringLiteral("OSupor"), perflogic::filterBind(edOSUser->text()));
+    quSession->setVariable(QStringLiteral("prog"), perflogic::filterBind(edProg->text(), true));
+    const qint64 stat = cbOrder->currentText().isEmpty() ? 1 : statfile::entryNumber(cbOrder->currentText());
+    quSession->setVariable(QStringLiteral("stat"), stat < 0 ? 1 : stat);
+    // The summary binds every listed session: they are all read in the background.
+    quSession->setQueryAllRecords(summary.has_value());
+    openThen(*quSession, [this, sid, summary] {
         if (sid.isValid())
             quSession->locate(QStringLiteral("SID"), sid);
-
-        if (summary) {
-            quSession->fetchAll();
-            QStringList sids;
-            const int current = quSession->recNo();
-            const oracle::Field* sidField = quSession->fieldByName(QStringLiteral("SID"));
-            for (quSession->first(); !quSession->eof(); quSession->next())
-                sids.append(sidField->asString());
-            quSession->setRecNo(current);
-            const QStringList lists = perflogic::sidLists(sids);
-            QStringList sql = kPartSessionSql;
-            sql[3] = QStringLiteral(" where ") + perflogic::sidCondition(int(lists.size())) +
-                     QStringLiteral(" and sys.statistic#=sess.statistic# and");
-            quPartSession->close();
-            quPartSession->setSQL(sql);
-            quPartSession->deleteVariables();
-            declarePartSessionVariables(int(lists.size()));
-            for (int index = 0; index < lists.size(); ++index)
-                quPartSession->setVariable(perflogic::sidBindName(index), lists[index]);
-            quPartSession->setVariable(QStringLiteral("nizStat"), nizStat);
-            quPartSession->setVariable(QStringLiteral("procent"), *summary);
-            openListed(*quPartSession);
-            paSummary->show();
-            cChangeFilter = QStringLiteral("X");
-        } else {
+        if (!summary) {
             quPartSession->close();
             paSummary->hide();
+            showSessionStatistics();
+            return;
         }
+        QStringList sids;
+        const int current = quSession->recNo();
+        const oracle::Field* sidField = quSession->fieldByName(QStringLiteral("SID"));
+        for (quSession->first(); !quSession->eof(); quSession->next())
+            sids.append(sidField->asString());
+        quSession->setRecNo(current);
+        const QStringList lists = perflogic::sidLists(sids);
+        QStringList sql = kPartSessionSql;
+        sql[3] = QStringLiteral(" where ") + perflogic::sidCondition(int(lists.size())) +
+                 QStringLiteral(" and sys.statistic#=sess.statistic# and");
+        quPartSession->close();
+        quPartSession->setSQL(sql);
+        quPartSession->deleteVariables();
+        declarePartSessionVariables(int(lists.size()));
+        for (int index = 0; index < lists.size(); ++index)
+            quPartSession->setVariable(perflogic::sidBindName(index), lists[index]);
+        quPartSession->setVariable(QStringLiteral("nizStat"), nizStat);
+        quPartSession->setVariable(QStringLiteral("procent"), *summary);
+        openThen(*quPartSession, [this] {
+            paSummary->show();
+            cChangeFilter = QStringLiteral("X");
+            showSessionStatistics();
+        });
     });
-    showSessionStatistics();
 }
 
 void TfmPerfSistem::declarePartSessionVariables(int sidLists)
@@ -347,21 +424,20 @@ void TfmPerfSistem::declarePartSessionVariables(int sidLists)
     quPartSession->declareVariable(QStringLiteral("procent"), oracle::VariableType::Integer);
 }
 
-void TfmPerfSistem::showSessionStatistics()
+void TfmPerfSistem::showSessionStatistics(std::function<void()> then)
 {
     if (!quSession->active() || quSession->isEmpty()) {
         quSessInfo->close();
         quAllSessInfo->close();
+        if (then)
+            then();
         return;
     }
-    guarded([this] {
-        const qint64 sid = quSession->fieldByName(QStringLiteral("SID"))->asString().trimmed().toLongLong();
-        quSessInfo->setVariable(QStringLiteral("sess_sid"), sid);
-        openListed(*quSessInfo);
-        quAllSessInfo->setVariable(QStringLiteral("sess_sid"), sid);
-        quAllSessInfo->setVariable(QStringLiteral("nizStat"), nizStat);
-        openListed(*quAllSessInfo);
-    });
+    const qint64 sid = quSession->fieldByName(QStringLiteral("SID"))->asString().trimmed().toLongLong();
+    quSessInfo->setVariable(QStringLiteral("sess_sid"), sid);
+    quAllSessInfo->setVariable(QStringLiteral("sess_sid"), sid);
+    quAllSessInfo->setVariable(QStringLiteral("nizStat"), nizStat);
+    openThen(*quSessInfo, [this, then] { openThen(*quAllSessInfo, then); });
 }
 
 void TfmPerfSistem::btLoadStatClick()
@@ -372,6 +448,5 @@ void TfmPerfSistem::btLoadStatClick()
             return;
         dialog.exec();
     }
-    showSessionStatistics();
-    readStat();
+    showSessionStatistics([this] { readStat(); });
 }

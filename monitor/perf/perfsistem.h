@@ -17,10 +17,12 @@ class QPushButton;
 class QTabWidget;
 class TThemedDBGrid;
 class TfmMonitor;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
 class Query;
+struct RunAnswer;
 }
 namespace widgets {
 class DataSource;
@@ -45,6 +47,9 @@ public:
     qint64 nDBBlockSize = 0;
 
     QTabWidget* pcPerf;
+    // The wait of the window's statements: each runs in the background, one at a time, further steps
+    // chained on the answers.
+    WindowWait* paWait;
 
     // ---- Session ----
     QLineEdit* edUser;
@@ -67,12 +72,12 @@ public:
     oracle::DataSet* quSessInfo;
     oracle::DataSet* quOrder;
 
-    // Reads the current selection file into nizStat and nizKomentar and refills the order box.
-    void readStat();
+    // Reads the current selection file into nizStat and nizKomentar and refills the order box, then `then`.
+    void readStat(std::function<void()> then = {});
     void btRefreshClick();
     void btLoadStatClick();
-    // The statistics of the current session.
-    void showSessionStatistics();
+    // The statistics of the current session, then `then`.
+    void showSessionStatistics(std::function<void()> then = {});
     // The summary's binds: its SID lists, nizStat and procent.
     void declarePartSessionVariables(int sidLists);
 
@@ -102,8 +107,9 @@ public:
     void btClipboardClick();
     // Shows the full text of the current row of the SQL-area list.
     void showSqlText();
-    // The full text of the current row: the whole text when short, else rebuilt from its pieces.
-    QString fullSqlText();
+    // The full text of a listed statement: the whole text when short, else rebuilt from its pieces read in
+    // the background; `done` gets it.
+    void readFullSqlText(const QString& whole, qint64 hash, std::function<void(const QString&)> done);
 
     // ---- DB_BLOCK_BUFFERS ----
     QLineEdit* edOwner;
@@ -133,6 +139,7 @@ public:
     oracle::Query* quPGAStat;
 
     void btPGARefreshClick();
+    void readPgaStat(); // the PGA targets, when the server has V$PGASTAT
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -148,10 +155,29 @@ private:
     void procSessionEdited();
     // Runs `work`; an error is shown and the window goes on. False when it failed.
     bool guarded(const std::function<void()>& work);
+    // Opens `list` (or executes `query`) in the background under the list call limit, then calls `then`. An
+    // error goes to `failed`, or is shown in a box when there is none (a Break the user pressed is not).
+    void openThen(oracle::DataSet& list, std::function<void()> then = {});
+    void executeThen(oracle::Query& query, std::function<void()> then,
+                     std::function<void(const oracle::RunAnswer&)> failed = {});
+    using Starter = std::function<void(std::function<void(const oracle::RunAnswer&)>)>;
+    void run(const Starter& start, std::function<void()> then, std::function<void(const oracle::RunAnswer&)> failed);
+    // Runs `work` now, or after the running statement when one runs (following a list's current row).
+    void whenIdle(std::function<void()> work);
+    void runPending();
+    // The report: each listed row's values and text, the full texts read one after another.
+    struct ReportSource {
+        QStringList values;
+        QString whole;
+        qint64 hash = 0;
+    };
+    void readReportTexts(const QList<ReportSource>& sources, QStringList texts);
+    void writeReport(const QList<ReportSource>& sources, const QStringList& texts);
     // The whole number in a field, or a message naming the field.
     std::optional<qint64> numberIn(QLineEdit* edit, const QString& field, std::optional<qint64> emptyValue = {});
 
     TfmMonitor& context_;
     QString sqlAreaSort_; // the sort column of the list the report is written from
     bool sqlAreaShown_ = false;
+    std::function<void()> pending_; // asked for while a statement ran
 };

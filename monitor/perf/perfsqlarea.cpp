@@ -61,8 +61,6 @@ const char* const kReportColumns[] = {"EXEC", "R_PER_EXEC", "DISK_READS", "ROWS_
 QStringList piecesOf(oracle::DataSet& dataSet)
 {
     QStringList pieces;
-    openListed(dataSet);
-    dataSet.fetchAll();
     const oracle::Field* text = dataSet.fieldByName(QStringLiteral("sql_text"));
     for (dataSet.first(); !dataSet.eof(); dataSet.next())
         pieces.append(text->isNull() ? QString() : text->asString());
@@ -94,10 +92,13 @@ QWidget* TfmPerfSistem::createSqlAreaPage()
     quSQLArea->declareVariable(QStringLiteral("text"), oracle::VariableType::String);
     for (const char* name : {"exec", "execDo", "proc", "RPerExec"})
         quSQLArea->declareVariable(QString::fromLatin1(name), oracle::VariableType::Integer);
+    quSQLArea->setQueryAllRecords(true); // the report is written from every listed row
     quSqlText = dataSet(context_.osOracle, this, QStringLiteral("quSqlText"), kSqlTextSql);
     quSqlText->declareVariable(QStringLiteral("hash"), oracle::VariableType::Integer);
+    quSqlText->setQueryAllRecords(true);
     quSqlTextNl = dataSet(context_.osOracle, this, QStringLiteral("quSqlTextNl"), kSqlTextNlSql);
     quSqlTextNl->declareVariable(QStringLiteral("hash"), oracle::VariableType::Integer);
+    quSqlTextNl->setQueryAllRecords(true);
     quFirstLoad = dataSet(context_.osOracle, this, QStringLiteral("quFirstLoad"), kFirstLoadSql);
 
     dbgSQLArea = grid(page, QStringLiteral("dbgSQLArea"), quSQLArea);
@@ -139,7 +140,7 @@ QWidget* TfmPerfSistem::createSqlAreaPage()
     connect(btReport, &QPushButton::clicked, this, &TfmPerfSistem::btReportClick);
     connect(btFirstLoad, &QPushButton::clicked, this, &TfmPerfSistem::btFirstLoadClick);
     connect(btClipboard, &QPushButton::clicked, this, &TfmPerfSistem::btClipboardClick);
-    connect(dbgSQLArea, &QAbstractItemView::clicked, this, [this] { showSqlText(); });
+    connect(dbgSQLArea, &QAbstractItemView::clicked, this, [this] { whenIdle([this] { showSqlText(); }); });
     return page;
 }
 
@@ -150,7 +151,7 @@ bool TfmPerfSistem::eventFilter(QObject* watched, QEvent* event)
         case Qt::Key_Up:
         case Qt::Key_Down:
         case Qt::Key_PageUp:
-        case Qt::Key_PageDown: showSqlText(); break;
+        case Qt::Key_PageDown: whenIdle([this] { showSqlText(); }); break;
         default: break;
         }
     }
@@ -164,65 +165,88 @@ void TfmPerfSistem::btSqlRefreshClick()
     edExec->setText(QString::number(binds.exec));
     edExecDo->setText(QString::number(binds.execDo));
     edRPerExec->setText(QString::number(binds.rPerExec));
-    const bool opened = guarded([&] {
-        quSQLArea->setSqlLine(kSqlAreaSql.size() - 1, perflogic::sqlAreaLastLine(cbSqlAll->isChecked(),
-                                                                                  cbSqlSort->currentText()));
-        quSQLArea->setVariable(QStringLiteral("text"), binds.text);
-        quSQLArea->setVariable(QStringLiteral("exec"), binds.exec);
-        quSQLArea->setVariable(QStringLiteral("execDo"), binds.execDo);
-        quSQLArea->setVariable(QStringLiteral("proc"), binds.proc);
-        quSQLArea->setVariable(QStringLiteral("RPerExec"), binds.rPerExec);
-        openListed(*quSQLArea);
+    quSQLArea->setSqlLine(kSqlAreaSql.size() - 1, perflogic::sqlAreaLastLine(cbSqlAll->isChecked(),
+                                                                              cbSqlSort->currentText()));
+    quSQLArea->setVariable(QStringLiteral("text"), binds.text);
+    quSQLArea->setVariable(QStringLiteral("exec"), binds.exec);
+    quSQLArea->setVariable(QStringLiteral("execDo"), binds.execDo);
+    quSQLArea->setVariable(QStringLiteral("proc"), binds.proc);
+    quSQLArea->setVariable(QStringLiteral("RPerExec"), binds.rPerExec);
+    const QString sort = cbSqlSort->currentText();
+    openThen(*quSQLArea, [this, sort] {
+        sqlAreaSort_ = sort;
+        sqlAreaShown_ = true;
+        dbgSQLArea->show();
+        meSQLText->show();
+        showSqlText();
     });
-    if (!opened)
-        return;
-    sqlAreaSort_ = cbSqlSort->currentText();
-    sqlAreaShown_ = true;
-    dbgSQLArea->show();
-    meSQLText->show();
-    showSqlText();
 }
 
-QString TfmPerfSistem::fullSqlText()
+void TfmPerfSistem::readFullSqlText(const QString& whole, qint64 hash, std::function<void(const QString&)> done)
 {
-    if (!quSQLArea->active() || quSQLArea->isEmpty())
-        return {};
-    const QString whole = quSQLArea->fieldByName(QStringLiteral("SQL_TEXT_CEL"))->asString();
-    if (whole.size() <= 100)
-        return whole;
-    const qint64 hash = quSQLArea->fieldByName(QStringLiteral("hash_value"))->asInteger();
+    if (whole.size() <= 100) {
+        done(whole);
+        return;
+    }
     quSqlText->setVariable(QStringLiteral("hash"), hash);
     quSqlTextNl->setVariable(QStringLiteral("hash"), hash);
-    const QStringList plain = piecesOf(*quSqlText);
-    const QStringList withNewlines = piecesOf(*quSqlTextNl);
-    // A statement gone from the shared pool meanwhile keeps the text the list holds.
-    return withNewlines.isEmpty() ? whole : perflogic::rebuildSqlText(plain, withNewlines);
+    openThen(*quSqlText, [this, whole, done] {
+        const QStringList plain = piecesOf(*quSqlText);
+        openThen(*quSqlTextNl, [this, whole, done, plain] {
+            const QStringList withNewlines = piecesOf(*quSqlTextNl);
+            // A statement gone from the shared pool meanwhile keeps the text the list holds.
+            done(withNewlines.isEmpty() ? whole : perflogic::rebuildSqlText(plain, withNewlines));
+        });
+    });
 }
 
 void TfmPerfSistem::showSqlText()
 {
-    guarded([this] { meSQLText->setPlainText(fullSqlText()); });
+    if (!quSQLArea->active() || quSQLArea->isEmpty()) {
+        meSQLText->clear();
+        return;
+    }
+    const QString whole = quSQLArea->fieldByName(QStringLiteral("SQL_TEXT_CEL"))->asString();
+    const qint64 hash = quSQLArea->fieldByName(QStringLiteral("hash_value"))->asInteger();
+    readFullSqlText(whole, hash, [this](const QString& text) { meSQLText->setPlainText(text); });
 }
 
 void TfmPerfSistem::btReportClick()
 {
     if (!sqlAreaShown_ || !quSQLArea->active())
         return;
-    QList<perflogic::SqlAreaRow> rows;
-    const bool read = guarded([&] {
-        quSQLArea->fetchAll();
-        const int current = quSQLArea->recNo();
-        for (quSQLArea->first(); !quSQLArea->eof(); quSQLArea->next()) {
-            perflogic::SqlAreaRow row;
-            for (const char* column : kReportColumns)
-                row.values.append(quSQLArea->fieldByName(QString::fromLatin1(column))->asString());
-            row.fullText = fullSqlText();
-            rows.append(row);
-        }
-        quSQLArea->setRecNo(current);
-    });
-    if (!read)
+    QList<ReportSource> sources;
+    const int current = quSQLArea->recNo();
+    for (quSQLArea->first(); !quSQLArea->eof(); quSQLArea->next()) {
+        ReportSource source;
+        for (const char* column : kReportColumns)
+            source.values.append(quSQLArea->fieldByName(QString::fromLatin1(column))->asString());
+        source.whole = quSQLArea->fieldByName(QStringLiteral("SQL_TEXT_CEL"))->asString();
+        source.hash = quSQLArea->fieldByName(QStringLiteral("hash_value"))->asInteger();
+        sources.append(source);
+    }
+    quSQLArea->setRecNo(current);
+    readReportTexts(sources, {});
+}
+
+void TfmPerfSistem::readReportTexts(const QList<ReportSource>& sources, QStringList texts)
+{
+    if (texts.size() == sources.size()) {
+        writeReport(sources, texts);
         return;
+    }
+    const ReportSource& source = sources.at(texts.size());
+    readFullSqlText(source.whole, source.hash, [this, sources, texts](const QString& text) mutable {
+        texts.append(text);
+        readReportTexts(sources, texts);
+    });
+}
+
+void TfmPerfSistem::writeReport(const QList<ReportSource>& sources, const QStringList& texts)
+{
+    QList<perflogic::SqlAreaRow> rows;
+    for (int index = 0; index < sources.size(); ++index)
+        rows.append({sources[index].values, texts[index]});
     const QStringList report = perflogic::sqlAreaReport(
         {edSqlText->text(), edExec->text(), edExecDo->text(), edLoads->text(), sqlAreaSort_}, rows);
     meSQLText->setPlainText(report.join(QLatin1Char('\n')));
@@ -239,8 +263,7 @@ void TfmPerfSistem::btReportClick()
 
 void TfmPerfSistem::btFirstLoadClick()
 {
-    guarded([this] {
-        openListed(*quFirstLoad);
+    openThen(*quFirstLoad, [this] {
         const QString first = quFirstLoad->isEmpty() ? QString() : quFirstLoad->field(0)->asString();
         quFirstLoad->close();
         laFirstLoad->setText(QStringLiteral("FIRST LOAD TIME : ") + first);

@@ -1,12 +1,15 @@
 #include "monitor/rights/objectgrantee.h"
 
 #include "common/prompts.h"
+#include "common/windowwait.h"
 #include "monitor/rights/rightslogic.h"
 #include "monitor/rights/rightsparts.h"
 #include "monitor/rights/stringgrid.h"
 #include "monitor/shell/monitorwindow.h"
+#include "platform/oracle/backgroundrun.h"
+#include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
-#include "platform/oracle/query.h"
+#include "platform/oracle/oracleerror.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -27,8 +30,10 @@ const QStringList kTitles = {QStringLiteral("GRANTEE"), QStringLiteral("OBJECT")
 TfmObjectGrantee::TfmObjectGrantee(TfmMonitor& context) : MonitorChild(context, DebugSwitch::Follow)
 {
     setObjectName(QStringLiteral("fmObjectGrantee"));
-    quObjectGrantee = new oracle::Query(context.osOracle, this);
+    quObjectGrantee = new oracle::DataSet(context.osOracle, this);
     quObjectGrantee->setObjectName(QStringLiteral("quObjectGrantee"));
+    quObjectGrantee->setReadOnly(true);
+    quObjectGrantee->setQueryAllRecords(true); // every right is read in the background
     quObjectGrantee->setSQL({QStringLiteral("select * from dba_tab_privs"),
                              QStringLiteral("  where (:Owner like 'NULL' or owner like :Owner) and "),
                              QStringLiteral("   (:Objectname like 'NULL' or table_name like :objectName) and"),
@@ -71,6 +76,9 @@ TfmObjectGrantee::TfmObjectGrantee(TfmMonitor& context) : MonitorChild(context, 
     layout->addLayout(filters);
     layout->addWidget(sgGrantee, 1);
     setWidget(client);
+    paWait = new WindowWait(client);
+    paWait->setTexts(QStringLiteral("Poizvedba teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    paWait->setSessionControls({btRefresh});
     for (QLineEdit* edit : {edObject, edOwner, edGrantee})
         connect(edit, &QLineEdit::returnPressed, this, &TfmObjectGrantee::btRefreshClick);
     connect(btRefresh, &QPushButton::clicked, this, &TfmObjectGrantee::btRefreshClick);
@@ -92,28 +100,38 @@ void TfmObjectGrantee::FormActivate()
 
 void TfmObjectGrantee::btRefreshClick()
 {
+    if (paWait->running())
+        return;
     sgGrantee->grid()->clearLines();
+    const QString privilege = cbPriv->currentText();
+    quObjectGrantee->setVariable(QStringLiteral("Owner"), rights::likeOrNull(edOwner->text()));
+    quObjectGrantee->setVariable(QStringLiteral("Objectname"), rights::likeOrNull(edObject->text()));
+    quObjectGrantee->setVariable(QStringLiteral("grName"), rights::likeOrNull(edGrantee->text()));
+    quObjectGrantee->setVariable(QStringLiteral("priv"), privilege.isEmpty() || privilege == QStringLiteral("ALL")
+                                                             ? QStringLiteral("NULL")
+                                                             : privilege);
     fmMonitor.prompts().reportErrors(this, [this] {
-        const QString privilege = cbPriv->currentText();
-        quObjectGrantee->close();
-        quObjectGrantee->setVariable(QStringLiteral("Owner"), rights::likeOrNull(edOwner->text()));
-        quObjectGrantee->setVariable(QStringLiteral("Objectname"), rights::likeOrNull(edObject->text()));
-        quObjectGrantee->setVariable(QStringLiteral("grName"), rights::likeOrNull(edGrantee->text()));
-        quObjectGrantee->setVariable(QStringLiteral("priv"), privilege.isEmpty() || privilege == QStringLiteral("ALL")
-                                                                 ? QStringLiteral("NULL")
-                                                                 : privilege);
-        quObjectGrantee->execute();
-        const oracle::Field* grantee = quObjectGrantee->fieldByName(QStringLiteral("GRANTEE"));
-        const oracle::Field* object = quObjectGrantee->fieldByName(QStringLiteral("TABLE_NAME"));
-        const oracle::Field* owner = quObjectGrantee->fieldByName(QStringLiteral("OWNER"));
-        const oracle::Field* granted = quObjectGrantee->fieldByName(QStringLiteral("PRIVILEGE"));
-        const oracle::Field* grantor = quObjectGrantee->fieldByName(QStringLiteral("GRANTOR"));
-        rights::GranteeLines lines;
-        for (; !quObjectGrantee->eof(); quObjectGrantee->next())
-            lines.add({grantee->asString(), object->asString(), owner->asString(), granted->asString(),
-                       grantor->asString()});
-        quObjectGrantee->close();
-        sgGrantee->grid()->setLines(lines.lines());
+        paWait->open(*quObjectGrantee, [this](const oracle::RunAnswer& answer) {
+            if (answer.failed()) {
+                if (!(answer.breakPressed && answer.broken()))
+                    fmMonitor.prompts().error(this, answer.error->text());
+                return;
+            }
+            // Read from the rows held, without moving the record: there may be hundreds of thousands.
+            const oracle::RowStore& rows = quObjectGrantee->rows();
+            QList<int> columns;
+            for (const char* name : {"GRANTEE", "TABLE_NAME", "OWNER", "PRIVILEGE", "GRANTOR"})
+                columns.append(quObjectGrantee->fieldByName(QString::fromLatin1(name))->index());
+            rights::GranteeLines lines;
+            const auto text = [&rows](int row, int column) {
+                return rows.isNull(row, column) ? QString() : rows.text(row, column);
+            };
+            for (int row = 0; row < rows.rowCount(); ++row)
+                lines.add({text(row, columns[0]), text(row, columns[1]), text(row, columns[2]), text(row, columns[3]),
+                           text(row, columns[4])});
+            quObjectGrantee->close();
+            sgGrantee->grid()->setLines(lines.lines());
+        });
     });
     sgGrantee->setFocus();
 }

@@ -7,9 +7,10 @@ class QLineEdit;
 class QPushButton;
 class StringGrid;
 class TfmMonitor;
+class WindowWait;
 
 namespace oracle {
-class Query;
+class DataSet;
 }
 
 // "Pregled pravic po objektih": who holds which rights on which objects, one line per grantee and object.
@@ -25,7 +26,10 @@ public:
     QComboBox* cbPriv;
     QPushButton* btRefresh;
     QPushButton* btObjectExit;
-    oracle::Query* quObjectGrantee;
+    oracle::DataSet* quObjectGrantee;
+    // The rights being read in the background (the elapsed seconds, Break); Enter in a filter meanwhile
+    // does nothing.
+    WindowWait* paWait;
 
     void FormActivate() override;
     void btRefreshClick();

@@ -1,5 +1,6 @@
 #include "monitor/sessions/pregled.h"
 
+#include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/sessions/sistemparts.h"
 #include "platform/oracle/dataset.h"
@@ -28,5 +29,8 @@ TfmPregled::TfmPregled(TfmMonitor& context, const QString& viewName, QWidget* pa
     layout->addWidget(grid(this, QStringLiteral("dbgPregled"), quPregled));
     layout->addLayout(buttons);
     connect(btZapri, &QPushButton::clicked, this, &QDialog::accept);
-    openListed(*quPregled);
+    // The rows are read in the background; "Zapri" closes at once, breaking a read still running.
+    paWait = new WindowWait(this);
+    paWait->setTexts(QStringLiteral("Poizvedba teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    openInBackground(*paWait, context.prompts(), {quPregled});
 }

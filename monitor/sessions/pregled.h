@@ -4,12 +4,13 @@
 
 class QPushButton;
 class TfmMonitor;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
 }
 
-// "PREGLED": the rows of a dictionary view in a grid, shown modally.
+// "PREGLED": the rows of a dictionary view in a grid, shown modally; they are read in the background.
 class TfmPregled : public QDialog {
     Q_OBJECT
 public:
@@ -17,4 +18,5 @@ public:
 
     oracle::DataSet* quPregled;
     QPushButton* btZapri;
+    WindowWait* paWait; // the rows being read
 };

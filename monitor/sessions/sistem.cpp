@@ -452,30 +452,76 @@ void TfmSistem::sbgSessionDblClick()
     (new TfmOpenCur(context_, sid->asInteger(), QStringLiteral("OPEN")))->show();
 }
 
-std::optional<QString> TfmSistem::killSession(const QString& sid, bool confirm, const QString& serial)
+void TfmSistem::executeDyn(const std::function<void(const oracle::RunAnswer&)>& done)
+{
+    const auto answered = [this, done](const oracle::RunAnswer& answer) {
+        done(answer);
+        runPending();
+    };
+    try {
+        paWait->execute(*quDyn, answered);
+    } catch (const oracle::OracleError& error) {
+        oracle::RunAnswer refused;
+        refused.error = error;
+        answered(refused);
+    }
+}
+
+void TfmSistem::killSession(const QString& sid, const QString& serial)
 {
     if (sid.trimmed().isEmpty())
-        return std::nullopt;
+        return;
     const std::optional<QString> statement = sessionlogic::killStatement(sid, serial, cbImmediate->isChecked());
     if (!statement) {
-        const QString reason = QStringLiteral("SID \"%1\" and serial number \"%2\" name no session.").arg(sid, serial);
-        if (confirm)
-            context_.prompts().error(this, QStringLiteral("KILLING SESSION NOT COMPLETED\n\n") + reason);
-        return reason;
+        context_.prompts().error(this, QStringLiteral("KILLING SESSION NOT COMPLETED\n\n") +
+                                           QStringLiteral("SID \"%1\" and serial number \"%2\" name no session.").arg(sid, serial));
+        return;
     }
-    if (confirm && !context_.prompts().question(this, QStringLiteral("KILL SESSION :") + sid.trimmed()))
-        return std::nullopt;
-    try {
+    if (!context_.prompts().question(this, QStringLiteral("KILL SESSION :") + sid.trimmed()))
+        return;
+    quDyn->setSQL(*statement);
+    executeDyn([this](const oracle::RunAnswer& answer) {
+        if (!answer.failed())
+            context_.prompts().information(this, QStringLiteral("SESSION WAS KILLED"));
+        else if (!(answer.breakPressed && answer.broken()))
+            context_.prompts().error(this, QStringLiteral("KILLING SESSION NOT COMPLETED\n\n") + answer.error->text());
+    });
+}
+
+void TfmSistem::killSessions(QList<KillTarget> targets, bool immediate, QStringList notKilled)
+{
+    const auto named = [](const KillTarget& target, const QString& why) {
+        return QStringLiteral("SID ") + (target.sid.isEmpty() ? QStringLiteral("?") : target.sid) +
+               QStringLiteral(": ") + why;
+    };
+    while (!targets.isEmpty()) {
+        const KillTarget target = targets.takeFirst();
+        if (target.sid.trimmed().isEmpty())
+            continue;
+        const std::optional<QString> statement = sessionlogic::killStatement(target.sid, target.serial, immediate);
+        if (!statement) {
+            notKilled.append(named(target, QStringLiteral("SID \"%1\" and serial number \"%2\" name no session.")
+                                               .arg(target.sid, target.serial)));
+            continue;
+        }
         quDyn->setSQL(*statement);
-        quDyn->execute();
-    } catch (const oracle::OracleError& error) {
-        if (confirm)
-            context_.prompts().error(this, QStringLiteral("KILLING SESSION NOT COMPLETED\n\n") + error.text());
-        return error.text();
+        executeDyn([this, target, targets, immediate, notKilled, named](const oracle::RunAnswer& answer) mutable {
+            if (answer.failed())
+                notKilled.append(named(target, answer.error->text()));
+            if (answer.breakPressed && answer.broken()) {
+                for (const KillTarget& untried : std::as_const(targets))
+                    if (!untried.sid.trimmed().isEmpty())
+                        notKilled.append(named(untried, answer.error->text()));
+                targets.clear();
+            }
+            killSessions(targets, immediate, notKilled);
+        });
+        return;
     }
-    if (confirm)
-        context_.prompts().information(this, QStringLiteral("SESSION WAS KILLED"));
-    return std::nullopt;
+    if (notKilled.isEmpty())
+        context_.prompts().information(this, QStringLiteral("SESSIONS WERE KILLED."));
+    else
+        context_.prompts().error(this, QStringLiteral("SESSIONS NOT KILLED:\n") + notKilled.join(QLatin1Char('\n')));
 }
 
 void TfmSistem::btSessKillSessClick()
@@ -488,30 +534,26 @@ void TfmSistem::btSessKillSessClick()
     std::sort(records.begin(), records.end());
     if (records.isEmpty())
         return;
-    const bool several = records.size() > 1;
-    if (several &&
-        !context_.prompts().question(this, QStringLiteral("KILL %1 SESSIONS?").arg(records.size())))
-        return;
-    QStringList notKilled;
-    killing_ = true; // the rows the kill moves through are not followed by their statistics
-    const auto followAgain = qScopeGuard([this] {
-        killing_ = false;
-        runPending();
-    });
-    for (int record : std::as_const(records)) {
-        quSession->setRecNo(record);
-        const QString sid = quSession->fieldByName(QStringLiteral("SID"))->asString();
-        const QString serial = quSession->fieldByName(QStringLiteral("SERIAL#"))->asString();
-        if (const auto error = killSession(sid, !several, serial))
-            notKilled.append(QStringLiteral("SID ") + (sid.isEmpty() ? QStringLiteral("?") : sid) +
-                             QStringLiteral(": ") + *error);
+    QList<KillTarget> targets;
+    {
+        killing_ = true; // the rows read here are not followed by their statistics
+        const auto followAgain = qScopeGuard([this] { killing_ = false; });
+        for (int record : std::as_const(records)) {
+            quSession->setRecNo(record);
+            targets.append({quSession->fieldByName(QStringLiteral("SID"))->asString(),
+                            quSession->fieldByName(QStringLiteral("SERIAL#"))->asString()});
+        }
     }
-    if (!several)
+    if (targets.size() == 1) {
+        killSession(targets.first().sid, targets.first().serial);
+        runPending();
         return;
-    if (notKilled.isEmpty())
-        context_.prompts().information(this, QStringLiteral("SESSIONS WERE KILLED."));
-    else
-        context_.prompts().error(this, QStringLiteral("SESSIONS NOT KILLED:\n") + notKilled.join(QLatin1Char('\n')));
+    }
+    if (!context_.prompts().question(this, QStringLiteral("KILL %1 SESSIONS?").arg(targets.size()))) {
+        runPending();
+        return;
+    }
+    killSessions(targets, cbImmediate->isChecked(), {});
 }
 
 void TfmSistem::btTraceONClick()
@@ -534,25 +576,23 @@ void TfmSistem::setTrace(bool on)
         return;
     if (!context_.prompts().question(this, on ? QStringLiteral("Vklop SLEDENJA?") : QStringLiteral("Izklop SLEDENJA ?")))
         return;
-    try {
-        quDyn->setSQL(QStringList{QStringLiteral("begin"),
-                                  QStringLiteral("sys.dbms_system.set_sql_trace_in_session(:sid,:serial,") +
-                                      (on ? QStringLiteral("TRUE") : QStringLiteral("FALSE")) + QStringLiteral(");"),
-                                  QStringLiteral("end;")});
-        quDyn->declareVariable(QStringLiteral("sid"), oracle::VariableType::Integer);
-        quDyn->declareVariable(QStringLiteral("serial"), oracle::VariableType::Integer);
-        quDyn->setVariable(QStringLiteral("sid"), sid->asInteger());
-        quDyn->setVariable(QStringLiteral("serial"), serial->asInteger());
-        quDyn->execute();
+    quDyn->setSQL(QStringList{QStringLiteral("begin"),
+                              QStringLiteral("sys.dbms_system.set_sql_trace_in_session(:sid,:serial,") +
+                                  (on ? QStringLiteral("TRUE") : QStringLiteral("FALSE")) + QStringLiteral(");"),
+                              QStringLiteral("end;")});
+    quDyn->declareVariable(QStringLiteral("sid"), oracle::VariableType::Integer);
+    quDyn->declareVariable(QStringLiteral("serial"), oracle::VariableType::Integer);
+    quDyn->setVariable(QStringLiteral("sid"), sid->asInteger());
+    quDyn->setVariable(QStringLiteral("serial"), serial->asInteger());
+    executeDyn([this, on](const oracle::RunAnswer& answer) {
         quDyn->deleteVariables();
-    } catch (const oracle::OracleError& error) {
-        quDyn->deleteVariables();
-        context_.prompts().error(this, (on ? QStringLiteral("BEGIN") : QStringLiteral("END")) +
-                                           QStringLiteral(" OF TRACING NOT SUCCEDED!\n\n") + error.text());
-        return;
-    }
-    context_.prompts().information(this, QStringLiteral("TRACE ") +
-                                             (on ? QStringLiteral("ACTIVATED") : QStringLiteral("STOPED")));
+        if (!answer.failed())
+            context_.prompts().information(this, QStringLiteral("TRACE ") +
+                                                     (on ? QStringLiteral("ACTIVATED") : QStringLiteral("STOPED")));
+        else if (!(answer.breakPressed && answer.broken()))
+            context_.prompts().error(this, (on ? QStringLiteral("BEGIN") : QStringLiteral("END")) +
+                                               QStringLiteral(" OF TRACING NOT SUCCEDED!\n\n") + answer.error->text());
+    });
 }
 
 void TfmSistem::btAnalyzeClick()

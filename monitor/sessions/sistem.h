@@ -53,9 +53,9 @@ public:
 
     void FormActivate() override;
     void openAll();
-    // Kills one session; returns the server's error text when the kill failed, nothing otherwise (also when
-    // nothing was done: an empty SID, a question answered No).
-    std::optional<QString> killSession(const QString& sid, bool confirm, const QString& serial);
+    // Asks "KILL SESSION :<sid>", then kills the session in the background and says how it went. An empty
+    // SID does nothing; a SID and serial number that name no session are refused before anything runs.
+    void killSession(const QString& sid, const QString& serial);
     void setUserFilter(const QString& user);
     void setKillJobMode(bool killJob);
 
@@ -225,6 +225,16 @@ private:
     void enterPage(int page);
     void leavePage(int page);
     void setTrace(bool on);
+    struct KillTarget {
+        QString sid;
+        QString serial;
+    };
+    // Kills the sessions one after another in the background (the question was asked), then names those
+    // not killed. A Break stops the kills: the session broken and those not tried are named with it.
+    void killSessions(QList<KillTarget> targets, bool immediate, QStringList notKilled);
+    // Runs quDyn in the background on the window's wait; `done` gets the answer. A start that fails is an
+    // answer with its error.
+    void executeDyn(const std::function<void(const oracle::RunAnswer&)>& done);
     void showTransactionSql(oracle::DataSet* dataSet, QPlainTextEdit* memo, QCheckBox* refresh);
     void userFilterEdited(QLineEdit* edit);
     QString sessionOrder();

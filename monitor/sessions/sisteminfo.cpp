@@ -305,34 +305,52 @@ void TfmSistem::btKillJobClick()
 {
     if (p_killJob) {
         if (quJobsRunning->active() && !quJobsRunning->isEmpty())
-            killSession(quJobsRunning->fieldByName(QStringLiteral("SID"))->asString(), true,
+            killSession(quJobsRunning->fieldByName(QStringLiteral("SID"))->asString(),
                         quJobsRunning->fieldByName(QStringLiteral("SERIAL#"))->asString());
         return;
     }
     if (!quJobs->active() || quJobs->isEmpty() || quJobs->fieldByName(QStringLiteral("JOB"))->isNull())
         return;
     const qint64 job = quJobs->fieldByName(QStringLiteral("JOB"))->asInteger();
+    const auto failed = [this, job](const oracle::RunAnswer& answer) {
+        quDyn->deleteVariables();
+        if (!(answer.breakPressed && answer.broken()))
+            context_.prompts().error(this, QStringLiteral("DELETING OF JOB %1 UNSUCCESSFULY\n\n").arg(job) +
+                                               answer.error->text());
+    };
     // The removal is committed at once, so other sessions see it; work already pending on the session
     // would be committed with it.
-    if (context_.osOracle->inTransaction() &&
-        !context_.prompts().question(this, QStringLiteral("Seja ima nepotrjene spremembe, ki jih odstranitev "
-                                                          "opravila %1 potrdi (COMMIT). Nadaljujem?")
-                                               .arg(job)))
-        return;
     try {
-        quDyn->setSQL(QStringLiteral("begin dbms_job.broken(:job,true); dbms_job.remove(:job); end;"));
-        quDyn->declareVariable(QStringLiteral("job"), oracle::VariableType::Integer);
-        quDyn->setVariable(QStringLiteral("job"), job);
-        quDyn->execute();
-        quDyn->deleteVariables();
-        context_.osOracle->commit();
+        if (context_.osOracle->inTransaction() &&
+            !context_.prompts().question(this, QStringLiteral("Seja ima nepotrjene spremembe, ki jih odstranitev "
+                                                              "opravila %1 potrdi (COMMIT). Nadaljujem?")
+                                                   .arg(job)))
+            return;
     } catch (const oracle::OracleError& error) {
-        quDyn->deleteVariables();
-        context_.prompts().error(this, QStringLiteral("DELETING OF JOB %1 UNSUCCESSFULY\n\n").arg(job) + error.text());
+        oracle::RunAnswer refused;
+        refused.error = error;
+        failed(refused);
         return;
     }
-    refreshJobs();
-    context_.prompts().information(this, QStringLiteral("%1 IS DELETED (COMMITTED)").arg(job));
+    quDyn->setSQL(QStringLiteral("begin dbms_job.broken(:job,true); dbms_job.remove(:job); end;"));
+    quDyn->declareVariable(QStringLiteral("job"), oracle::VariableType::Integer);
+    quDyn->setVariable(QStringLiteral("job"), job);
+    executeDyn([this, job, failed](const oracle::RunAnswer& removed) {
+        if (removed.failed()) {
+            failed(removed);
+            return;
+        }
+        quDyn->deleteVariables();
+        quDyn->setSQL(QStringLiteral("COMMIT"));
+        executeDyn([this, job, failed](const oracle::RunAnswer& committed) {
+            if (committed.failed()) {
+                failed(committed);
+                return;
+            }
+            context_.prompts().information(this, QStringLiteral("%1 IS DELETED (COMMITTED)").arg(job));
+            refreshJobs();
+        });
+    });
 }
 
 void TfmSistem::dictRowChanged()

@@ -182,14 +182,14 @@ void TfmSistem::showTransactionSql(oracle::DataSet* data, QPlainTextEdit* memo, 
 void TfmSistem::btTranSejeKillClick()
 {
     if (quTransakcijeSeje->active() && !quTransakcijeSeje->isEmpty())
-        killSession(quTransakcijeSeje->fieldByName(QStringLiteral("CONN"))->asString(), true,
+        killSession(quTransakcijeSeje->fieldByName(QStringLiteral("CONN"))->asString(),
                     quTransakcijeSeje->fieldByName(QStringLiteral("SERIAL"))->asString());
 }
 
 void TfmSistem::btAktTranKillClick()
 {
     if (quAktTran->active() && !quAktTran->isEmpty())
-        killSession(quAktTran->fieldByName(QStringLiteral("CONN"))->asString(), true,
+        killSession(quAktTran->fieldByName(QStringLiteral("CONN"))->asString(),
                     quAktTran->fieldByName(QStringLiteral("SERIAL"))->asString());
 }
 
@@ -328,5 +328,5 @@ void TfmSistem::btLockKillClick()
         const QTableWidgetItem* item = sgLock->item(row, column);
         return item ? item->text() : QString();
     };
-    killSession(cell(Conn), true, cell(User));
+    killSession(cell(Conn), cell(User));
 }

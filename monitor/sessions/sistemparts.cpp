@@ -15,13 +15,6 @@ void declareStrings(oracle::DataSet& dataSet, std::initializer_list<const char*>
         dataSet.declareVariable(QString::fromLatin1(name), oracle::VariableType::String);
 }
 
-void openListed(oracle::DataSet& dataSet)
-{
-    oracle::CallTimeLimit limit(*dataSet.session(), TfmSistem::kListCallLimitMs);
-    dataSet.close();
-    dataSet.open();
-}
-
 void openInBackground(WindowWait& wait, Prompts& prompts, QList<oracle::DataSet*> lists, std::function<void()> then)
 {
     if (wait.running())

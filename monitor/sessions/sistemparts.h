@@ -26,8 +26,6 @@ using windowparts::grid;
 
 // Declares string variables.
 void declareStrings(oracle::DataSet& dataSet, std::initializer_list<const char*> names);
-// Closes and opens a list under the call time limit of list queries.
-void openListed(oracle::DataSet& dataSet);
 // Opens the lists one after another in the background with the window's wait shown, under the call time
 // limit of list queries, then calls `then`. An error is shown in a box; a Break the user pressed is not. While
 // the window's wait runs nothing starts (a refresh asked for meanwhile is dropped: its button is disabled).

@@ -2,6 +2,7 @@
 
 #include "common/iexec.h"
 #include "common/prompts.h"
+#include "common/windowwait.h"
 #include "monitor/shell/filedialogs.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/trace/tkprofsort.h"
@@ -147,6 +148,9 @@ TfmTrace::TfmTrace(TfmMonitor& context)
     connect(spFind, &QPushButton::clicked, this, &TfmTrace::spFindClick);
     connect(edFind, &QLineEdit::returnPressed, this, &TfmTrace::spFindClick);
     connect(spPrintTrace, &QPushButton::clicked, this, &TfmTrace::spPrintTraceClick);
+    paWait = new WindowWait(this);
+    paWait->setTexts(QStringLiteral("Poizvedba teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    paWait->setSessionControls({spGetTrace});
     connect(loader_, &TraceLoader::failed, this, [this](const QString& message) {
         context_.prompts().error(this, message);
     });
@@ -183,45 +187,61 @@ void TfmTrace::setTexts()
 
 void TfmTrace::FormActivate()
 {
-    if (activated_)
+    if (activated_ || paWait->running())
         return;
     edPid->setText(tracePid);
-    if (!readTraceFolder())
+    if (context_.currTraceDir.isEmpty()) {
+        readTraceFolder();
         return;
+    }
+    edTraceDIR->setText(tracelogic::traceFolder(context_.currTraceDisk, context_.currTraceDir, QString()));
+    showProcessTrace();
+}
+
+void TfmTrace::readTraceFolder()
+{
+    // Reading the server's folder is automatic work: a session busy elsewhere is asked again next time.
+    if (context_.osOracle->busyElsewhere())
+        return;
+    const auto cannotRead = [this](const oracle::OracleError& error) {
+        context_.prompts().error(this, QStringLiteral("The server's trace folder (user_dump_dest) cannot be read; "
+                                                      "set \"Dir. za sledenje\" in the settings.\n\n") +
+                                           error.text());
+        // Without a folder there is nothing to search: the file is chosen in the dialog.
+        cbAll->setChecked(true);
+    };
+    try {
+        paWait->open(*quDest, [this, cannotRead](const oracle::RunAnswer& answer) {
+            if (answer.failed()) {
+                quDest->close();
+                if (answer.error->isSessionBusy())
+                    return;
+                if (answer.breakPressed && answer.broken())
+                    cbAll->setChecked(true); // the user chooses the file in the dialog
+                else
+                    cannotRead(*answer.error);
+            } else {
+                const QString dest =
+                    quDest->isEmpty() ? QString() : quDest->fieldByName(QStringLiteral("value"))->asString();
+                quDest->close();
+                edTraceDIR->setText(tracelogic::traceFolder(context_.currTraceDisk, QString(), dest));
+            }
+            showProcessTrace();
+        });
+    } catch (const oracle::OracleError& error) {
+        cannotRead(error);
+        showProcessTrace();
+    }
+}
+
+void TfmTrace::showProcessTrace()
+{
     activated_ = true;
     if (!context_.currTkprofSort.isEmpty())
         edSort->setText(context_.currTkprofSort);
     loader_->show({});
     if (!cbAll->isChecked())
         findTraceByPid();
-}
-
-bool TfmTrace::readTraceFolder()
-{
-    if (!context_.currTraceDir.isEmpty()) {
-        edTraceDIR->setText(tracelogic::traceFolder(context_.currTraceDisk, context_.currTraceDir, QString()));
-        return true;
-    }
-    // Reading the server's folder is automatic work: a session busy elsewhere is asked again next time.
-    if (context_.osOracle->busyElsewhere())
-        return false;
-    try {
-        quDest->close();
-        quDest->open();
-        const QString dest = quDest->isEmpty() ? QString() : quDest->fieldByName(QStringLiteral("value"))->asString();
-        quDest->close();
-        edTraceDIR->setText(tracelogic::traceFolder(context_.currTraceDisk, QString(), dest));
-    } catch (const oracle::OracleError& error) {
-        quDest->close();
-        if (error.isSessionBusy())
-            return false;
-        context_.prompts().error(this, QStringLiteral("The server's trace folder (user_dump_dest) cannot be read; "
-                                                      "set \"Dir. za sledenje\" in the settings.\n\n") +
-                                           error.text());
-        // Without a folder there is nothing to search: the file is chosen in the dialog.
-        cbAll->setChecked(true);
-    }
-    return true;
 }
 
 void TfmTrace::findTraceByPid()

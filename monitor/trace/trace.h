@@ -10,6 +10,7 @@ class QPushButton;
 class QsciScintilla;
 class TfmMonitor;
 class TraceLoader;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
@@ -48,8 +49,10 @@ public:
     QPushButton* btTkprof;
     QPushButton* btZapri;
     oracle::DataSet* quDest;
+    WindowWait* paWait; // the server's trace folder being read
 
-    // The first activation finds the trace of the process and shows it; a window is opened for each
+    // The first activation finds the trace of the process and shows it (when the folder is not set, the
+    // server is asked for it in the background first); a window is opened for each
     // process, so later activations leave what it shows alone.
     void FormActivate() override;
     void spGetTraceClick();
@@ -64,8 +67,10 @@ public:
 
 private:
     void setTexts() override;
-    // The trace folder from the settings or the server; nothing when it cannot be known now.
-    bool readTraceFolder();
+    // The trace folder from the server, read in the background; then the process's trace is shown. A session
+    // busy elsewhere leaves the window to be activated again.
+    void readTraceFolder();
+    void showProcessTrace();
     void findTraceByPid();
     void loadIntoViewer(const QString& path);
 

@@ -1,4 +1,5 @@
 #include "tests/monitor/monitorfixture.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include "monitor/chart/mon.h"
 #include "monitor/chart/utils.h"
@@ -9,6 +10,7 @@
 #include "platform/widgets/pagedlinechart.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -198,6 +200,7 @@ TEST_F(Sampling, StartBindsWholeStatisticsAndTheSessionAndTicksAddSamples)
     w->edIntMin->setText("4");
     EXPECT_EQ(w->tiSessInfo->interval(), 2000);
     w->btStart->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     const QList<Call> sent = calls("v$sesstat");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].sql, "select sid,statistic#,value from v$sesstat where statistic# in (:stat1,:stat2) and sid=:sid "
@@ -217,7 +220,9 @@ TEST_F(Sampling, StartBindsWholeStatisticsAndTheSessionAndTicksAddSamples)
     w->edIntMin->setText("1");
     EXPECT_EQ(w->tiSessInfo->interval(), 500);
     w->tiSessInfoTimer();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     w->tiSessInfoTimer();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(w->p_ponovitve(), 3);
     EXPECT_EQ(w->laPonovitve->text(), "3");
     EXPECT_EQ(w->samples.sample(3).text(), "8#5000008006#5000008036#\r\n");
@@ -232,6 +237,7 @@ TEST_F(Sampling, StartBindsWholeStatisticsAndTheSessionAndTicksAddSamples)
     EXPECT_FALSE(w->tcMon->seriesActive(1));
     EXPECT_EQ(w->tcMon->point(0, 2), QPointF(3, 5000008036.0));
     w->tiSessInfoTimer();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(w->tcMon->pointCount(0), 4);
 
     w->btStop->click();
@@ -247,6 +253,7 @@ TEST_F(Sampling, EachSessionSumsSessionsAndASessionTypedLaterPicksOne)
     mark(w->sgParams, 3); // 12
     w->cbEachSession->setChecked(true);
     w->btStart->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_TRUE(calls("v$sesstat").last().sql.endsWith("order by sid,statistic#"));
     w->btStop->click();
     mark(w->sgShow, 0);
@@ -259,6 +266,7 @@ TEST_F(Sampling, EachSessionSumsSessionsAndASessionTypedLaterPicksOne)
     w->edSession->clear();
     w->cbEachSession->setChecked(false);
     w->btStart->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_TRUE(calls("v$sesstat").last().sql.startsWith("select 999999 sid,statistic#,sum(value) value"));
     EXPECT_EQ(w->samples.sample(1).lines().first().sid, 999999);
 }
@@ -268,14 +276,18 @@ TEST_F(Sampling, AFailingTickStopsOnceKeepingTheSamples)
     TfmMon* w = open();
     mark(w->sgParams, 1);
     w->btStart->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     w->tiSessInfoTimer();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     failNext = true;
     w->tiSessInfoTimer();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(w->laAction->text(), "STOP MONITORING");
     EXPECT_FALSE(w->tiSessInfo->isActive());
     ASSERT_EQ(f.prompts->errors.size(), 1) << f.prompts->errors.join("|").toStdString();
     EXPECT_TRUE(f.prompts->errors[0].contains("ORA-00942")) << f.prompts->errors[0].toStdString();
     w->tiSessInfoTimer(); // a tick queued before the stop does nothing
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(f.prompts->errors.size(), 1);
     EXPECT_EQ(w->p_ponovitve(), 2);
 }
@@ -287,14 +299,18 @@ TEST_F(Sampling, BadEditsAreRefusedNamingTheField)
     w->edIntMin->setText("0");
     EXPECT_EQ(w->tiSessInfo->interval(), 1000); // the timer keeps its rate
     w->btStart->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     w->edIntMin->setText("x");
     w->btStart->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     w->edIntMin->setText("2");
     w->edSession->setText("12a");
     w->btStart->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_TRUE(calls("v$sesstat").isEmpty());
     w->edSession->clear();
     w->btStart->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     w->btStop->click();
     mark(w->sgShow, 0);
     for (const char* pixels : {"0", "-3", "abc", ""}) {
@@ -312,6 +328,7 @@ TEST_F(Sampling, BadEditsAreRefusedNamingTheField)
     // Nothing marked: the Part's message.
     mark(w->sgParams, 1);
     w->btStart->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(f.prompts->messages.last(), "Choose at least one parameter!");
 }
 
@@ -320,11 +337,14 @@ TEST_F(Sampling, TheThousandthSampleStopsAndPagesFollowTheNewest)
     TfmMon* w = open();
     mark(w->sgParams, 1);
     w->btStart->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     mark(w->sgShow, 0);
     w->edPix->setText("20");
     w->btPaint->click();
-    for (int i = 0; i < 1100; ++i)
+    for (int i = 0; i < 1100; ++i) {
         w->tiSessInfoTimer();
+        ASSERT_TRUE(fixtures::answered(*w->paWait));
+    }
     EXPECT_EQ(w->p_ponovitve(), 1000);
     EXPECT_EQ(w->laAction->text(), "STOP MONITORING");
     EXPECT_EQ(w->tcMon->pointCount(0), 1000);
@@ -365,19 +385,24 @@ TEST_F(Sampling, StartingAgainAfterPaintDrawsTheNewRunFromItsFirstSample)
     TfmMon* w = open();
     mark(w->sgParams, 1);
     w->btStart->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     mark(w->sgShow, 0);
     w->btPaint->click();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         w->tiSessInfoTimer();
+        ASSERT_TRUE(fixtures::answered(*w->paWait));
+    }
     ASSERT_EQ(w->tcMon->pointCount(0), 5);
     w->btStop->click();
     w->btStart->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     // Only the new run's sample is on the chart, at sample 1, with the series as painted.
     ASSERT_EQ(w->tcMon->pointCount(0), 1);
     EXPECT_EQ(w->tcMon->point(0, 0), QPointF(1, double(999999 * 1000LL + 2 * 6 + 5000000000LL)));
     EXPECT_EQ(w->tcMon->seriesTitle(0), "opened cursors current");
     EXPECT_TRUE(w->tcMon->seriesActive(0));
     w->tiSessInfoTimer();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(w->tcMon->pointCount(0), 2);
     EXPECT_EQ(w->tcMon->axisMinimumX(), 1);
     EXPECT_EQ(w->laCurrPage->text(), "1");
@@ -409,16 +434,20 @@ TEST_F(Sampling, StartingAgainWithAnotherChoiceKeepsEachSeriesOnItsStatistic)
         for (int row : run.firstRun)
             mark(w->sgParams, row);
         w->btStart->click();
+        ASSERT_TRUE(fixtures::answered(*w->paWait));
         for (int row : run.painted)
             mark(w->sgShow, row);
         w->btPaint->click();
         w->tiSessInfoTimer();
+        ASSERT_TRUE(fixtures::answered(*w->paWait));
         w->btStop->click();
         for (int row = 0; row < w->p_stevecVrst; ++row)
             if (run.firstRun.contains(row) != run.secondRun.contains(row))
                 mark(w->sgParams, row);
         w->btStart->click();
+        ASSERT_TRUE(fixtures::answered(*w->paWait));
         w->tiSessInfoTimer();
+        ASSERT_TRUE(fixtures::answered(*w->paWait));
 
         EXPECT_EQ(w->p_grafActive, !run.titles.isEmpty());
         for (int row = 0; row < w->sgShow->rowCount(); ++row)
@@ -446,9 +475,12 @@ TEST_F(Sampling, ALostConnectionStopsSamplingAndSaysSoOnce)
     TfmMon* w = open();
     mark(w->sgParams, 1);
     w->btStart->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     w->tiSessInfoTimer();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     f.server->dropConnections();
     w->tiSessInfoTimer();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(w->laAction->text(), "STOP MONITORING");
     EXPECT_FALSE(w->tiSessInfo->isActive());
     EXPECT_TRUE(w->btStart->isEnabled());
@@ -456,6 +488,7 @@ TEST_F(Sampling, ALostConnectionStopsSamplingAndSaysSoOnce)
     EXPECT_TRUE(f.prompts->errors[0].startsWith(lost + "\n")) << f.prompts->errors[0].toStdString();
     EXPECT_TRUE(f.prompts->errors[0].contains("ORA-03113")) << f.prompts->errors[0].toStdString();
     w->tiSessInfoTimer();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(f.prompts->errors.size(), 1);
     EXPECT_EQ(w->p_ponovitve(), 2);
 }
@@ -465,15 +498,74 @@ TEST_F(Sampling, AConnectionFoundLostAtATickStopsSamplingAndSaysSoOnce)
     TfmMon* w = open();
     mark(w->sgParams, 1);
     w->btStart->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     f.server->dropConnections();
     EXPECT_FALSE(f.window->osOracle->checkConnection()); // another window found the connection gone
     w->tiSessInfoTimer();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(w->laAction->text(), "STOP MONITORING");
     EXPECT_FALSE(w->tiSessInfo->isActive());
     EXPECT_EQ(f.prompts->errors, QStringList({"Sampling stopped: the connection to the server was lost."}));
     w->tiSessInfoTimer();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(f.prompts->errors.size(), 1);
     EXPECT_EQ(w->p_ponovitve(), 1);
+}
+
+// A sample is taken in the background: ticks while it runs are dropped, the window answers, and the
+// sample's answer, error, Break (its own or Stop's) or the window closed decides what follows.
+TEST_F(Sampling, ATickTakesItsSampleInTheBackground)
+{
+    enum class Outcome { Answer, Error, Break, Stop, Close };
+    for (Outcome outcome : {Outcome::Answer, Outcome::Error, Outcome::Break, Outcome::Stop, Outcome::Close}) {
+        SCOPED_TRACE("outcome " + std::to_string(int(outcome)));
+        f.prompts->errors.clear();
+        failNext = false;
+        TfmMon* w = open();
+        mark(w->sgParams, 1);
+        w->btStart->click();
+        ASSERT_TRUE(fixtures::answered(*w->paWait));
+        ASSERT_EQ(w->p_ponovitve(), 1);
+        const int breaks = f.server->breaks();
+        const bool held = outcome == Outcome::Break || outcome == Outcome::Stop || outcome == Outcome::Close;
+        if (held)
+            f.server->onPattern("from v\\$sesstat").blocksUntilBreak().once();
+        failNext = outcome == Outcome::Error;
+        f.server->clearCalls();
+        w->tiSessInfoTimer();
+        if (held) {
+            ASSERT_TRUE(f.server->waitForBlockedCall());
+            EXPECT_TRUE(w->paWait->running());
+            EXPECT_FALSE(w->tiSessInfo->isActive());
+            w->tiSessInfoTimer(); // dropped: one sample at a time
+            EXPECT_EQ(calls("v$sesstat").size(), 1);
+            EXPECT_TRUE(w->btStop->isEnabled());
+            EXPECT_TRUE(w->paWait->strip()->isVisibleTo(w));
+        }
+        if (outcome == Outcome::Close) {
+            QPointer<TfmMon> alive(w);
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(alive.isNull());
+            ASSERT_TRUE(fixtures::processEventsUntil([this] { return !f.window->osOracle->busyElsewhere(); }));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(f.prompts->errors.isEmpty());
+            EXPECT_EQ(f.server->breaks(), breaks + 1);
+            continue;
+        }
+        if (outcome == Outcome::Break)
+            w->paWait->breakButton()->click();
+        if (outcome == Outcome::Stop)
+            w->btStop->click();
+        ASSERT_TRUE(fixtures::answered(*w->paWait));
+        const bool worked = outcome == Outcome::Answer;
+        EXPECT_EQ(w->p_ponovitve(), worked ? 2 : 1);
+        EXPECT_EQ(w->sampling(), worked);
+        EXPECT_EQ(w->tiSessInfo->isActive(), worked);
+        EXPECT_EQ(f.prompts->errors.size(), outcome == Outcome::Error ? 1 : 0);
+        EXPECT_EQ(f.server->breaks(), breaks + (held ? 1 : 0));
+        w->close();
+    }
 }
 
 TEST_F(Sampling, ParametersCannotBeLoadedUnderARunningSample)
@@ -488,6 +580,7 @@ TEST_F(Sampling, ParametersCannotBeLoadedUnderARunningSample)
     };
     mark(w->sgParams, 1);
     w->btStart->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_FALSE(w->mnLoad->isEnabled());
     w->mnLoad->trigger();
     EXPECT_EQ(asked, 0);
@@ -503,8 +596,10 @@ TEST_F(Sampling, ParametersCannotBeLoadedUnderARunningSample)
     // A run that stops by itself gives the item back too.
     w->edSession->clear();
     w->btStart->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     f.server->dropConnections();
     w->tiSessInfoTimer();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_TRUE(w->mnLoad->isEnabled());
 }
 

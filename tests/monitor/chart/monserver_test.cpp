@@ -1,4 +1,5 @@
 #include "tests/monitor/monitorfixture.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include "monitor/chart/mon.h"
 #include "monitor/chart/utils.h"
@@ -494,6 +495,7 @@ TEST_F(ServerPages, ChartingCollectedResultsAsksBeforeClearingHeldSamples)
     w->sgParams->setCurrentCell(0, 0);
     emit w->sgParams->cellClicked(0, 0);
     w->btStart->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     ASSERT_TRUE(w->sampling());
     ASSERT_EQ(w->p_ponovitve(), 1);
     w->mnView->trigger();

@@ -1,10 +1,12 @@
 #include "tests/monitor/monitorfixture.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include "monitor/dbfiles/backup.h"
 #include "monitor/dbfiles/oraused.h"
 #include "monitor/openers.h"
 #include "monitor/shell/filedialogs.h"
 #include "platform/app/nodisplay.h"
+#include "platform/oracle/dataset.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -56,6 +58,7 @@ protected:
         f.window->mmUsedOracle->trigger();
         auto* window = qobject_cast<TfmOraUsed*>(f.window->mdiArea()->subWindowList().last());
         window->FormActivate();
+        EXPECT_TRUE(fixtures::answered(*window->paWait));
         auto dialog = std::make_unique<AnsweredDialog>();
         dialog->offered = &offered;
         this->dialog = dialog.get();
@@ -80,6 +83,7 @@ TEST_F(DatabaseFiles, TheFilesWindowWritesTheVerifyScriptOnce)
     EXPECT_TRUE(w->meFiles->toPlainText().isEmpty());
 
     w->btPrepare->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(w->meFiles->toPlainText(),
               "#!/bin/sh\n"
               "DBVERF80 FILE='/u01/oradata/DB1/SYSTEM01.DBF' LOGFILE='SYSTEM01.DBF.0048cfc5253f4e69.err' \n"
@@ -88,9 +92,11 @@ TEST_F(DatabaseFiles, TheFilesWindowWritesTheVerifyScriptOnce)
     w->meFiles->appendPlainText("echo done");
     w->edDBV->setText("dbv");
     w->btPrepare->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_TRUE(w->meFiles->toPlainText().endsWith("BLOCKSIZE=512\necho done"));
     w->meFiles->clear();
     w->btPrepare->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_TRUE(w->meFiles->toPlainText().contains("\ndbv FILE="));
 
     const QString path = f.folder.filePath("verify.sh");
@@ -110,6 +116,7 @@ TEST_F(DatabaseFiles, TheCopyScriptIsRebuiltAndSavedUnderItsName)
     TfmOraUsed* w = openFiles();
     w->edDest->setText("/backup/čas");
     w->btSavePrepare->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(w->meSave->toPlainText(), "#!/bin/sh\n"
                                         "set -e\n"
                                         "mkdir -p -- '/backup/čas'\n"
@@ -117,6 +124,7 @@ TEST_F(DatabaseFiles, TheCopyScriptIsRebuiltAndSavedUnderItsName)
                                         "cp -- '/u02/oradata/DB1/control01.ctl' '/backup/čas/control01.ctl.af5b4391223f1365'");
     w->cbSaveRest->setChecked(false);
     w->btSavePrepare->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(w->meSave->toPlainText().split('\n').value(5),
               "cp -- '/backup/čas/control01.ctl.af5b4391223f1365' '/u02/oradata/DB1/control01.ctl'");
 
@@ -134,6 +142,7 @@ TEST_F(DatabaseFiles, TheCopyScriptIsRebuiltAndSavedUnderItsName)
     // Without a destination: the list of names, offered under no name.
     w->edDest->clear();
     w->btSavePrepare->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(w->meSave->toPlainText(), "/u01/oradata/DB1/control01.ctl\n/u02/oradata/DB1/control01.ctl");
     dialog->answer.clear();
     w->btSaveScript->click();
@@ -145,10 +154,12 @@ TEST_F(DatabaseFiles, ADestinationThatIsNoAbsolutePathHereIsRefused)
     listFiles({{"DataFile", "/u01/oradata/DB1/SYSTEM01.DBF"}});
     TfmOraUsed* w = openFiles();
     w->btSavePrepare->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     ASSERT_TRUE(w->meSave->toPlainText().startsWith("#!/bin/sh"));
     for (const char* destination : {"c:\\saveOra", "saveOra"}) {
         w->edDest->setText(destination);
         w->btSavePrepare->click();
+        ASSERT_TRUE(fixtures::answered(*w->paWait));
         EXPECT_TRUE(w->meSave->toPlainText().isEmpty()) << destination;
         ASSERT_FALSE(f.prompts->messages.isEmpty());
         EXPECT_TRUE(f.prompts->messages.last().contains(QString("\"%1\" ni absolutna pot").arg(destination)));
@@ -160,6 +171,7 @@ TEST_F(DatabaseFiles, AScriptThatCannotBeWrittenIsReportedAndKept)
     listFiles({{"DataFile", "/u01/oradata/DB1/SYSTEM01.DBF"}});
     TfmOraUsed* w = openFiles();
     w->btSavePrepare->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     const QString text = w->meSave->toPlainText();
     f.window->currMonInitDir = "/somewhere/";
     dialog->answer = f.folder.filePath("no such folder/SaveFils.sh");
@@ -178,11 +190,38 @@ TEST_F(DatabaseFiles, ARefusedListLeavesTheWindowUsable)
     ASSERT_GE(shown, 1);
     EXPECT_EQ(f.prompts->errors.last(), "ORA-00942: table or view does not exist");
     w->btPrepare->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(f.prompts->errors.size(), shown + 1);
     EXPECT_TRUE(w->meFiles->toPlainText().isEmpty());
     w->edDest->setText("/b");
     w->btSavePrepare->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_TRUE(w->meSave->toPlainText().isEmpty());
+}
+
+// The list of files is read in the background: the window answers, "Pripravi" waits for it, and a Break
+// leaves the list to be read again by the next "Pripravi", without a box.
+TEST_F(DatabaseFiles, TheListIsReadInTheBackgroundAndABreakLeavesItToTheNextPrepare)
+{
+    listFiles({{"DataFile", "/u01/oradata/DB1/SYSTEM01.DBF"}});
+    f.server->onPattern("^select 'DataFile' vrsta,status,name").blocksUntilBreak().once();
+    f.window->mmUsedOracle->trigger();
+    auto* w = qobject_cast<TfmOraUsed*>(f.window->mdiArea()->subWindowList().last());
+    w->FormActivate();
+    ASSERT_TRUE(f.server->waitForBlockedCall());
+    EXPECT_TRUE(w->paWait->running());
+    EXPECT_FALSE(w->btPrepare->isEnabled());
+    EXPECT_TRUE(w->edDBV->isEnabled());
+    w->FormActivate(); // activated again meanwhile: nothing more is sent
+    w->paWait->breakRun();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
+    EXPECT_TRUE(f.prompts->errors.isEmpty());
+    EXPECT_FALSE(w->quFiles->active());
+    EXPECT_EQ(f.server->statements().filter("vrsta,status,name").size(), 1);
+    w->btPrepare->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
+    EXPECT_TRUE(w->meFiles->toPlainText().contains("FILE='/u01/oradata/DB1/SYSTEM01.DBF'"));
+    EXPECT_EQ(f.server->statements().filter("vrsta,status,name").size(), 2);
 }
 
 class BackupCheck : public DatabaseFiles {

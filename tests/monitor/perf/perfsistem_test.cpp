@@ -1,4 +1,5 @@
 #include "tests/monitor/monitorfixture.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include "common/themeddbgrid.h"
 #include "monitor/openers.h"
@@ -18,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -81,8 +83,14 @@ protected:
     TfmPerfSistem* open()
     {
         f.window->mmPerformance->trigger();
-        return qobject_cast<TfmPerfSistem*>(f.window->mdiArea()->subWindowList().last());
+        auto* window = qobject_cast<TfmPerfSistem*>(f.window->mdiArea()->subWindowList().last());
+        if (window)
+            settle(window);
+        return window;
     }
+
+    // Lets the window's statements answer: they run in the background while its thread goes on.
+    static void settle(TfmPerfSistem* window) { EXPECT_TRUE(fixtures::answered(*window->paWait)); }
 
     QList<Call> calls(const QString& part) const
     {
@@ -142,6 +150,7 @@ TEST_F(PerfWindow, TheSelectionFileGivesWholeStatisticNumbers)
     EXPECT_EQ(w->cbOrder->currentText(), "  9  session logical reads");
     w->cbOrder->setCurrentIndex(2);
     w->btRefresh->click();
+    settle(w);
     EXPECT_EQ(calls("from v$session sess,v$sesstat stat").constLast().binds.value("STAT"), 1234);
     EXPECT_EQ(calls("sess.sid=:sess_sid").constLast().binds.value("NIZSTAT"), ",1234,9,12,");
 }
@@ -150,10 +159,12 @@ TEST_F(PerfWindow, AFilterShowsTheSummaryOverTheListedSessions)
 {
     TfmPerfSistem* w = open();
     w->pcPerf->setCurrentIndex(TfmPerfSistem::tabSession);
+    settle(w);
     w->edUser->setText("SCOTT");
     EXPECT_EQ(w->cChangeFilter, "1");
     w->edProcSummary->setText("20");
     w->btRefresh->click();
+    settle(w);
     EXPECT_EQ(calls("from v$session sess,v$sesstat stat").constLast().binds.value("UPOR"), "SCOTT%");
     const Call summary = calls("instr(:cSidi").constLast();
     EXPECT_EQ(summary.binds.value("CSIDI"), ",15,5,");
@@ -166,6 +177,7 @@ TEST_F(PerfWindow, AFilterShowsTheSummaryOverTheListedSessions)
     EXPECT_EQ(w->cChangeFilter, "0");
     const int summaries = calls("instr(:cSidi").size();
     w->btRefresh->click();
+    settle(w);
     EXPECT_FALSE(w->paSummary->isVisibleTo(w));
     EXPECT_EQ(calls("instr(:cSidi").size(), summaries);
 }
@@ -181,8 +193,10 @@ TEST_F(PerfWindow, TheSummaryOfTenThousandSessionsBindsEverySid)
     f.server->onPattern("from v\\$session sess,v\\$sesstat stat").returns(columns, many);
     TfmPerfSistem* w = open();
     w->pcPerf->setCurrentIndex(TfmPerfSistem::tabSession);
+    settle(w);
     w->edUser->setText("SCOTT");
     w->btRefresh->click();
+    settle(w);
     const Call summary = calls("instr(:cSidi").constLast();
     QStringList bound;
     for (int index = 0; summary.binds.contains(perflogic::sidBindName(index).toUpper()); ++index) {
@@ -198,6 +212,7 @@ TEST_F(PerfWindow, TheSummaryOfTenThousandSessionsBindsEverySid)
     // A short list afterwards binds one list again.
     f.server->onPattern("from v\\$session sess,v\\$sesstat stat").returns(columns, {Row{"SCOTT", "7", "oscott", logon, "1"}});
     w->btRefresh->click();
+    settle(w);
     EXPECT_EQ(calls("instr(:cSidi").constLast().binds.value("CSIDI"), ",7,");
     EXPECT_FALSE(calls("instr(:cSidi").constLast().binds.contains("CSIDI2"));
 }
@@ -208,17 +223,21 @@ TEST_F(PerfWindow, ANonNumberIsNamedAndNothingRuns)
     const int before = f.server->executed().size();
     w->edProcSession->setText("abc");
     w->btRefresh->click();
+    settle(w);
     ASSERT_EQ(f.prompts->errors.size(), 1);
     EXPECT_TRUE(f.prompts->errors.constFirst().contains("Percent session >="));
     w->edProcSession->setText("5");
     w->edNad->setText("x");
     w->btPGARefresh->click();
+    settle(w);
     EXPECT_TRUE(f.prompts->errors.last().contains("Nad :"));
     w->edFaktor->setText("zero");
     w->btBlockRefresh->click();
+    settle(w);
     EXPECT_TRUE(f.prompts->errors.last().contains("Faktor:"));
     EXPECT_EQ(f.server->executed().size(), before);
     w->btRefresh->click();
+    settle(w);
     EXPECT_EQ(calls("sess.sid=:sess_sid").constLast().binds.value("PROCENT"), 5);
 }
 
@@ -234,12 +253,14 @@ TEST_F(PerfWindow, SqlAreaCorrectsItsBindsSortsAndReports)
     f.server->onPattern("from v\\$sqltext_with_newlines").returns({{"SQL_TEXT"}}, {{longText}});
     TfmPerfSistem* w = open();
     w->pcPerf->setCurrentIndex(TfmPerfSistem::TabSQLArea);
+    settle(w);
     EXPECT_TRUE(calls("from v$sqlarea").isEmpty());
     w->edExec->setText("500");
     w->edExecDo->setText("100");
     w->edRPerExec->setText("abc");
     w->cbSqlSort->setCurrentText("DISK_READS");
     w->btSqlRefresh->click();
+    settle(w);
     const Call area = calls("from v$sqlarea").constLast();
     EXPECT_EQ(area.binds.value("EXEC"), 500);
     EXPECT_EQ(area.binds.value("EXECDO"), 500);
@@ -254,11 +275,13 @@ TEST_F(PerfWindow, SqlAreaCorrectsItsBindsSortsAndReports)
 
     w->quSQLArea->next();
     w->showSqlText();
+    settle(w);
     EXPECT_EQ(calls("from v$sqltext_with_newlines").constLast().binds.value("HASH"), 22);
     EXPECT_TRUE(w->meSQLText->toPlainText().contains(QString(120, 'x')));
 
     dialogs->answer = f.folder.filePath("area.rep");
     w->btReport->click();
+    settle(w);
     const QStringList report = TextFile::load(f.folder.filePath("area.rep")).lines;
     ASSERT_EQ(report.size(), 14);
     EXPECT_EQ(report[1], "Executions between: 500 - 500");
@@ -277,6 +300,7 @@ TEST_F(PerfWindow, BuffersTakeAFactorWithACommaOrAPoint)
                                                                 {{"SCOTT", "EMP", "40"}});
     TfmPerfSistem* w = open();
     w->pcPerf->setCurrentIndex(TfmPerfSistem::tabBlock);
+    settle(w);
     Call block = calls("from v$bh").constLast();
     EXPECT_DOUBLE_EQ(block.binds.value("FAKTOR").toDouble(), 0.05);
     EXPECT_EQ(block.binds.value("VSEH"), 100);
@@ -285,6 +309,7 @@ TEST_F(PerfWindow, BuffersTakeAFactorWithACommaOrAPoint)
     EXPECT_EQ(w->edBlockSize->text(), "8192");
     w->edFaktor->setText("0.5");
     w->btBlockRefresh->click();
+    settle(w);
     EXPECT_DOUBLE_EQ(calls("from v$bh").constLast().binds.value("FAKTOR").toDouble(), 0.5);
 }
 
@@ -301,6 +326,7 @@ TEST_F(PerfWindow, PgaIsFoundByNameAndAMissingPgaStatHidesItsPanel)
     (void)pgaStat;
     TfmPerfSistem* w = open();
     w->pcPerf->setCurrentIndex(TfmPerfSistem::tabPGA);
+    settle(w);
     const Call list = calls("from v$sesstat stat,v$session sess").constLast();
     EXPECT_TRUE(list.sql.contains("name='session pga memory'"));
     EXPECT_FALSE(list.sql.contains("statistic#=20"));
@@ -325,6 +351,126 @@ TEST_F(PerfWindow, PgaIsFoundByNameAndAMissingPgaStatHidesItsPanel)
         EXPECT_GE(used.count('9'), QString::number(std::numeric_limits<qint64>::max()).size()) << used.toStdString();
 }
 
+// The PGA page's steps run one after another in the background: the list, the sum over the limit, the
+// total, then the targets. A step that fails or is broken ends the chain; the window answers meanwhile.
+TEST_F(PerfWindow, PgaStepsRunInOrderAndAFailureOrBreakEndsThem)
+{
+    f.server->onPattern("from v\\$sesstat stat,v\\$session sess").returns({{"USERNAME"}, {"VALUE"}}, {{"SCOTT", "1"}});
+    f.server->onPattern("FROM V\\$PGASTAT").returns({{"NAME"}, {"VALUE"}}, {{"maximum PGA allocated", " 42"}});
+    enum class Outcome { Answer, Error, Break, Close };
+    for (Outcome outcome : {Outcome::Answer, Outcome::Error, Outcome::Break, Outcome::Close}) {
+        SCOPED_TRACE("outcome " + std::to_string(int(outcome)));
+        f.prompts->errors.clear();
+        auto& sums = f.server->onPattern("count\\(\\*\\) vseh");
+        sums.returns({{"VALUE"}, {"VSEH", FieldType::Integer}}, {{" 9", 7}});
+        auto& first = f.server->onPattern("count\\(\\*\\) vseh").once();
+        if (outcome == Outcome::Error)
+            first.fails(1013, "user requested cancel of current operation");
+        else if (outcome == Outcome::Break || outcome == Outcome::Close)
+            first.blocksUntilBreak();
+        else
+            first.returns({{"VALUE"}, {"VSEH", FieldType::Integer}}, {{" 5", 1}});
+        TfmPerfSistem* w = open();
+        f.server->clearCalls();
+        const int breaks = f.server->breaks();
+        w->pcPerf->setCurrentIndex(TfmPerfSistem::tabPGA);
+        if (outcome == Outcome::Break || outcome == Outcome::Close) {
+            ASSERT_TRUE(fixtures::processEventsUntil([this] { return f.server->waitForBlockedCall(std::chrono::milliseconds(0)); }));
+            EXPECT_TRUE(w->paWait->running());
+            EXPECT_FALSE(w->btPGARefresh->isEnabled());
+            EXPECT_TRUE(w->edNad->isEnabled());
+            EXPECT_EQ(w->pcPerf->cursor().shape(), Qt::BusyCursor);
+        }
+        if (outcome == Outcome::Close) {
+            QPointer<TfmPerfSistem> alive(w);
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(alive.isNull());
+            ASSERT_TRUE(fixtures::processEventsUntil([this] { return !f.window->osOracle->busyElsewhere(); }));
+            QCoreApplication::processEvents();
+        } else {
+            if (outcome == Outcome::Break)
+                w->paWait->breakRun();
+            settle(w);
+            EXPECT_TRUE(w->btPGARefresh->isEnabled());
+        }
+        const QList<Call> sent = calls("count(*) vseh");
+        const bool worked = outcome == Outcome::Answer;
+        ASSERT_EQ(sent.size(), worked ? 2 : 1);
+        EXPECT_EQ(sent[0].binds.value("NADMB"), 10);
+        if (worked) {
+            EXPECT_EQ(sent[1].binds.value("NADMB"), 0);
+            EXPECT_TRUE(w->laNad->text().contains("1 sessions"));
+            EXPECT_EQ(w->laPrijavljenih->text(), "7");
+            EXPECT_EQ(w->laMax->text(), "42");
+        }
+        EXPECT_EQ(calls("V$PGASTAT").size(), worked ? 1 : 0);
+        EXPECT_EQ(f.prompts->errors.size(), outcome == Outcome::Error ? 1 : 0);
+        EXPECT_EQ(f.server->breaks(), breaks + (outcome == Outcome::Break || outcome == Outcome::Close ? 1 : 0));
+        if (outcome != Outcome::Close)
+            w->close();
+    }
+}
+
+// A session row clicked while another row's statistics are read has its own read after that answer.
+TEST_F(PerfWindow, ARowClickedWhileAStatementRunsIsFollowedAfterItsAnswer)
+{
+    TfmPerfSistem* w = open();
+    w->pcPerf->setCurrentIndex(TfmPerfSistem::tabSession);
+    settle(w);
+    f.server->onPattern("from v\\$sess_io").blocksUntilBreak().once();
+    f.server->clearCalls();
+    w->dbgSession->clicked(w->dbgSession->model()->index(0, 0)); // SID 15
+    ASSERT_TRUE(f.server->waitForBlockedCall());
+    w->quSession->setRecNo(1);
+    w->dbgSession->clicked(w->dbgSession->model()->index(1, 0)); // SID 5
+    EXPECT_EQ(calls("from v$sess_io").size(), 1);
+    w->paWait->breakRun();
+    settle(w);
+    const QList<Call> read = calls("from v$sess_io");
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[0].binds.value("SESS_SID"), 15);
+    EXPECT_EQ(read[1].binds.value("SESS_SID"), 5);
+    EXPECT_EQ(calls("sess.sid=:sess_sid").constLast().binds.value("SESS_SID"), 5);
+    EXPECT_TRUE(f.prompts->errors.isEmpty());
+}
+
+// The selection dialog lists the server's statistics in the background; a listing that fails or is broken
+// closes the dialog, and only a failure says why.
+TEST_F(PerfWindow, TheSelectionDialogClosesWhenItsListingFailsOrIsBroken)
+{
+    TfmPerfSistem* w = open();
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "broken" : "failed");
+        f.prompts->errors.clear();
+        auto& listing = f.server->on("select statistic#,name from v$sysstat").once();
+        if (broken)
+            listing.blocksUntilBreak();
+        else
+            listing.fails(942, "table or view does not exist");
+        bool waited = false;
+        // A listing that fails may close the dialog before a watcher sees it: only the held one is watched.
+        if (broken) {
+            onNextModal([&](QWidget* modal) {
+                auto* dialog = qobject_cast<TfmChooseStat*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                ASSERT_TRUE(fixtures::processEventsUntil([this] { return f.server->waitForBlockedCall(std::chrono::milliseconds(0)); }));
+                waited = dialog->paWait->running() && !dialog->btSave->isEnabled();
+                dialog->paWait->breakRun();
+            });
+        }
+        w->btLoadStat->click(); // returns when the dialog closed itself
+        settle(w);
+        EXPECT_EQ(waited, broken);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        ASSERT_EQ(f.prompts->errors.size(), broken ? 0 : 1);
+        if (!broken) {
+            EXPECT_TRUE(f.prompts->errors.constFirst().contains("ORA-00942"));
+        }
+        EXPECT_EQ(w->nizStat, ",");
+    }
+}
+
 TEST_F(PerfWindow, TheSelectionDialogSavesAndLoadsForTheWindowThatOpenedIt)
 {
     TfmPerfSistem* first = open();
@@ -333,6 +479,7 @@ TEST_F(PerfWindow, TheSelectionDialogSavesAndLoadsForTheWindowThatOpenedIt)
     dialogs->answer = f.folder.filePath("new.sta");
     onNextModal([](QWidget* modal) {
         auto* dialog = qobject_cast<TfmChooseStat*>(modal);
+        ASSERT_TRUE(fixtures::answered(*dialog->paWait));
         ASSERT_EQ(dialog->lbStat->count(), 3);
         dialog->lbStat->item(0)->setSelected(true);
         dialog->lbStat->item(2)->setSelected(true);
@@ -342,6 +489,7 @@ TEST_F(PerfWindow, TheSelectionDialogSavesAndLoadsForTheWindowThatOpenedIt)
         dialog->btZapri->click();
     });
     second->btLoadStat->click();
+    settle(second);
     EXPECT_EQ(TextFile::load(f.folder.filePath("new.sta")).lines,
               (QStringList{"Mine", "  9  session logical reads", "1234  gc blocks lost"}));
     EXPECT_EQ(f.window->currStat, "new.sta");

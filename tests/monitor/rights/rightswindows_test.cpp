@@ -1,4 +1,5 @@
 #include "tests/monitor/monitorfixture.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include "monitor/openers.h"
 #include "monitor/rights/addgrante.h"
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -97,6 +99,7 @@ TEST_F(RightsWindows, RightsByObjectBindNullForEmptyFiltersAndGroupLines)
     QTest::keyClicks(w->edGrantee, "pub");
     EXPECT_EQ(w->edGrantee->text(), "pub");
     w->btRefresh->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     const Call call = lastCall("from dba_tab_privs");
     EXPECT_EQ(call.binds.value("OWNER"), "NULL");
     EXPECT_EQ(call.binds.value("OBJECTNAME"), "NULL");
@@ -108,6 +111,7 @@ TEST_F(RightsWindows, RightsByObjectBindNullForEmptyFiltersAndGroupLines)
     w->cbPriv->setCurrentText("INSERT");
     w->edOwner->setText("SCOTT");
     w->btRefresh->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(lastCall("from dba_tab_privs").binds.value("PRIV"), "INSERT");
     EXPECT_EQ(lastCall("from dba_tab_privs").binds.value("OWNER"), "SCOTT%");
 
@@ -116,6 +120,41 @@ TEST_F(RightsWindows, RightsByObjectBindNullForEmptyFiltersAndGroupLines)
     w->FormActivate();
     EXPECT_EQ(w->edOwner->text(), "BOB");
     EXPECT_TRUE(w->sgGrantee->grid()->lines().isEmpty());
+}
+
+// The rights are read in the background: the window answers, Enter in a filter starts nothing more, and
+// Break (or the window closed) ends the read without a box.
+TEST_F(RightsWindows, RightsByObjectAreReadInTheBackground)
+{
+    for (const bool closeWhileRunning : {false, true}) {
+        SCOPED_TRACE(closeWhileRunning ? "closed while running" : "broken");
+        f.server->onPattern("from dba_tab_privs").blocksUntilBreak().once();
+        auto* w = open<TfmObjectGrantee>(f.window->mnObject);
+        const int breaks = f.server->breaks();
+        w->btRefresh->click();
+        ASSERT_TRUE(f.server->waitForBlockedCall());
+        EXPECT_TRUE(w->paWait->running());
+        EXPECT_FALSE(w->btRefresh->isEnabled());
+        EXPECT_TRUE(w->edOwner->isEnabled());
+        QTest::keyClick(w->edOwner, Qt::Key_Return);
+        EXPECT_EQ(f.server->statements().filter("dba_tab_privs").size(), 1);
+        if (closeWhileRunning) {
+            QPointer<TfmObjectGrantee> alive(w);
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(alive.isNull());
+            ASSERT_TRUE(fixtures::processEventsUntil([this] { return !f.window->osOracle->busyElsewhere(); }));
+            QCoreApplication::processEvents();
+        } else {
+            w->paWait->breakButton()->click();
+            ASSERT_TRUE(fixtures::answered(*w->paWait));
+            EXPECT_TRUE(w->btRefresh->isEnabled());
+            EXPECT_TRUE(w->sgGrantee->grid()->lines().isEmpty());
+            w->close();
+        }
+        EXPECT_EQ(f.server->breaks(), breaks + 1);
+        EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
+    }
 }
 
 class AddGrante : public RightsWindows {

@@ -4,6 +4,7 @@
 #include "common/themeddbgrid.h"
 #include "monitor/openers.h"
 #include "monitor/sessions/opencur.h"
+#include "monitor/sessions/pregled.h"
 #include "monitor/sessions/rbstran.h"
 #include "monitor/sessions/sistem.h"
 #include "common/timedrefresh.h"
@@ -241,6 +242,7 @@ TEST_F(SistemWindow, KillAfterASortedRefreshSendsTheSessionShown)
     w->sbgSession->selectRow(1); // BLAKE in user-name order
     settle(w);                    // its statistics are read before the kill button answers again
     w->btSessKillSess->click();
+    settle(w);
     EXPECT_EQ(f.prompts->questions, QStringList{"KILL SESSION :63"});
     EXPECT_EQ(sent("KILL SESSION"), QStringList{"ALTER SYSTEM KILL SESSION '63,2002' IMMEDIATE"});
     EXPECT_EQ(f.prompts->messages, QStringList{"SESSION WAS KILLED"});
@@ -255,6 +257,7 @@ TEST_F(SistemWindow, SeveralKillsAskOnceAndNameTheSessionsNotKilled)
     w->sbgSession->selectAll();
     settle(w);
     w->btSessKillSess->click();
+    settle(w);
     EXPECT_EQ(f.prompts->questions, QStringList{"KILL 3 SESSIONS?"});
     EXPECT_EQ(sent("KILL SESSION"), QStringList({"ALTER SYSTEM KILL SESSION '12,3003'",
                                                  "ALTER SYSTEM KILL SESSION '57,1001'",
@@ -272,9 +275,11 @@ TEST_F(SistemWindow, AllKilledEndsWithTheSummaryAndNoKillOnNo)
     w->sbgSession->selectAll();
     settle(w);
     w->btSessKillSess->click();
+    settle(w);
     EXPECT_EQ(f.prompts->messages, QStringList{"SESSIONS WERE KILLED."});
     f.prompts->answer = false;
     w->btSessKillSess->click();
+    settle(w);
     EXPECT_EQ(sent("KILL SESSION").size(), 3);
 }
 
@@ -288,6 +293,7 @@ TEST_F(SistemWindow, TraceUsesBindsAndAnalyseHandsOnTheProcessId)
     ASSERT_TRUE(w->quSession->locate("SID", 57));
     settle(w);
     w->btTraceON->click();
+    settle(w);
     const Call trace = lastCall("set_sql_trace_in_session");
     EXPECT_TRUE(trace.sql.contains("(:sid,:serial,TRUE)"));
     EXPECT_EQ(trace.binds.value("SID"), 57);
@@ -308,6 +314,7 @@ TEST_F(SistemWindow, ASessionWithoutSidIsNeitherKilledNorTraced)
     settle(w);
     w->btSessKillSess->click();
     w->btTraceON->click();
+    settle(w);
     EXPECT_TRUE(sent("KILL SESSION").isEmpty());
     EXPECT_TRUE(f.prompts->questions.isEmpty());
     EXPECT_TRUE(sent("from v$sess_io").isEmpty());
@@ -506,6 +513,159 @@ TEST_F(SistemWindow, AWindowWhoseStatementIgnoresTheBreakClosesAtOnce)
     EXPECT_TRUE(f.prompts->errors.isEmpty());
 }
 
+// A kill, a trace switch and a job removal run in the background: the question comes first, the statement
+// runs with the wait shown, and the outcome is told after the answer.
+TEST_F(SistemWindow, ASessionActionAsksFirstThenRunsInTheBackground)
+{
+    f.server->onPattern("from dba_jobs$").returns({{"JOB", FieldType::Integer}, {"WHAT"}}, {{41, "x;"}});
+    f.server->onPattern("from dba_jobs_running").returns({{"JOB", FieldType::Integer}, {"SID", FieldType::Integer},
+                                                          {"SERIAL#", FieldType::Integer}});
+    struct Case {
+        const char* name;
+        const char* statement; // pattern of the statement the action sends
+        std::function<void(TfmSistem*)> act;
+        QString question;
+        QString told;    // the message after an answer that worked
+        QString failure; // how an error box starts
+    };
+    const QList<Case> cases = {
+        {"kill", "^ALTER SYSTEM KILL SESSION '57,1001'", [](TfmSistem* w) { w->btSessKillSess->click(); },
+         "KILL SESSION :57", "SESSION WAS KILLED", "KILLING SESSION NOT COMPLETED"},
+        {"trace", "set_sql_trace_in_session", [](TfmSistem* w) { w->btTraceON->click(); }, "Vklop SLEDENJA?",
+         "TRACE ACTIVATED", "BEGIN OF TRACING NOT SUCCEDED!"},
+        {"job", "dbms_job.remove", [](TfmSistem* w) {
+             w->pcGlavni->setCurrentIndex(TfmSistem::tabJobs);
+             ASSERT_TRUE(fixtures::answered(*w->paWait));
+             w->btKillJob->click();
+         }, {}, "41 IS DELETED (COMMITTED)", "DELETING OF JOB 41 UNSUCCESSFULY"},
+    };
+    enum class Outcome { Answer, Error, Break, Close };
+    for (const Case& c : cases) {
+        for (Outcome outcome : {Outcome::Answer, Outcome::Error, Outcome::Break, Outcome::Close}) {
+            SCOPED_TRACE(std::string(c.name) + " outcome " + std::to_string(int(outcome)));
+            for (QMdiSubWindow* open : f.window->mdiArea()->subWindowList())
+                delete open;
+            f.prompts->questions.clear();
+            f.prompts->messages.clear();
+            f.prompts->errors.clear();
+            TfmSistem* w = open();
+            w->sbgSession->selectRow(w->quSession->recNo() + 1); // SID 57
+            settle(w);
+            ASSERT_EQ(w->quSession->fieldByName("SID")->asInteger(), 57);
+            const int breaks = f.server->breaks();
+            const int commits = f.server->commits();
+            auto& rule = f.server->onPattern(c.statement).once();
+            if (outcome == Outcome::Error)
+                rule.fails(1031, "insufficient privileges");
+            else if (outcome != Outcome::Answer)
+                rule.blocksUntilBreak();
+            c.act(w);
+            if (!c.question.isEmpty()) {
+                EXPECT_EQ(f.prompts->questions, QStringList{c.question});
+            }
+            if (outcome == Outcome::Break || outcome == Outcome::Close) {
+                ASSERT_TRUE(f.server->waitForBlockedCall());
+                EXPECT_TRUE(w->paWait->running());
+                EXPECT_FALSE(w->btSessKillSess->isEnabled());
+                EXPECT_FALSE(w->btKillJob->isEnabled());
+                EXPECT_TRUE(w->edUpor->isEnabled());
+                EXPECT_TRUE(f.prompts->messages.isEmpty());
+            }
+            if (outcome == Outcome::Close) {
+                QPointer<TfmSistem> window(w);
+                w->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_TRUE(window.isNull());
+                ASSERT_TRUE(fixtures::processEventsUntil([this] { return !f.window->osOracle->busyElsewhere(); }));
+                QCoreApplication::processEvents();
+            } else {
+                if (outcome == Outcome::Break)
+                    w->paWait->breakButton()->click();
+                settle(w);
+                EXPECT_TRUE(w->btSessKillSess->isEnabled());
+            }
+            const bool worked = outcome == Outcome::Answer;
+            EXPECT_EQ(f.prompts->messages, worked ? QStringList{c.told} : QStringList{});
+            EXPECT_EQ(f.prompts->errors.size(), outcome == Outcome::Error ? 1 : 0);
+            if (outcome == Outcome::Error && !f.prompts->errors.isEmpty()) {
+                EXPECT_TRUE(f.prompts->errors.first().startsWith(c.failure)) << f.prompts->errors.first().toStdString();
+            }
+            EXPECT_EQ(f.server->breaks(), breaks + (outcome == Outcome::Break || outcome == Outcome::Close ? 1 : 0));
+            EXPECT_EQ(f.server->commits(), commits + (worked && QString(c.name) == "job" ? 1 : 0));
+        }
+    }
+}
+
+TEST_F(SistemWindow, ABreakAmongSeveralKillsStopsThemAndNamesEveryOneNotKilled)
+{
+    f.server->onPattern("^ALTER SYSTEM KILL SESSION");
+    f.server->on("ALTER SYSTEM KILL SESSION '57,1001' IMMEDIATE").blocksUntilBreak().once();
+    TfmSistem* w = open();
+    w->sbgSession->selectAll();
+    settle(w);
+    w->btSessKillSess->click();
+    // The second kill starts on the first one's answer.
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return f.server->waitForBlockedCall(std::chrono::milliseconds(0)); }));
+    EXPECT_EQ(f.prompts->questions, QStringList{"KILL 3 SESSIONS?"});
+    w->paWait->breakRun();
+    settle(w);
+    EXPECT_EQ(sent("KILL SESSION"), QStringList({"ALTER SYSTEM KILL SESSION '12,3003' IMMEDIATE",
+                                                 "ALTER SYSTEM KILL SESSION '57,1001' IMMEDIATE"}));
+    ASSERT_EQ(f.prompts->errors.size(), 1);
+    const QStringList lines = f.prompts->errors.first().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "SESSIONS NOT KILLED:");
+    EXPECT_TRUE(lines[1].startsWith("SID 57: ORA-01013"));
+    EXPECT_TRUE(lines[2].startsWith("SID 63: ORA-01013"));
+    EXPECT_TRUE(f.prompts->messages.isEmpty());
+}
+
+// The dictionary's preview reads its rows in the background: the dialog answers while they are read, and
+// "Zapri" closes it at once, breaking the read.
+TEST_F(SistemWindow, TheDictionaryPreviewReadsItsRowsInTheBackgroundAndClosesAtOnce)
+{
+    f.server->onPattern("from dict\\s+where").returns({{"TABLENAME"}, {"COMMENTS"}}, {{"V$SESSION", "sessions"}});
+    f.server->onPattern("from\\s+DBA_TAB_COLUMNS").returns({{"COLUMNNAME"}});
+    for (const bool closeWhileRunning : {false, true}) {
+        SCOPED_TRACE(closeWhileRunning ? "closed while running" : "answered");
+        TfmSistem* w = open();
+        w->pcGlavni->setCurrentIndex(TfmSistem::TabDict);
+        w->btDict->click();
+        settle(w);
+        auto& rows = f.server->on("select * from \"V$SESSION\"").once();
+        if (closeWhileRunning)
+            rows.blocksUntilBreak();
+        else
+            rows.returns({{"SID", FieldType::Integer}}, {{57}, {63}});
+        const int breaks = f.server->breaks();
+        int shownRows = -1;
+        bool waitShown = false;
+        onNextModal([&](QWidget* modal) {
+            auto* preview = qobject_cast<TfmPregled*>(modal);
+            ASSERT_NE(preview, nullptr);
+            if (closeWhileRunning) {
+                ASSERT_TRUE(fixtures::processEventsUntil([this] { return f.server->waitForBlockedCall(std::chrono::milliseconds(0)); }));
+                waitShown = preview->paWait->strip()->isVisibleTo(preview);
+            } else {
+                ASSERT_TRUE(fixtures::answered(*preview->paWait));
+                shownRows = preview->quPregled->recordCount();
+            }
+            preview->btZapri->click();
+        });
+        w->dbgDictDblClick(); // returns when the dialog is closed
+        ASSERT_TRUE(fixtures::processEventsUntil([this] { return !f.window->osOracle->busyElsewhere(); }));
+        QCoreApplication::processEvents();
+        if (closeWhileRunning) {
+            EXPECT_TRUE(waitShown);
+            EXPECT_EQ(f.server->breaks(), breaks + 1);
+        } else {
+            EXPECT_EQ(shownRows, 2);
+        }
+        EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
+        w->close();
+    }
+}
+
 // ---- transactions and locks ----
 
 class SistemTransactions : public SistemWindow {
@@ -604,6 +764,7 @@ TEST_F(SharedSequenceNumber, EachLockedObjectStandsBesideTheSessionThatLockedIt)
     // "&Prekini sejo" on EMP's row kills the session that locked EMP.
     ASSERT_TRUE(w->quAktTran->locate("OBJECTNAME", "EMP"));
     w->btAktTranKill->click();
+    settle(w);
     EXPECT_EQ(sent("KILL SESSION"), QStringList{"ALTER SYSTEM KILL SESSION '57,1001' IMMEDIATE"});
 }
 
@@ -613,10 +774,12 @@ TEST_F(SistemTransactions, OldestFirstThenAddressAndTheShownRowIsTheRecord)
     EXPECT_TRUE(w->grAktTranObjDBTableView1->isColumnHidden(0));
     EXPECT_EQ(w->quAktTran->fieldByName("ADDR")->asString(), "A3");
     w->btAktTranKill->click();
+    settle(w);
     EXPECT_EQ(sent("KILL SESSION"), QStringList{"ALTER SYSTEM KILL SESSION '63,2002' IMMEDIATE"});
     w->grAktTranObjDBTableView1->selectRow(2);
     EXPECT_EQ(w->quAktTran->fieldByName("ADDR")->asString(), "A1");
     w->btAktTranKill->click();
+    settle(w);
     EXPECT_EQ(sent("KILL SESSION").last(), "ALTER SYSTEM KILL SESSION '57,1001' IMMEDIATE");
     // After a refresh the first row shown is current again.
     w->btAktTran->click();
@@ -743,6 +906,7 @@ TEST_F(SistemLocks, ReportFillsTheGridAndARowShowsTheLockedRowByBinds)
     f.server->onPattern("^ALTER SYSTEM KILL SESSION");
     w->sgLock->setCurrentCell(0, 0);
     w->btLockKill->click();
+    settle(w);
     EXPECT_EQ(sent("KILL SESSION"), QStringList{"ALTER SYSTEM KILL SESSION '57,1001' IMMEDIATE"});
 }
 

@@ -1,4 +1,5 @@
 #include "tests/monitor/monitorfixture.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include "monitor/openers.h"
 #include "monitor/shell/active.h"
@@ -11,6 +12,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMdiArea>
@@ -80,8 +83,21 @@ protected:
                 window = trace;
         opened.append(window);
         window->FormActivate();
+        EXPECT_TRUE(fixtures::answered(*window->paWait));
         waitLoaded(window);
         return window;
+    }
+
+    // The window opened for `pid`, not yet activated.
+    TfmTrace* opener(const QString& pid)
+    {
+        f.window->traceOpener()(pid);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* trace = qobject_cast<TfmTrace*>(w); trace && trace->tracePid == pid && !opened.contains(trace)) {
+                opened.append(trace);
+                return trace;
+            }
+        return nullptr;
     }
 
     static void waitLoaded(TfmTrace* window)
@@ -185,6 +201,46 @@ TEST_F(TraceWindow, AServerThatCannotNameTheFolderIsReportedOnce)
     EXPECT_TRUE(f.prompts->errors.constFirst().contains("user_dump_dest"));
     EXPECT_TRUE(f.prompts->errors.constFirst().contains("ORA-00942"));
     EXPECT_TRUE(w->cbAll->isChecked());
+}
+
+// The server's folder is read in the background: the window answers meanwhile, a Break leaves the file to
+// the dialog without an error box, and a window closed meanwhile goes at once.
+TEST_F(TraceWindow, ASlowServerFolderLeavesTheWindowAnswering)
+{
+    f.window->currTraceDir.clear();
+    writeFile(traceDir + "/x_9.trc", "pid: 9\nBODY\n");
+    for (const bool closeWhileRunning : {false, true}) {
+        SCOPED_TRACE(closeWhileRunning ? "closed while running" : "broken");
+        f.server->on("select value from v$parameter where name='user_dump_dest'").blocksUntilBreak().once();
+        const int breaks = f.server->breaks();
+        TfmTrace* w = opener("9");
+        ASSERT_NE(w, nullptr);
+        w->FormActivate();
+        ASSERT_TRUE(f.server->waitForBlockedCall());
+        EXPECT_TRUE(w->paWait->running());
+        EXPECT_TRUE(w->paWait->label()->text().startsWith("Poizvedba teče"));
+        EXPECT_FALSE(w->spGetTrace->isEnabled());
+        EXPECT_TRUE(w->spFind->isEnabled());
+        w->FormActivate(); // activated again meanwhile: nothing more is sent
+        if (closeWhileRunning) {
+            QPointer<TfmTrace> alive(w);
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(alive.isNull());
+            ASSERT_TRUE(fixtures::processEventsUntil([this] { return !f.window->osOracle->busyElsewhere(); }));
+            QCoreApplication::processEvents();
+        } else {
+            w->paWait->breakButton()->click();
+            ASSERT_TRUE(fixtures::answered(*w->paWait));
+            EXPECT_TRUE(w->cbAll->isChecked());
+            EXPECT_TRUE(w->edTraceDIR->text().isEmpty());
+            EXPECT_TRUE(w->spGetTrace->isEnabled());
+            EXPECT_TRUE(w->wrTrace->text().isEmpty());
+        }
+        EXPECT_EQ(f.server->breaks(), breaks + 1);
+        EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
+        EXPECT_EQ(f.server->statements().filter("user_dump_dest").size(), closeWhileRunning ? 2 : 1);
+    }
 }
 
 TEST_F(TraceWindow, TheFormatterGetsItsArgumentsIntactAndItsOutputIsShown)
