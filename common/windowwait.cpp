@@ -60,6 +60,7 @@ void WindowWait::open(oracle::DataSet& dataSet, oracle::BackgroundRun::Done done
 {
     if (options.runningIn.isEmpty())
         options.runningIn = windowName();
+    options.waitForSession = options.waitForSession || !answered_;
     start([&dataSet, this, options](oracle::BackgroundRun::Done finish) {
         return oracle::BackgroundRun::open(dataSet, this, std::move(finish), options);
     }, std::move(done));
@@ -69,6 +70,7 @@ void WindowWait::execute(oracle::Query& query, oracle::BackgroundRun::Done done,
 {
     if (options.runningIn.isEmpty())
         options.runningIn = windowName();
+    options.waitForSession = options.waitForSession || !answered_;
     start([&query, this, options](oracle::BackgroundRun::Done finish) {
         return oracle::BackgroundRun::execute(query, this, std::move(finish), options);
     }, std::move(done));
@@ -89,6 +91,7 @@ void WindowWait::start(const Starter& starter, oracle::BackgroundRun::Done done)
     begin();
     try {
         run_ = starter([this, done = std::move(done)](const oracle::RunAnswer& answer) {
+            answered_ = true;
             end();
             done(answer);
         });

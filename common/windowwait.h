@@ -38,7 +38,9 @@ public:
     void setSessionControls(const QList<QWidget*>& controls);
 
     // Start a background run with the wait shown. A start that fails (no session, a cursor variable) raises
-    // at once, leaving nothing shown.
+    // at once, leaving nothing shown. Until the window's first answer its runs queue behind another
+    // statement of the session (the window opened meanwhile fills itself when the session is free); later
+    // runs fail at once with the session's busy error unless their options say to wait.
     void open(oracle::DataSet& dataSet, oracle::BackgroundRun::Done done, oracle::RunOptions options = {});
     void execute(oracle::Query& query, oracle::BackgroundRun::Done done, oracle::RunOptions options = {});
 
@@ -75,4 +77,5 @@ private:
     std::shared_ptr<oracle::BackgroundRun> run_;
     bool cursorSet_ = false;
     bool active_ = false; // from the start until `done` has been called
+    bool answered_ = false; // the window has had an answer: it is filled
 };

@@ -145,13 +145,7 @@ void DataSet::openWith(const QString& sql, const QList<Variables::Variable>& ext
 {
     Session& session = requireSession();
     // One hold of the call lock for the statement and its first rows.
-    CallLock lock;
-    try {
-        lock = lockForCall(session);
-    } catch (const OracleError& error) {
-        noteFailure(error);
-        throw;
-    }
+    CallLock lock = lockForCall(session);
     std::unique_ptr<DriverStatement> statement = run(sql, extra);
     receiveCursor(std::move(statement));
     m_activeSql = sql;
@@ -194,14 +188,7 @@ void DataSet::receiveCursor(std::unique_ptr<DriverStatement> statement)
     m_opening = false;
     if (!active()) // closed while its first rows arrived
         return;
-    m_recNo = m_rows.rowCount() > 0 ? 0 : -1;
-    m_bof = true;
-    m_eof = m_rows.rowCount() == 0;
-    emit reset();
-    emit stateChanged(m_state);
-    emit afterOpen();
-    emit afterScroll();
-    notifyDetails();
+    announceOpened();
 }
 
 std::unique_ptr<Query> DataSet::runCopy() const
@@ -233,14 +220,7 @@ void DataSet::takeRunOf(Query& run)
     copy->m_state = State::Inactive;
     ++m_cursorSerial;
     m_state = State::Browse;
-    m_recNo = m_rows.rowCount() > 0 ? 0 : -1;
-    m_bof = true;
-    m_eof = m_rows.rowCount() == 0;
-    emit reset();
-    emit stateChanged(m_state);
-    emit afterOpen();
-    emit afterScroll();
-    notifyDetails();
+    announceOpened();
 }
 
 std::unique_ptr<DataSet> DataSet::fetchCopy()
@@ -293,6 +273,18 @@ void DataSet::takeFetchOf(DataSet& copy)
         m_rows.squeeze();
     if (added > 0)
         emit rowsFetched(first, added);
+}
+
+void DataSet::announceOpened()
+{
+    m_recNo = m_rows.rowCount() > 0 ? 0 : -1;
+    m_bof = true;
+    m_eof = m_rows.rowCount() == 0;
+    emit reset();
+    emit stateChanged(m_state);
+    emit afterOpen();
+    emit afterScroll();
+    notifyDetails();
 }
 
 bool DataSet::canFetchMore() const
@@ -676,7 +668,10 @@ Variables::Variable DataSet::columnBind(const QString& name, int column, const Q
     v.type = variableTypeOf(field(column)->type());
     v.value = value;
     v.national = field(column)->column().national;
-    if (field(column)->column().timestamp) {
+    if (field(column)->column().timestamp && field(column)->type() == FieldType::String) {
+        // A timestamp with its zone goes back as the text the server wrote it in.
+        v.type = VariableType::String;
+    } else if (field(column)->column().timestamp) {
         // A date bind carries no fraction of a second: a timestamp goes as its full text in a fixed format.
         v.type = VariableType::String;
         v.value = detail::isEmptyValue(value) ? QVariant()
@@ -687,6 +682,8 @@ Variables::Variable DataSet::columnBind(const QString& name, int column, const Q
 
 QString DataSet::columnPlaceholder(const QString& name, int column) const
 {
+    if (field(column)->column().timestamp && field(column)->type() == FieldType::String)
+        return QStringLiteral("to_timestamp_tz(:%1)").arg(name);
     if (field(column)->column().timestamp)
         return QStringLiteral("to_timestamp(:%1, '%2')").arg(name, timestampSqlFormat);
     return QLatin1Char(':') + name;

@@ -178,6 +178,8 @@ private:
     };
 
     void openWith(const QString& sql, const QList<Variables::Variable>& extra);
+    // The first record becomes current and the opening is told to the grid, the listeners and the details.
+    void announceOpened();
     void setState(State state);
     void leaveRecord(); // posts the record being edited (an untouched new record is dropped)
     void moveTo(int record, bool emitScroll = true);

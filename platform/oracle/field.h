@@ -34,7 +34,8 @@ struct ColumnInfo {
     bool nullable = true;
     bool national = false; // NCHAR, NVARCHAR2, NCLOB: bound in the national character set
     bool readOnly = false; // shown, never written: a value the grid shows as its type's name, or XMLType text
-    bool timestamp = false; // a Date column of a TIMESTAMP type: keeps its fractional seconds, sent as a timestamp
+    bool timestamp = false; // a TIMESTAMP column: a Date keeping its fractional seconds, or (WITH TIME ZONE) the
+                            // server's text with its zone; either goes back as a timestamp, never as a DATE
 
     bool operator==(const ColumnInfo&) const = default;
 };

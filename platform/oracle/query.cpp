@@ -211,7 +211,13 @@ void Query::breakExecution()
 
 CallLock Query::lockForCall(Session& session)
 {
-    CallLock lock = session.lockCalls(this);
+    CallLock lock;
+    try {
+        lock = session.lockCalls(this);
+    } catch (const OracleError& error) {
+        noteFailure(error);
+        throw;
+    }
     if (m_breakRequested.exchange(false))
         throw OracleError::server(OracleError::UserCancelled, QStringLiteral("user requested cancel of current operation"));
     return lock;
@@ -294,13 +300,7 @@ void Query::execute()
         throw OracleError::client(QStringLiteral("There is no SQL text to run"));
     Session& session = requireSession();
     // One hold of the call lock for the statement, its OUT values and its first rows.
-    CallLock lock;
-    try {
-        lock = lockForCall(session);
-    } catch (const OracleError& error) {
-        noteFailure(error);
-        throw;
-    }
+    CallLock lock = lockForCall(session);
     std::unique_ptr<DriverStatement> statement = run(sql);
     if (statementKindOf(sql) == StatementKind::Select) {
         receiveCursor(std::move(statement));

@@ -116,7 +116,8 @@ protected:
     void describeFields(const QList<ColumnInfo>& columns);
     void clearFields();
     Session& requireSession() const;
-    // The session's call lock for a call of this query; raises ORA-01013 when the query was broken.
+    // The session's call lock for a call of this query; raises ORA-01013 when the query was broken (the break
+    // is then forgotten, as after any failure).
     CallLock lockForCall(Session& session);
     // Forgets the break that `error` reports.
     void noteFailure(const OracleError& error);

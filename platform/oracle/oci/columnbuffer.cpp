@@ -12,6 +12,8 @@ namespace {
 constexpr sb8 utf8Expansion = 4;
 constexpr sb8 rowIdTextSize = 4000;
 constexpr sb8 otherTextSize = 4000;
+// A TIMESTAMP WITH TIME ZONE as text: date, time with nine digits of fraction and the longest region name.
+constexpr sb8 timestampZoneTextSize = 200;
 
 }  // namespace
 
@@ -70,7 +72,9 @@ ColumnShape shapeOf(const DescribedColumn& column)
         return shapeFor(FieldType::Date, SQLT_TIMESTAMP, sizeof(void*), OCI_DTYPE_TIMESTAMP);
     case SQLT_TIMESTAMP_TZ:
     case SQLT_TIMESTAMP_TZ_CODE:
-        return shapeFor(FieldType::Date, SQLT_TIMESTAMP_TZ, sizeof(void*), OCI_DTYPE_TIMESTAMP_TZ);
+        // The server writes it in the session's own format with its zone (a region or an offset), which a
+        // date-time would drop; the same text reads back as the same instant in the same zone.
+        return shapeFor(FieldType::String, SQLT_CHR, timestampZoneTextSize);
     case SQLT_TIMESTAMP_LTZ:
     case SQLT_TIMESTAMP_LTZ_CODE:
         return shapeFor(FieldType::Date, SQLT_TIMESTAMP_LTZ, sizeof(void*), OCI_DTYPE_TIMESTAMP_LTZ);

@@ -319,7 +319,8 @@ void OciStatement::describeColumns()
         info.nullable = nullable != 0;
         info.national = form == SQLCS_NCHAR;
         info.readOnly = shape.readOnly;
-        info.timestamp = shape.type == FieldType::Date && shape.descriptorType != 0;
+        info.timestamp = (shape.type == FieldType::Date && shape.descriptorType != 0) || type == SQLT_TIMESTAMP_TZ ||
+                         type == SQLT_TIMESTAMP_TZ_CODE;
         columns << info;
         forms.push_back(form);
         shapes.push_back(shape);

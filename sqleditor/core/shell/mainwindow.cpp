@@ -133,6 +133,13 @@ TfmMain::TfmMain(const QStringList& arguments, QWidget* parent)
     createToolBar();
     createPopups();
     enableConnectionTools(false);
+    // A session the server dropped (killed, the network gone) disables at once what needs one and lights the
+    // connect button; the failing window has said what happened, and the next activation offers the logon.
+    connect(osOracle, &oracle::Session::connectedChanged, this, [this](bool connected) {
+        enableConnectionTools(connected);
+        if (!connected)
+            tbConnect->setChecked(true);
+    });
     FormCreate();
 
     // Every activation counts, also the one after a modal dialog closed over the window.
@@ -142,6 +149,8 @@ TfmMain::TfmMain(const QStringList& arguments, QWidget* parent)
 
 TfmMain::~TfmMain()
 {
+    // The session logs off as the window's children go; the tools it would disable are gone by then.
+    disconnect(osOracle, &oracle::Session::connectedChanged, this, nullptr);
     if (fmMain == this)
         fmMain = nullptr;
 }

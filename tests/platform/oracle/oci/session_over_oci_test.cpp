@@ -356,6 +356,39 @@ TEST_F(SessionOverOci, TimestampsKeepTheirFractionOnTheWayBack)
     session.rollback();
 }
 
+// A timestamp with a time zone keeps its zone (a region or an offset) and its whole fraction: it shows as the
+// server wrote it and goes back as that text read as a timestamp with a zone; unchanged, it is not sent.
+TEST_F(SessionOverOci, TimestampsWithATimeZoneKeepTheirZoneOnTheWayBack)
+{
+    standin::Result table;
+    table.columns = {{"ROWID", SQLT_RDD, 10},
+                     {"AT", oracle::oci::SQLT_TIMESTAMP_TZ, 13},
+                     {"AT2", oracle::oci::SQLT_TIMESTAMP_TZ, 13},
+                     {"N", SQLT_NUM, 22, 0, 10, 0}};
+    table.rows = {{"AAAR3sAAEAAAACXAAA", "02-JAN-20 08.30.15.123456789 AM EUROPE/LJUBLJANA",
+                   "02-JAN-20 08.30.15.000000 AM +05:30", "1"}};
+    standin::onStatement("from t", table);
+    standin::Result updated;
+    updated.rowsProcessed = 1;
+    standin::onStatement("update t", updated);
+    DataSet data(&session);
+    data.setSQL(QStringLiteral("select rowid, t.at, t.at2, t.n from t"));
+    data.open();
+    widgets::DataSetModel model;
+    model.setDataSet(&data);
+    EXPECT_EQ(model.index(0, 1).data().toString(), QStringLiteral("02-JAN-20 08.30.15.123456789 AM EUROPE/LJUBLJANA"));
+    EXPECT_EQ(model.index(0, 2).data().toString(), QStringLiteral("02-JAN-20 08.30.15.000000 AM +05:30"));
+
+    ASSERT_TRUE(model.setData(model.index(0, 2), QStringLiteral("02-JAN-20 09.30.15.000000 AM +05:30")));
+    ASSERT_TRUE(model.setData(model.index(0, 3), QStringLiteral("2")));
+    data.post();
+    const standin::Execution update = standin::executions()[1];
+    ASSERT_EQ(update.sql, "update t set AT2 = to_timestamp_tz(:V3), N = :V4 where rowid = :ROWID_");
+    EXPECT_EQ(update.bind(":V3")->type, SQLT_CHR);
+    EXPECT_EQ(update.bind(":V3")->value, "02-JAN-20 09.30.15.000000 AM +05:30");
+    session.rollback();
+}
+
 TEST_F(SessionOverOci, NumbersThatDoNotFitAreRefusedNamingTheField)
 {
     standin::Result table;

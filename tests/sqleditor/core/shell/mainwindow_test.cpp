@@ -421,4 +421,19 @@ TEST_F(EditorLogon, DisconnectDisablesTheConnectionTools)
     EXPECT_FALSE(window->mmStructures->isEnabled());
 }
 
+TEST_F(EditorLogon, ALostConnectionDisablesTheConnectionToolsAtOnce)
+{
+    fixture.scriptLogon();
+    auto window = start({});
+    logOnThroughDialog(*window, "SCOTT", "tiger", "PROD");
+    ASSERT_TRUE(window->mmWorkSheet->isEnabled());
+    ASSERT_FALSE(window->tbConnect->isChecked());
+    fixture.server->dropConnections();
+    EXPECT_FALSE(window->osOracle->checkConnection());
+    EXPECT_FALSE(window->mmWorkSheet->isEnabled());
+    EXPECT_FALSE(window->mmStructures->isEnabled());
+    EXPECT_TRUE(window->tbConnect->isChecked());
+    EXPECT_TRUE(prompts_->errors.isEmpty());
+}
+
 } // namespace
