@@ -97,8 +97,10 @@ public:
             lastTick = now;
             if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 ++measured.boxes;
-                if (const auto* text = box->findChild<QLabel*>(QStringLiteral("Message")))
-                    std::fprintf(stderr, "  box: %s\n", qPrintable(text->text()));
+                QStringList texts{box->windowTitle()};
+                for (const QLabel* label : box->findChildren<QLabel*>())
+                    texts.append(label->text());
+                std::fprintf(stderr, "  box: %s\n", qPrintable(texts.join(QStringLiteral(" | "))));
                 box->reject();
             }
         });
@@ -287,9 +289,10 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
         monitor.openButtons();
         monitor.resize(1000, 700);
         monitor.show();
+        // In the gallery's order: a later family's rules come first where two answer the same statement.
         scriptMonitorSessionsServer(*server);
-        scriptMonitorPerfServer(*server);
         scriptMonitorChartServer(*server);
+        scriptMonitorPerfServer(*server);
 
         QTemporaryDir files;
         TextFile::save(files.filePath("branja.sta"), {QStringLiteral("Branja in CPU"), QStringLiteral("  9  session logical reads"),
@@ -382,6 +385,6 @@ int main(int argc, char* argv[])
         std::printf("| %s | %s | %s | %d | %lld | %lld%s%s |\n", qPrintable(row.program), qPrintable(row.window),
                     qPrintable(row.action), row.measured.statements, static_cast<long long>(row.measured.longestGapMs),
                     static_cast<long long>(row.measured.totalMs), row.measured.timedOut ? " (did not settle)" : "",
-                    row.measured.boxes ? qPrintable(QStringLiteral(", %1 boxes").arg(row.measured.boxes)) : "");
+                    row.measured.boxes ? qPrintable(QStringLiteral(" (%1 box(es))").arg(row.measured.boxes)) : "");
     return 0;
 }
