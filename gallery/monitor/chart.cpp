@@ -24,7 +24,9 @@ using oracle::scripted::Call;
 using oracle::scripted::Response;
 using oracle::scripted::Row;
 
-void scriptServer(oracle::scripted::ScriptedServer& server)
+} // namespace
+
+void scriptMonitorChartServer(oracle::scripted::ScriptedServer& server)
 {
     server.on("select *  from v$sysstat")
         .returns({{"STATISTIC#", FieldType::Integer}, {"NAME"}, {"CLASS", FieldType::Integer}},
@@ -61,12 +63,10 @@ void scriptServer(oracle::scripted::ScriptedServer& server)
     });
 }
 
-} // namespace
-
 void shootMonitorChartWindows(MonitorGallery& monitor)
 {
     monitor.gallery.promise({"mon_settings", "mon_chart_page2", "mon_server", "mon_definitions", "utils_delete"});
-    scriptServer(monitor.server);
+    scriptMonitorChartServer(monitor.server);
     TfmMonitor& frame = monitor.monitor;
     frame.currMonPix = QStringLiteral("20");
 

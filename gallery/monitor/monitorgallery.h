@@ -13,6 +13,12 @@ struct MonitorGallery {
     TfmMonitor& monitor;
 };
 
+// The fixture data of a family on the server, as its pictures show it (the freeze probe opens the windows
+// on it too).
+void scriptMonitorSessionsServer(oracle::scripted::ScriptedServer& server);
+void scriptMonitorPerfServer(oracle::scripted::ScriptedServer& server);
+void scriptMonitorChartServer(oracle::scripted::ScriptedServer& server);
+
 void shootMonitorShellWindows(MonitorGallery& monitor);
 void shootMonitorSessionsWindows(MonitorGallery& monitor);
 void shootMonitorUsersWindows(MonitorGallery& monitor);

@@ -28,7 +28,9 @@ const QList<std::pair<int, QString>> kStatistics{{9, "session logical reads"},  
                                                  {13, "CPU used when call started"}, {40, "physical reads"},
                                                  {47, "db block changes"},        {1234, "gc blocks lost"}};
 
-void scriptServer(oracle::scripted::ScriptedServer& server)
+} // namespace
+
+void scriptMonitorPerfServer(oracle::scripted::ScriptedServer& server)
 {
     QList<Row> all;
     for (const auto& [number, name] : kStatistics)
@@ -87,13 +89,11 @@ void scriptServer(oracle::scripted::ScriptedServer& server)
                                          {"maximum PGA allocated", " 210,113,536"}});
 }
 
-} // namespace
-
 void shootMonitorPerfWindows(MonitorGallery& monitor)
 {
     monitor.gallery.promise({"perfsistem_session", "perfsistem_sqlarea", "perfsistem_buffers", "perfsistem_pga",
                              "choosestat"});
-    scriptServer(monitor.server);
+    scriptMonitorPerfServer(monitor.server);
     TfmMonitor& frame = monitor.monitor;
     QTemporaryDir folder;
     TextFile::save(folder.filePath("branja.sta"), {QStringLiteral("Branja in CPU"), QStringLiteral("  9  session logical reads"),

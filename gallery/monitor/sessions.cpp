@@ -30,7 +30,9 @@ namespace {
 using oracle::FieldType;
 using oracle::scripted::Row;
 
-void scriptServer(oracle::scripted::ScriptedServer& server)
+} // namespace
+
+void scriptMonitorSessionsServer(oracle::scripted::ScriptedServer& server)
 {
     const QDateTime logon(QDate(2026, 12, 12), QTime(7, 58, 12));
     server.onPattern("from v\\$session\\s+(left outer join|where)")
@@ -115,6 +117,8 @@ void scriptServer(oracle::scripted::ScriptedServer& server)
                  {{"_SYSSMU1$", 57, "20411", "oracle", "PC-017"}, {"_SYSSMU2$", QVariant(), QVariant(), "NO_TRANSACTION", QVariant()}});
 }
 
+namespace {
+
 // The windows read their lists in the background: a picture waits for the answers.
 void settle(const WindowWait& wait)
 {
@@ -132,7 +136,7 @@ void shootMonitorSessionsWindows(MonitorGallery& monitor)
                              "sistem_transaction_objects", "sistem_locks", "sistem_cursors", "sistem_jobs",
                              "sistem_sqlarea", "sistem_cache", "sistem_hitratio", "sistem_objcache", "sistem_dict",
                              "sistem_params", "sistem_scheduler", "opencur", "pregled", "rbstran"});
-    scriptServer(monitor.server);
+    scriptMonitorSessionsServer(monitor.server);
     TfmMonitor& frame = monitor.monitor;
     frame.mnSistem->trigger();
     auto* window = qobject_cast<TfmSistem*>(frame.mdiArea()->subWindowList().last());

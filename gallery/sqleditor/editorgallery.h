@@ -16,6 +16,12 @@ struct EditorGallery {
 // The settings folder and database of the fixture installation; before the main window is created, since
 // it reads its settings when it is created.
 void prepareShellFixture(EditorFixture& fixture);
+// The fixture data of a family on the server, as its pictures show it (the freeze probe opens the windows
+// on it too).
+void scriptWorksheetDatabase(EditorFixture& fixture);
+void scriptPlsqlDatabase(EditorFixture& fixture);
+void scriptQueryDatabase(EditorFixture& fixture);
+
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);
 void shootWorksheetWindows(EditorGallery& editor);

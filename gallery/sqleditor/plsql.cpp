@@ -37,6 +37,8 @@ using oracle::scripted::Response;
 
 const QDateTime kDdl(QDate(2026, 12, 12), QTime(10, 0, 1));
 
+} // namespace
+
 void scriptPlsqlDatabase(EditorFixture& fixture)
 {
     auto& server = *fixture.server;
@@ -116,6 +118,8 @@ void scriptPlsqlDatabase(EditorFixture& fixture)
                               {"  update emp set sal = sal * 1.05 where empno = p_empno;\n"},
                               {"end;\n"}});
 }
+
+namespace {
 
 const QString kScript = QStringLiteral(
     "create or replace procedure scott.raise_salary (p_empno number) is\n"

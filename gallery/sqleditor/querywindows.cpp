@@ -24,6 +24,8 @@ using oracle::FieldType;
 using oracle::scripted::Call;
 using oracle::scripted::Response;
 
+} // namespace
+
 void scriptQueryDatabase(EditorFixture& fixture)
 {
     auto& server = *fixture.server;
@@ -74,6 +76,8 @@ void scriptQueryDatabase(EditorFixture& fixture)
         return response;
     });
 }
+
+namespace {
 
 void putCaret(TfmSQLPart& window, int position)
 {

@@ -61,6 +61,8 @@ QByteArray badgePicture()
 
 // What a worksheet of the fixture database PROD asks at creation and around each run, and the tables and
 // stored code its pages browse.
+} // namespace
+
 void scriptWorksheetDatabase(EditorFixture& fixture)
 {
     auto& server = *fixture.server;
@@ -122,6 +124,8 @@ void scriptWorksheetDatabase(EditorFixture& fixture)
                  {{"AAAR1", 1, badgePicture()}});
     server.onPattern("^select ename, salary").fails(904, "\"SALARY\": invalid identifier", 14);
 }
+
+namespace {
 
 void run(TfmWorkSheet& sheet, const QString& text)
 {

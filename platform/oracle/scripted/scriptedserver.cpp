@@ -342,6 +342,12 @@ void ScriptedServer::rollback(int connection)
     m_connections[connection].savepoints.clear();
 }
 
+void ScriptedServer::holdEveryStatement(std::chrono::milliseconds hold)
+{
+    std::lock_guard lock(m_mutex);
+    m_hold = hold;
+}
+
 void ScriptedServer::breakExecution(int connection)
 {
     std::lock_guard lock(m_mutex);
@@ -453,6 +459,23 @@ Response ScriptedServer::execute(int connection, const QString& sql, StatementKi
         busy.connection = connection;
     }
     Call call{Call::Kind::Execute, connection, sql, binds};
+    if (m_hold.count() > 0 && m_connections.contains(connection)) {
+        m_connections[connection].running = true;
+        m_connections[connection].breakRequested = false;
+        m_blockedSignal.notify_all();
+        const bool stopped = m_breakSignal.wait_for(lock, m_hold, [&] {
+            return m_dropped || !m_connections.contains(connection) || m_connections[connection].breakRequested;
+        });
+        if (m_connections.contains(connection)) {
+            m_connections[connection].running = false;
+            m_connections[connection].breakRequested = false;
+        }
+        if (stopped) {
+            record(call);
+            checkAlive(connection);
+            throw cancelled();
+        }
+    }
     if (text == QLatin1String("COMMIT") || text == QLatin1String("ROLLBACK")) {
         call.kind = text == QLatin1String("COMMIT") ? Call::Kind::Commit : Call::Kind::Rollback;
         record(call);

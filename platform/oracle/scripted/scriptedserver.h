@@ -139,6 +139,9 @@ public:
     // The next commit fails with `error` and, as a deferred constraint's failure does, rolls the transaction
     // back.
     void refuseNextCommit(const OracleError& error);
+    // Every later statement (commits and rollbacks too) is held this long on the server before it is
+    // answered, as a slow server would; a break during the hold stops it with ORA-01013. Zero: none.
+    void holdEveryStatement(std::chrono::milliseconds hold);
 
     // Recorded calls.
     QList<Call> calls() const;
@@ -206,6 +209,7 @@ private:
     std::optional<OracleError> m_logonWarning;
     QMap<QString, OracleError> m_logonErrors; // by database, upper case
     bool m_dropped = false;
+    std::chrono::milliseconds m_hold{0};
     std::optional<OracleError> m_commitError;
     UnmatchedHandler m_unmatchedHandler;
 };

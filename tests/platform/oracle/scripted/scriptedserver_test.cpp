@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 using namespace oracle;
 using oracle::scripted::Call;
 using oracle::scripted::Response;
@@ -181,4 +183,27 @@ TEST_F(ScriptedServerTest, AUnitWithCompilationErrorsSucceedsWithTheWarningAsThe
     ASSERT_TRUE(warned.logonWarning().has_value());
     EXPECT_EQ(warned.logonWarning()->code(), 28002);
     EXPECT_FALSE(session->logonWarning().has_value());
+}
+
+TEST_F(ScriptedServerTest, AHeldStatementWaitsOnTheServerUntilItsHoldEndsOrABreak)
+{
+    server->on("select 1 from dual").returns({{"X", FieldType::Integer}}, {{1}});
+    session->setThreadSafe(true);
+    // Held for an hour: only the break can end the call while the test runs.
+    server->holdEveryStatement(std::chrono::hours(1));
+    for (const char* sql : {"select 1 from dual", "commit"}) {
+        auto running = std::async(std::launch::async, [&] { return run(sql); });
+        ASSERT_TRUE(server->waitForBlockedCall()) << sql;
+        session->breakExecution();
+        ASSERT_EQ(running.wait_for(std::chrono::seconds(5)), std::future_status::ready) << sql;
+        EXPECT_EQ(running.get(), OracleError::UserCancelled) << sql;
+    }
+    EXPECT_EQ(server->commits(), 0) << "a commit broken during its hold never reached the server";
+
+    server->holdEveryStatement(std::chrono::milliseconds(1));
+    Query query(session.get());
+    query.setSQL("select 1 from dual");
+    query.execute();
+    EXPECT_EQ(query.field(0)->asInteger(), 1);
+    EXPECT_TRUE(session->connected());
 }

@@ -1,0 +1,390 @@
+// The freeze probe: opens windows of both programs on the scripted server with every statement held on the
+// server (2 s unless the first argument gives other milliseconds), drives each window's main action and
+// prints, per window, the longest time the event loop did not run. A window whose statements run in the
+// background keeps that gap small however long the server takes; one that runs them on the user-interface
+// thread shows the hold (or several) as its gap. Windows are added as one line each in the tables below,
+// on the fixture data their gallery pictures show.
+//
+// The two programs share class names, so each is probed by its own build of this file:
+//
+//   bench_freeze_probe_monitor [hold milliseconds]
+//   bench_freeze_probe_editor [hold milliseconds]
+
+#include "platform/ini/settingsfile.h"
+#include "platform/oracle/driver.h"
+#include "platform/oracle/scripted/scriptedserver.h"
+#include "platform/oracle/session.h"
+#include "platform/text/textfile.h"
+
+#ifdef FREEZE_PROBE_MONITOR
+#include "gallery/monitor/monitorgallery.h"
+
+#include "common/windowwait.h"
+#include "monitor/chart/mon.h"
+#include "monitor/openers.h"
+#include "monitor/perf/perfsistem.h"
+#include "monitor/sessions/sistem.h"
+#include "monitor/shell/monitorwindow.h"
+#include "monitor/trace/trace.h"
+#include "monitor/trace/traceloader.h"
+#else
+#include "gallery/sqleditor/editorgallery.h"
+
+#include "sqleditor/core/plsql/compileblocks.h"
+#include "sqleditor/core/plsql/editpl.h"
+#include "sqleditor/core/plsql/errors.h"
+#include "sqleditor/core/querywindows/querywindows.h"
+#include "sqleditor/core/querywindows/sqlpart.h"
+#include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/core/worksheet/worksheet.h"
+#include "sqleditor/editorwindows.h"
+
+#include <Qsci/qsciscintilla.h>
+#endif
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Settled = std::function<bool()>; // the window has its answer (its own wait is over)
+
+// What one window measured.
+struct Measured {
+    qint64 longestGapMs = 0;
+    qint64 totalMs = 0;   // from the action until the window settled and the server was quiet
+    int statements = 0;   // statements the server answered meanwhile
+    int boxes = 0;        // modal boxes that came up (closed by the probe)
+    bool timedOut = false;
+};
+
+// Runs `start` from inside the event loop (so that a window that waits for the server there shows it as a
+// gap) and measures the loop until the window has settled and the server has been quiet for a while.
+class GapMeter {
+public:
+    GapMeter(oracle::scripted::ScriptedServer& server, std::chrono::milliseconds hold) : server_(server), hold_(hold) {}
+
+    Measured measure(const std::function<Settled()>& start)
+    {
+        Measured measured;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastTick = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            measured.longestGapMs = std::max(measured.longestGapMs, now - lastTick);
+            lastTick = now;
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ++measured.boxes;
+                QStringList texts{box->windowTitle()};
+                for (const QLabel* label : box->findChildren<QLabel*>())
+                    texts.append(label->text());
+                std::fprintf(stderr, "  box: %s\n", qPrintable(texts.join(QStringLiteral(" | "))));
+                box->reject();
+            }
+        });
+        ticker.start();
+        const int before = int(server_.executed().size());
+        Settled settled;
+        QTimer::singleShot(0, [&] { settled = start(); });
+        int seen = before;
+        qint64 lastCall = 0;
+        const qint64 quiet = hold_.count() + 1000;
+        const qint64 limit = 30 * hold_.count() + 30'000;
+        while (true) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            const qint64 now = clock.elapsed();
+            if (const int calls = int(server_.executed().size()); calls != seen) {
+                seen = calls;
+                lastCall = now;
+            }
+            if (settled && settled() && now - lastCall > quiet)
+                break;
+            if (now > limit) {
+                measured.timedOut = true;
+                break;
+            }
+        }
+        measured.totalMs = clock.elapsed();
+        measured.statements = seen - before;
+        return measured;
+    }
+
+private:
+    oracle::scripted::ScriptedServer& server_;
+    std::chrono::milliseconds hold_;
+};
+
+struct Row {
+    QString program;
+    QString window;
+    QString action;
+    Measured measured;
+};
+
+#ifdef FREEZE_PROBE_MONITOR
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the fixture file " + path.toStdString());
+    file.write(bytes);
+}
+#endif
+
+// Closes every window the probe opened with the server answering at once again.
+void closeWindows(oracle::scripted::ScriptedServer& server, const std::function<void()>& close)
+{
+    server.holdEveryStatement(std::chrono::milliseconds(0));
+    close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+#ifdef FREEZE_PROBE_MONITOR
+template <typename Window>
+Window* lastSubWindow(TfmMonitor& frame)
+{
+    const auto windows = frame.mdiArea()->subWindowList();
+    return windows.isEmpty() ? nullptr : qobject_cast<Window*>(windows.last());
+}
+
+// The monitor's windows: each line opens one and drives its main action, and says when it has settled.
+struct MonitorProbe {
+    const char* window;
+    const char* action;
+    std::function<Settled(TfmMonitor& frame)> start;
+};
+
+const std::vector<MonitorProbe>& monitorProbes()
+{
+    static const std::vector<MonitorProbe> probes{
+        {"System window (sessions)", "open, list the sessions",
+         [](TfmMonitor& frame) -> Settled {
+             frame.mnSistem->trigger();
+             QPointer<TfmSistem> window = lastSubWindow<TfmSistem>(frame);
+             window->FormActivate();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"Performance", "open, read every page",
+         [](TfmMonitor& frame) -> Settled {
+             frame.mmPerformance->trigger();
+             return [] { return true; };
+         }},
+        {"Monitoring chart", "open, read the definitions",
+         [](TfmMonitor& frame) -> Settled {
+             frame.mnMonitoring->trigger();
+             return [] { return true; };
+         }},
+        {"Trace", "open the trace of a process",
+         [](TfmMonitor& frame) -> Settled {
+             frame.traceOpener()(QStringLiteral("345"));
+             QPointer<TfmTrace> trace;
+             for (QWidget* window : QApplication::topLevelWidgets())
+                 if (auto* candidate = qobject_cast<TfmTrace*>(window))
+                     trace = candidate;
+             trace->FormActivate();
+             return [trace] { return !trace || !trace->loader().running(); };
+         }},
+    };
+    return probes;
+}
+
+#endif
+
+#ifndef FREEZE_PROBE_MONITOR
+// The editor's windows, likewise.
+struct EditorProbe {
+    const char* window;
+    const char* action;
+    std::function<Settled(TfmMain& main)> start;
+};
+
+const QString kCompiledUnit = QStringLiteral("create or replace procedure scott.raise_salary (p_empno number) is\n"
+                                             "begin\n"
+                                             "  update emp set sal = sal * (1 + v_pct / 100) where empno = p_empno;\n"
+                                             "end;\n"
+                                             "/\n");
+
+const std::vector<EditorProbe>& editorProbes()
+{
+    static const std::vector<EditorProbe> probes{
+        {"Worksheet", "run a query",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmWorkSheet> sheet = openWorkSheet(main);
+             sheet->meWork->setText(QStringLiteral("select empno, ename, job, sal, hiredate from emp order by empno"));
+             sheet->spExe->click();
+             return [sheet] { return !sheet || !sheet->running(); };
+         }},
+        {"PL/SQL editor", "compile a unit with errors",
+         [](TfmMain& main) -> Settled {
+             auto* editor = new TfmEditPL(main);
+             editor->show();
+             editor->mePLSQL->setText(kCompiledUnit);
+             editor->currCont = editorLines(kCompiledUnit); // as loaded: closing it asks nothing
+             editor->spCompileClick();
+             return [] { return true; };
+         }},
+        {"Invalid objects", "open, list the schema's objects",
+         [](TfmMain& main) -> Settled {
+             main.currOwner = QStringLiteral("SCOTT");
+             openErrors(main);
+             return [] { return true; };
+         }},
+        {"Multi-statement", "run the statement under the caret",
+         [](TfmMain& main) -> Settled {
+             TfmSQLPart* window = openSQLPart(main);
+             window->mePart->setPlainText(QStringLiteral("select deptno, dname, loc from dept\n/\n"));
+             window->spEdit->setChecked(false);
+             QTextCursor cursor = window->mePart->textCursor();
+             cursor.setPosition(3);
+             window->mePart->setTextCursor(cursor);
+             window->spExe->click();
+             return [] { return true; };
+         }},
+    };
+    return probes;
+}
+
+#endif
+
+#ifdef FREEZE_PROBE_MONITOR
+void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
+{
+    QTemporaryDir settingsFolder;
+    SettingsFile::setFolder(settingsFolder.path());
+    auto server = oracle::scripted::ScriptedServer::create();
+    server->setUnmatchedHandler([](const QString& sql) { std::fprintf(stderr, "  unanswered: %s\n", qPrintable(sql)); });
+    oracle::setDefaultDriver(server->driver());
+    {
+        TfmMonitor monitor;
+        fmMonitor = &monitor;
+        registerWindowOpeners(monitor);
+        monitor.prvicNaFormi = false;
+        server->on("select value from v$parameter where name='compatible'").returns({{"VALUE"}}, {{"19.0.0"}});
+        monitor.osOracle->logOn(QStringLiteral("SCOTT"), QStringLiteral("TIGER"), QStringLiteral("TEST"));
+        monitor.currUser = QStringLiteral("SCOTT");
+        monitor.currServer = QStringLiteral("TEST");
+        monitor.openButtons();
+        monitor.resize(1000, 700);
+        monitor.show();
+        // In the gallery's order: a later family's rules come first where two answer the same statement.
+        scriptMonitorSessionsServer(*server);
+        scriptMonitorChartServer(*server);
+        scriptMonitorPerfServer(*server);
+
+        QTemporaryDir files;
+        TextFile::save(files.filePath("branja.sta"), {QStringLiteral("Branja in CPU"), QStringLiteral("  9  session logical reads"),
+                                                     QStringLiteral(" 12  CPU used by this session")});
+        monitor.currDir = files.path() + QLatin1Char('/');
+        monitor.currStat = QStringLiteral("branja.sta");
+        monitor.currMonPix = QStringLiteral("20");
+        QDir().mkpath(files.filePath("trace"));
+        monitor.currTraceDir = files.filePath("trace");
+        QByteArray trace("Dump file /u01/trace/db1_ora_345.trc\nUnix process pid: 345, image: oracle@db1\n");
+        for (int i = 0; i < 2000; ++i)
+            trace += "*** 2026-12-12 10:00:00.000\nWAIT #1: nam='db file sequential read' ela= 120 file#=4 block#=1201\n";
+        writeFile(files.filePath("trace/db1_ora_345.trc"), trace);
+
+        GapMeter meter(*server, hold);
+        for (const MonitorProbe& probe : monitorProbes()) {
+            std::fprintf(stderr, "Monitor: %s\n", probe.window);
+            server->holdEveryStatement(hold);
+            rows.push_back({QStringLiteral("Mivo_mon"), QString::fromUtf8(probe.window), QString::fromUtf8(probe.action),
+                            meter.measure([&] { return probe.start(monitor); })});
+            closeWindows(*server, [&] {
+                monitor.mdiArea()->closeAllSubWindows();
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (window != &monitor && window->isVisible())
+                        window->close();
+            });
+        }
+        monitor.close();
+        fmMonitor = nullptr;
+    }
+    oracle::setDefaultDriver(nullptr);
+    SettingsFile::setFolder(QString());
+}
+
+#else
+void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
+{
+    EditorFixture fixture;
+    fixture.server->setUnmatchedHandler([](const QString& sql) { std::fprintf(stderr, "  unanswered: %s\n", qPrintable(sql)); });
+    fixture.scriptLogon();
+    fixtures::addSchemaRules(*fixture.server);
+    scriptWorksheetDatabase(fixture);
+    scriptPlsqlDatabase(fixture);
+    scriptQueryDatabase(fixture);
+    TfmMain main;
+    fmMain = &main;
+    main.setPrompts(std::make_unique<RecordingPrompts>());
+    registerEditorWindows(main);
+    main.osOracle->logOn(QStringLiteral("SCOTT"), QStringLiteral("TIGER"), QStringLiteral("TEST"));
+    main.connUser = QStringLiteral("SCOTT");
+    main.connServer = QStringLiteral("TEST");
+    main.ORACLEVersion = QStringLiteral("19");
+    main.show();
+
+    GapMeter meter(*fixture.server, hold);
+    for (const EditorProbe& probe : editorProbes()) {
+        std::fprintf(stderr, "Editor: %s\n", probe.window);
+        fixture.server->holdEveryStatement(hold);
+        rows.push_back({QStringLiteral("Mivo_sql"), QString::fromUtf8(probe.window), QString::fromUtf8(probe.action),
+                        meter.measure([&] { return probe.start(main); })});
+        closeWindows(*fixture.server, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window != &main && window->isVisible())
+                    window->close();
+        });
+    }
+    main.close();
+    fmMain = nullptr;
+}
+#endif
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const std::chrono::milliseconds hold(argc > 1 ? std::atoi(argv[1]) : 2000);
+    std::vector<Row> rows;
+    try {
+        probeWindows(hold, rows);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "freeze_probe: %s\n", error.what());
+        return 1;
+    }
+    std::printf("Every statement held %lld ms on the server.\n\n", static_cast<long long>(hold.count()));
+    std::printf("| Program | Window | Action | Statements | Longest gap (ms) | Until settled (ms) |\n");
+    std::printf("|---|---|---|---:|---:|---:|\n");
+    for (const Row& row : rows)
+        std::printf("| %s | %s | %s | %d | %lld | %lld%s%s |\n", qPrintable(row.program), qPrintable(row.window),
+                    qPrintable(row.action), row.measured.statements, static_cast<long long>(row.measured.longestGapMs),
+                    static_cast<long long>(row.measured.totalMs), row.measured.timedOut ? " (did not settle)" : "",
+                    row.measured.boxes ? qPrintable(QStringLiteral(" (%1 box(es))").arg(row.measured.boxes)) : "");
+    return 0;
+}
