@@ -3,6 +3,7 @@
 #include "common/gridutils.h"
 #include "common/prompts.h"
 #include "common/themeddbgrid.h"
+#include "common/windowparts.h"
 #include "common/windowwait.h"
 #include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
@@ -39,17 +40,6 @@ Widget* named(Widget* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
-}
-
-QLineEdit* upperEdit(QWidget* parent, const char* name)
-{
-    auto* edit = named(new QLineEdit(parent), name);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const int cursor = edit->cursorPosition();
-        edit->setText(text.toUpper());
-        edit->setCursorPosition(cursor);
-    });
-    return edit;
 }
 
 QComboBox* upperCombo(QWidget* parent, const char* name)
@@ -177,10 +167,10 @@ void TfmTableStru::buildTop()
     cbUser = upperCombo(panel, "cbUser");
     cbUser->setMinimumWidth(140);
     laTable = named(new QLabel(panel), "laTable");
-    edTabela = upperEdit(panel, "edTabela");
+    edTabela = windowparts::upperEdit(panel, QStringLiteral("edTabela"));
     edTabela->setMinimumWidth(140);
     laCol = named(new QLabel(panel), "laCol");
-    edKolona = upperEdit(panel, "edKolona");
+    edKolona = windowparts::upperEdit(panel, QStringLiteral("edKolona"));
     edKolona->setMinimumWidth(110);
     cbCol = named(new QCheckBox(panel), "cbCol");
     Label2 = named(new QLabel(QStringLiteral("DB_link:"), panel), "Label2");
