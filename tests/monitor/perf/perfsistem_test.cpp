@@ -89,8 +89,12 @@ protected:
         return window;
     }
 
-    // Lets the window's statements answer: they run in the background while its thread goes on.
-    static void settle(TfmPerfSistem* window) { EXPECT_TRUE(fixtures::answered(*window->paWait)); }
+    // Lets the window's statements answer: they run in the background while its thread goes on. Lists of
+    // ten thousand sessions take a while under the sanitizers.
+    static void settle(TfmPerfSistem* window)
+    {
+        EXPECT_TRUE(fixtures::answered(*window->paWait, std::chrono::minutes(5)));
+    }
 
     QList<Call> calls(const QString& part) const
     {
