@@ -19,7 +19,6 @@
 #ifdef FREEZE_PROBE_MONITOR
 #include "gallery/monitor/monitorgallery.h"
 
-#include "common/windowwait.h"
 #include "monitor/chart/mon.h"
 #include "monitor/openers.h"
 #include "monitor/perf/perfsistem.h"
@@ -30,6 +29,8 @@
 #else
 #include "gallery/sqleditor/editorgallery.h"
 
+#include "common/windowwait.h"
+
 #include "sqleditor/core/plsql/compileblocks.h"
 #include "sqleditor/core/plsql/editpl.h"
 #include "sqleditor/core/plsql/errors.h"
@@ -38,20 +39,26 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/worksheet/worksheet.h"
 #include "sqleditor/editorwindows.h"
+#include "sqleditor/utilities/compare/cmpstru.h"
+#include "sqleditor/utilities/replproc/genreplproc.h"
+#include "sqleditor/utilities/structure/tabstru.h"
 
 #include <Qsci/qsciscintilla.h>
 #endif
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTimer>
@@ -263,6 +270,52 @@ const std::vector<EditorProbe>& editorProbes()
              window->spExe->click();
              return [] { return true; };
          }},
+        {"Table structure", "open, list the owner's tables and the first one's columns",
+         [](TfmMain& main) -> Settled {
+             main.currOwner = QStringLiteral("VESK");
+             QPointer<TfmTableStru> window = new TfmTableStru(main);
+             window->show();
+             auto listed = std::make_shared<bool>(false);
+             return [window, listed] {
+                 if (!window || window->wait->running())
+                     return !window;
+                 if (*listed)
+                     return true;
+                 *listed = true;
+                 window->btStru->click();
+                 return false;
+             };
+         }},
+        {"Structure comparison", "generate the schema's structure",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmCmpStru> window = new TfmCmpStru(main);
+             window->show();
+             window->spCreateClick();
+             window->cbType->setCurrentText(QStringLiteral("ALL"));
+             window->edName->setText(QStringLiteral("%"));
+             auto done = std::make_shared<bool>(false);
+             window->btCreateScriptClick([done](bool) { *done = true; });
+             return [window, done] { return !window || *done; };
+         }},
+        {"Replacement procedure", "read the key and list the referring columns",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmGenReplProc> window = new TfmGenReplProc(main);
+             window->edLastnik->setText(QStringLiteral("VESK"));
+             window->edLastniki->setText(QStringLiteral("RUZIVI"));
+             window->edTabela->setText(QStringLiteral("PARTNER"));
+             window->show();
+             window->tableLeft();
+             auto listed = std::make_shared<bool>(false);
+             return [window, listed] {
+                 if (!window || window->busy())
+                     return !window;
+                 if (*listed)
+                     return true;
+                 *listed = true;
+                 window->btRefreshClick();
+                 return false;
+             };
+         }},
     };
     return probes;
 }
@@ -337,6 +390,9 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptWorksheetDatabase(fixture);
     scriptPlsqlDatabase(fixture);
     scriptQueryDatabase(fixture);
+    scriptStructureDatabase(fixture);
+    scriptCompareDatabase(fixture);
+    scriptReplProcDatabase(fixture);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());
