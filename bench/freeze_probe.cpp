@@ -256,8 +256,8 @@ const std::vector<EditorProbe>& editorProbes()
         {"Invalid objects", "open, list the schema's objects",
          [](TfmMain& main) -> Settled {
              main.currOwner = QStringLiteral("SCOTT");
-             openErrors(main);
-             return [] { return true; };
+             QPointer<TfmErrors> window = openErrors(main);
+             return [window] { return !window || !window->busy(); };
          }},
         {"Multi-statement", "run the statement under the caret",
          [](TfmMain& main) -> Settled {
