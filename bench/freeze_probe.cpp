@@ -10,6 +10,7 @@
 //   bench_freeze_probe_monitor [hold milliseconds]
 //   bench_freeze_probe_editor [hold milliseconds]
 
+#include "common/windowwait.h"
 #include "platform/ini/settingsfile.h"
 #include "platform/oracle/driver.h"
 #include "platform/oracle/scripted/scriptedserver.h"
@@ -23,13 +24,13 @@
 #include "monitor/openers.h"
 #include "monitor/perf/perfsistem.h"
 #include "monitor/sessions/sistem.h"
+#include "monitor/storage/freespace.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/trace/trace.h"
 #include "monitor/trace/traceloader.h"
 #else
 #include "gallery/sqleditor/editorgallery.h"
 
-#include "common/windowwait.h"
 
 #include "sqleditor/core/plsql/compileblocks.h"
 #include "sqleditor/core/plsql/editpl.h"
@@ -204,6 +205,13 @@ const std::vector<MonitorProbe>& monitorProbes()
              frame.mnMonitoring->trigger();
              return [] { return true; };
          }},
+        {"Free space", "open, list the tablespaces and the first one's segments",
+         [](TfmMonitor& frame) -> Settled {
+             frame.TableSpace1->trigger();
+             QPointer<TfmFreeSpace> window = lastSubWindow<TfmFreeSpace>(frame);
+             window->FormActivate();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
         {"Trace", "open the trace of a process",
          [](TfmMonitor& frame) -> Settled {
              frame.traceOpener()(QStringLiteral("345"));
@@ -346,6 +354,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
         scriptMonitorSessionsServer(*server);
         scriptMonitorChartServer(*server);
         scriptMonitorPerfServer(*server);
+        scriptMonitorStorageServer(*server);
 
         QTemporaryDir files;
         TextFile::save(files.filePath("branja.sta"), {QStringLiteral("Branja in CPU"), QStringLiteral("  9  session logical reads"),

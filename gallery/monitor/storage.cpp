@@ -4,6 +4,7 @@
 #include "gallery/monitor/monitorgallery.h"
 
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/storage/freespace.h"
 #include "monitor/storage/storage.h"
@@ -28,7 +29,9 @@ using oracle::scripted::Row;
 const QList<Row> kTablespaces = {{"SYSAUX"}, {"SYSTEM"}, {"TEMP"}, {"UNDOTBS1"}, {"USERS"}, {"VESK_IDX"},
                                  {"VESK_PR"}};
 
-void scriptServer(oracle::scripted::ScriptedServer& server)
+} // namespace
+
+void scriptMonitorStorageServer(oracle::scripted::ScriptedServer& server)
 {
     server.on("select tablespace_name name from dba_tablespaces order by tablespace_name").returns({{"NAME"}}, kTablespaces);
     server.on("select tablespace_name from dba_tablespaces").returns({{"TABLESPACE_NAME"}}, kTablespaces);
@@ -91,6 +94,8 @@ void scriptServer(oracle::scripted::ScriptedServer& server)
                    "ISEC_USERS"}});
 }
 
+namespace {
+
 template <class Window>
 Window* opened(TfmMonitor& frame, QAction* item, const char* what)
 {
@@ -115,7 +120,7 @@ void shootMonitorStorageWindows(MonitorGallery& monitor)
 {
     monitor.gallery.promise({"storage_tablespaces", "storage_tablespace", "storage_datafile", "storage_rollback",
                              "freespace"});
-    scriptServer(monitor.server);
+    scriptMonitorStorageServer(monitor.server);
     TfmMonitor& frame = monitor.monitor;
 
     auto* storage = opened<TfmStorage>(frame, frame.mnStoragemanager1, "the storage manager");
@@ -147,7 +152,9 @@ void shootMonitorStorageWindows(MonitorGallery& monitor)
 
     auto* freeSpace = opened<TfmFreeSpace>(frame, frame.TableSpace1, "the free-space window");
     freeSpace->FormActivate();
+    gallery::waitFor([freeSpace] { return !freeSpace->paWait->running(); });
     freeSpace->quFree->locate(QStringLiteral("TABLESPACE"), QStringLiteral("VESK_PR"));
+    gallery::waitFor([freeSpace] { return !freeSpace->paWait->running(); });
     gallery::expect(freeSpace->dbgSegments->dataModel()->rowCount() == 6, "the segments of VESK_PR");
     monitor.gallery.shoot(freeSpace, QStringLiteral("freespace"));
     freeSpace->close();
