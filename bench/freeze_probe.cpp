@@ -23,6 +23,7 @@
 #include "monitor/chart/mon.h"
 #include "monitor/openers.h"
 #include "monitor/perf/perfsistem.h"
+#include "monitor/rights/addgrante.h"
 #include "monitor/sessions/sistem.h"
 #include "monitor/storage/freespace.h"
 #include "monitor/shell/monitorwindow.h"
@@ -212,6 +213,24 @@ const std::vector<MonitorProbe>& monitorProbes()
              window->FormActivate();
              return [window] { return !window || !window->paWait->running(); };
          }},
+        {"Rights of a grantee", "open, read the users and roles, list the rights",
+         [](TfmMonitor& frame) -> Settled {
+             frame.currBaseUser = QStringLiteral("SCOTT");
+             frame.currRole = QStringLiteral("VESK_READ");
+             frame.UserRole1->trigger();
+             QPointer<TfmAddGrante> window = lastSubWindow<TfmAddGrante>(frame);
+             window->FormActivate();
+             auto listed = std::make_shared<bool>(false);
+             return [window, listed] {
+                 if (!window || window->paWait->running())
+                     return !window;
+                 if (*listed)
+                     return true;
+                 *listed = true;
+                 window->btGrantRefreshClick();
+                 return false;
+             };
+         }},
         {"Trace", "open the trace of a process",
          [](TfmMonitor& frame) -> Settled {
              frame.traceOpener()(QStringLiteral("345"));
@@ -354,6 +373,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
         scriptMonitorSessionsServer(*server);
         scriptMonitorChartServer(*server);
         scriptMonitorPerfServer(*server);
+        scriptMonitorUsersServer(*server);
         scriptMonitorStorageServer(*server);
 
         QTemporaryDir files;

@@ -19,6 +19,7 @@ void scriptMonitorSessionsServer(oracle::scripted::ScriptedServer& server);
 void scriptMonitorPerfServer(oracle::scripted::ScriptedServer& server);
 void scriptMonitorChartServer(oracle::scripted::ScriptedServer& server);
 void scriptMonitorStorageServer(oracle::scripted::ScriptedServer& server);
+void scriptMonitorUsersServer(oracle::scripted::ScriptedServer& server);
 
 void shootMonitorShellWindows(MonitorGallery& monitor);
 void shootMonitorSessionsWindows(MonitorGallery& monitor);

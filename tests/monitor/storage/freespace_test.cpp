@@ -95,6 +95,7 @@ TEST_F(FreeSpace, OpensMaximisedAndListsTheFirstTablespacesSegmentsBySize)
     EXPECT_TRUE(segmentCalls[0].sql.endsWith("\norder by blocks desc"));
     EXPECT_EQ(segmentCalls[0].sql.count('\n'), 5);
     EXPECT_EQ(w->dbgSegments->dataModel()->rowCount(), 3);
+    EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
     // The full names the details use are not shown.
     EXPECT_TRUE(w->dbgSegments->isColumnHidden(8));
     EXPECT_TRUE(w->dbgSegments->isColumnHidden(9));
