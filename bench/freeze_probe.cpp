@@ -26,6 +26,7 @@
 #include "monitor/rights/addgrante.h"
 #include "monitor/sessions/sistem.h"
 #include "monitor/storage/freespace.h"
+#include "monitor/storage/storage.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/trace/trace.h"
 #include "monitor/trace/traceloader.h"
@@ -65,6 +66,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <chrono>
 #include <cstdio>
@@ -212,6 +214,22 @@ const std::vector<MonitorProbe>& monitorProbes()
              QPointer<TfmFreeSpace> window = lastSubWindow<TfmFreeSpace>(frame);
              window->FormActivate();
              return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"Storage manager", "open, list the tree, show a tablespace",
+         [](TfmMonitor& frame) -> Settled {
+             frame.mnStoragemanager1->trigger();
+             QPointer<TfmStorage> window = lastSubWindow<TfmStorage>(frame);
+             auto shown = std::make_shared<bool>(false);
+             return [window, shown] {
+                 if (!window || window->paWait->running())
+                     return !window;
+                 if (*shown)
+                     return true;
+                 *shown = true;
+                 window->tvStorage->setCurrentItem(window->tnTS->child(window->tnTS->childCount() - 1));
+                 window->tvStorageClick();
+                 return false;
+             };
          }},
         {"Rights of a grantee", "open, read the users and roles, list the rights",
          [](TfmMonitor& frame) -> Settled {

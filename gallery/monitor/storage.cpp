@@ -124,20 +124,25 @@ void shootMonitorStorageWindows(MonitorGallery& monitor)
     TfmMonitor& frame = monitor.monitor;
 
     auto* storage = opened<TfmStorage>(frame, frame.mnStoragemanager1, "the storage manager");
+    const auto settle = [storage] { gallery::waitFor([storage] { return !storage->paWait->running(); }); };
+    settle();
     storage->showMaximized();
     storage->tvStorage->expandAll();
     storage->tvStorage->setCurrentItem(storage->tnTS);
     storage->tvStorageClick();
+    settle();
     gallery::expect(storage->dbgShow->dataModel()->rowCount() == 7, "the list of tablespaces");
     monitor.gallery.shoot(storage, QStringLiteral("storage_tablespaces"));
 
     storage->tvStorage->setCurrentItem(child(storage->tnTS, QStringLiteral("VESK_PR")));
     storage->tvStorageClick();
+    settle();
     gallery::expect(storage->edTSName->text() == QStringLiteral("VESK_PR"), "the tablespace VESK_PR");
     monitor.gallery.shoot(storage, QStringLiteral("storage_tablespace"));
 
     storage->tvStorage->setCurrentItem(child(storage->tnDF, QStringLiteral("/u03/oradata/PROD/vesk_pr02.dbf")));
     storage->tvStorageClick();
+    settle();
     storage->pcDatafile->setCurrentIndex(1);
     gallery::expect(storage->cbDFEnableAuto->isChecked() && storage->edDFIncrement->text() == QStringLiteral("100"),
                     "the data file's auto extend");
@@ -145,6 +150,7 @@ void shootMonitorStorageWindows(MonitorGallery& monitor)
 
     storage->tvStorage->setCurrentItem(child(storage->tnRB, QStringLiteral("RBS01")));
     storage->tvStorageClick();
+    settle();
     storage->pcRollback->setCurrentIndex(1);
     gallery::expect(storage->edRBNextSize->text() == QStringLiteral("512"), "the rollback segment RBS01");
     monitor.gallery.shoot(storage, QStringLiteral("storage_rollback"));
