@@ -20,6 +20,8 @@
 #ifdef FREEZE_PROBE_MONITOR
 #include "gallery/monitor/monitorgallery.h"
 
+#include "monitor/analysis/analsystem.h"
+#include "monitor/analysis/memobj.h"
 #include "monitor/chart/mon.h"
 #include "monitor/openers.h"
 #include "monitor/perf/perfsistem.h"
@@ -249,6 +251,20 @@ const std::vector<MonitorProbe>& monitorProbes()
                  return false;
              };
          }},
+        {"Object memory", "list the objects' sizes",
+         [](TfmMonitor& frame) -> Settled {
+             frame.MemoryObjects1->trigger();
+             QPointer<TfmMemObj> window = lastSubWindow<TfmMemObj>(frame);
+             window->btRefreshClick();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"System analysis", "run the analysis routine",
+         [](TfmMonitor& frame) -> Settled {
+             frame.Sistem1->trigger();
+             QPointer<TfmAnalSystem> window = lastSubWindow<TfmAnalSystem>(frame);
+             window->btPerformClick();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
         {"Trace", "open the trace of a process",
          [](TfmMonitor& frame) -> Settled {
              frame.traceOpener()(QStringLiteral("345"));
@@ -392,6 +408,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
         scriptMonitorChartServer(*server);
         scriptMonitorPerfServer(*server);
         scriptMonitorUsersServer(*server);
+        scriptMonitorAnalysisServer(*server);
         scriptMonitorStorageServer(*server);
 
         QTemporaryDir files;
