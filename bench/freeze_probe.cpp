@@ -29,6 +29,7 @@
 #include "monitor/sessions/sistem.h"
 #include "monitor/storage/freespace.h"
 #include "monitor/storage/storage.h"
+#include "monitor/shell/active.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/trace/trace.h"
 #include "monitor/trace/traceloader.h"
@@ -265,6 +266,13 @@ const std::vector<MonitorProbe>& monitorProbes()
              window->btPerformClick();
              return [window] { return !window || !window->paWait->running(); };
          }},
+        {"Settings", "open, read the users and roles",
+         [](TfmMonitor& frame) -> Settled {
+             frame.mmActive->trigger();
+             QPointer<TfmActive> window = lastSubWindow<TfmActive>(frame);
+             window->FormActivate();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
         {"Trace", "open the trace of a process",
          [](TfmMonitor& frame) -> Settled {
              frame.traceOpener()(QStringLiteral("345"));
@@ -410,6 +418,9 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
         scriptMonitorUsersServer(*server);
         scriptMonitorAnalysisServer(*server);
         scriptMonitorStorageServer(*server);
+        // The settings window's lists.
+        server->on("select username from dba_users order by username").returns({{"USERNAME"}}, {{"SCOTT"}, {"VESK"}});
+        server->on("select role from dba_roles order by role").returns({{"ROLE"}}, {{"DBA"}, {"PLV"}});
 
         QTemporaryDir files;
         TextFile::save(files.filePath("branja.sta"), {QStringLiteral("Branja in CPU"), QStringLiteral("  9  session logical reads"),
