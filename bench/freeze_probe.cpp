@@ -21,6 +21,7 @@
 #include "gallery/monitor/monitorgallery.h"
 
 #include "monitor/analysis/analsystem.h"
+#include "monitor/analysis/analyze.h"
 #include "monitor/analysis/memobj.h"
 #include "monitor/chart/mon.h"
 #include "monitor/openers.h"
@@ -249,6 +250,21 @@ const std::vector<MonitorProbe>& monitorProbes()
                      return true;
                  *listed = true;
                  window->btGrantRefreshClick();
+                 return false;
+             };
+         }},
+        {"Table statistics", "open, list the tables",
+         [](TfmMonitor& frame) -> Settled {
+             frame.Table1->trigger();
+             QPointer<TfmAnalyze> window = lastSubWindow<TfmAnalyze>(frame);
+             auto listed = std::make_shared<bool>(false);
+             return [window, listed] {
+                 if (!window || window->paWait->running())
+                     return !window;
+                 if (*listed)
+                     return true;
+                 *listed = true;
+                 window->btRefreshClick();
                  return false;
              };
          }},
