@@ -17,6 +17,15 @@ bool isSeparator(QChar c)
     return c == QLatin1Char('\\') || c == QLatin1Char('/');
 }
 
+// A folder as compared: either separator, no final one.
+QString comparable(const QString& folder)
+{
+    QString text = QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (text.size() > 1 && text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return text;
+}
+
 } // namespace
 
 DirectoryMap DirectoryMap::fromRows(const QList<DirectoryRow>& rows)
@@ -50,8 +59,9 @@ QString DirectoryMap::folderOf(const QString& fileDir) const
 QString DirectoryMap::keyOf(const QString& folder) const
 {
     const QString text = folder.toUpper();
+    const QString wanted = comparable(text);
     for (const auto& pair : pairs_) {
-        if (pair.second == text)
+        if (comparable(pair.second) == wanted)
             return pair.first;
     }
     return text;

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QToolButton>
+#include <Qsci/qsciscintilla.h>
 
 #include <deque>
 
@@ -113,16 +114,26 @@ protected:
         ASSERT_TRUE(main->osOracle->inTransaction());
     }
 
-    // Answers the next message box with `button` and keeps its text.
-    void answer(const QString& button) { answerNextMessage(button, &asked.emplace_back()); }
+    // Answers the next message boxes with `buttons` in turn and keeps their texts.
+    void answer(QStringList buttons)
+    {
+        if (buttons.isEmpty())
+            return;
+        const QString button = buttons.takeFirst();
+        onNextModal([this, button, buttons](QWidget* box) {
+            asked.push_back(box->findChild<QLabel*>("Message")->text());
+            box->findChild<QAbstractButton*>(button)->click();
+            answer(buttons);
+        });
+    }
 
-    QStringList sentCreates() const
+    QStringList sentCreates()
     {
         QStringList names;
         for (const Call& call : server().executed()) {
             const QString sql = oracle::scripted::ScriptedServer::normalised(call.sql);
-            if (sql.startsWith("create or replace"))
-                names << sql.section(' ', 4, 4);
+            if (sql.startsWith("CREATE OR REPLACE"))
+                names << sql.section(' ', 4, 4).toLower();
         }
         return names;
     }
@@ -187,7 +198,7 @@ TEST_F(ProjectTest, FilesThatCannotBeShownSayWhy)
 TEST_F(ProjectTest, SearchOpensEachChosenFileAndGoesOnWhenItsEditorCloses)
 {
     window->edSearch->setText("PROCEDURE");
-    answer("Yes");
+    answer({"Yes"});
     window->BitBtn1Click();
     ASSERT_TRUE(fixtures::processEventsUntil([&] { return editors().size() == 1; }));
     EXPECT_EQ(asked.at(0), "EDIT : P_FAIL");
@@ -199,12 +210,11 @@ TEST_F(ProjectTest, SearchOpensEachChosenFileAndGoesOnWhenItsEditorCloses)
     fixtures::processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(asked.size(), 1u);
 
-    answer("No");
+    answer({"No", "Cancel"});
     editors().first()->close();
-    ASSERT_TRUE(fixtures::processEventsUntil([&] { return asked.size() == 2 && !asked.back().isEmpty(); }));
-    EXPECT_EQ(asked.at(1), "EDIT : P_OK");
-    answer("Cancel");
     ASSERT_TRUE(fixtures::processEventsUntil([&] { return !window->searching(); }));
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked.at(1), "EDIT : P_OK");
     EXPECT_EQ(asked.at(2), "EDIT : P_OLD");
     EXPECT_TRUE(editors().isEmpty());
     EXPECT_EQ(asked.size(), 3u);
@@ -213,7 +223,7 @@ TEST_F(ProjectTest, SearchOpensEachChosenFileAndGoesOnWhenItsEditorCloses)
 TEST_F(ProjectTest, ClosingTheProjectWindowEndsTheSearch)
 {
     window->edSearch->setText("PROCEDURE");
-    answer("Yes");
+    answer({"Yes"});
     window->BitBtn1Click();
     ASSERT_TRUE(fixtures::processEventsUntil([&] { return editors().size() == 1; }));
     EXPECT_TRUE(window->close());
@@ -224,6 +234,7 @@ TEST_F(ProjectTest, ClosingTheProjectWindowEndsTheSearch)
     fixtures::processEventsUntil([] { return false; }, std::chrono::milliseconds(150));
     EXPECT_TRUE(watcher->isActive()) << "a question was asked after the project window closed";
     delete watcher;
+    EXPECT_EQ(asked.size(), 1u);
 }
 
 TEST_F(ProjectTest, CompileAllReportsAFailingFileAndGoesOn)
@@ -235,12 +246,12 @@ TEST_F(ProjectTest, CompileAllReportsAFailingFileAndGoesOn)
 
     // Other work on the session is settled first; Cancel sends nothing.
     openOtherWork();
-    answer("Cancel");
+    answer({"Cancel"});
     window->btCompileAllClick();
     EXPECT_TRUE(sentCreates().isEmpty());
     EXPECT_FALSE(window->compiling());
 
-    answer("No");
+    answer({"No"});
     window->btCompileAllClick();
     ASSERT_TRUE(fixtures::processEventsUntil([&] { return !window->compiling(); }));
     EXPECT_FALSE(main->osOracle->inTransaction());
@@ -267,14 +278,14 @@ TEST_F(ProjectTest, AddedFilesGetTheirFoldersKeyAndWaitWhileTheGuardIsCancelled)
     server().onPattern("^insert into MIVO_UTIL\\.MIVO_PL").out("ROWID_", "NEW").rowsProcessed(1);
     dialogs->files = {files.path() + "/Src/PlSql/New_One.sql", files.path() + "/Other/Two.sql"};
     openOtherWork();
-    answer("Cancel");
+    answer({"Cancel"});
     window->tbInsertClick();
     EXPECT_TRUE(executedMatching("insert into MIVO_UTIL.MIVO_PL").isEmpty());
     EXPECT_EQ(window->openWork(), OpenWork::Waiting);
     EXPECT_EQ(window->quMIVO_PL->recordCount(), 6);
 
     // Closing the window settles the rows with the rest of the session's work.
-    answer("Yes");
+    answer({"Yes"});
     const int commits = server().commits();
     EXPECT_TRUE(window->close());
     const QList<Call> inserts = executedMatching("insert into MIVO_UTIL.MIVO_PL");

@@ -45,7 +45,7 @@ TEST(DirectoryMapTest, KeysAndFoldersBothWays)
         EXPECT_EQ(map.unknownKey(c.fileDir), c.unknown) << c.fileDir.toStdString();
     }
     const QList<QPair<QString, QString>> keys = {
-        {"c:\\plsql", "#SRC"}, {"/opt/src", "#ABS"}, {"/shadowed", "#SRC"}, {"/elsewhere", "/ELSEWHERE"}};
+        {"c:\\plsql", "#SRC"}, {"C:/PLSQL/", "#SRC"}, {"/opt/src", "#ABS"}, {"/shadowed", "#SRC"}, {"/elsewhere", "/ELSEWHERE"}};
     for (const auto& [folder, key] : keys)
         EXPECT_EQ(map.keyOf(folder), key) << folder.toStdString();
 }
