@@ -33,6 +33,7 @@
 #include "sqleditor/core/plsql/compileblocks.h"
 #include "sqleditor/core/plsql/editpl.h"
 #include "sqleditor/core/plsql/errors.h"
+#include "sqleditor/core/projects/project.h"
 #include "sqleditor/core/querywindows/querywindows.h"
 #include "sqleditor/core/querywindows/sqlpart.h"
 #include "sqleditor/core/shell/mainwindow.h"
@@ -263,6 +264,12 @@ const std::vector<EditorProbe>& editorProbes()
              window->spExe->click();
              return [] { return true; };
          }},
+        {"Project", "open, list the project's files",
+         [](TfmMain& main) -> Settled {
+             main.CurrentActiveProject = QStringLiteral("BILLING");
+             QPointer<TfmProject> window = openProject(main);
+             return [window] { return !window || !window->busy(); };
+         }},
     };
     return probes;
 }
@@ -337,6 +344,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptWorksheetDatabase(fixture);
     scriptPlsqlDatabase(fixture);
     scriptQueryDatabase(fixture);
+    scriptProjectDatabase(fixture);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());

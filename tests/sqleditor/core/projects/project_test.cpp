@@ -6,6 +6,7 @@
 #include "sqleditor/core/plsql/editpl.h"
 #include "sqleditor/core/projects/createscript.h"
 #include "sqleditor/core/projects/projectdialogs.h"
+#include "sqleditor/core/projects/projectwindows.h"
 #include "tests/fixtures/windowwaiting.h"
 #include "tests/sqleditor/editorfixture.h"
 
@@ -316,6 +317,24 @@ TEST_F(ProjectTest, ADirectoryRowIsKeptAsAKeyAndEachPostIsCommitted)
         EXPECT_TRUE(values.contains(value)) << value.toString().toStdString();
     EXPECT_EQ(server().commits(), commits + 1);
     EXPECT_EQ(window->openWork(), OpenWork::None);
+}
+
+TEST_F(ProjectTest, TheProjectItemIsShownAndOpensTheWindow)
+{
+    delete window;
+    EXPECT_FALSE(main->Project1->isVisible());
+    registerProjectWindows(*main);
+    ASSERT_TRUE(main->Project1->isVisible());
+    ASSERT_TRUE(main->Project1->isEnabled());
+    main->Project1->trigger();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* opened = qobject_cast<TfmProject*>(widget); opened && opened->isVisible())
+            window = opened;
+    }
+    ASSERT_FALSE(window.isNull());
+    settle();
+    EXPECT_EQ(window->quMIVO_PL->recordCount(), 4);
+    EXPECT_EQ(window->windowTitle(), "PROJECT  (SCOTT@TEST)");
 }
 
 class CreateScriptTest : public ProjectTest {
