@@ -51,8 +51,9 @@ void scriptProjectDatabase(EditorFixture& fixture)
     server.onPattern(QStringLiteral("^select proj\\.\\*,proj\\.rowid"))
         .returns({{"PROJECT"}, {"TYPE"}, {"NAME"}, {"POSITION", FieldType::Integer}, {"FILE_DIR"}, {"DESCRIPTION"},
                   {"COMMENT_LONG"}, {"ROWID"}},
-                 {{"BILLING", "PACKAGE", "PCKBILL", 1, "#BILL", "bills: specification", "issued from the order window", "R1"},
-                  {"BILLING", "PACKAGE", "PCKBILL_BODY", 2, "#BILL", "bills: body", QVariant(), "R2"},
+                 {{"BILLING", "PACKAGE", "PCKBILL", 1, "#BILL", "bills: specification", QVariant(), "R1"},
+                  {"BILLING", "PACKAGE", "PCKBILL_BODY", 2, "#BILL", "bills: body",
+                   "Issues one bill per order; called by the order window after the order is confirmed.", "R2"},
                   {"BILLING", "TRIGGER", "TRG_BILLS", 3, "#BILL", "bill numbers", QVariant(), "R3"},
                   {"BILLING", "PROCEDURE", "OLD_BILLS", 100, "#BILL", "kept, not built", QVariant(), "R4"}});
 }
