@@ -559,8 +559,14 @@ void TfmProject::tbInsertClick()
                                                + (type.isEmpty() ? nizActT : QString()));
         return;
     }
-    if (!quMIVO_PL->active())
+    if (!quMIVO_PL->active()) {
+        // The list is read first: the new rows join it.
+        openProjectRows([this](bool opened) {
+            if (opened)
+                fmMain.prompts().reportErrors(this, [this] { tbInsertClick(); });
+        });
         return;
+    }
     const QStringList files = dialogs_->sourceFiles(this, fmMain.CurrentEditInitDir);
     if (files.isEmpty())
         return;
@@ -666,7 +672,11 @@ void TfmProject::compileNextBlock()
             return;
         }
         runStep([this, answer] {
-            if (answer.failed()) {
+            if (answer.failed() && (answer.error->isSessionBusy() || !fmMain.osOracle->connected())) {
+                // No further file can be compiled either: one message ends the run.
+                compileRun_->failures.append(answer.error->text());
+                finishCompileAll();
+            } else if (answer.failed()) {
                 compileFileFailed(answer.error->text());
             } else if (const auto warning = quDyn->warning()) {
                 // A unit created with compilation errors did not compile either.

@@ -274,6 +274,16 @@ TEST_F(ProjectTest, CompileAllReportsAFailingFileAndGoesOn)
     EXPECT_EQ(sentCreates(), QStringList({"p_ok"}));
 }
 
+TEST_F(ProjectTest, CompileAllEndsWithOneMessageWhenTheSessionIsLost)
+{
+    server().dropConnections();
+    window->btCompileAllClick();
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return !window->compiling(); }));
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors.first().contains("ORA-03113")) << prompts->errors.first().toStdString();
+    EXPECT_TRUE(editors().isEmpty());
+}
+
 TEST_F(ProjectTest, AddedFilesGetTheirFoldersKeyAndWaitWhileTheGuardIsCancelled)
 {
     server().onPattern("^insert into MIVO_UTIL\\.MIVO_PL").out("ROWID_", "NEW").rowsProcessed(1);
