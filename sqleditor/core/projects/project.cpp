@@ -379,7 +379,7 @@ void TfmProject::beforePost()
         if (!name.startsWith(QLatin1Char('#')))
             setField("NAME", QLatin1Char('#') + name);
     } else {
-        setField("FILE_DIR", dirBuf.keyOf(fieldText("FILE_DIR")));
+        setField("FILE_DIR", dirBuf.directoryKey(fieldText("FILE_DIR")));
     }
 }
 
@@ -576,7 +576,7 @@ void TfmProject::tbInsertClick()
             const projects::ChosenFile file = projects::splitChosenFile(path);
             quMIVO_PL->append();
             setField("PROJECT", project);
-            setField("FILE_DIR", dirBuf.keyOf(file.folder));
+            setField("FILE_DIR", dirBuf.directoryKey(file.folder));
             setField("NAME", file.name);
             setField("DESCRIPTION", QStringLiteral("desc"));
             setField("TYPE", type);
@@ -606,7 +606,7 @@ void TfmProject::miFindPathClick()
     if (!quMIVO_PL->active() || quMIVO_PL->isEmpty() || directoryProject())
         return;
     quMIVO_PL->edit();
-    setField("FILE_DIR", dirBuf.keyOf(dirBuf.folderOf(fieldText("FILE_DIR"))));
+    setField("FILE_DIR", dirBuf.directoryKey(dirBuf.pretvoriDirektorij(fieldText("FILE_DIR"))));
     quMIVO_PL->post();
 }
 

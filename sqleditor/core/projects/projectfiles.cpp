@@ -44,7 +44,7 @@ DirectoryMap DirectoryMap::fromRows(const QList<DirectoryRow>& rows)
     return map;
 }
 
-QString DirectoryMap::folderOf(const QString& fileDir) const
+QString DirectoryMap::pretvoriDirektorij(const QString& fileDir) const
 {
     const QString text = fileDir.toUpper();
     if (!text.startsWith(QLatin1Char('#')))
@@ -56,7 +56,7 @@ QString DirectoryMap::folderOf(const QString& fileDir) const
     return text;
 }
 
-QString DirectoryMap::keyOf(const QString& folder) const
+QString DirectoryMap::directoryKey(const QString& folder) const
 {
     const QString text = folder.toUpper();
     const QString wanted = comparable(text);
@@ -102,7 +102,7 @@ RowFile rowFile(const DirectoryMap& map, const QString& fileDir, const QString& 
 {
     RowFile file;
     file.unknownKey = map.unknownKey(fileDir);
-    QString folder = map.folderOf(fileDir);
+    QString folder = map.pretvoriDirektorij(fileDir);
     while (!folder.isEmpty() && isSeparator(folder.back()))
         folder.chop(1);
     const QString written = folder.isEmpty() ? name + QStringLiteral(".SQL")

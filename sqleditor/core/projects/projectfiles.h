@@ -25,10 +25,10 @@ public:
 
     // The folder a project row's FILE_DIR stands for: upper-cased; a key is replaced by the folder of the
     // first equal key, and a key that is not in the map stays as it is.
-    QString folderOf(const QString& fileDir) const;
+    QString pretvoriDirektorij(const QString& fileDir) const;
     // The key of a folder: upper-cased; the first key whose folder equals it (either separator, a final one
     // or not), otherwise the folder itself.
-    QString keyOf(const QString& folder) const;
+    QString directoryKey(const QString& folder) const;
     // True when `fileDir` is a key ("#...") that no row of DIRECTORY maps.
     bool unknownKey(const QString& fileDir) const;
 

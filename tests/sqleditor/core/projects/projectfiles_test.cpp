@@ -41,13 +41,13 @@ TEST(DirectoryMapTest, KeysAndFoldersBothWays)
         {"", "", false},
     };
     for (const Case& c : folders) {
-        EXPECT_EQ(map.folderOf(c.fileDir), c.folder) << c.fileDir.toStdString();
+        EXPECT_EQ(map.pretvoriDirektorij(c.fileDir), c.folder) << c.fileDir.toStdString();
         EXPECT_EQ(map.unknownKey(c.fileDir), c.unknown) << c.fileDir.toStdString();
     }
     const QList<QPair<QString, QString>> keys = {
         {"c:\\plsql", "#SRC"}, {"C:/PLSQL/", "#SRC"}, {"/opt/src", "#ABS"}, {"/shadowed", "#SRC"}, {"/elsewhere", "/ELSEWHERE"}};
     for (const auto& [folder, key] : keys)
-        EXPECT_EQ(map.keyOf(folder), key) << folder.toStdString();
+        EXPECT_EQ(map.directoryKey(folder), key) << folder.toStdString();
 }
 
 TEST(DirectoryMapTest, EveryKeyIsKeptBeyondAHundred)
@@ -57,8 +57,8 @@ TEST(DirectoryMapTest, EveryKeyIsKeptBeyondAHundred)
         rows.append({QString("#K%1").arg(i), QString("/src/k%1").arg(i)});
     const DirectoryMap map = DirectoryMap::fromRows(rows);
     EXPECT_EQ(map.size(), 150);
-    EXPECT_EQ(map.folderOf("#K150"), "/SRC/K150");
-    EXPECT_EQ(map.keyOf("/src/k101"), "#K101");
+    EXPECT_EQ(map.pretvoriDirektorij("#K150"), "/SRC/K150");
+    EXPECT_EQ(map.directoryKey("/src/k101"), "#K101");
 }
 
 TEST(ChosenFileTest, FolderAndNameWithoutExtension)
