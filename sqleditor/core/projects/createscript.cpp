@@ -66,8 +66,9 @@ TfmCreateScript::TfmCreateScript(TfmMain& context, const ScriptSource& source, Q
     buttons->addWidget(btCreate);
     buttons->addWidget(btClose);
     layout->addLayout(buttons);
+    // Nothing is written before the script is whole.
+    btCreate->setEnabled(false);
     paWait = new WindowWait(this);
-    paWait->setSessionControls({btCreate});
 
     connect(btFolder, &QPushButton::clicked, this, [this] { fmMain.prompts().reportErrors(this, [this] { btFolderClick(); }); });
     connect(btCreate, &QPushButton::clicked, this, [this] { fmMain.prompts().reportErrors(this, [this] { btCreateClick(); }); });
@@ -101,8 +102,6 @@ bool TfmCreateScript::busy() const
 
 void TfmCreateScript::collect()
 {
-    meCreate->clear();
-    meCreate->hide();
     quRows->setVariable(QStringLiteral("PROJECT"), source_.project);
     quRows->setVariable(QStringLiteral("TIP"), projects::scriptType(source_.type));
     quRows->setVariable(QStringLiteral("NAME"), QLatin1Char('%') + source_.nameFilter + QLatin1Char('%'));
@@ -141,6 +140,7 @@ void TfmCreateScript::appendProjectFiles()
     }
     meCreate->setPlainText(script.join(QLatin1Char('\n')));
     meCreate->show();
+    btCreate->setEnabled(true);
 }
 
 void TfmCreateScript::btFolderClick()
@@ -156,8 +156,6 @@ void TfmCreateScript::btCreateClick()
         fmMain.prompts().information(this, nizDef);
         return;
     }
-    if (!meCreate->isVisible())
-        return;
     const QStringList lines = meCreate->toPlainText().split(QLatin1Char('\n'));
     TextFile::save(projects::scriptFilePathIn(edFolder->text(), edName->text()), lines);
     fmMain.prompts().information(this, nizPrep);

@@ -364,6 +364,7 @@ TEST_F(CreateScriptTest, JoinsEveryBuiltFileOnceAndWritesTheScript)
     TfmCreateScript* dialog = script("ALL");
     EXPECT_EQ(executedMatching("select proj.*,proj.rowid").last().binds.value("TIP").toString(), "ALL");
     ASSERT_TRUE(dialog->meCreate->isVisible());
+    EXPECT_TRUE(dialog->btCreate->isEnabled());
     const QStringList lines = dialog->meCreate->toPlainText().split('\n');
     EXPECT_EQ(lines.count("/"), 3 + 3);  // each file's own "/" line and the one after it
     EXPECT_EQ(lines.filter("create or replace").size(), 3);
@@ -389,9 +390,7 @@ TEST_F(CreateScriptTest, AFileThatCannotBeReadLeavesTheScriptHidden)
     EXPECT_FALSE(dialog->meCreate->isVisible());
     ASSERT_EQ(prompts->errors.size(), 1);
     EXPECT_TRUE(prompts->errors.first().contains("P_OK.SQL")) << prompts->errors.first().toStdString();
-    dialog->edName->setText("X");
-    dialog->btCreateClick();
-    EXPECT_TRUE(prompts->messages.isEmpty());
+    EXPECT_FALSE(dialog->btCreate->isEnabled());
     delete dialog;
 }
 
