@@ -21,6 +21,9 @@ void prepareShellFixture(EditorFixture& fixture);
 void scriptWorksheetDatabase(EditorFixture& fixture);
 void scriptPlsqlDatabase(EditorFixture& fixture);
 void scriptQueryDatabase(EditorFixture& fixture);
+void scriptStructureDatabase(EditorFixture& fixture);
+void scriptCompareDatabase(EditorFixture& fixture);
+void scriptReplProcDatabase(EditorFixture& fixture);
 // Source files of a project under the fixture's folder and the project's rows.
 void scriptProjectDatabase(EditorFixture& fixture);
 
