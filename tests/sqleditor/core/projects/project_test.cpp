@@ -329,6 +329,23 @@ TEST_F(ProjectTest, ADirectoryRowIsKeptAsAKeyAndEachPostIsCommitted)
     EXPECT_EQ(window->openWork(), OpenWork::None);
 }
 
+TEST_F(ProjectTest, FindPathStoresTheKeyOfARowsFolder)
+{
+    server().onPattern("^update MIVO_UTIL\\.MIVO_PL set").rowsProcessed(1);
+    projectRows["BILLING"][2][4] = (files.path() + "/Src/PlSql").toUpper();
+    window->cbActiveProjectChange();
+    settle();
+    window->quMIVO_PL->setRecNo(2);
+    const int commits = server().commits();
+    window->miFindPathClick();
+    const QList<Call> updates = executedMatching("update MIVO_UTIL.MIVO_PL set");
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_TRUE(updates.first().binds.values().contains(QVariant("#SRC")));
+    EXPECT_EQ(updates.first().binds.value("ROWID_").toString(), "R3");
+    EXPECT_EQ(server().commits(), commits + 1);
+    EXPECT_EQ(window->quMIVO_PL->fieldByName("FILE_DIR")->asString(), "#SRC");
+}
+
 TEST_F(ProjectTest, TheProjectItemIsShownAndOpensTheWindow)
 {
     delete window;
