@@ -41,6 +41,7 @@
 #include "sqleditor/core/plsql/compileblocks.h"
 #include "sqleditor/core/plsql/editpl.h"
 #include "sqleditor/core/plsql/errors.h"
+#include "sqleditor/core/projects/project.h"
 #include "sqleditor/core/querywindows/querywindows.h"
 #include "sqleditor/core/querywindows/sqlpart.h"
 #include "sqleditor/core/shell/mainwindow.h"
@@ -401,6 +402,12 @@ const std::vector<EditorProbe>& editorProbes()
                  return false;
              };
          }},
+        {"Project", "open, list the project's files",
+         [](TfmMain& main) -> Settled {
+             main.CurrentActiveProject = QStringLiteral("BILLING");
+             QPointer<TfmProject> window = openProject(main);
+             return [window] { return !window || !window->busy(); };
+         }},
     };
     return probes;
 }
@@ -484,6 +491,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptStructureDatabase(fixture);
     scriptCompareDatabase(fixture);
     scriptReplProcDatabase(fixture);
+    scriptProjectDatabase(fixture);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());

@@ -24,6 +24,8 @@ void scriptQueryDatabase(EditorFixture& fixture);
 void scriptStructureDatabase(EditorFixture& fixture);
 void scriptCompareDatabase(EditorFixture& fixture);
 void scriptReplProcDatabase(EditorFixture& fixture);
+// Source files of a project under the fixture's folder and the project's rows.
+void scriptProjectDatabase(EditorFixture& fixture);
 
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);
@@ -43,3 +45,5 @@ void shootReplProcWindows(EditorGallery& editor);
 void shootStructureWindows(EditorGallery& editor);
 // The structure comparison with differences.
 void shootCompareWindows(EditorGallery& editor);
+// The project window with a file's text and the script built from the project.
+void shootProjectWindows(EditorGallery& editor);
