@@ -38,6 +38,10 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/worksheet/worksheet.h"
 #include "sqleditor/editorwindows.h"
+#include "common/windowwait.h"
+#include "sqleditor/utilities/jobs/confirm.h"
+#include "sqleditor/utilities/jobs/jobheader.h"
+#include "sqleditor/utilities/jobs/lock.h"
 
 #include <Qsci/qsciscintilla.h>
 #endif
@@ -227,6 +231,42 @@ const QString kCompiledUnit = QStringLiteral("create or replace procedure scott.
                                              "end;\n"
                                              "/\n");
 
+Settled lockSettled(TfmLock* window)
+{
+    QPointer<TfmLock> lock(window);
+    return [lock] { return !lock || (!lock->paWait->running() && !lock->Panel1->tiRefreshJobs->isActive()); };
+}
+
+Settled openLock(TfmLock* window)
+{
+    window->show();
+    window->FormActivate();
+    return lockSettled(window);
+}
+
+// Fills in and confirms the next confirmation as soon as it shows, before the meter would close it.
+void confirmNextStop(QObject* parent)
+{
+    class Confirmer : public QObject {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* dialog = qobject_cast<TdlgConfirm*>(watched);
+            if (dialog && event->type() == QEvent::Show) {
+                qApp->removeEventFilter(this);
+                QTimer::singleShot(0, dialog, [dialog] {
+                    dialog->edNameSurname->setText(QStringLiteral("Novak Ana"));
+                    dialog->edReason->setText(QStringLiteral("probe"));
+                    dialog->btOK->click();
+                });
+            }
+            return false;
+        }
+    };
+    qApp->installEventFilter(new Confirmer(parent));
+}
+
 const std::vector<EditorProbe>& editorProbes()
 {
     static const std::vector<EditorProbe> probes{
@@ -251,6 +291,18 @@ const std::vector<EditorProbe>& editorProbes()
              main.currOwner = QStringLiteral("SCOTT");
              openErrors(main);
              return [] { return true; };
+         }},
+        {"Lock", "open: job header, current actions, history",
+         [](TfmMain& main) -> Settled { return openLock(new TfmLock(main)); }},
+        {"Lock (scheduler)", "open: job header, current actions, history",
+         [](TfmMain& main) -> Settled { return openLock(new TfmLockOra19(main)); }},
+        {"Confirmation", "confirm a stop of the lock server",
+         [](TfmMain& main) -> Settled {
+             auto* window = new TfmLock(main);
+             window->show();
+             confirmNextStop(window);
+             window->Panel1->btStop->click();
+             return lockSettled(window);
          }},
         {"Multi-statement", "run the statement under the caret",
          [](TfmMain& main) -> Settled {
@@ -337,6 +389,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptWorksheetDatabase(fixture);
     scriptPlsqlDatabase(fixture);
     scriptQueryDatabase(fixture);
+    scriptJobServers(fixture);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());

@@ -8,6 +8,7 @@
 #include "sqleditor/utilities/jobs/confirm.h"
 #include "sqleditor/utilities/jobs/jobheader.h"
 #include "sqleditor/utilities/jobs/lock.h"
+#include "platform/oracle/dataset.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -29,8 +30,33 @@ void settle(TfmLock* window)
     processEvents(100);
 }
 
+// The lock server's parameters as the host's parameter table holds them.
+void scriptLockParameters(oracle::scripted::ScriptedServer& server)
+{
+    const QMap<QString, QString> values = {{"aiLockingMode", "LockingModeNew"}, {"LockEnabled", "TRUE"},
+                                           {"AlarmEnabled", "FALSE"},          {"aiLockingDurationTime", "30"},
+                                           {"aiLockingCleaningPeriod", "60"},  {"aiLockingPreserveLocks", "120"}};
+    server.onPattern("^select val1_107 from vesk\\.pr107par where attr_007=:attr").answers([values](const oracle::scripted::Call& call) {
+        oracle::scripted::Response response;
+        response.columns = {{"VAL1_107"}};
+        response.rows.append(oracle::scripted::Row{values.value(call.binds.value(QStringLiteral("ATTR")).toString())});
+        return response;
+    });
+    server.onPattern("from v\\$parameter where upper\\(name\\)='JOB_QUEUE_PROCESSES'").returns({{"VALUE"}}, {{"4"}});
+    server.onPattern("^select rowid, sifra007, app__007, userdef1, wksid107, sifrax31, val1_107, sifra107 from VESK\\.PR107PAR")
+        .returns({{"ROWID", FieldType::RowId}, {"SIFRA007", FieldType::Integer}, {"APP__007"}, {"USERDEF1"},
+                  {"WKSID107"}, {"SIFRAX31", FieldType::Integer}, {"VAL1_107"}, {"SIFRA107", FieldType::Integer}},
+                 {{"AAAR15", 15, "VSK", QVariant(), QVariant(), QVariant(), "LockingModeNew", 15},
+                  {"AAAR16", 15, "VSK", "SCOTT", "PC-01", 1, "LockingModeNew", 16},
+                  {"AAAR17", 15, "VSK", "CLERK", "PC-02", 2, "LockingModeNone", 17},
+                  {"AAAR18", 15, "VSK", "HR", "PC-03", 3, "LockingModeGuid", 18}});
+}
+
 void scriptLockServer(oracle::scripted::ScriptedServer& server)
 {
+    scriptLockParameters(server);
+    server.on(QStringLiteral("begin vesk.pckSemaphor.ShutdownSemaphor; end;"));
+    server.onPattern("^insert into vesk\\.job_start_log").rowsProcessed(1).inTransaction(true);
     const QDateTime started(QDate(2024, 3, 1), QTime(7, 0));
     server.onPattern("from dba_jobs where upper\\(what\\) like '%PCKSEMAPHORSERVER.SERVER%'")
         .returns({{"JOB", FieldType::Integer}, {"LOG_USER"}, {"NEXT_DATE", FieldType::Date}, {"BROKEN"}, {"WHAT"},
@@ -75,11 +101,16 @@ void scriptLockServer(oracle::scripted::ScriptedServer& server)
 
 } // namespace
 
+void scriptJobServers(EditorFixture& fixture)
+{
+    scriptLockServer(*fixture.server);
+}
+
 void shootJobWindows(EditorGallery& editor)
 {
     editor.gallery.promise({QStringLiteral("lock_actions"), QStringLiteral("lock_alarms"), QStringLiteral("lock_history"), QStringLiteral("lock_openlocks"),
                             QStringLiteral("lock_statistics"), QStringLiteral("lock_print"),
-                            QStringLiteral("lock_ora19"), QStringLiteral("lock_confirm")});
+                            QStringLiteral("lock_params"), QStringLiteral("lock_ora19"), QStringLiteral("lock_confirm")});
     scriptLockServer(*editor.fixture.server);
 
     auto* window = new TfmLock(editor.main);
@@ -119,6 +150,11 @@ void shootJobWindows(EditorGallery& editor)
     settle(window);
     expect(window->meTmp->toPlainText().contains("Unlock "), "the printable list names the unlock");
     editor.gallery.shoot(window, QStringLiteral("lock_print"));
+    window->pcList->setCurrentWidget(window->tabParam);
+    settle(window);
+    expect(window->edDurationTime->text() == "30", "the locking duration is 30 minutes");
+    expect(window->quLocking->recordCount() == 4, "four locking-mode rows");
+    editor.gallery.shoot(window, QStringLiteral("lock_params"));
 
     QTimer::singleShot(200, [&editor] {
         auto* dialog = qobject_cast<TdlgConfirm*>(QApplication::activeModalWidget());
