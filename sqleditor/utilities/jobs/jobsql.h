@@ -37,4 +37,18 @@ QString stopSqlOra19();
 QString stopJobSqlOra19();
 } // namespace lock
 
+// The audit server: the same pattern for VESK.AUDIT_JOB; its job is stopped like the lock server's.
+namespace audit {
+QString jobsSql();
+QString startSql();
+QString stopSql();
+QString jobsSqlOra19();
+QString startSqlOra19();
+QString stopJobSqlOra19();
+} // namespace audit
+
+// The scheduler's start block of VESK.<name> (out :rez) and the stop of that job while it runs.
+QString schedulerStartSql(const QString& name, const QString& action, const QString& comments);
+QString schedulerStopJobSql(const QString& name);
+
 } // namespace jobsql

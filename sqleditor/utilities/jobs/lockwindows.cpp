@@ -1,6 +1,7 @@
 #include "sqleditor/utilities/jobs/lockwindows.h"
 
 #include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/utilities/jobs/audit.h"
 #include "sqleditor/utilities/jobs/lock.h"
 
 #include <QAction>
@@ -26,6 +27,16 @@ void registerJobWindows(TfmMain& main)
         if (lockWindow->isNull())
             *lockWindow = schedulerJobs(main) ? new TfmLockOra19(main, &main) : new TfmLock(main, &main);
         TfmLock* window = lockWindow->data();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
+    // The audit window likewise.
+    auto auditWindow = std::make_shared<QPointer<TfmAudit>>();
+    main.setWindowOpener(main.mmAudit, [&main, auditWindow] {
+        if (auditWindow->isNull())
+            *auditWindow = schedulerJobs(main) ? new TfmAuditOra19(main, &main) : new TfmAudit(main, &main);
+        TfmAudit* window = auditWindow->data();
         window->show();
         window->raise();
         window->activateWindow();
