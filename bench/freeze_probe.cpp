@@ -39,6 +39,7 @@
 #include "sqleditor/core/worksheet/worksheet.h"
 #include "sqleditor/editorwindows.h"
 #include "common/windowwait.h"
+#include "sqleditor/utilities/jobs/audit.h"
 #include "sqleditor/utilities/jobs/confirm.h"
 #include "sqleditor/utilities/jobs/jobheader.h"
 #include "sqleditor/utilities/jobs/lock.h"
@@ -244,6 +245,14 @@ Settled openLock(TfmLock* window)
     return lockSettled(window);
 }
 
+Settled openAudit(TfmAudit* window)
+{
+    window->show();
+    window->FormActivate();
+    QPointer<TfmAudit> audit(window);
+    return [audit] { return !audit || (!audit->paWait->running() && !audit->Panel1->tiRefreshJobs->isActive()); };
+}
+
 // Fills in and confirms the next confirmation as soon as it shows, before the meter would close it.
 void confirmNextStop(QObject* parent)
 {
@@ -296,6 +305,10 @@ const std::vector<EditorProbe>& editorProbes()
          [](TfmMain& main) -> Settled { return openLock(new TfmLock(main)); }},
         {"Lock (scheduler)", "open: job header, current actions, history",
          [](TfmMain& main) -> Settled { return openLock(new TfmLockOra19(main)); }},
+        {"Audit", "open: parameter, audit tables, header, counts",
+         [](TfmMain& main) -> Settled { return openAudit(new TfmAudit(main)); }},
+        {"Audit (scheduler)", "open: parameter, audit tables, header, counts",
+         [](TfmMain& main) -> Settled { return openAudit(new TfmAuditOra19(main)); }},
         {"Confirmation", "confirm a stop of the lock server",
          [](TfmMain& main) -> Settled {
              auto* window = new TfmLock(main);

@@ -5,6 +5,7 @@
 #include "common/windowwait.h"
 #include "platform/widgets/dbcontrols.h"
 #include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/utilities/jobs/audit.h"
 #include "sqleditor/utilities/jobs/confirm.h"
 #include "sqleditor/utilities/jobs/jobheader.h"
 #include "sqleditor/utilities/jobs/lock.h"
@@ -31,6 +32,12 @@ void settle(TfmLock* window)
 }
 
 // The lock server's parameters as the host's parameter table holds them.
+void settleAudit(TfmAudit* window)
+{
+    gallery::waitFor([window] { return !window->paWait->running() && !window->Panel1->tiRefreshJobs->isActive(); });
+    processEvents(100);
+}
+
 void scriptLockParameters(oracle::scripted::ScriptedServer& server)
 {
     const QMap<QString, QString> values = {{"aiLockingMode", "LockingModeNew"}, {"LockEnabled", "TRUE"},
@@ -99,19 +106,53 @@ void scriptLockServer(oracle::scripted::ScriptedServer& server)
                   {"01.03.2024 09:07", 1}});
 }
 
+// The audit server: its job, the Auditing switch, three audit tables and the triggers of two owners.
+void scriptAuditServer(oracle::scripted::ScriptedServer& server)
+{
+    const QDateTime started(QDate(2024, 3, 1), QTime(7, 5));
+    server.onPattern("from dba_jobs where upper\\(what\\) like '%PCKAUDITSERVER.SERVER%'")
+        .returns({{"JOB", FieldType::Integer}, {"LOG_USER"}, {"NEXT_DATE", FieldType::Date}, {"BROKEN"}, {"WHAT"},
+                  {"FAILURES", FieldType::Integer}},
+                 {{77, "SCOTT", started, "N", "begin vesk.pckAuditServer.server; end;", 0}});
+    server.onPattern("from all_scheduler_jobs where job_name = 'AUDIT_JOB' and state = 'RUNNING'")
+        .returns({{"JOB_NAME"}, {"OWNER"}, {"LAST_START_DATE", FieldType::Date}, {"STATE"}, {"JOB_ACTION"},
+                  {"FAILURE_COUNT", FieldType::Integer}},
+                 {{"AUDIT_JOB", "VESK", started, "RUNNING", "BEGIN VESK.PCKAUDITSERVER.SERVER; END;", 0}});
+    server.onPattern("^select val1_107 from vesk\\.pr107par where attr_007 ='Auditing'").returns({{"VAL1_107"}}, {{"TRUE"}});
+    server.onPattern("^select \\* from all_tables where owner='MIVO_AUDIT'")
+        .returns({{"OWNER"}, {"TABLE_NAME"}},
+                 {{"MIVO_AUDIT", "AUD_ORDERS"}, {"MIVO_AUDIT", "AUD_CUSTOMERS"}, {"MIVO_AUDIT", "AUD_INVOICES"}});
+    server.onPattern("^select \\* from all_triggers where owner='VESK' and table_name=:tabela").answers([](const oracle::scripted::Call& call) {
+        oracle::scripted::Response response;
+        response.columns = {{"OWNER"}, {"TRIGGER_NAME"}, {"STATUS"}};
+        const QString table = call.binds.value(QStringLiteral("TABELA")).toString();
+        if (table != QLatin1String("INVOICES"))
+            response.rows.append(oracle::scripted::Row{"VESK", QStringLiteral("AUDIT_") + table,
+                                                       table == QLatin1String("ORDERS") ? "ENABLED" : "DISABLED"});
+        return response;
+    });
+    server.onPattern("^select status,count\\(\\*\\) stevilo from all_triggers")
+        .returns({{"STATUS"}, {"STEVILO", FieldType::Integer}}, {{"ENABLED", 1}, {"DISABLED", 1}});
+    server.onPattern("^select owner, trigger_name from all_triggers where trigger_name like 'AUDIT_%'")
+        .returns({{"OWNER"}, {"TRIGGER_NAME"}}, {{"VESK", "AUDIT_CUSTOMERS"}});
+    server.onPattern("^ALTER TRIGGER");
+}
+
 } // namespace
 
 void scriptJobServers(EditorFixture& fixture)
 {
     scriptLockServer(*fixture.server);
+    scriptAuditServer(*fixture.server);
 }
 
 void shootJobWindows(EditorGallery& editor)
 {
     editor.gallery.promise({QStringLiteral("lock_actions"), QStringLiteral("lock_alarms"), QStringLiteral("lock_history"), QStringLiteral("lock_openlocks"),
                             QStringLiteral("lock_statistics"), QStringLiteral("lock_print"),
-                            QStringLiteral("lock_params"), QStringLiteral("lock_ora19"), QStringLiteral("lock_confirm")});
-    scriptLockServer(*editor.fixture.server);
+                            QStringLiteral("lock_params"), QStringLiteral("lock_ora19"), QStringLiteral("lock_confirm"),
+                            QStringLiteral("audit"), QStringLiteral("audit_ora19")});
+    scriptJobServers(editor.fixture);
 
     auto* window = new TfmLock(editor.main);
     window->show();
@@ -175,4 +216,20 @@ void shootJobWindows(EditorGallery& editor)
     expect(ora19->Panel1->dbeJob->text() == "LOCK_JOB", "the scheduler header shows LOCK_JOB");
     editor.gallery.shoot(ora19, QStringLiteral("lock_ora19"));
     delete ora19;
+
+    auto* audit = new TfmAudit(editor.main);
+    audit->show();
+    audit->FormActivate();
+    settleAudit(audit);
+    expect(audit->meAudit->toPlainText().contains("trigger:AUDIT_ORDERS (ENABLED)"), "the orders' audit trigger is listed");
+    expect(audit->laDisabledTriggers->text() == "1", "one audit trigger is disabled");
+    editor.gallery.shoot(audit, QStringLiteral("audit"));
+    delete audit;
+    auto* auditOra19 = new TfmAuditOra19(editor.main);
+    auditOra19->show();
+    auditOra19->FormActivate();
+    settleAudit(auditOra19);
+    expect(auditOra19->Panel1->dbeBroken->text() == "RUNNING", "the scheduler header shows the running audit job");
+    editor.gallery.shoot(auditOra19, QStringLiteral("audit_ora19"));
+    delete auditOra19;
 }

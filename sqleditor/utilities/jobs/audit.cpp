@@ -47,7 +47,7 @@ TfmAudit::TfmAudit(TfmMain& context, const Variant& variant, QWidget* parent)
 {
     setObjectName(QStringLiteral("fmAudit"));
     setWindowFlag(Qt::Window);
-    resize(820, 520);
+    resize(960, 520);
     oracle::Session* session = fmMain.osOracle;
     auto* layout = new QVBoxLayout(this);
     paWait = new WindowWait(this);
@@ -71,6 +71,7 @@ TfmAudit::TfmAudit(TfmMain& context, const Variant& variant, QWidget* parent)
     meAudit->setReadOnly(true);
     meAudit->setLineWrapMode(QPlainTextEdit::NoWrap);
     meAudit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    meAudit->setTabStopDistance(meAudit->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 4);
     middle->addWidget(meAudit, 1);
     auto* Panel3 = new QWidget(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
