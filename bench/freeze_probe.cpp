@@ -39,6 +39,7 @@
 #include "sqleditor/core/worksheet/worksheet.h"
 #include "sqleditor/editorwindows.h"
 #include "common/windowwait.h"
+#include "sqleditor/utilities/jobs/aly.h"
 #include "sqleditor/utilities/jobs/audit.h"
 #include "sqleditor/utilities/jobs/confirm.h"
 #include "sqleditor/utilities/jobs/jobheader.h"
@@ -309,6 +310,13 @@ const std::vector<EditorProbe>& editorProbes()
          [](TfmMain& main) -> Settled { return openAudit(new TfmAudit(main)); }},
         {"Audit (scheduler)", "open: parameter, audit tables, header, counts",
          [](TfmMain& main) -> Settled { return openAudit(new TfmAuditOra19(main)); }},
+        {"Analyze", "read the analyze job's header",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmAly> window = new TfmAly(main);
+             window->show();
+             window->Panel1->btJobRefresh->click();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
         {"Confirmation", "confirm a stop of the lock server",
          [](TfmMain& main) -> Settled {
              auto* window = new TfmLock(main);

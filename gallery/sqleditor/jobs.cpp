@@ -5,6 +5,7 @@
 #include "common/windowwait.h"
 #include "platform/widgets/dbcontrols.h"
 #include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/utilities/jobs/aly.h"
 #include "sqleditor/utilities/jobs/audit.h"
 #include "sqleditor/utilities/jobs/confirm.h"
 #include "sqleditor/utilities/jobs/jobheader.h"
@@ -138,12 +139,23 @@ void scriptAuditServer(oracle::scripted::ScriptedServer& server)
     server.onPattern("^ALTER TRIGGER");
 }
 
+// The analyze job, run last night.
+void scriptAnalyzeJob(oracle::scripted::ScriptedServer& server)
+{
+    server.onPattern("from dba_jobs where upper\\(what\\) like '%MIVO_ANALYZE%'")
+        .returns({{"JOB", FieldType::Integer}, {"LOG_USER"}, {"LAST_DATE", FieldType::Date}, {"NEXT_DATE", FieldType::Date},
+                  {"BROKEN"}, {"WHAT"}, {"FAILURES", FieldType::Integer}, {"TOTAL_TIME", FieldType::Integer}},
+                 {{51, "SCOTT", QDateTime(QDate(2024, 3, 1), QTime(1, 0)), QDateTime(QDate(2024, 3, 2), QTime(1, 0)), "N",
+                   "begin MIVO_UTIL.MIVO_ANALYZE; end;", 0, 340}});
+}
+
 } // namespace
 
 void scriptJobServers(EditorFixture& fixture)
 {
     scriptLockServer(*fixture.server);
     scriptAuditServer(*fixture.server);
+    scriptAnalyzeJob(*fixture.server);
 }
 
 void shootJobWindows(EditorGallery& editor)
@@ -151,7 +163,7 @@ void shootJobWindows(EditorGallery& editor)
     editor.gallery.promise({QStringLiteral("lock_actions"), QStringLiteral("lock_alarms"), QStringLiteral("lock_history"), QStringLiteral("lock_openlocks"),
                             QStringLiteral("lock_statistics"), QStringLiteral("lock_print"),
                             QStringLiteral("lock_params"), QStringLiteral("lock_ora19"), QStringLiteral("lock_confirm"),
-                            QStringLiteral("audit"), QStringLiteral("audit_ora19")});
+                            QStringLiteral("audit"), QStringLiteral("audit_ora19"), QStringLiteral("analyze")});
     scriptJobServers(editor.fixture);
 
     auto* window = new TfmLock(editor.main);
@@ -232,4 +244,13 @@ void shootJobWindows(EditorGallery& editor)
     expect(auditOra19->Panel1->dbeBroken->text() == "RUNNING", "the scheduler header shows the running audit job");
     editor.gallery.shoot(auditOra19, QStringLiteral("audit_ora19"));
     delete auditOra19;
+
+    auto* analyze = new TfmAly(editor.main);
+    analyze->show();
+    analyze->btJobRefreshClick();
+    gallery::waitFor([analyze] { return !analyze->paWait->running(); });
+    processEvents(100);
+    expect(analyze->Panel1->dbeJob->text() == "51", "the analyze job is 51");
+    editor.gallery.shoot(analyze, QStringLiteral("analyze"));
+    delete analyze;
 }

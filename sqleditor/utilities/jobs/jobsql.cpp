@@ -183,3 +183,28 @@ QString startSqlOra19()
 QString stopJobSqlOra19() { return schedulerStopJobSql(QStringLiteral("AUDIT_JOB")); }
 
 } // namespace jobsql::audit
+
+namespace jobsql {
+
+namespace analyze {
+
+QString jobsSql()
+{
+    return QStringLiteral("select job,log_user,last_date,next_date,broken,what,failures,total_time from dba_jobs "
+                          "where upper(what) like '%MIVO_ANALYZE%'");
+}
+
+QString startSql()
+{
+    return QStringLiteral("DECLARE job BINARY_INTEGER; begin dbms_job.submit( job, 'begin MIVO_UTIL.MIVO_ANALYZE; end;', "
+                          "trunc(sysdate)+1+1/24, 'trunc(sysdate)+1+1/24' ); commit; END;");
+}
+
+} // namespace analyze
+
+QString toolJobStopSql()
+{
+    return QStringLiteral("begin dbms_job.broken(:job,true); dbms_job.remove(:job); commit; end;");
+}
+
+} // namespace jobsql

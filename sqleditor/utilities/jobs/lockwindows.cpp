@@ -1,6 +1,7 @@
 #include "sqleditor/utilities/jobs/lockwindows.h"
 
 #include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/utilities/jobs/aly.h"
 #include "sqleditor/utilities/jobs/audit.h"
 #include "sqleditor/utilities/jobs/lock.h"
 
@@ -40,5 +41,11 @@ void registerJobWindows(TfmMain& main)
         window->show();
         window->raise();
         window->activateWindow();
+    });
+    // The analyze job's window, new on each choice; its menu item is shown, being the only way to it.
+    main.mmAnalyzeTable->setVisible(true);
+    main.setWindowOpener(main.mmAnalyzeTable, [&main] {
+        auto* window = new TfmAly(main, &main);
+        window->show();
     });
 }
