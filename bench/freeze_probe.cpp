@@ -35,8 +35,6 @@
 #else
 #include "gallery/sqleditor/editorgallery.h"
 
-#include "common/windowwait.h"
-
 
 #include "sqleditor/core/plsql/compileblocks.h"
 #include "sqleditor/core/plsql/editpl.h"
