@@ -327,6 +327,8 @@ bool TfmLock::edDurationTimeExit()
     const QString problem = lockparams::durationProblem(edDurationTime->text());
     if (problem.isEmpty())
         return true;
+    if (checkingDuration_)
+        return false; // the message is up already
     checkingDuration_ = true;
     fmMain.prompts().error(this, problem);
     edDurationTime->setFocus();
