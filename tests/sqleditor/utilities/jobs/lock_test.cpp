@@ -716,6 +716,34 @@ TEST_F(LockParamsPage, ShowsTheParametersAndSavesChangedModesByKeyThenFiveAttrib
     EXPECT_FALSE(window->paramsChanged()) << "the page is read again after the save";
 }
 
+TEST_F(LockParamsPage, AFailingUpdateRollsTheSaveBackAndKeepsWhatWasTyped)
+{
+    TfmLock* window = openOnParams();
+    chooseMode(window, "CLERK", "LockingModeGuid");
+    window->edCleaningPeriod->setText("90");
+    scriptHostUser("SCOTT");
+    server().onPattern("^update vesk\\.pr107par set val1_107=:val where stat_107='1' and sifra107").rowsProcessed(1).inTransaction(true);
+    server().onPattern("^update vesk\\.pr107par set val1_107=:val where attr_007=:attr").answers([](const Call& call) {
+        oracle::scripted::Response response;
+        if (call.binds.value("ATTR") == "aiLockingCleaningPeriod")
+            response.error = oracle::OracleError(1031, "ORA-01031: insufficient privileges");
+        response.rowsProcessed = 1;
+        response.transaction = true;
+        return response;
+    });
+    server().on("rollback");
+    server().clearCalls();
+    window->btSaveParam->click();
+    settle(window);
+    EXPECT_EQ(executedMatching("update vesk.pr107par").size(), 5) << "the row, then the attributes up to the failing one";
+    EXPECT_EQ(server().commits(), 0);
+    EXPECT_FALSE(main->osOracle->inTransaction()) << "nothing of the save stays";
+    EXPECT_EQ(prompts->errors, QStringList{"ORA-01031: insufficient privileges"});
+    EXPECT_EQ(window->edCleaningPeriod->text(), "90");
+    EXPECT_EQ(window->FLockingModeParams, QStringList{"17"});
+    EXPECT_TRUE(window->paramsChanged());
+}
+
 TEST_F(LockParamsPage, ActivationKeepsUnsavedChangesAndRefreshAsksBeforeDroppingThem)
 {
     TfmLock* window = openOnParams();
