@@ -21,6 +21,7 @@
 #include "gallery/monitor/monitorgallery.h"
 
 #include "monitor/analysis/analsystem.h"
+#include "monitor/analysis/analyze.h"
 #include "monitor/analysis/memobj.h"
 #include "monitor/chart/mon.h"
 #include "monitor/openers.h"
@@ -29,6 +30,7 @@
 #include "monitor/sessions/sistem.h"
 #include "monitor/storage/freespace.h"
 #include "monitor/storage/storage.h"
+#include "monitor/shell/active.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/trace/trace.h"
 #include "monitor/trace/traceloader.h"
@@ -256,6 +258,21 @@ const std::vector<MonitorProbe>& monitorProbes()
                  return false;
              };
          }},
+        {"Table statistics", "open, list the tables",
+         [](TfmMonitor& frame) -> Settled {
+             frame.Table1->trigger();
+             QPointer<TfmAnalyze> window = lastSubWindow<TfmAnalyze>(frame);
+             auto listed = std::make_shared<bool>(false);
+             return [window, listed] {
+                 if (!window || window->paWait->running())
+                     return !window;
+                 if (*listed)
+                     return true;
+                 *listed = true;
+                 window->btRefreshClick();
+                 return false;
+             };
+         }},
         {"Object memory", "list the objects' sizes",
          [](TfmMonitor& frame) -> Settled {
              frame.MemoryObjects1->trigger();
@@ -268,6 +285,13 @@ const std::vector<MonitorProbe>& monitorProbes()
              frame.Sistem1->trigger();
              QPointer<TfmAnalSystem> window = lastSubWindow<TfmAnalSystem>(frame);
              window->btPerformClick();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"Settings", "open, read the users and roles",
+         [](TfmMonitor& frame) -> Settled {
+             frame.mmActive->trigger();
+             QPointer<TfmActive> window = lastSubWindow<TfmActive>(frame);
+             window->FormActivate();
              return [window] { return !window || !window->paWait->running(); };
          }},
         {"Trace", "open the trace of a process",
@@ -482,6 +506,9 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
         scriptMonitorUsersServer(*server);
         scriptMonitorAnalysisServer(*server);
         scriptMonitorStorageServer(*server);
+        // The settings window's lists.
+        server->on("select username from dba_users order by username").returns({{"USERNAME"}}, {{"SCOTT"}, {"VESK"}});
+        server->on("select role from dba_roles order by role").returns({{"ROLE"}}, {{"DBA"}, {"PLV"}});
 
         QTemporaryDir files;
         TextFile::save(files.filePath("branja.sta"), {QStringLiteral("Branja in CPU"), QStringLiteral("  9  session logical reads"),
