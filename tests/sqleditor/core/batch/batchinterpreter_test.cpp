@@ -110,6 +110,9 @@ TEST_F(BatchRun, EachLineOfACommandFileGetsItsOutcome)
 {
     fixture.server->onPattern("PCKSTRUKTURE.GETALLSTRUCTURE")
         .fails(6550, "PLS-00201: identifier 'MIVO_UTIL.PCKSTRUKTURE' must be declared");
+    fixture.server->onPattern("from all_tables where owner=:upor").returns({{"TABLE_NAME"}});
+    fixture.server->on("truncate table invalid_rows");
+    fixture.server->on("select * from invalid_rows").returns({{"OWNER_NAME"}, {"TABLE_NAME"}});
     QFile file(folder("commands.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("CONNECT SCOTT 1 TEST\r\nOwner hr\r\n\r\nGRANT vesk PLV\r\nCOMPARE /data/Ref.sfg /data/Cur.sfg\r\n"
@@ -132,8 +135,7 @@ TEST_F(BatchRun, EachLineOfACommandFileGetsItsOutcome)
         "identifier 'MIVO_UTIL.PCKSTRUKTURE' must be declared",
         "  line 6: SISTEM -- not available in this build: system report: its window is not part of this build; report " +
             a + "SI4711, copy " + a + "SH4711",
-        "  line 7: CHECK_TABLES NULL T% CASCADE -- not available in this build: structure check: its window is not part "
-        "of this build; user (window default), tables T%, cascade",
+        "  line 7: CHECK_TABLES NULL T% CASCADE -- ok: tables of HR: no damaged row, no error",
         "  line 8: REFRESH /srv/Osvezi.RFS -- not available in this build: table refresh: its window is not part of this "
         "build; script /srv/Osvezi.RFS",
         QString::fromUtf8("  line 9: ČIŠČENJE x -- FAILED: unknown command"),
