@@ -38,10 +38,15 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/worksheet/worksheet.h"
 #include "sqleditor/editorwindows.h"
+#include "sqleditor/utilities/checks/disref.h"
+#include "sqleditor/utilities/checks/distrigg.h"
+#include "sqleditor/utilities/checks/sqlutl.h"
+#include "sqleditor/utilities/checks/valistru.h"
 
 #include <Qsci/qsciscintilla.h>
 #endif
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -263,6 +268,35 @@ const std::vector<EditorProbe>& editorProbes()
              window->spExe->click();
              return [] { return true; };
          }},
+        {"Check tables", "list and validate every table",
+         [](TfmMain& main) -> Settled {
+             main.currOwner = QStringLiteral("VESK");
+             QPointer<TfmValiStru> window = new TfmValiStru(main, &main);
+             window->show();
+             window->tiStartTimer();
+             return [window] { return !window || !window->busy(); };
+         }},
+        {"Disabled references", "list, build the first key's orphan query",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmDisRef> window = new TfmDisRef(main, &main);
+             window->show();
+             return [window] { return !window || !window->busy(); };
+         }},
+        {"Disabled triggers", "activate: list the triggers",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmDisTrigg> window = new TfmDisTrigg(main, &main);
+             window->show();
+             window->FormActivate();
+             return [window] { return !window || !window->busy(); };
+         }},
+        {"SQL utilities", "list the indexes to drop",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmSQLUtl> window = new TfmSQLUtl(main, &main);
+             window->show();
+             window->mmDropindexes->trigger();
+             window->btRefresh->click();
+             return [window] { return !window || !window->busy(); };
+         }},
     };
     return probes;
 }
@@ -337,6 +371,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptWorksheetDatabase(fixture);
     scriptPlsqlDatabase(fixture);
     scriptQueryDatabase(fixture);
+    scriptChecksDatabase(fixture);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());

@@ -21,6 +21,7 @@
 #include "sqleditor/utilities/compare/cmpstru.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QLabel>

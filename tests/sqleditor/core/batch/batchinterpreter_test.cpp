@@ -558,4 +558,41 @@ TEST(BatchProgram, ACommandFileThatCannotBeRunIsNamedAndEndsWithCode2)
     }
 }
 
+TEST_F(BatchRun, CheckTablesPassesOnlyWhenNoRowIsDamagedAndClosesItsWindow)
+{
+    fixture.server->onPattern("from all_tables where owner=:upor").answers([](const Call& call) {
+        Response response;
+        response.columns = {{"TABLE_NAME"}};
+        if (call.binds.value("UPOR") == "HR")
+            response.rows = {{"EMP"}};
+        return response;
+    });
+    fixture.server->on("truncate table invalid_rows");
+    fixture.server->onPattern("VALIDATE STRUCTURE");
+    auto reads = std::make_shared<int>(0);
+    fixture.server->on("select * from invalid_rows").answers([reads](const Call&) {
+        Response response;
+        response.columns = {{"OWNER_NAME"}, {"TABLE_NAME"}};
+        if (++*reads > 1)
+            response.rows = {{"HR", "EMP"}};
+        return response;
+    });
+    run({commandFile({"CONNECT SCOTT 1 TEST", "OWNER X", "CHECK_TABLES NULL NULL", "CHECK_TABLES hr E% CASCADE"})});
+
+    const QList<Call> validated = executed("VALIDATE STRUCTURE");
+    ASSERT_EQ(validated.size(), 1);
+    EXPECT_EQ(validated[0].sql, "ANALYZE TABLE \"HR\".\"EMP\" VALIDATE STRUCTURE  CASCADE");
+    EXPECT_EQ(executed("from all_tables where owner=:upor").last().binds.value("TABFILTER"), "E%%");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_NE(window->objectName(), "fmValiStru") << "the structure check was left open";
+    const QString report = reportText();
+    EXPECT_NE(report.indexOf("line 3: CHECK_TABLES NULL NULL -- ok: tables of X: no damaged row, no error"), -1)
+        << report.toStdString();
+    EXPECT_NE(report.indexOf("line 4: CHECK_TABLES hr E% CASCADE -- FAILED: tables of HR damaged or not validated: HR.EMP"),
+              -1)
+        << report.toStdString();
+    EXPECT_EQ(batch.report().exitCode(), 1);
+}
+
 } // namespace
