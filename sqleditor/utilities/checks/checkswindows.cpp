@@ -3,6 +3,7 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/utilities/checks/disref.h"
 #include "sqleditor/utilities/checks/distrigg.h"
+#include "sqleditor/utilities/checks/repair.h"
 #include "sqleditor/utilities/checks/sqlutl.h"
 #include "sqleditor/utilities/checks/valistru.h"
 
@@ -34,6 +35,7 @@ std::function<void()> keptWindow(TfmMain& main)
 void registerCheckWindows(TfmMain& main)
 {
     main.setWindowOpener(main.mmChecktables, [&main] { (new TfmValiStru(main, &main))->show(); });
+    main.setWindowOpener(main.mmRepairtables, keptWindow<TfmRepairTable>(main));
     main.setWindowOpener(main.mmConstraints, keptWindow<TfmDisRef>(main));
     main.setWindowOpener(main.mmSearchfordisabledtriggers, keptWindow<TfmDisTrigg>(main));
     // The index clean-up has no other way in: its item is shown.

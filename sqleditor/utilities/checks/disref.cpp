@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -70,7 +71,8 @@ TfmDisRef::TfmDisRef(TfmMain& context, QWidget* parent) : EditorWindow<QWidget>(
     btRefrNap = button(this, QStringLiteral("btRefrNap"), QStringLiteral("."));
     btNapake = button(this, QStringLiteral("btNapake"), QString());
     btEnable = button(this, QStringLiteral("btEnable"), QString());
-    spCapture = speedButton(this, QStringLiteral("spCapture"), QStringLiteral("⧉"));
+    spCapture = speedButton(this, QStringLiteral("spCapture"), QString());
+    spCapture->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     laStat = label(this, QStringLiteral("laStat"));
     btExit = button(this, QStringLiteral("btExit"), QString());
 

@@ -11,6 +11,7 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/utilities/checks/checkslogic.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -72,6 +73,7 @@ TfmValiStru::TfmValiStru(TfmMain& context, QWidget* parent) : EditorWindow<QWidg
     laFilter_ = label(this, QStringLiteral("Label2"));
     edTabFilter = upperEdit(this, QStringLiteral("edTabFilter"));
     btRefresh = button(this, QStringLiteral("btRefresh"), QStringLiteral("."));
+    btRepair = button(this, QStringLiteral("btRepair"), QString());
     btExit = button(this, QStringLiteral("btExit"), QString());
     auto* panel = new QHBoxLayout;
     panel->addWidget(laOwner_);
@@ -80,6 +82,7 @@ TfmValiStru::TfmValiStru(TfmMain& context, QWidget* parent) : EditorWindow<QWidg
     panel->addWidget(edTabFilter);
     panel->addWidget(btRefresh);
     panel->addStretch();
+    panel->addWidget(btRepair);
     panel->addWidget(btExit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(paValid, 1);
@@ -101,6 +104,7 @@ TfmValiStru::TfmValiStru(TfmMain& context, QWidget* parent) : EditorWindow<QWidg
     on(btCancel, &TfmValiStru::btCancelClick);
     for (QLineEdit* edit : {edUser, edTabFilter})
         connect(edit, &QLineEdit::returnPressed, btRefresh, &QPushButton::click);
+    connect(btRepair, &QPushButton::clicked, this, &TfmValiStru::btRepairClick);
     connect(btExit, &QPushButton::clicked, this, &QWidget::close);
     connect(tiStart, &QTimer::timeout, this, [this] { fmMain.prompts().reportErrors(this, [this] { tiStartTimer(); }); });
     createWindow();
@@ -114,6 +118,7 @@ void TfmValiStru::setTexts()
     laOwner_->setText(text("Owner:", "Lastnik:"));
     laFilter_->setText(QStringLiteral("Filter:"));
     btRefresh->setToolTip(QStringLiteral("Refresh"));
+    btRepair->setText(text("&Repair", "&Popravi"));
     btExit->setText(text("&Exit", "&Izhod"));
     laEnaTabela_->setText(text("ANALYZE TABLE:", "ANALIZIRANJE TABELE:"));
     cbCascade->setText(text("Cascade", "Kaskadno"));
@@ -195,6 +200,11 @@ void TfmValiStru::btAnalAllClick()
 void TfmValiStru::btCancelClick()
 {
     pKonec = true;
+}
+
+void TfmValiStru::btRepairClick()
+{
+    fmMain.mmRepairtables->trigger();
 }
 
 void TfmValiStru::tiStartTimer()

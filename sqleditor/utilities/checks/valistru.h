@@ -48,6 +48,7 @@ public:
     QLineEdit* edUser;
     QLineEdit* edTabFilter;
     QPushButton* btRefresh;
+    QPushButton* btRepair;
     QPushButton* btExit;
     QWidget* paValid;
     QWidget* paGumbi;
@@ -69,6 +70,7 @@ public:
     void btAnalClick();
     void btAnalAllClick();
     void btCancelClick();
+    void btRepairClick();
     void tiStartTimer();
     // A listing or a validation run is under way.
     bool busy() const;
