@@ -40,6 +40,7 @@
 #include "sqleditor/editorwindows.h"
 #include "sqleditor/utilities/checks/disref.h"
 #include "sqleditor/utilities/checks/distrigg.h"
+#include "sqleditor/utilities/checks/repair.h"
 #include "sqleditor/utilities/checks/sqlutl.h"
 #include "sqleditor/utilities/checks/valistru.h"
 
@@ -296,6 +297,27 @@ const std::vector<EditorProbe>& editorProbes()
              window->mmDropindexes->trigger();
              window->btRefresh->click();
              return [window] { return !window || !window->busy(); };
+         }},
+        {"Repair table", "check a table, find its first unreadable record",
+         [](TfmMain& main) -> Settled {
+             main.currOwner = QStringLiteral("VESK");
+             QPointer<TfmRepairTable> window = new TfmRepairTable(main, &main);
+             window->show();
+             window->edTabela->setText(QStringLiteral("RACUN"));
+             window->btOsvezi->click();
+             auto searched = std::make_shared<bool>(false);
+             return [window, searched] {
+                 if (!window)
+                     return true;
+                 if (window->busy())
+                     return false;
+                 if (!*searched) {
+                     *searched = true;
+                     window->btFindError->click();
+                     return false;
+                 }
+                 return true;
+             };
          }},
     };
     return probes;

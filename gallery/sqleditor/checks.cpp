@@ -1,12 +1,15 @@
 // The table checks in the gallery: the structure check with its list and with the damaged rows it found, the
-// disabled foreign keys with a key's orphan rows, the disabled triggers and the index clean-up.
+// disabled foreign keys with a key's orphan rows, the disabled triggers, the index clean-up and the table
+// repair with the first unreadable record found.
 
 #include "gallery/sqleditor/editorgallery.h"
 
 #include "platform/oracle/dataset.h"
+#include "platform/oracle/oracleerror.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/utilities/checks/disref.h"
 #include "sqleditor/utilities/checks/distrigg.h"
+#include "sqleditor/utilities/checks/repair.h"
 #include "sqleditor/utilities/checks/sqlutl.h"
 #include "sqleditor/utilities/checks/valistru.h"
 #include "tests/fixtures/windowwaiting.h"
@@ -63,6 +66,19 @@ void scriptChecksDatabase(EditorFixture& fixture)
         .returns({{"TABLE_OWNER"}, {"TABLE_NAME"}, {"TRIGGER_NAME"}, {"TRIGGER_BODY"}},
                  {{"VESK", "RACUN", "TRG_RACUN_BIU", "begin\n  :new.spremenjeno := sysdate;\nend;"},
                   {"VESK", "PARTNER", "TRG_PARTNER_AUD", "begin\n  vesk.audit_pkg.log('PARTNER');\nend;"}});
+    server.on("select * from \"VESK\".\"RACUN\" where rownum=1").returns({{"LETO"}, {"ST"}}, {{"2026", "1"}});
+    server.onPattern("from all_constraints where owner=:lastnik").returns({{"INDEX_NAME"}}, {{"PK_RACUN"}});
+    server.onPattern("from ALL_IND_COLUMNS").returns({{"COLUMN_NAME"}}, {{"LETO"}, {"ST"}});
+    server.on("select count(*) vseh from \"VESK\".\"RACUN\"").fails(1578, "ORACLE data block corrupted (file # 7, block # 2201)");
+    server.onPattern("INDEX\\(t \"PK_RACUN\"\\) \\*/ count").returns({{"VSEH", oracle::FieldType::Integer}}, {{5000}});
+    server.onPattern("\"RACUN\" where rownum<=:n").answers([](const Call& call) {
+        if (call.binds.value("N").toLongLong() >= 1203)
+            throw oracle::OracleError::server(1578, "ORACLE data block corrupted (file # 7, block # 2201)");
+        Response response;
+        response.columns = {{"COUNT(*)", oracle::FieldType::Integer}};
+        response.rows = {{call.binds.value("N").toLongLong()}};
+        return response;
+    });
     server.onPattern("from all_indexes")
         .returns({{"TABLE_NAME"}, {"INDEX_NAME"}},
                  {{"NAROCILO", "IX_NAROCILO_DATUM"}, {"PARTNER", "IX_PARTNER_IME"}, {"RACUN", "IX_RACUN_STARO"}});
@@ -72,7 +88,7 @@ void shootCheckWindows(EditorGallery& editor)
 {
     editor.gallery.promise({QStringLiteral("checks_valistru_list"), QStringLiteral("checks_valistru_damaged"),
                             QStringLiteral("checks_disref"), QStringLiteral("checks_distrigg"),
-                            QStringLiteral("checks_sqlutl")});
+                            QStringLiteral("checks_sqlutl"), QStringLiteral("checks_repair")});
     scriptChecksDatabase(editor.fixture);
     editor.main.currOwner = QStringLiteral("VESK");
 
@@ -122,4 +138,17 @@ void shootCheckWindows(EditorGallery& editor)
     expect(utilities->quDropIndexes->recordCount() == 3, "the index clean-up lists three indexes");
     editor.gallery.shoot(utilities, QStringLiteral("checks_sqlutl"));
     delete utilities;
+
+    auto* repairing = new TfmRepairTable(editor.main);
+    repairing->show();
+    repairing->edTabela->setText(QStringLiteral("RACUN"));
+    repairing->edNewTable->setText(QStringLiteral("RACUN_REPAIRED"));
+    repairing->btOsvezi->click();
+    fixtures::processEventsUntil([&] { return !repairing->busy(); });
+    repairing->btFindError->click();
+    fixtures::processEventsUntil([&] { return !repairing->busy(); });
+    processEvents(100);
+    expect(repairing->p_napaka == 1203, "the repair finds the first unreadable record 1203");
+    editor.gallery.shoot(repairing, QStringLiteral("checks_repair"));
+    delete repairing;
 }

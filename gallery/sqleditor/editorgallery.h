@@ -41,5 +41,5 @@ void shootReplProcWindows(EditorGallery& editor);
 void shootStructureWindows(EditorGallery& editor);
 // The structure comparison with differences.
 void shootCompareWindows(EditorGallery& editor);
-// The structure check, the disabled keys and triggers and the index clean-up.
+// The structure check, the disabled keys and triggers, the index clean-up and the table repair.
 void shootCheckWindows(EditorGallery& editor);
