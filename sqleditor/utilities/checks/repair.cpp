@@ -57,10 +57,26 @@ TfmRepairTable::TfmRepairTable(TfmMain& context, QWidget* parent) : EditorWindow
     TabPrazno->setObjectName(QStringLiteral("TabPrazno"));
     tabRocno = new QWidget(pcRepair);
     tabRocno->setObjectName(QStringLiteral("tabRocno"));
+    tabDBMS = new QWidget(pcRepair);
+    tabDBMS->setObjectName(QStringLiteral("tabDBMS"));
     pcRepair->addTab(TabPrazno, QString());
+    pcRepair->addTab(tabDBMS, QString());
     pcRepair->addTab(tabRocno, QString());
-    pcRepair->setTabVisible(0, false);
-    pcRepair->setTabVisible(1, false);
+    for (int tab = 0; tab < pcRepair->count(); ++tab)
+        pcRepair->setTabVisible(tab, false);
+    laRepaired_ = label(tabDBMS, QStringLiteral("laRepaired"));
+    laPoprZap = label(tabDBMS, QStringLiteral("laPoprZap"));
+    laPoprIndex = label(tabDBMS, QStringLiteral("laPoprIndex"));
+    btFix = button(tabDBMS, QStringLiteral("btFix"), QStringLiteral("&FIX_CORRUPT_BLOCKS"));
+    btFIndErrorRepair = button(tabDBMS, QStringLiteral("btFIndErrorRepair"), QString());
+    auto* dbms = new QGridLayout(tabDBMS);
+    dbms->addWidget(btFIndErrorRepair, 0, 0);
+    dbms->addWidget(btFix, 1, 0);
+    dbms->addWidget(laRepaired_, 2, 0);
+    dbms->addWidget(laPoprZap, 2, 1);
+    dbms->addWidget(laPoprIndex, 3, 0, 1, 2);
+    dbms->setRowStretch(4, 1);
+    dbms->setColumnStretch(2, 1);
     laNovaTabela_ = label(tabRocno, QStringLiteral("laNovaTabela"));
     edNewTable = upperEdit(tabRocno, QStringLiteral("edNewTable"));
     btCreateNew = button(tabRocno, QStringLiteral("btCreateNew"), QString());
@@ -103,7 +119,7 @@ TfmRepairTable::TfmRepairTable(TfmMain& context, QWidget* parent) : EditorWindow
     layout->addLayout(bottom);
 
     paWait = new WindowWait(this);
-    paWait->setSessionControls({btOsvezi, btFindError, btCreateNew, btAddRec, edUser, edTabela});
+    paWait->setSessionControls({btOsvezi, btFindError, btCreateNew, btAddRec, btFix, btFIndErrorRepair, edUser, edTabela});
 
     const auto on = [this](QPushButton* b, void (TfmRepairTable::*handler)()) {
         connect(b, &QPushButton::clicked, this,
@@ -113,11 +129,16 @@ TfmRepairTable::TfmRepairTable(TfmMain& context, QWidget* parent) : EditorWindow
     on(btFindError, &TfmRepairTable::btFindErrorClick);
     on(btCreateNew, &TfmRepairTable::btCreateNewClick);
     on(btAddRec, &TfmRepairTable::btAddRecClick);
+    on(btFix, &TfmRepairTable::btFixClick);
+    on(btFIndErrorRepair, &TfmRepairTable::btFIndErrorRepairClick);
     for (QLineEdit* edit : {edUser, edTabela})
         connect(edit, &QLineEdit::returnPressed, btOsvezi, &QPushButton::click);
     connect(btKonec, &QPushButton::clicked, this, &QWidget::close);
     createWindow();
     edUser->setText(fmMain.currOwner.toUpper());
+    // Only SYS gets the repair tables, so only SYS can search for damaged blocks.
+    sys_ = fmMain.connUser.toUpper() == QLatin1String("SYS");
+    btFIndErrorRepair->setEnabled(sys_);
 }
 
 void TfmRepairTable::setTexts()
@@ -128,7 +149,11 @@ void TfmRepairTable::setTexts()
     btKonec->setText(text("End", "Konec"));
     btOsvezi->setToolTip(QStringLiteral("Retry"));
     btFindError->setText(text("&Find Error", "Išči napake"));
-    pcRepair->setTabText(1, text("COPY method", "Ročna metoda"));
+    pcRepair->setTabText(1, text("DBMS_REPAIR method", "DBMS_REPAIR metoda"));
+    pcRepair->setTabText(2, text("COPY method", "Ročna metoda"));
+    laRepaired_->setText(text("Repaired records : ", "Popravljenih zapisov:"));
+    btFIndErrorRepair->setText(text("&Find Error", "Išči napake"));
+    nizPoprIndex = text("Some of indexes are broken !", "Nekateri indexi na tabeli so pokvarjeni !");
     laNovaTabela_->setText(text("New table: ", "Nova tabela:"));
     btCreateNew->setText(text("Create New Table", "Kreiranje nove tabele"));
     laUseIndex_->setText(text("Use Index:", "Uporabi index:"));
@@ -194,12 +219,14 @@ void TfmRepairTable::btOsveziClick()
         if (answer.failed()) {
             setWorking(false);
             pcRepair->setTabVisible(1, false);
+            pcRepair->setTabVisible(2, false);
             laTrenutna->clear();
             if (!answer.broken())
                 fmMain.prompts().information(this, nizNotExists + QStringLiteral(":\n") + answer.error->text());
             return;
         }
         pcRepair->setTabVisible(1, true);
+        pcRepair->setTabVisible(2, true);
         pcRepair->setCurrentWidget(tabRocno);
         laTrenutna->setText(owner_ + QLatin1Char('.') + table_);
         readKey();
@@ -408,5 +435,72 @@ void TfmRepairTable::commitMove(const QString& done, const QString& counts)
             return;
         setWorking(false);
         fmMain.prompts().information(this, done + QStringLiteral(": ") + counts);
+    });
+}
+
+void TfmRepairTable::runRepairBlock(const char* block, const QStringList& outs, std::function<void()> then)
+{
+    if (busy() || table_.isEmpty())
+        return;
+    if (!fmMain.settleOpenWork(*fmMain.osOracle, {QStringLiteral("DBMS_REPAIR"), false}))
+        return;
+    setWorking(true);
+    laPoprIndex->clear();
+    if (!sys_ || adminTables_) {
+        executeRepairBlock(block, outs, then);
+        return;
+    }
+    // The repair tables may be there already: only a break or a lost session stops here.
+    quDyn->deleteVariables();
+    quDyn->setSQL(QLatin1String(repair::kAdminTablesBlock));
+    paWait->execute(*quDyn, [this, block, outs, then](const oracle::RunAnswer& made) {
+        if (made.failed() && (made.broken() || made.error->isConnectionLost())) {
+            failed(made);
+            return;
+        }
+        adminTables_ = true;
+        executeRepairBlock(block, outs, then);
+    });
+}
+
+void TfmRepairTable::executeRepairBlock(const char* block, const QStringList& outs, std::function<void()> then)
+{
+    quDyn->deleteVariables();
+    quDyn->setSQL(QLatin1String(block));
+    quDyn->declareVariable(QStringLiteral("upor"), oracle::VariableType::String);
+    quDyn->declareVariable(QStringLiteral("tabela"), oracle::VariableType::String);
+    quDyn->setVariable(QStringLiteral("upor"), owner_);
+    quDyn->setVariable(QStringLiteral("tabela"), table_);
+    for (const QString& out : outs)
+        quDyn->declareVariable(out, oracle::VariableType::Integer);
+    paWait->execute(*quDyn, [this, then](const oracle::RunAnswer& answer) {
+        if (failed(answer))
+            return;
+        then();
+    });
+}
+
+void TfmRepairTable::btFIndErrorRepairClick()
+{
+    if (!sys_)
+        return;
+    runRepairBlock(repair::kCheckObjectBlock, {QStringLiteral("napak")}, [this] {
+        laNapaka->setText(QString::number(quDyn->getVariable(QStringLiteral("napak")).toLongLong()));
+        setWorking(false);
+    });
+}
+
+void TfmRepairTable::btFixClick()
+{
+    runRepairBlock(repair::kFixCorruptBlocksBlock, {QStringLiteral("popravljeno")}, [this] {
+        const qint64 fixed = quDyn->getVariable(QStringLiteral("popravljeno")).toLongLong();
+        laPoprZap->setText(QString::number(fixed));
+        if (fixed <= 0) {
+            setWorking(false);
+            return;
+        }
+        // The rows of the marked blocks are gone, but the indexes still hold their keys.
+        laPoprIndex->setText(nizPoprIndex);
+        executeRepairBlock(repair::kAfterFixBlock, {}, [this] { setWorking(false); });
     });
 }

@@ -20,9 +20,10 @@ class Query;
 struct RunAnswer;
 }
 
-// "Repair table", the COPY method: checks and counts a table (also through its key's index when a full scan
-// fails), finds its first unreadable record by halving, moves the readable head into a new table and then the
-// rows its key's index still reaches, each row copied and deleted together, with the counts shown.
+// "Repair table": checks and counts a table (also through its key's index when a full scan fails). The COPY
+// method finds its first unreadable record by halving, moves the readable head into a new table and then the
+// rows its key's index still reaches, each row copied and deleted together, with the counts shown. The
+// DBMS_REPAIR method has the server search for damaged blocks (SYS only) and mark them to be skipped.
 class TfmRepairTable : public EditorWindow<QWidget> {
     Q_OBJECT
 public:
@@ -45,6 +46,11 @@ public:
     QLabel* laStatus;
     QTabWidget* pcRepair;
     QWidget* TabPrazno;
+    QWidget* tabDBMS;
+    QLabel* laPoprZap;
+    QLabel* laPoprIndex;
+    QPushButton* btFix;
+    QPushButton* btFIndErrorRepair;
     QWidget* tabRocno;
     QLineEdit* edNewTable;
     QPushButton* btCreateNew;
@@ -63,6 +69,8 @@ public:
     void btFindErrorClick();
     void btCreateNewClick();
     void btAddRecClick();
+    void btFIndErrorRepairClick();
+    void btFixClick();
     bool busy() const;
 
 protected:
@@ -78,8 +86,15 @@ private:
     // Shows a failed answer (not a break); true when the answer failed.
     bool failed(const oracle::RunAnswer& answer);
     void setWorking(bool working);
+    // Runs one DBMS_REPAIR block on the checked table (after the repair tables are made for SYS); `then` gets
+    // its answer.
+    void runRepairBlock(const char* block, const QStringList& outs, std::function<void()> then);
+    void executeRepairBlock(const char* block, const QStringList& outs, std::function<void()> then);
 
-    QString nizNotExists, nizCount, nizDel, nizNiNi, nizCopy, nizCopyEnd, nizCrEnd;
+    QString nizNotExists, nizCount, nizDel, nizNiNi, nizCopy, nizCopyEnd, nizCrEnd, nizPoprIndex;
+    QLabel* laRepaired_;
+    bool sys_ = false;          // connected as SYS: the repair tables are made and damage can be searched for
+    bool adminTables_ = false;  // the repair tables were made in this window
     QLabel* laOwner_;
     QLabel* laTabela_;
     QLabel* laNovaTabela_;

@@ -112,4 +112,40 @@ QString moveRestBlock(const QString& owner, const QString& table, const QString&
         .join(QLatin1Char('\n'));
 }
 
+const char* const kAdminTablesBlock =
+    "begin\n"
+    "  Dbms_Repair.Admin_Tables(table_name => 'REPAIR_TABLE', table_type => Dbms_Repair.Repair_Table,\n"
+    "                           action => Dbms_Repair.Create_Action, tablespace => 'USERS');\n"
+    "  Dbms_Repair.Admin_Tables(table_name => 'ORPHAN_KEY_TABLE', table_type => Dbms_Repair.Orphan_Table,\n"
+    "                           action => Dbms_Repair.Create_Action, tablespace => 'USERS');\n"
+    "end;";
+
+const char* const kCheckObjectBlock =
+    "declare\n"
+    "  n binary_integer := 0;\n"
+    "begin\n"
+    "  Dbms_Repair.Check_Object(schema_name => :upor, object_name => :tabela,\n"
+    "                           object_type => Dbms_Repair.Table_Object, repair_table_name => 'REPAIR_TABLE',\n"
+    "                           corrupt_count => n);\n"
+    "  :napak := n;\n"
+    "end;";
+
+const char* const kFixCorruptBlocksBlock =
+    "declare\n"
+    "  n binary_integer := 0;\n"
+    "begin\n"
+    "  Dbms_Repair.Fix_Corrupt_Blocks(schema_name => :upor, object_name => :tabela,\n"
+    "                                 object_type => Dbms_Repair.Table_Object, repair_table_name => 'REPAIR_TABLE',\n"
+    "                                 fix_count => n);\n"
+    "  :popravljeno := n;\n"
+    "end;";
+
+const char* const kAfterFixBlock =
+    "begin\n"
+    "  Dbms_Repair.Rebuild_Freelists(schema_name => :upor, object_name => :tabela,\n"
+    "                                object_type => Dbms_Repair.Table_Object);\n"
+    "  Dbms_Repair.Skip_Corrupt_Blocks(schema_name => :upor, object_name => :tabela,\n"
+    "                                  object_type => Dbms_Repair.Table_Object, flags => Dbms_Repair.Skip_Flag);\n"
+    "end;";
+
 } // namespace repair

@@ -47,4 +47,13 @@ QString moveHeadBlock(const QString& owner, const QString& table, const QString&
 QString moveRestBlock(const QString& owner, const QString& table, const QString& newTable, const QString& index,
                       const QString& firstKeyColumn);
 
+// The DBMS_REPAIR method (its tables are made for SYS). Owner and table go in as the binds :upor and :tabela.
+extern const char* const kAdminTablesBlock;
+// Checks the table's blocks into REPAIR_TABLE; the number of damaged blocks in :napak.
+extern const char* const kCheckObjectBlock;
+// Marks the blocks REPAIR_TABLE names as damaged; their number in :popravljeno.
+extern const char* const kFixCorruptBlocksBlock;
+// After a fix: the free lists rebuilt, later scans told to skip the marked blocks.
+extern const char* const kAfterFixBlock;
+
 } // namespace repair

@@ -4,7 +4,9 @@
 #include "tests/fixtures/windowwaiting.h"
 #include "tests/sqleditor/editorfixture.h"
 
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 
 namespace {
@@ -142,6 +144,36 @@ TEST_F(RepairTable, AMissingTableKeepsTheMethodHidden)
     EXPECT_FALSE(window->pcRepair->isTabVisible(1));
     ASSERT_EQ(prompts->messages.size(), 1);
     EXPECT_TRUE(prompts->messages[0].startsWith("Table does not exists")) << prompts->messages[0].toStdString();
+}
+
+TEST_F(RepairTable, TheServersRepairSearchesOnlyForSysAndMarkedBlocksAreSkipped)
+{
+    press(window->btOsvezi);
+    EXPECT_FALSE(window->btFIndErrorRepair->isEnabled());
+    server().onPattern("Fix_Corrupt_Blocks").out("popravljeno", 2);
+    server().onPattern("Skip_Corrupt_Blocks");
+    press(window->btFix);
+    const Call fix = executedMatching("Fix_Corrupt_Blocks").first();
+    EXPECT_EQ(fix.binds.value("UPOR"), "HR");
+    EXPECT_EQ(fix.binds.value("TABELA"), "ORDERS");
+    EXPECT_EQ(window->laPoprZap->text(), "2");
+    EXPECT_EQ(window->laPoprIndex->text(), "Some of indexes are broken !");
+    EXPECT_EQ(executedMatching("Skip_Corrupt_Blocks").size(), 1);
+    EXPECT_TRUE(executedMatching("Admin_Tables").isEmpty());
+
+    delete window.data();
+    main->connUser = "sys";
+    window = new TfmRepairTable(*main);
+    window->show();
+    window->edTabela->setText("orders");
+    press(window->btOsvezi);
+    ASSERT_TRUE(window->btFIndErrorRepair->isEnabled());
+    server().onPattern("Admin_Tables").fails(24129, "table name REPAIR_TABLE already exists");
+    server().onPattern("Check_Object").out("napak", 3);
+    press(window->btFIndErrorRepair);
+    EXPECT_EQ(window->laNapaka->text(), "3");
+    EXPECT_EQ(executedMatching("Admin_Tables").size(), 1);
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
 }
 
 } // namespace
