@@ -28,7 +28,7 @@ void scriptChecksDatabase(EditorFixture& fixture)
     using oracle::scripted::Call;
     using oracle::scripted::Response;
     auto& server = *fixture.server;
-    server.onPattern("from all_tables where owner=:upor")
+    server.onPattern("^select table_name from all_tables where owner=:upor and table_name like :tabfilter$")
         .returns({{"TABLE_NAME"}}, {{"DOBAVNICA"}, {"NAROCILO"}, {"PARTNER"}, {"RACUN"}, {"POSTAVKA"}});
     server.on("truncate table invalid_rows");
     server.onPattern("VALIDATE STRUCTURE");
@@ -42,7 +42,7 @@ void scriptChecksDatabase(EditorFixture& fixture)
         .returns({{"OWNER"}, {"TABLE_NAME"}, {"CONSTRAINT_NAME"}, {"R_OWNER"}, {"R_CONSTRAINT_NAME"}},
                  {{"VESK", "NAROCILO", "FK_NAROCILO_PARTNER", "VESK", "PK_PARTNER"},
                   {"VESK", "POSTAVKA", "FK_POSTAVKA_RACUN", "VESK", "PK_RACUN"}});
-    server.onPattern("from ALL_CONS_COLUMNS where owner=:upor").answers([](const Call& call) {
+    server.onPattern("^select column_name,position from ALL_CONS_COLUMNS where owner=:upor").answers([](const Call& call) {
         Response response;
         response.columns = {{"COLUMN_NAME"}, {"POSITION", oracle::FieldType::Integer}};
         if (call.binds.value("CONS_NAME") == "FK_NAROCILO_PARTNER")
@@ -62,13 +62,13 @@ void scriptChecksDatabase(EditorFixture& fixture)
     });
     server.onPattern("^select \\* from \"VESK\"\\.\"NAROCILO\" tbl where")
         .returns({{"ST"}, {"PARTNER_SIFRA"}, {"DATUM"}}, {{"1042", "P0917", "02.12.2026"}, {"1077", "P1203", "09.12.2026"}});
-    server.onPattern("from all_triggers")
+    server.onPattern("^select table_owner,table_name ,trigger_name,trigger_body from all_triggers")
         .returns({{"TABLE_OWNER"}, {"TABLE_NAME"}, {"TRIGGER_NAME"}, {"TRIGGER_BODY"}},
                  {{"VESK", "RACUN", "TRG_RACUN_BIU", "begin\n  :new.spremenjeno := sysdate;\nend;"},
                   {"VESK", "PARTNER", "TRG_PARTNER_AUD", "begin\n  vesk.audit_pkg.log('PARTNER');\nend;"}});
     server.on("select * from \"VESK\".\"RACUN\" where rownum=1").returns({{"LETO"}, {"ST"}}, {{"2026", "1"}});
-    server.onPattern("from all_constraints where owner=:lastnik").returns({{"INDEX_NAME"}}, {{"PK_RACUN"}});
-    server.onPattern("from ALL_IND_COLUMNS").returns({{"COLUMN_NAME"}}, {{"LETO"}, {"ST"}});
+    server.onPattern("^select index_name from all_constraints where owner=:lastnik").returns({{"INDEX_NAME"}}, {{"PK_RACUN"}});
+    server.onPattern("^select column_name from ALL_IND_COLUMNS where index_owner=:lastnik").returns({{"COLUMN_NAME"}}, {{"LETO"}, {"ST"}});
     server.on("select count(*) vseh from \"VESK\".\"RACUN\"").fails(1578, "ORACLE data block corrupted (file # 7, block # 2201)");
     server.onPattern("INDEX\\(t \"PK_RACUN\"\\) \\*/ count").returns({{"VSEH", oracle::FieldType::Integer}}, {{5000}});
     server.onPattern("\"RACUN\" where rownum<=:n").answers([](const Call& call) {
@@ -79,7 +79,7 @@ void scriptChecksDatabase(EditorFixture& fixture)
         response.rows = {{call.binds.value("N").toLongLong()}};
         return response;
     });
-    server.onPattern("from all_indexes")
+    server.onPattern("^select table_name,index_name from all_indexes")
         .returns({{"TABLE_NAME"}, {"INDEX_NAME"}},
                  {{"NAROCILO", "IX_NAROCILO_DATUM"}, {"PARTNER", "IX_PARTNER_IME"}, {"RACUN", "IX_RACUN_STARO"}});
 }

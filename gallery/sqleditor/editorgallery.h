@@ -21,6 +21,9 @@ void prepareShellFixture(EditorFixture& fixture);
 void scriptWorksheetDatabase(EditorFixture& fixture);
 void scriptPlsqlDatabase(EditorFixture& fixture);
 void scriptQueryDatabase(EditorFixture& fixture);
+void scriptStructureDatabase(EditorFixture& fixture);
+void scriptCompareDatabase(EditorFixture& fixture);
+void scriptReplProcDatabase(EditorFixture& fixture);
 void scriptChecksDatabase(EditorFixture& fixture);
 
 // Logs the main window on through its logon dialog: first of all.
