@@ -176,4 +176,17 @@ TEST_F(RepairTable, TheServersRepairSearchesOnlyForSysAndMarkedBlocksAreSkipped)
     EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
 }
 
+TEST_F(RepairTable, ATableNoCountReadsIsNotSearched)
+{
+    server().onPattern("INDEX\\(t \"PK_ORDERS\"\\) \\*/ count").fails(1578, "ORACLE data block corrupted (file # 4, block # 9)");
+    press(window->btOsvezi);
+    EXPECT_EQ(window->laStatus->text(), "POKVARJEN PRIMARY KEY: PK_ORDERS");
+    EXPECT_TRUE(window->laZapisi->text().isEmpty());
+    press(window->btFindError);
+    EXPECT_TRUE(executedMatching("where rownum<=:n").isEmpty());
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages[0].startsWith("No count reads the table")) << prompts->messages[0].toStdString();
+    EXPECT_FALSE(window->btCreateNew->isEnabled());
+}
+
 } // namespace

@@ -140,4 +140,19 @@ TEST_F(ValiStru, OtherWindowsWorkIsNotCommittedWithoutTheUsersAnswer)
     EXPECT_TRUE(main->osOracle->inTransaction());
 }
 
+TEST_F(ValiStru, ALostSessionEndsTheRunWithoutCallingTheTablesClean)
+{
+    server().on("truncate table invalid_rows");
+    server().onPattern("\"EMP\" VALIDATE STRUCTURE").answers([this](const Call&) {
+        server().dropConnections();
+        return oracle::scripted::Response{};
+    });
+    list();
+    validateAll();
+    EXPECT_EQ(validations().size(), 1);
+    EXPECT_FALSE(window->outcome().clean);
+    EXPECT_FALSE(window->outcome().message.isEmpty());
+    EXPECT_EQ(prompts->errors.size(), 1);
+}
+
 } // namespace
