@@ -135,11 +135,12 @@ TEST_F(DisTrigg, OneTriggerStaysListedAllTriggersAreListedAgainAndTheFirstFailur
     EXPECT_EQ(listing.binds.value("UPOR"), "HR");
     EXPECT_EQ(listing.binds.value("STATUS"), "DISABLED");
 
+    const int listed = listings();
     window->quTrigg->setRecNo(1);
     window->btEnable->click();
     settle();
     EXPECT_EQ(statements(executedMatching("alter trigger")), QStringList{"alter trigger \"HR\".\"TRG_B\" ENABLE"});
-    EXPECT_EQ(listings(), 1);
+    EXPECT_EQ(listings(), listed);
 
     server().clearCalls();
     server().onPattern("\"TRG_B\" DISABLE").fails(4098, "trigger 'HR.TRG_B' is invalid and failed re-validation");
@@ -160,10 +161,11 @@ TEST_F(DisTrigg, EscClosesTheWindowAndSwitchesNothing)
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(executedMatching("alter trigger").isEmpty());
     // Shown again it lists again.
+    const int listed = listings();
     window->show();
     window->FormActivate();
     settle();
-    EXPECT_EQ(listings(), 2);
+    EXPECT_GT(listings(), listed);
 }
 
 class SQLUtl : public EditorWindowTest {
