@@ -20,6 +20,9 @@
 #ifdef FREEZE_PROBE_MONITOR
 #include "gallery/monitor/monitorgallery.h"
 
+#include "monitor/analysis/analsystem.h"
+#include "monitor/analysis/analyze.h"
+#include "monitor/analysis/memobj.h"
 #include "monitor/chart/mon.h"
 #include "monitor/openers.h"
 #include "monitor/perf/perfsistem.h"
@@ -27,6 +30,7 @@
 #include "monitor/sessions/sistem.h"
 #include "monitor/storage/freespace.h"
 #include "monitor/storage/storage.h"
+#include "monitor/shell/active.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/trace/trace.h"
 #include "monitor/trace/traceloader.h"
@@ -255,6 +259,42 @@ const std::vector<MonitorProbe>& monitorProbes()
                  return false;
              };
          }},
+        {"Table statistics", "open, list the tables",
+         [](TfmMonitor& frame) -> Settled {
+             frame.Table1->trigger();
+             QPointer<TfmAnalyze> window = lastSubWindow<TfmAnalyze>(frame);
+             auto listed = std::make_shared<bool>(false);
+             return [window, listed] {
+                 if (!window || window->paWait->running())
+                     return !window;
+                 if (*listed)
+                     return true;
+                 *listed = true;
+                 window->btRefreshClick();
+                 return false;
+             };
+         }},
+        {"Object memory", "list the objects' sizes",
+         [](TfmMonitor& frame) -> Settled {
+             frame.MemoryObjects1->trigger();
+             QPointer<TfmMemObj> window = lastSubWindow<TfmMemObj>(frame);
+             window->btRefreshClick();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"System analysis", "run the analysis routine",
+         [](TfmMonitor& frame) -> Settled {
+             frame.Sistem1->trigger();
+             QPointer<TfmAnalSystem> window = lastSubWindow<TfmAnalSystem>(frame);
+             window->btPerformClick();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"Settings", "open, read the users and roles",
+         [](TfmMonitor& frame) -> Settled {
+             frame.mmActive->trigger();
+             QPointer<TfmActive> window = lastSubWindow<TfmActive>(frame);
+             window->FormActivate();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
         {"Trace", "open the trace of a process",
          [](TfmMonitor& frame) -> Settled {
              frame.traceOpener()(QStringLiteral("345"));
@@ -448,7 +488,11 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
         scriptMonitorChartServer(*server);
         scriptMonitorPerfServer(*server);
         scriptMonitorUsersServer(*server);
+        scriptMonitorAnalysisServer(*server);
         scriptMonitorStorageServer(*server);
+        // The settings window's lists.
+        server->on("select username from dba_users order by username").returns({{"USERNAME"}}, {{"SCOTT"}, {"VESK"}});
+        server->on("select role from dba_roles order by role").returns({{"ROLE"}}, {{"DBA"}, {"PLV"}});
 
         QTemporaryDir files;
         TextFile::save(files.filePath("branja.sta"), {QStringLiteral("Branja in CPU"), QStringLiteral("  9  session logical reads"),

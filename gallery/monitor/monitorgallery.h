@@ -20,6 +20,7 @@ void scriptMonitorPerfServer(oracle::scripted::ScriptedServer& server);
 void scriptMonitorChartServer(oracle::scripted::ScriptedServer& server);
 void scriptMonitorStorageServer(oracle::scripted::ScriptedServer& server);
 void scriptMonitorUsersServer(oracle::scripted::ScriptedServer& server);
+void scriptMonitorAnalysisServer(oracle::scripted::ScriptedServer& server);
 
 void shootMonitorShellWindows(MonitorGallery& monitor);
 void shootMonitorSessionsWindows(MonitorGallery& monitor);
