@@ -47,6 +47,11 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/worksheet/worksheet.h"
 #include "sqleditor/editorwindows.h"
+#include "sqleditor/utilities/checks/disref.h"
+#include "sqleditor/utilities/checks/distrigg.h"
+#include "sqleditor/utilities/checks/repair.h"
+#include "sqleditor/utilities/checks/sqlutl.h"
+#include "sqleditor/utilities/checks/valistru.h"
 #include "sqleditor/utilities/compare/cmpstru.h"
 #include "sqleditor/utilities/replproc/genreplproc.h"
 #include "sqleditor/utilities/structure/tabstru.h"
@@ -59,6 +64,7 @@
 #include <Qsci/qsciscintilla.h>
 #endif
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -428,6 +434,56 @@ const std::vector<EditorProbe>& editorProbes()
              window->spExe->click();
              return [] { return true; };
          }},
+        {"Check tables", "list and validate every table",
+         [](TfmMain& main) -> Settled {
+             main.currOwner = QStringLiteral("VESK");
+             QPointer<TfmValiStru> window = new TfmValiStru(main, &main);
+             window->show();
+             window->tiStartTimer();
+             return [window] { return !window || !window->busy(); };
+         }},
+        {"Disabled references", "list, build the first key's orphan query",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmDisRef> window = new TfmDisRef(main, &main);
+             window->show();
+             return [window] { return !window || !window->busy(); };
+         }},
+        {"Disabled triggers", "activate: list the triggers",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmDisTrigg> window = new TfmDisTrigg(main, &main);
+             window->show();
+             window->FormActivate();
+             return [window] { return !window || !window->busy(); };
+         }},
+        {"SQL utilities", "list the indexes to drop",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmSQLUtl> window = new TfmSQLUtl(main, &main);
+             window->show();
+             window->mmDropindexes->trigger();
+             window->btRefresh->click();
+             return [window] { return !window || !window->busy(); };
+         }},
+        {"Repair table", "check a table, find its first unreadable record",
+         [](TfmMain& main) -> Settled {
+             main.currOwner = QStringLiteral("VESK");
+             QPointer<TfmRepairTable> window = new TfmRepairTable(main, &main);
+             window->show();
+             window->edTabela->setText(QStringLiteral("RACUN"));
+             window->btOsvezi->click();
+             auto searched = std::make_shared<bool>(false);
+             return [window, searched] {
+                 if (!window)
+                     return true;
+                 if (window->busy())
+                     return false;
+                 if (!*searched) {
+                     *searched = true;
+                     window->btFindError->click();
+                     return false;
+                 }
+                 return true;
+             };
+         }},
         {"Table structure", "open, list the owner's tables and the first one's columns",
          [](TfmMain& main) -> Settled {
              main.currOwner = QStringLiteral("VESK");
@@ -565,6 +621,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptReplProcDatabase(fixture);
     scriptProjectDatabase(fixture);
     scriptJobServers(fixture);
+    scriptChecksDatabase(fixture);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());
