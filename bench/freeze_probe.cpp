@@ -38,6 +38,9 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/worksheet/worksheet.h"
 #include "sqleditor/editorwindows.h"
+#include "sqleditor/utilities/hostsessions/pipes.h"
+#include "sqleditor/utilities/hostsessions/showlog.h"
+#include "sqleditor/utilities/jobs/kocka.h"
 
 #include <Qsci/qsciscintilla.h>
 #endif
@@ -263,6 +266,27 @@ const std::vector<EditorProbe>& editorProbes()
              window->spExe->click();
              return [] { return true; };
          }},
+        {"Cube server", "open: the job, the history, the newest run",
+         [](TfmMain& main) -> Settled {
+             main.currCubeCompany = QStringLiteral("MIVO");
+             QPointer<TfmKocka> window = new TfmKocka(main);
+             window->show();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"Pipes", "open, list the pipes",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmPipes> window = new TfmPipes(main);
+             window->show();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"Login log", "list the logins summed per user",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmShowLog> window = new TfmShowLog(main);
+             window->show();
+             window->cbUser->setChecked(true);
+             window->btShowClick();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
     };
     return probes;
 }
@@ -337,6 +361,8 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptWorksheetDatabase(fixture);
     scriptPlsqlDatabase(fixture);
     scriptQueryDatabase(fixture);
+    scriptCubeDatabase(fixture);
+    scriptHostSessionsDatabase(fixture);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());

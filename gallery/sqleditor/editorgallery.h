@@ -21,6 +21,8 @@ void prepareShellFixture(EditorFixture& fixture);
 void scriptWorksheetDatabase(EditorFixture& fixture);
 void scriptPlsqlDatabase(EditorFixture& fixture);
 void scriptQueryDatabase(EditorFixture& fixture);
+void scriptCubeDatabase(EditorFixture& fixture);
+void scriptHostSessionsDatabase(EditorFixture& fixture);
 
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);
@@ -40,3 +42,7 @@ void shootReplProcWindows(EditorGallery& editor);
 void shootStructureWindows(EditorGallery& editor);
 // The structure comparison with differences.
 void shootCompareWindows(EditorGallery& editor);
+// The cube server window with a load running and a load ended.
+void shootCubeWindows(EditorGallery& editor);
+// The pipes, the login log per login and per user, long logins.
+void shootHostSessionWindows(EditorGallery& editor);

@@ -1,6 +1,7 @@
 #include "sqleditor/utilities/jobs/lockwindows.h"
 
 #include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/utilities/jobs/kocka.h"
 #include "sqleditor/utilities/jobs/lock.h"
 
 #include <QAction>
@@ -30,4 +31,6 @@ void registerJobWindows(TfmMain& main)
         window->raise();
         window->activateWindow();
     });
+    // The cube window is new each time.
+    main.setWindowOpener(main.mmKocka, [&main] { (new TfmKocka(main, &main))->show(); });
 }
