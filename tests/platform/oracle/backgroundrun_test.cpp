@@ -116,6 +116,24 @@ TEST_F(BackgroundRunThreads, AStatementHandsBackItsOutValuesRowsAndErrorPosition
     EXPECT_EQ(answers, 3);
 }
 
+TEST(RunCopies, ACopysVariablesChangeApartFromTheOriginals)
+{
+    // A background run's copy writes its OUT values and cursor targets into its own variables on the
+    // worker; the window's query keeps its own until the answer hands them over.
+    Variables original;
+    original.declare("total", VariableType::Integer);
+    original.setValue("total", 1);
+    original.declare("curs", VariableType::Cursor);
+    Variables copy = original;
+    copy.setValue("total", 2);
+    copy.find("total")->value = 3;
+    DataSet other(nullptr);
+    copy.setCursor("curs", &other);
+    EXPECT_EQ(original.value("total").toLongLong(), 1);
+    EXPECT_EQ(original.cursor("curs"), nullptr);
+    EXPECT_EQ(copy.value("total").toLongLong(), 3);
+}
+
 TEST_F(BackgroundRunThreads, ACursorVariableOpensItsDataSetOnTheWindowsThread)
 {
     server->on("begin pck.list(:kind, :curs); end;")

@@ -168,10 +168,13 @@ protected:
     }
     void settle()
     {
-        ASSERT_TRUE(fixtures::processEventsUntil([this] {
+        // Twice: a step the answer posted (the automatic refresh switched on) may start one more read.
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(fixtures::processEventsUntil(
+                [this] { return !owned->paWait->running() && !owned->Panel1->tiRefreshJobs->isActive(); }));
             QCoreApplication::processEvents();
-            return !owned->paWait->running() && !owned->Panel1->tiRefreshJobs->isActive();
-        }));
+        }
+        ASSERT_TRUE(fixtures::answered(*owned->paWait));
     }
 
     std::unique_ptr<TfmKocka> owned;
