@@ -30,6 +30,7 @@
 #else
 #include "gallery/sqleditor/editorgallery.h"
 
+#include "common/windowwait.h"
 #include "sqleditor/core/plsql/compileblocks.h"
 #include "sqleditor/core/plsql/editpl.h"
 #include "sqleditor/core/plsql/errors.h"
@@ -43,6 +44,8 @@
 #include "sqleditor/utilities/jobs/kocka.h"
 
 #include <Qsci/qsciscintilla.h>
+
+#include <QCheckBox>
 #endif
 
 #include <QApplication>
@@ -266,12 +269,21 @@ const std::vector<EditorProbe>& editorProbes()
              window->spExe->click();
              return [] { return true; };
          }},
-        {"Cube server", "open: the job, the history, the newest run",
+        {"Cube server", "open: the job, the history, the running load; its refresh off",
          [](TfmMain& main) -> Settled {
              main.currCubeCompany = QStringLiteral("MIVO");
              QPointer<TfmKocka> window = new TfmKocka(main);
              window->show();
-             return [window] { return !window || !window->paWait->running(); };
+             // The running load switches the automatic refresh on; once the opening is over it is switched
+             // off again, so that the server falls quiet.
+             return [window] {
+                 if (!window)
+                     return true;
+                 if (window->paWait->running())
+                     return false;
+                 window->cbAutoOsvezi->setChecked(false);
+                 return true;
+             };
          }},
         {"Pipes", "open, list the pipes",
          [](TfmMain& main) -> Settled {

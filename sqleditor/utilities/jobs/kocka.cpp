@@ -169,7 +169,10 @@ TfmKocka::TfmKocka(TfmMain& context, QWidget* parent) : EditorWindow<QWidget>(co
     auto* runLayout = new QHBoxLayout(run);
     for (QWidget* widget : std::initializer_list<QWidget*>{edID, edStatus, edAkcija, edStevec, btRZadnji, btUstaviProces, cbAutoOsvezi})
         runLayout->addWidget(widget);
+    edID->setMaximumWidth(80);
+    edStatus->setMinimumWidth(210);
     edAkcija->setMinimumWidth(240);
+    edStevec->setMinimumWidth(150);
     layout->addWidget(run);
 
     auto* filter = new QHBoxLayout;
