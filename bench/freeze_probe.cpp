@@ -37,7 +37,6 @@
 #else
 #include "gallery/sqleditor/editorgallery.h"
 
-
 #include "sqleditor/core/plsql/compileblocks.h"
 #include "sqleditor/core/plsql/editpl.h"
 #include "sqleditor/core/plsql/errors.h"
@@ -53,6 +52,9 @@
 #include "sqleditor/utilities/checks/sqlutl.h"
 #include "sqleditor/utilities/checks/valistru.h"
 #include "sqleditor/utilities/compare/cmpstru.h"
+#include "sqleditor/utilities/hostsessions/pipes.h"
+#include "sqleditor/utilities/hostsessions/showlog.h"
+#include "sqleditor/utilities/jobs/kocka.h"
 #include "sqleditor/utilities/replproc/genreplproc.h"
 #include "sqleditor/utilities/structure/tabstru.h"
 #include "sqleditor/utilities/jobs/aly.h"
@@ -62,6 +64,8 @@
 #include "sqleditor/utilities/jobs/lock.h"
 
 #include <Qsci/qsciscintilla.h>
+
+#include <QCheckBox>
 #endif
 
 #include <QAction>
@@ -484,6 +488,36 @@ const std::vector<EditorProbe>& editorProbes()
                  return true;
              };
          }},
+        {"Cube server", "open: the job, the history, the running load; its refresh off",
+         [](TfmMain& main) -> Settled {
+             main.currCubeCompany = QStringLiteral("MIVO");
+             QPointer<TfmKocka> window = new TfmKocka(main);
+             window->show();
+             // The running load switches the automatic refresh on; once the opening is over it is switched
+             // off again, so that the server falls quiet.
+             return [window] {
+                 if (!window)
+                     return true;
+                 if (window->paWait->running())
+                     return false;
+                 window->cbAutoOsvezi->setChecked(false);
+                 return true;
+             };
+         }},
+        {"Pipes", "open, list the pipes",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmPipes> window = new TfmPipes(main);
+             window->show();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"Login log", "list the logins summed per user",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmShowLog> window = new TfmShowLog(main);
+             window->show();
+             window->cbUser->setChecked(true);
+             window->btShowClick();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
         {"Table structure", "open, list the owner's tables and the first one's columns",
          [](TfmMain& main) -> Settled {
              main.currOwner = QStringLiteral("VESK");
@@ -616,6 +650,8 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptWorksheetDatabase(fixture);
     scriptPlsqlDatabase(fixture);
     scriptQueryDatabase(fixture);
+    scriptCubeDatabase(fixture);
+    scriptHostSessionsDatabase(fixture);
     scriptStructureDatabase(fixture);
     scriptCompareDatabase(fixture);
     scriptReplProcDatabase(fixture);

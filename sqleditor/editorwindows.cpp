@@ -15,6 +15,7 @@
 #include "sqleditor/utilities/replproc/genreplproc.h"
 #include "sqleditor/utilities/checks/checkswindows.h"
 #include "sqleditor/utilities/compare/comparewindows.h"
+#include "sqleditor/utilities/hostsessions/hostsessionwindows.h"
 #include "sqleditor/utilities/structure/structurewindows.h"
 #include "sqleditor/utilities/tableutil/tableutil.h"
 
@@ -51,4 +52,5 @@ void registerEditorWindows(TfmMain& main)
     registerStructureWindows(main);
     registerCompareWindows(main);
     registerCheckWindows(main);
+    registerHostSessionWindows(main);
 }

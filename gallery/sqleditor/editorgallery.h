@@ -21,6 +21,8 @@ void prepareShellFixture(EditorFixture& fixture);
 void scriptWorksheetDatabase(EditorFixture& fixture);
 void scriptPlsqlDatabase(EditorFixture& fixture);
 void scriptQueryDatabase(EditorFixture& fixture);
+void scriptCubeDatabase(EditorFixture& fixture);
+void scriptHostSessionsDatabase(EditorFixture& fixture);
 void scriptStructureDatabase(EditorFixture& fixture);
 void scriptCompareDatabase(EditorFixture& fixture);
 void scriptReplProcDatabase(EditorFixture& fixture);
@@ -51,3 +53,7 @@ void shootCompareWindows(EditorGallery& editor);
 void shootProjectWindows(EditorGallery& editor);
 // The structure check, the disabled keys and triggers, the index clean-up and the table repair.
 void shootCheckWindows(EditorGallery& editor);
+// The cube server window with a load running and a load ended.
+void shootCubeWindows(EditorGallery& editor);
+// The pipes, the login log per login and per user, long logins.
+void shootHostSessionWindows(EditorGallery& editor);

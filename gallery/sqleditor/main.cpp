@@ -35,6 +35,8 @@ int main(int argc, char* argv[])
         shootCompareWindows(editor);
         shootProjectWindows(editor);
         shootCheckWindows(editor);
+        shootCubeWindows(editor);
+        shootHostSessionWindows(editor);
         main.close();
         fmMain = nullptr;
         return recorded->errors + fixture.unmatched;

@@ -231,19 +231,25 @@ void Query::noteFailure(const OracleError& error)
 
 void Query::copyRunSettingsInto(Query& copy) const
 {
-    for (const Variables::Variable& v : m_variables.all())
-        if (v.type == VariableType::Cursor)
-            throw OracleError::client(QStringLiteral("Variable :%1 receives a cursor, which a background run cannot "
-                                                     "hand over")
-                                          .arg(v.name));
     copy.setObjectName(objectName());
     copy.m_sql = m_sql;
     copy.m_variables = m_variables;
     copy.m_debug = m_debug;
+    for (const Variables::Variable& v : m_variables.all()) {
+        if (v.type != VariableType::Cursor || !v.cursor)
+            continue;
+        std::unique_ptr<Query> target = v.cursor->runCopy();
+        copy.m_variables.setCursor(v.name, static_cast<DataSet*>(target.get()));
+        copy.m_cursorRuns.emplace_back(v.cursor, std::move(target));
+    }
 }
 
-void Query::takeOutcomeOf(const Query& copy)
+void Query::takeOutcomeOf(Query& copy)
 {
+    for (auto& [target, run] : copy.m_cursorRuns)
+        if (target)
+            target->takeRunOf(*run);
+    copy.m_cursorRuns.clear();
     m_errorLine = copy.m_errorLine;
     m_errorPosition = copy.m_errorPosition;
     m_rowsProcessed = copy.m_rowsProcessed;

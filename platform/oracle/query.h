@@ -94,9 +94,10 @@ public:
     void clearBreak() { m_breakRequested = false; }
     bool breakRequested() const { return m_breakRequested; }
 
-    // For background runs (BackgroundRun): a copy of what runs (session, text, variables, settings; cursor
-    // variables are refused), and taking over what such a copy's run left (its open result, OUT values,
-    // rows processed and error position) as if the run had been this query's.
+    // For background runs (BackgroundRun): a copy of what runs (session, text, variables, settings; a cursor
+    // variable gets a copy of its data set), and taking over what such a copy's run left (its open result,
+    // OUT values, rows processed, error position, the cursors its data sets received) as if the run had
+    // been this query's.
     virtual std::unique_ptr<Query> runCopy() const;
     virtual void takeRunOf(Query& copy);
 
@@ -126,8 +127,9 @@ protected:
     void setErrorPosition(const QString& sql, const OracleError& error);
     // Copies the text, variables and debug flag into a copy made for a background run.
     void copyRunSettingsInto(Query& copy) const;
-    // Takes a copy's error position, rows processed and OUT values.
-    void takeOutcomeOf(const Query& copy);
+    // Takes a copy's error position, rows processed and OUT values; the data sets of its cursor variables
+    // take the cursors their copies received.
+    void takeOutcomeOf(Query& copy);
     void setRowsProcessed(qint64 rows) { m_rowsProcessed = rows; }
     // Receives an opened cursor from a PL/SQL block (DataSet overrides to take the rows).
     virtual void receiveCursor(std::unique_ptr<DriverStatement> statement);
@@ -142,6 +144,9 @@ private:
     void fetchBatch();
 
     QPointer<Session> m_session;
+    // A run copy: the data set of each cursor variable of the original and the copy that receives its
+    // cursor on the worker.
+    std::vector<std::pair<QPointer<DataSet>, std::unique_ptr<Query>>> m_cursorRuns;
     QStringList m_sql;
     qint64 m_rowsProcessed = 0;
     std::optional<OracleError> m_warning;

@@ -24,7 +24,13 @@ const Variables::Variable* Variables::find(const QString& name) const
 
 Variables::Variable* Variables::find(const QString& name)
 {
-    return const_cast<Variable*>(std::as_const(*this).find(name));
+    // Through the list's own non-const access, so that a copy of these variables (a background run's)
+    // gets its own list before it changes one, never the one it shares.
+    const QString n = normalisedName(name);
+    for (Variable& v : m_variables)
+        if (v.name == n)
+            return &v;
+    return nullptr;
 }
 
 Variables::Variable& Variables::get(const QString& name)

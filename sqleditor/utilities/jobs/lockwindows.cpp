@@ -3,6 +3,7 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/utilities/jobs/aly.h"
 #include "sqleditor/utilities/jobs/audit.h"
+#include "sqleditor/utilities/jobs/kocka.h"
 #include "sqleditor/utilities/jobs/lock.h"
 
 #include <QAction>
@@ -48,4 +49,6 @@ void registerJobWindows(TfmMain& main)
         auto* window = new TfmAly(main, &main);
         window->show();
     });
+    // The cube window is new each time.
+    main.setWindowOpener(main.mmKocka, [&main] { (new TfmKocka(main, &main))->show(); });
 }

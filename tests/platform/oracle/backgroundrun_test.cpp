@@ -116,6 +116,56 @@ TEST_F(BackgroundRunThreads, AStatementHandsBackItsOutValuesRowsAndErrorPosition
     EXPECT_EQ(answers, 3);
 }
 
+TEST(RunCopies, ACopysVariablesChangeApartFromTheOriginals)
+{
+    // A background run's copy writes its OUT values and cursor targets into its own variables on the
+    // worker; the window's query keeps its own until the answer hands them over.
+    Variables original;
+    original.declare("total", VariableType::Integer);
+    original.setValue("total", 1);
+    original.declare("curs", VariableType::Cursor);
+    Variables copy = original;
+    copy.setValue("total", 2);
+    copy.find("total")->value = 3;
+    DataSet other(nullptr);
+    copy.setCursor("curs", &other);
+    EXPECT_EQ(original.value("total").toLongLong(), 1);
+    EXPECT_EQ(original.cursor("curs"), nullptr);
+    EXPECT_EQ(copy.value("total").toLongLong(), 3);
+}
+
+TEST_F(BackgroundRunThreads, ACursorVariableOpensItsDataSetOnTheWindowsThread)
+{
+    server->on("begin pck.list(:kind, :curs); end;")
+        .cursor("CURS", {{"N", FieldType::Integer}, {"NAME"}}, {{1, "ONE"}, {2, "TWO"}});
+    QObject window;
+    DataSet rows(session.get(), &window);
+    int opened = 0;
+    QObject::connect(&rows, &DataSet::afterOpen, &window, [&] { ++opened; });
+    Query block(session.get(), &window);
+    block.setSQL("begin pck.list(:kind, :curs); end;");
+    block.declareVariable("kind", VariableType::String);
+    block.setVariable("kind", "A");
+    block.setCursorVariable("curs", &rows);
+
+    auto run = BackgroundRun::execute(block, &window, record());
+    EXPECT_FALSE(rows.active()) << "the cursor arrives on the window's thread";
+    ASSERT_TRUE(settled(*run));
+    ASSERT_FALSE(answer->failed()) << answer->error->text().toStdString();
+    EXPECT_EQ(opened, 1);
+    ASSERT_TRUE(rows.active());
+    EXPECT_EQ(rows.recordCount(), 2);
+    rows.last();
+    EXPECT_EQ(rows.fieldByName("NAME")->asString(), "TWO");
+
+    // A failing run leaves the data set closed; a later run opens it again.
+    server->on("begin pck.list(:kind, :curs); end;").once().fails(4068, "existing state of packages has been discarded");
+    run = BackgroundRun::execute(block, &window, record());
+    ASSERT_TRUE(settled(*run));
+    EXPECT_TRUE(answer->failed());
+    EXPECT_FALSE(rows.active());
+}
+
 TEST_F(BackgroundRunThreads, BreakStopsTheHeldStatementAndASecondPressDoesNothing)
 {
     server->on("delete from audit_log").rowsProcessed(7);

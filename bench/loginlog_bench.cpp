@@ -1,0 +1,140 @@
+// The login log window on 500,000 logins handed over by the host package's cursor, through the real window
+// on the scripted server, listed one row per login and summed per user (2,000 users):
+// - BM_ShowLogins: from "Prikaži" until the grid holds the list and has painted (goal: under 2 s);
+//   `bytes_per_cell` is the heap the grid's cells take beyond their text (goal: under 64 bytes, no object
+//   per cell).
+
+#include "common/prompts.h"
+#include "common/windowwait.h"
+#include "platform/ini/settingsfile.h"
+#include "platform/oracle/rowstore.h"
+#include "platform/oracle/scripted/scriptedserver.h"
+#include "platform/oracle/session.h"
+#include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/utilities/hostsessions/hostsessionsql.h"
+#include "sqleditor/utilities/hostsessions/logingrid.h"
+#include "sqleditor/utilities/hostsessions/showlog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <memory>
+
+namespace {
+
+constexpr qint64 kLogins = 500000;
+constexpr qint64 kUsers = 2000;
+
+void makeLogin(qint64 row, oracle::RowStore& into)
+{
+    const qint64 user = row * kUsers / kLogins; // the package orders by user
+    const QString name = QStringLiteral("USER%1").arg(user, 4, 10, QLatin1Char('0'));
+    into.appendText(name);
+    into.appendText(name.toLower());
+    into.appendText(QStringLiteral("PC-%1").arg(row % 700));
+    into.appendText(QStringLiteral("01.03.2024 08:%1").arg(row % 60, 2, 10, QLatin1Char('0')));
+    into.appendText(QStringLiteral("01.03.2024 16:%1").arg(row % 60, 2, 10, QLatin1Char('0')));
+    into.appendText(row % 50 == 0 ? QStringLiteral("P") : QStringLiteral("O"));
+    into.appendText(QStringLiteral("MIVO_FIN"));
+    into.appendText(QStringLiteral("7.1.4"));
+    into.appendNumber(row % 480, 0);
+    into.appendText(QStringLiteral("01.03.2024 08:00:00"));
+    for (int figure = 0; figure < 5; ++figure)
+        into.appendNumber((row * (figure + 3)) % 100000, 0);
+    into.appendText(QString::number(row % 900));
+    into.appendInteger(row + 1);
+}
+
+const QList<oracle::scripted::Column> kColumns = {
+    {"LOG_IPLUSER"}, {"LOG_OSUSER"}, {"LOG_STATION"}, {"LOG_DATEFROM"}, {"LOG_DATETO"}, {"LOG_TERMINATE"},
+    {"LOG_MODULE"}, {"LOG_VERSION"}, {"LOG_TIME", oracle::FieldType::Number}, {"LOG_LOGINFROM"},
+    {"LOG_BLOCK_GETS", oracle::FieldType::Number}, {"LOG_BLOCK_CHANGES", oracle::FieldType::Number},
+    {"LOG_CONSISTENT_GETS", oracle::FieldType::Number}, {"LOG_CONSISTENT_CHANGES", oracle::FieldType::Number},
+    {"LOG_PHYSICAL_READS", oracle::FieldType::Number}, {"LOG_CONN"}, {"LOG_COUNTER", oracle::FieldType::Integer}};
+
+class Editor {
+public:
+    Editor()
+    {
+        using namespace oracle::scripted;
+        QStandardPaths::setTestModeEnabled(true);
+        SettingsFile::setFolder(folder.path());
+        server = ScriptedServer::create();
+        oracle::setDefaultDriver(server->driver());
+        server->on(hostsessions::getTerminateSql()).answers([](const Call&) {
+            Response response;
+            auto cursor = std::make_shared<Response>();
+            cursor->columns = kColumns;
+            cursor->generatedRows = kLogins;
+            cursor->generator = makeLogin;
+            response.cursors.insert(QStringLiteral("CURS"), cursor);
+            return response;
+        });
+        main = std::make_unique<TfmMain>();
+        fmMain = main.get();
+        main->osOracle->logOn(QStringLiteral("SCOTT"), QStringLiteral("TIGER"), QStringLiteral("TEST"));
+    }
+    ~Editor()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fmMain = nullptr;
+        main.reset();
+        oracle::setDefaultDriver(nullptr);
+        SettingsFile::setFolder(QString());
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<oracle::scripted::ScriptedServer> server;
+    std::unique_ptr<TfmMain> main;
+};
+
+// The bytes of the cells' text.
+qint64 textBytes(const loginlog::Table& table)
+{
+    qint64 text = 0;
+    for (int row = 0; row < table.rowCount(); ++row)
+        for (int column = 0; column < loginlog::Table::columns; ++column)
+            text += table.cell(row, column).size() * qint64(sizeof(QChar));
+    return text;
+}
+
+void BM_ShowLogins(benchmark::State& state)
+{
+    const bool perUser = state.range(0) == 1;
+    Editor editor;
+    auto* window = new TfmShowLog(*editor.main);
+    window->resize(1100, 650);
+    window->show();
+    window->cbUser->setChecked(perUser);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        window->btShow->click();
+        while (window->paWait->running())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        window->sgTerminate->viewport()->repaint();
+        QApplication::processEvents();
+    }
+    const int rows = window->grid->filledRows();
+    if (rows != (perUser ? kUsers : kLogins))
+        state.SkipWithError("the grid does not list every login or user");
+    const qint64 cells = qint64(window->grid->table().rowCount()) * loginlog::Table::columns;
+    const qint64 text = textBytes(window->grid->table());
+    const qint64 heapWith = qint64(mallinfo2().uordblks);
+    window->grid->setTable({});
+    const qint64 heapWithout = qint64(mallinfo2().uordblks);
+    state.counters["rows"] = rows;
+    state.counters["bytes_per_cell"] = double(heapWith - heapWithout - text) / double(cells);
+    window->close();
+    delete window;
+}
+BENCHMARK(BM_ShowLogins)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

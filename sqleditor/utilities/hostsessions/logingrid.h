@@ -1,0 +1,35 @@
+#pragma once
+
+#include "sqleditor/utilities/hostsessions/loginlog.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+// The login log's grid (`sgTerminate`): the table's cells under a header row, editable as the user types.
+// The cells are kept as texts in one flat table, so a long list costs no object per cell.
+class LoginGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit LoginGridModel(QObject* parent = nullptr);
+
+    void setHeaders(const QStringList& headers);
+    // Takes a new list; an empty list shows one empty row.
+    void setTable(loginlog::Table table);
+    const loginlog::Table& table() const { return table_; }
+    // Grid row `row` counts from 1 below the header.
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString& text);
+    // Rows below the header with a login in them (0 when the one empty row is shown).
+    int filledRows() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    loginlog::Table table_;
+    QStringList headers_;
+};
