@@ -12,6 +12,8 @@
 #include "sqleditor/core/worksheet/worksheet.h"
 #include "sqleditor/utilities/jobs/lockwindows.h"
 #include "sqleditor/utilities/replproc/genreplproc.h"
+#include "sqleditor/utilities/rights/rightswindows.h"
+#include "sqleditor/utilities/syscheck/syscheckwindows.h"
 #include "sqleditor/utilities/compare/comparewindows.h"
 #include "sqleditor/utilities/structure/structurewindows.h"
 #include "sqleditor/utilities/tableutil/tableutil.h"
@@ -47,4 +49,6 @@ void registerEditorWindows(TfmMain& main)
     registerJobWindows(main);
     registerStructureWindows(main);
     registerCompareWindows(main);
+    registerRightsWindows(main);
+    registerSysCheckWindows(main);
 }
