@@ -21,6 +21,8 @@ void prepareShellFixture(EditorFixture& fixture);
 void scriptWorksheetDatabase(EditorFixture& fixture);
 void scriptPlsqlDatabase(EditorFixture& fixture);
 void scriptQueryDatabase(EditorFixture& fixture);
+void scriptRightsDatabase(EditorFixture& fixture);
+void scriptSysCheckDatabase(EditorFixture& fixture);
 
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);
@@ -40,3 +42,7 @@ void shootReplProcWindows(EditorGallery& editor);
 void shootStructureWindows(EditorGallery& editor);
 // The structure comparison with differences.
 void shootCompareWindows(EditorGallery& editor);
+// The rights granting with failed objects listed.
+void shootRightsWindows(EditorGallery& editor);
+// The system check after a report.
+void shootSysCheckWindows(EditorGallery& editor);

@@ -33,6 +33,8 @@ int main(int argc, char* argv[])
         shootReplProcWindows(editor);
         shootStructureWindows(editor);
         shootCompareWindows(editor);
+        shootRightsWindows(editor);
+        shootSysCheckWindows(editor);
         main.close();
         fmMain = nullptr;
         return recorded->errors + fixture.unmatched;
