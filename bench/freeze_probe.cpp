@@ -38,8 +38,12 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/worksheet/worksheet.h"
 #include "sqleditor/editorwindows.h"
+#include "sqleditor/utilities/rights/grantall.h"
+#include "sqleditor/utilities/syscheck/syscheck.h"
 
 #include <Qsci/qsciscintilla.h>
+#include <QLineEdit>
+#include <QPushButton>
 #endif
 
 #include <QApplication>
@@ -263,6 +267,24 @@ const std::vector<EditorProbe>& editorProbes()
              window->spExe->click();
              return [] { return true; };
          }},
+        {"Rights granting", "grant to a role",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmGrantAll> window = new TfmGrantAll(main);
+             window->edOwner->setText(QStringLiteral("VESK"));
+             window->show();
+             window->btGrantee->click();
+             return [window] { return !window || !window->running(); };
+         }},
+        {"System check", "write the report",
+         [](TfmMain& main) -> Settled {
+             static QTemporaryDir files;
+             QPointer<TfmSysCheck> window = new TfmSysCheck(main);
+             window->edShrani->setText(files.filePath(QStringLiteral("SI")));
+             window->edShraniSHR->setText(files.filePath(QStringLiteral("SH")));
+             window->show();
+             window->btSistem->click();
+             return [window] { return !window || window->outcome().finished; };
+         }},
     };
     return probes;
 }
@@ -337,6 +359,8 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptWorksheetDatabase(fixture);
     scriptPlsqlDatabase(fixture);
     scriptQueryDatabase(fixture);
+    scriptRightsDatabase(fixture);
+    scriptSysCheckDatabase(fixture);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());
