@@ -1,5 +1,6 @@
 #include "sqleditor/utilities/rights/grantall.h"
 
+#include "platform/oracle/query.h"
 #include "sqleditor/editorwindows.h"
 #include "tests/fixtures/windowwaiting.h"
 #include "tests/sqleditor/editorfixture.h"
@@ -112,6 +113,28 @@ TEST_F(GrantAll, TypedTextThatIsNoNameOrPrivilegeRunsNothing)
     EXPECT_EQ(prompts->errors.size(), 3);
     EXPECT_TRUE(blocks().isEmpty());
     EXPECT_EQ(window->laAction->text(), "");
+}
+
+TEST_F(GrantAll, WorkOpenOnTheSessionIsSettledFirstAndCancelGrantsNothing)
+{
+    server().onPattern("dbms_sql\\.parse").out("VIZHOD", "OK");
+    server().on("update emp set sal = sal").rowsProcessed(1).inTransaction(true);
+    oracle::Query update(main->osOracle);
+    update.setSQL("update emp set sal = sal");
+    update.execute();
+    QString question;
+    answerNextMessage("Cancel", &question);
+    window->btGrantee->click();
+    EXPECT_FALSE(question.isEmpty());
+    EXPECT_TRUE(blocks().isEmpty());
+    EXPECT_TRUE(main->osOracle->inTransaction());
+    EXPECT_EQ(window->laAction->text(), "");
+
+    answerNextMessage("Yes");
+    start();
+    EXPECT_EQ(server().commits(), 1);
+    EXPECT_EQ(blocks().size(), 1);
+    EXPECT_EQ(window->laAction->text(), "OK");
 }
 
 TEST_F(GrantAll, TheMenuItemOffersTheOpenWindowsOrANewOne)
