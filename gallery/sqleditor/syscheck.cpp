@@ -32,7 +32,8 @@ void scriptSysCheckDatabase(EditorFixture& fixture)
     server.onPattern("from mivo_util\\.mivo_exs group by script_name").returns({{"SCRIPT_NAME"}}, {{"V702"}, {"V701"}});
     server.onPattern("from dba_tables where owner in")
         .returns({{"OWNER"}, {"TABLE_NAME"}}, {{"VESK", "PARTNER"}, {"VESK", "RACUN"}, {"RUZIVI", "DOBAVA"}});
-    server.onPattern("select count\\(\\*\\) stevec from").returns({{"STEVEC", oracle::FieldType::Integer}}, {{1200}});
+    server.onPattern("count\\(\\*\\) stevec from")
+        .returns({{"N", oracle::FieldType::Integer}, {"STEVEC", oracle::FieldType::Integer}}, {{0, 1200}, {1, 830}, {2, 45}});
 }
 
 void shootSysCheckWindows(EditorGallery& editor)

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace sysreport;
 
 namespace {
@@ -420,11 +422,12 @@ void TfmSysCheck::countSection()
         for (set.first(); !set.eof(); set.next())
             tables_.append({set.fields().at(0)->asString(), set.fields().at(1)->asString()});
         set.close();
-        countNext(0);
+        laZapisiOpoz->setStyleSheet(QLatin1String(kGreen));
+        countNext(0, kCountBatch);
     });
 }
 
-void TfmSysCheck::countNext(int index)
+void TfmSysCheck::countNext(int index, int batch)
 {
     if (index == tables_.size()) {
         for (const TTableInfo& table : largestFirst(counts_))
@@ -434,15 +437,35 @@ void TfmSysCheck::countNext(int index)
         sectionDone(laZapisi);
         return finish();
     }
-    const QString owner = tables_.at(index).first;
-    const QString table = tables_.at(index).second;
-    showResult(laZapisiOpoz, table, true);
-    const QString sql = QStringLiteral("select count(*) stevec from ") + dictionaryName(owner) + QLatin1Char('.') +
-                        dictionaryName(table);
-    read(*quDynSistem1, sql, {}, false, [this, index, owner, table](oracle::DataSet& set) {
-        counts_.append({owner + QLatin1Char('.') + table, set.eof() ? 0 : set.fields().at(0)->asInteger()});
-        set.close();
-        countNext(index + 1);
+    const int end = std::min<int>(index + batch, int(tables_.size()));
+    laZapisiOpoz->setText(tables_.at(index).second);
+    QStringList parts;
+    for (int at = index; at < end; ++at)
+        parts << QStringLiteral("select %1 n, count(*) stevec from ").arg(at - index) +
+                     dictionaryName(tables_.at(at).first) + QLatin1Char('.') + dictionaryName(tables_.at(at).second);
+    quDynSistem1->close();
+    quDynSistem1->setSQL(parts.join(QStringLiteral("\nunion all\n")));
+    quDynSistem1->deleteVariables();
+    wait->open(*quDynSistem1, [this, index, end, batch](const oracle::RunAnswer& answer) {
+        if (answer.failed() && !answer.broken() && end - index > 1)
+            return countNext(index, 1); // one table at a time, to name the one that cannot be counted
+        if (answer.failed()) {
+            const QString table = tables_.at(index).first + QLatin1Char('.') + tables_.at(index).second;
+            return stop(answer.broken() ? answer.error->text() : table + QStringLiteral(": ") + answer.error->text());
+        }
+        QList<qint64> read(end - index, -1);
+        for (quDynSistem1->first(); !quDynSistem1->eof(); quDynSistem1->next()) {
+            const qint64 n = quDynSistem1->fields().at(0)->asInteger();
+            if (n >= 0 && n < read.size())
+                read[n] = quDynSistem1->fields().at(1)->asInteger();
+        }
+        quDynSistem1->close();
+        if (read.contains(-1))
+            return stop(QStringLiteral("The server gave no count for ") + tables_.at(index + read.indexOf(-1)).first +
+                        QLatin1Char('.') + tables_.at(index + read.indexOf(-1)).second);
+        for (int at = index; at < end; ++at)
+            counts_.append({tables_.at(at).first + QLatin1Char('.') + tables_.at(at).second, read.at(at - index)});
+        countNext(end, batch == 1 && end - index == 1 && index + 1 < tables_.size() ? kCountBatch : batch);
     });
 }
 

@@ -45,6 +45,8 @@ public:
     bool running() const;
     const RunOutcome& outcome() const { return outcome_; }
 
+    static constexpr int kCountBatch = 100; // tables counted by one statement
+
     bool pAuto = false;
     QStringList meVhod; // the report being built
 
@@ -91,7 +93,8 @@ private:
     void constraintSection();
     void scriptSection();
     void countSection();
-    void countNext(int index);
+    // Counts the rows of the tables from `index` on, `batch` tables a statement.
+    void countNext(int index, int batch);
     void finish();
     void stop(const QString& message);
 

@@ -96,7 +96,8 @@ protected:
             .returns({{"TABLE_NAME"}, {"CONSTRAINT_NAME"}, {"R_CONSTRAINT_NAME"}});
         server.onPattern("from mivo_util\\.mivo_exs group by script_name").returns({{"SCRIPT_NAME"}});
         server.onPattern("from dba_tables where owner in").returns({{"OWNER"}, {"TABLE_NAME"}}, {{"VESK", "PARTNER"}});
-        server.onPattern("select count\\(\\*\\) stevec from").returns({{"STEVEC", FieldType::Integer}}, {{7}});
+        server.onPattern("count\\(\\*\\) stevec from")
+            .returns({{"N", FieldType::Integer}, {"STEVEC", FieldType::Integer}}, {{0, 7}});
     }
 
     QList<Call> logons() const

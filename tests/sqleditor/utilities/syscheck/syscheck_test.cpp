@@ -60,14 +60,19 @@ protected:
         server.onPattern("from dba_tables where owner in")
             .returns({{"OWNER"}, {"TABLE_NAME"}}, {{"VESK", "A"}, {"RUZIVI", "B"}, {"VESK", "C"}, {"VESK", "Mixed"}});
         counts = {{"VESK.A", 10}, {"RUZIVI.B", 500}, {"VESK.C", 500}, {"VESK.\"Mixed\"", 3}};
-        server.onPattern("select count\\(\\*\\) stevec from").answers([this](const Call& call) {
+        // Counts of several tables in one statement, each part numbered; a table not listed fails the whole.
+        server.onPattern("count\\(\\*\\) stevec from").answers([this](const Call& call) {
             Response response;
-            response.columns = {{"STEVEC", FieldType::Integer}};
-            const QString table = call.sql.section(" from ", 1).trimmed();
-            if (!counts.contains(table))
-                response.error = oracle::OracleError(942, "ORA-00942: table or view does not exist");
-            else
-                response.rows = {{counts.value(table)}};
+            response.columns = {{"N", FieldType::Integer}, {"STEVEC", FieldType::Integer}};
+            ++countStatements;
+            for (const QString& part : call.sql.split("union all")) {
+                const QString table = part.section(" from ", 1).trimmed();
+                if (!counts.contains(table)) {
+                    response.error = oracle::OracleError(942, "ORA-00942: table or view does not exist");
+                    return response;
+                }
+                response.rows.append({part.section("select ", 1).section(" n,", 0, 0).toInt(), counts.value(table)});
+            }
             return response;
         });
         window = new TfmSysCheck(*main);
@@ -97,6 +102,7 @@ protected:
     QTemporaryDir folder;
     QMap<QString, QString> parameters;
     QMap<QString, qint64> counts;
+    int countStatements = 0;
     QMap<QString, sysreport::DiskSpace> spaces;
     TfmSysCheck* window = nullptr;
 };
@@ -140,6 +146,7 @@ TEST_F(SysCheck, WritesTheReportAndTheHistoryCopyUnderOneHead)
     // Every value went as a bind; a mixed-case table is counted under its quoted name.
     EXPECT_EQ(executedMatching("from v$parameter where name=:name").size(), 2);
     EXPECT_EQ(executedMatching("stevec from VESK.\"Mixed\"").size(), 1);
+    EXPECT_EQ(countStatements, 1) << "the tables are counted together";
 }
 
 TEST_F(SysCheck, FailuresMarkTheFileNames)
@@ -168,7 +175,7 @@ TEST_F(SysCheck, ACountThatFailsStopsTheReportWithTheServersTextAndWritesNoHalfR
     counts.remove("VESK.C");
     start();
     ASSERT_EQ(prompts->errors.size(), 1);
-    EXPECT_NE(prompts->errors.first().indexOf("ORA-00942"), -1);
+    EXPECT_EQ(prompts->errors.first(), "VESK.C: ORA-00942: table or view does not exist");
     EXPECT_TRUE(QFile::exists(folder.filePath("rep/SH4711!.txt")));
     EXPECT_FALSE(QFile::exists(folder.filePath("rep/SI4711.txt")));
     EXPECT_FALSE(QFile::exists(folder.filePath("rep/SI4711!.txt")));
