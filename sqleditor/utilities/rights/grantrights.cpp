@@ -33,7 +33,7 @@ const char* const kBlock =
     "  lastnik varchar2(128) := :vLastnik;\n"
     "  uporabnik varchar2(300);\n"
     "  Izhod varchar2(32767);\n"
-    "  niz varchar2(1000);\n"
+    "  niz varchar2(4000);\n"
     "  akc varchar2(20);\n"
     "  toFrom varchar2(10);\n"
     "  napake pls_integer := 0;\n"
