@@ -222,7 +222,7 @@ void TfmSysCheck::read(oracle::DataSet& set, const QString& sql, const QList<QPa
     }
     wait->open(set, [this, &set, ignoreErrors, then](const oracle::RunAnswer& answer) {
         if (answer.failed() && (answer.broken() || !ignoreErrors))
-            return stop(answer.error->text());
+            return stop(answer.error->text(), answer.broken());
         if (answer.failed())
             set.close();
         fmMain.prompts().reportErrors(this, [&] { then(set); });
@@ -451,7 +451,8 @@ void TfmSysCheck::countNext(int index, int batch)
             return countNext(index, 1); // one table at a time, to name the one that cannot be counted
         if (answer.failed()) {
             const QString table = tables_.at(index).first + QLatin1Char('.') + tables_.at(index).second;
-            return stop(answer.broken() ? answer.error->text() : table + QStringLiteral(": ") + answer.error->text());
+            return stop(answer.broken() ? answer.error->text() : table + QStringLiteral(": ") + answer.error->text(),
+                        answer.broken());
         }
         QList<qint64> read(end - index, -1);
         for (quDynSistem1->first(); !quDynSistem1->eof(); quDynSistem1->next()) {
@@ -486,7 +487,7 @@ void TfmSysCheck::finish()
         close();
 }
 
-void TfmSysCheck::stop(const QString& message)
+void TfmSysCheck::stop(const QString& message, bool broken)
 {
     for (QLabel* caption : {laDatotekaShr, laOracle, laZasedenost, laUkinjeniKonstrainti, laZapisi})
         caption->setStyleSheet(QString());
@@ -494,11 +495,19 @@ void TfmSysCheck::stop(const QString& message)
     outcome_.message = message;
     meVhod.clear();
     counts_.clear();
-    if (!pAuto || !NoDisplay::active())
+    if (!broken && (!pAuto || !NoDisplay::active()))
         fmMain.prompts().error(this, message);
     emit runEnded();
     if (pAuto && NoDisplay::active())
         close();
+}
+
+void TfmSysCheck::closeEvent(QCloseEvent* event)
+{
+    // Closing breaks the report under way: nothing is written after the window has gone.
+    if (wait->running())
+        wait->breakRun();
+    EditorWindow<QDialog>::closeEvent(event);
 }
 
 TfmSysCheck::RunOutcome TfmSysCheck::runUnattended(TfmMain& context, const QString& report, const QString& copy,

@@ -72,6 +72,7 @@ signals:
 protected:
     void setTexts() override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     using Rows = std::function<void(oracle::DataSet&)>;
@@ -96,7 +97,8 @@ private:
     // Counts the rows of the tables from `index` on, `batch` tables a statement.
     void countNext(int index, int batch);
     void finish();
-    void stop(const QString& message);
+    // Stops the report: nothing more is written; a failure (not a Break) is shown.
+    void stop(const QString& message, bool broken = false);
 
     RunOutcome outcome_;
     bool failed_ = false;           // the report shows a failure: its name gets "!"

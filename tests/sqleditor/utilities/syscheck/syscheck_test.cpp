@@ -188,6 +188,20 @@ TEST_F(SysCheck, ACountThatFailsStopsTheReportWithTheServersTextAndWritesNoHalfR
     EXPECT_TRUE(QFile::exists(folder.filePath("rep/SI4711.txt")));
 }
 
+TEST_F(SysCheck, ClosingTheWindowBreaksTheReportAndWritesNothingMore)
+{
+    fixture.server->onPattern("from dba_tables where owner in").blocksUntilBreak();
+    window->btSistem->click();
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return !executedMatching("from dba_tables").isEmpty(); }));
+    EXPECT_TRUE(window->running());
+    window->close();
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return window->outcome().finished; }));
+    EXPECT_FALSE(window->outcome().reportWritten);
+    EXPECT_FALSE(QFile::exists(folder.filePath("rep/SI4711.txt")));
+    EXPECT_TRUE(prompts->errors.isEmpty()) << "a Break is no failure to show";
+    EXPECT_TRUE(executedMatching("stevec from").isEmpty());
+}
+
 TEST_F(SysCheck, TheMenuItemOpensANewWindowThatHidesWhenClosed)
 {
     registerEditorWindows(*main);
