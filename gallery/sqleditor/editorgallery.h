@@ -23,6 +23,9 @@ void scriptPlsqlDatabase(EditorFixture& fixture);
 void scriptQueryDatabase(EditorFixture& fixture);
 void scriptRightsDatabase(EditorFixture& fixture);
 void scriptSysCheckDatabase(EditorFixture& fixture);
+void scriptStructureDatabase(EditorFixture& fixture);
+void scriptCompareDatabase(EditorFixture& fixture);
+void scriptReplProcDatabase(EditorFixture& fixture);
 
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);
