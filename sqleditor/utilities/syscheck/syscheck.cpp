@@ -241,6 +241,11 @@ void TfmSysCheck::btSistemClick()
 {
     if (wait->running())
         return;
+    if (edShrani->text().trimmed().isEmpty() || edShraniSHR->text().trimmed().isEmpty()) {
+        outcome_ = {};
+        return stop(text("Give the names of the report and of the SHRANI.SHR copy.",
+                         "Vpišite imeni poročila in kopije SHRANI.SHR."));
+    }
     outcome_ = {};
     outcome_.reportFile = LegacyFolders::map(markedName(edShrani->text(), false));
     failed_ = false;

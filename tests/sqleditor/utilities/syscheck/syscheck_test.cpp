@@ -181,6 +181,12 @@ TEST_F(SysCheck, ACountThatFailsStopsTheReportWithTheServersTextAndWritesNoHalfR
     EXPECT_FALSE(QFile::exists(folder.filePath("rep/SI4711!.txt")));
     EXPECT_FALSE(window->outcome().reportWritten);
     EXPECT_EQ(window->laKonec->text(), "");
+    // A report without a name is not started.
+    window->edShraniSHR->clear();
+    start();
+    EXPECT_EQ(prompts->errors.last(), "Give the names of the report and of the SHRANI.SHR copy.");
+    EXPECT_EQ(executedMatching("from dba_data_files order by file_name").size(), 1);
+    window->edShraniSHR->setText(folder.filePath("rep/sh4711"));
     // A second run after the table is back writes the whole report.
     counts["VESK.C"] = 1;
     start();
