@@ -3,6 +3,7 @@
 #include "common/prompts.h"
 #include "common/windowparts.h"
 #include "common/windowwait.h"
+#include "platform/oracle/oracleerror.h"
 #include "platform/oracle/query.h"
 #include "sqleditor/core/shell/mainwindow.h"
 
@@ -153,8 +154,14 @@ void TfmGrantAll::btGranteeClick()
     const GrantRequest request = *read.request;
     const bool ownerProcedure = !ownOwner(request, fmMain.connUser);
     // Every statement of the block is DDL: it commits what the session holds open.
-    if (!fmMain.settleOpenWork(*fmMain.osOracle, {windowTitle(), false}))
+    if (!fmMain.settleOpenWork(*fmMain.osOracle, {windowTitle(), false})) {
+        if (pAuto) {
+            GrantOutcome unsettled;
+            unsettled.text = QStringLiteral("work open on the session was neither committed nor rolled back");
+            showOutcome(unsettled);
+        }
         return;
+    }
     meError->clear();
     meError->hide();
     layout()->activate();
@@ -170,11 +177,15 @@ void TfmGrantAll::btGranteeClick()
         quPravice->setVariable(QLatin1String(name), value);
     }
     laAction->setText(QStringLiteral("WORKING"));
-    wait->execute(*quPravice, [this, ownerProcedure, owner = request.owner](const oracle::RunAnswer& answer) {
-        if (answer.failed())
-            return showOutcome(blockFailed(ownerProcedure, owner, answer.error->text()));
-        showOutcome(answerOf(quPravice->getVariable(QStringLiteral("vIzhod")).toString()));
-    });
+    try {
+        wait->execute(*quPravice, [this, ownerProcedure, owner = request.owner](const oracle::RunAnswer& answer) {
+            if (answer.failed())
+                return showOutcome(blockFailed(ownerProcedure, owner, answer.error->text()));
+            showOutcome(answerOf(quPravice->getVariable(QStringLiteral("vIzhod")).toString()));
+        });
+    } catch (const oracle::OracleError& error) {
+        showOutcome(blockFailed(ownerProcedure, request.owner, error.text()));
+    }
 }
 
 void TfmGrantAll::showOutcome(const GrantOutcome& outcome)

@@ -7,6 +7,7 @@
 #include "platform/app/nodisplay.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
+#include "platform/oracle/oracleerror.h"
 #include "platform/text/legacyfolders.h"
 #include "platform/text/textfile.h"
 #include "sqleditor/core/shell/mainwindow.h"
@@ -213,6 +214,16 @@ void TfmSysCheck::sectionDone(QLabel* caption)
 void TfmSysCheck::read(oracle::DataSet& set, const QString& sql, const QList<QPair<QString, QString>>& binds,
                        bool ignoreErrors, Rows then)
 {
+    try {
+        start(set, sql, binds, ignoreErrors, std::move(then));
+    } catch (const oracle::OracleError& error) {
+        stop(error.text());
+    }
+}
+
+void TfmSysCheck::start(oracle::DataSet& set, const QString& sql, const QList<QPair<QString, QString>>& binds,
+                        bool ignoreErrors, Rows then)
+{
     set.close();
     set.setSQL(sql);
     set.deleteVariables();
@@ -225,7 +236,11 @@ void TfmSysCheck::read(oracle::DataSet& set, const QString& sql, const QList<QPa
             return stop(answer.error->text(), answer.broken());
         if (answer.failed())
             set.close();
-        fmMain.prompts().reportErrors(this, [&] { then(set); });
+        try {
+            then(set);
+        } catch (const oracle::OracleError& error) {
+            stop(error.text());
+        }
     });
 }
 
@@ -451,7 +466,7 @@ void TfmSysCheck::countNext(int index, int batch)
     quDynSistem1->close();
     quDynSistem1->setSQL(parts.join(QStringLiteral("\nunion all\n")));
     quDynSistem1->deleteVariables();
-    wait->open(*quDynSistem1, [this, index, end, batch](const oracle::RunAnswer& answer) {
+    const auto counted = [this, index, end, batch](const oracle::RunAnswer& answer) {
         if (answer.failed() && !answer.broken() && end - index > 1)
             return countNext(index, 1); // one table at a time, to name the one that cannot be counted
         if (answer.failed()) {
@@ -472,7 +487,12 @@ void TfmSysCheck::countNext(int index, int batch)
         for (int at = index; at < end; ++at)
             counts_.append({tables_.at(at).first + QLatin1Char('.') + tables_.at(at).second, read.at(at - index)});
         countNext(end, batch == 1 && end - index == 1 && index + 1 < tables_.size() ? kCountBatch : batch);
-    });
+    };
+    try {
+        wait->open(*quDynSistem1, counted);
+    } catch (const oracle::OracleError& error) {
+        stop(error.text());
+    }
 }
 
 void TfmSysCheck::finish()

@@ -80,6 +80,8 @@ private:
     // the server's error unless `ignoreErrors`, when `then` gets the data set closed.
     void read(oracle::DataSet& set, const QString& sql, const QList<QPair<QString, QString>>& binds, bool ignoreErrors,
               Rows then);
+    void start(oracle::DataSet& set, const QString& sql, const QList<QPair<QString, QString>>& binds, bool ignoreErrors,
+               Rows then);
     void readParameter(const QString& name, std::function<void(const QString&)> then);
     void section(QLabel* caption, const QString& heading);
     void sectionDone(QLabel* caption);

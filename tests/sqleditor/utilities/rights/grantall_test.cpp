@@ -115,6 +115,16 @@ TEST_F(GrantAll, TypedTextThatIsNoNameOrPrivilegeRunsNothing)
     EXPECT_EQ(window->laAction->text(), "");
 }
 
+TEST_F(GrantAll, AnUnattendedRunWithoutASessionEndsWithItsReasonInsteadOfHanging)
+{
+    main->osOracle->logOff();
+    const TfmGrantAll::RunOutcome run = TfmGrantAll::runUnattended(*main, "RUZIVI", "PLV");
+    EXPECT_TRUE(run.finished);
+    EXPECT_FALSE(run.outcome.ok);
+    EXPECT_TRUE(run.outcome.text.startsWith("PROCEDURE RUZIVI.DODELIPRAVICE NE OBSTAJA !\r\n")) << run.outcome.text.toStdString();
+    EXPECT_TRUE(blocks().isEmpty());
+}
+
 TEST_F(GrantAll, WorkOpenOnTheSessionIsSettledFirstAndCancelGrantsNothing)
 {
     server().onPattern("dbms_sql\\.parse").out("VIZHOD", "OK");
