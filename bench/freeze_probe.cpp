@@ -21,6 +21,7 @@
 #include "gallery/monitor/monitorgallery.h"
 
 #include "monitor/analysis/analsystem.h"
+#include "monitor/analysis/analyze.h"
 #include "monitor/analysis/memobj.h"
 #include "monitor/chart/mon.h"
 #include "monitor/openers.h"
@@ -40,6 +41,7 @@
 #include "sqleditor/core/plsql/compileblocks.h"
 #include "sqleditor/core/plsql/editpl.h"
 #include "sqleditor/core/plsql/errors.h"
+#include "sqleditor/core/projects/project.h"
 #include "sqleditor/core/querywindows/querywindows.h"
 #include "sqleditor/core/querywindows/sqlpart.h"
 #include "sqleditor/core/shell/mainwindow.h"
@@ -256,6 +258,21 @@ const std::vector<MonitorProbe>& monitorProbes()
                  return false;
              };
          }},
+        {"Table statistics", "open, list the tables",
+         [](TfmMonitor& frame) -> Settled {
+             frame.Table1->trigger();
+             QPointer<TfmAnalyze> window = lastSubWindow<TfmAnalyze>(frame);
+             auto listed = std::make_shared<bool>(false);
+             return [window, listed] {
+                 if (!window || window->paWait->running())
+                     return !window;
+                 if (*listed)
+                     return true;
+                 *listed = true;
+                 window->btRefreshClick();
+                 return false;
+             };
+         }},
         {"Object memory", "list the objects' sizes",
          [](TfmMonitor& frame) -> Settled {
              frame.MemoryObjects1->trigger();
@@ -389,6 +406,12 @@ const std::vector<EditorProbe>& editorProbes()
                  return false;
              };
          }},
+        {"Project", "open, list the project's files",
+         [](TfmMain& main) -> Settled {
+             main.CurrentActiveProject = QStringLiteral("BILLING");
+             QPointer<TfmProject> window = openProject(main);
+             return [window] { return !window || !window->busy(); };
+         }},
         {"Rights granting", "grant to a role",
          [](TfmMain& main) -> Settled {
              QPointer<TfmGrantAll> window = new TfmGrantAll(main);
@@ -490,6 +513,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptStructureDatabase(fixture);
     scriptCompareDatabase(fixture);
     scriptReplProcDatabase(fixture);
+    scriptProjectDatabase(fixture);
     scriptRightsDatabase(fixture);
     scriptSysCheckDatabase(fixture);
     TfmMain main;

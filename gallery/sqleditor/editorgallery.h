@@ -26,6 +26,8 @@ void scriptSysCheckDatabase(EditorFixture& fixture);
 void scriptStructureDatabase(EditorFixture& fixture);
 void scriptCompareDatabase(EditorFixture& fixture);
 void scriptReplProcDatabase(EditorFixture& fixture);
+// Source files of a project under the fixture's folder and the project's rows.
+void scriptProjectDatabase(EditorFixture& fixture);
 
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);
@@ -45,6 +47,8 @@ void shootReplProcWindows(EditorGallery& editor);
 void shootStructureWindows(EditorGallery& editor);
 // The structure comparison with differences.
 void shootCompareWindows(EditorGallery& editor);
+// The project window with a file's text and the script built from the project.
+void shootProjectWindows(EditorGallery& editor);
 // The rights granting with failed objects listed.
 void shootRightsWindows(EditorGallery& editor);
 // The system check after a report.
