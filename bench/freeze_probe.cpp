@@ -50,6 +50,11 @@
 #include "sqleditor/utilities/compare/cmpstru.h"
 #include "sqleditor/utilities/replproc/genreplproc.h"
 #include "sqleditor/utilities/structure/tabstru.h"
+#include "sqleditor/utilities/jobs/aly.h"
+#include "sqleditor/utilities/jobs/audit.h"
+#include "sqleditor/utilities/jobs/confirm.h"
+#include "sqleditor/utilities/jobs/jobheader.h"
+#include "sqleditor/utilities/jobs/lock.h"
 #include "sqleditor/utilities/rights/grantall.h"
 #include "sqleditor/utilities/syscheck/syscheck.h"
 
@@ -324,6 +329,50 @@ const QString kCompiledUnit = QStringLiteral("create or replace procedure scott.
                                              "end;\n"
                                              "/\n");
 
+Settled lockSettled(TfmLock* window)
+{
+    QPointer<TfmLock> lock(window);
+    return [lock] { return !lock || (!lock->paWait->running() && !lock->Panel1->tiRefreshJobs->isActive()); };
+}
+
+Settled openLock(TfmLock* window)
+{
+    window->show();
+    window->FormActivate();
+    return lockSettled(window);
+}
+
+Settled openAudit(TfmAudit* window)
+{
+    window->show();
+    window->FormActivate();
+    QPointer<TfmAudit> audit(window);
+    return [audit] { return !audit || (!audit->paWait->running() && !audit->Panel1->tiRefreshJobs->isActive()); };
+}
+
+// Fills in and confirms the next confirmation as soon as it shows, before the meter would close it.
+void confirmNextStop(QObject* parent)
+{
+    class Confirmer : public QObject {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* dialog = qobject_cast<TdlgConfirm*>(watched);
+            if (dialog && event->type() == QEvent::Show) {
+                qApp->removeEventFilter(this);
+                QTimer::singleShot(0, dialog, [dialog] {
+                    dialog->edNameSurname->setText(QStringLiteral("Novak Ana"));
+                    dialog->edReason->setText(QStringLiteral("probe"));
+                    dialog->btOK->click();
+                });
+            }
+            return false;
+        }
+    };
+    qApp->installEventFilter(new Confirmer(parent));
+}
+
 const std::vector<EditorProbe>& editorProbes()
 {
     static const std::vector<EditorProbe> probes{
@@ -348,6 +397,29 @@ const std::vector<EditorProbe>& editorProbes()
              main.currOwner = QStringLiteral("SCOTT");
              QPointer<TfmErrors> window = openErrors(main);
              return [window] { return !window || !window->busy(); };
+         }},
+        {"Lock", "open: job header, current actions, history",
+         [](TfmMain& main) -> Settled { return openLock(new TfmLock(main)); }},
+        {"Lock (scheduler)", "open: job header, current actions, history",
+         [](TfmMain& main) -> Settled { return openLock(new TfmLockOra19(main)); }},
+        {"Audit", "open: parameter, audit tables, header, counts",
+         [](TfmMain& main) -> Settled { return openAudit(new TfmAudit(main)); }},
+        {"Audit (scheduler)", "open: parameter, audit tables, header, counts",
+         [](TfmMain& main) -> Settled { return openAudit(new TfmAuditOra19(main)); }},
+        {"Analyze", "read the analyze job's header",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmAly> window = new TfmAly(main);
+             window->show();
+             window->Panel1->btJobRefresh->click();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"Confirmation", "confirm a stop of the lock server",
+         [](TfmMain& main) -> Settled {
+             auto* window = new TfmLock(main);
+             window->show();
+             confirmNextStop(window);
+             window->Panel1->btStop->click();
+             return lockSettled(window);
          }},
         {"Multi-statement", "run the statement under the caret",
          [](TfmMain& main) -> Settled {
@@ -514,6 +586,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptCompareDatabase(fixture);
     scriptReplProcDatabase(fixture);
     scriptProjectDatabase(fixture);
+    scriptJobServers(fixture);
     scriptRightsDatabase(fixture);
     scriptSysCheckDatabase(fixture);
     TfmMain main;

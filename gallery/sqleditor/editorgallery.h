@@ -28,6 +28,7 @@ void scriptCompareDatabase(EditorFixture& fixture);
 void scriptReplProcDatabase(EditorFixture& fixture);
 // Source files of a project under the fixture's folder and the project's rows.
 void scriptProjectDatabase(EditorFixture& fixture);
+void scriptJobServers(EditorFixture& fixture);
 
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);
