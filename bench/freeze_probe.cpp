@@ -62,6 +62,8 @@
 #include "sqleditor/utilities/jobs/confirm.h"
 #include "sqleditor/utilities/jobs/jobheader.h"
 #include "sqleditor/utilities/jobs/lock.h"
+#include "sqleditor/utilities/rights/grantall.h"
+#include "sqleditor/utilities/syscheck/syscheck.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -570,6 +572,24 @@ const std::vector<EditorProbe>& editorProbes()
              QPointer<TfmProject> window = openProject(main);
              return [window] { return !window || !window->busy(); };
          }},
+        {"Rights granting", "grant to a role",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmGrantAll> window = new TfmGrantAll(main);
+             window->edOwner->setText(QStringLiteral("VESK"));
+             window->show();
+             window->btGrantee->click();
+             return [window] { return !window || !window->running(); };
+         }},
+        {"System check", "write the report",
+         [](TfmMain& main) -> Settled {
+             static QTemporaryDir files;
+             QPointer<TfmSysCheck> window = new TfmSysCheck(main);
+             window->edShrani->setText(files.filePath(QStringLiteral("SI")));
+             window->edShraniSHR->setText(files.filePath(QStringLiteral("SH")));
+             window->show();
+             window->btSistem->click();
+             return [window] { return !window || window->outcome().finished; };
+         }},
     };
     return probes;
 }
@@ -658,6 +678,8 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptProjectDatabase(fixture);
     scriptJobServers(fixture);
     scriptChecksDatabase(fixture);
+    scriptRightsDatabase(fixture);
+    scriptSysCheckDatabase(fixture);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());

@@ -60,13 +60,25 @@ QString dictionaryUserName(const QString& name)
     return isReservedWord(name) ? quotedIdentifier(name) : dictionaryName(name);
 }
 
-QString typedSqlName(const QString& typed)
+std::optional<QString> typedSqlName(const QString& typed, int maxBytes)
 {
     const QString name = typed.trimmed();
     if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))) {
-        QString inner = name.mid(1, name.size() - 2);
-        inner.replace(QLatin1String("\"\""), QLatin1String("\""));
-        return inner;
+        const QString inner = name.mid(1, name.size() - 2);
+        QString read;
+        for (qsizetype i = 0; i < inner.size(); ++i) {
+            if (inner.at(i) == QLatin1Char('"')) {
+                if (i + 1 >= inner.size() || inner.at(i + 1) != QLatin1Char('"'))
+                    return std::nullopt;
+                ++i;
+            }
+            read += inner.at(i);
+        }
+        if (read.isEmpty() || read.toUtf8().size() > maxBytes)
+            return std::nullopt;
+        return read;
     }
+    if (!isSimpleSqlName(name, maxBytes))
+        return std::nullopt;
     return name.toUpper();
 }

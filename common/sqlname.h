@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // A name as a double-quoted identifier, its double quotes doubled: the server takes it exactly as written.
 QString quotedIdentifier(const QString& name);
 
@@ -28,7 +30,7 @@ bool isReservedWord(const QString& name);
 // quoted also when it is a reserved word, so a user named SELECT can be altered or dropped.
 QString dictionaryUserName(const QString& name);
 
-// A name the user typed, as the server reads it: inside double quotes exactly as written (each doubled
-// double quote taken once), else trimmed and in capitals. Used as a bind value, or quoted again with
-// quotedIdentifier for a statement, so what was typed is never read as SQL.
-QString typedSqlName(const QString& typed);
+// A name as the user typed it, read as the server reads it in a statement: a name in double quotes stands as
+// written (its doubled quotes single), any other is a simple SQL name taken in capitals. Blanks around it are
+// dropped. None when it is neither (empty, a quote left open, "a b", "x;y") or longer than `maxBytes`.
+std::optional<QString> typedSqlName(const QString& typed, int maxBytes = kSqlNameMaxBytes);

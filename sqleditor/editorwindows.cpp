@@ -14,6 +14,8 @@
 #include "sqleditor/utilities/jobs/lockwindows.h"
 #include "sqleditor/utilities/replproc/genreplproc.h"
 #include "sqleditor/utilities/checks/checkswindows.h"
+#include "sqleditor/utilities/rights/rightswindows.h"
+#include "sqleditor/utilities/syscheck/syscheckwindows.h"
 #include "sqleditor/utilities/compare/comparewindows.h"
 #include "sqleditor/utilities/hostsessions/hostsessionwindows.h"
 #include "sqleditor/utilities/structure/structurewindows.h"
@@ -53,4 +55,6 @@ void registerEditorWindows(TfmMain& main)
     registerCompareWindows(main);
     registerCheckWindows(main);
     registerHostSessionWindows(main);
+    registerRightsWindows(main);
+    registerSysCheckWindows(main);
 }

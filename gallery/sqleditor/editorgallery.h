@@ -23,6 +23,8 @@ void scriptPlsqlDatabase(EditorFixture& fixture);
 void scriptQueryDatabase(EditorFixture& fixture);
 void scriptCubeDatabase(EditorFixture& fixture);
 void scriptHostSessionsDatabase(EditorFixture& fixture);
+void scriptRightsDatabase(EditorFixture& fixture);
+void scriptSysCheckDatabase(EditorFixture& fixture);
 void scriptStructureDatabase(EditorFixture& fixture);
 void scriptCompareDatabase(EditorFixture& fixture);
 void scriptReplProcDatabase(EditorFixture& fixture);
@@ -57,3 +59,7 @@ void shootCheckWindows(EditorGallery& editor);
 void shootCubeWindows(EditorGallery& editor);
 // The pipes, the login log per login and per user, long logins.
 void shootHostSessionWindows(EditorGallery& editor);
+// The rights granting with failed objects listed.
+void shootRightsWindows(EditorGallery& editor);
+// The system check after a report.
+void shootSysCheckWindows(EditorGallery& editor);

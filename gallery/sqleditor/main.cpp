@@ -37,6 +37,8 @@ int main(int argc, char* argv[])
         shootCheckWindows(editor);
         shootCubeWindows(editor);
         shootHostSessionWindows(editor);
+        shootRightsWindows(editor);
+        shootSysCheckWindows(editor);
         main.close();
         fmMain = nullptr;
         return recorded->errors + fixture.unmatched;

@@ -56,25 +56,32 @@ TEST(SqlName, UserNamesThatAreReservedWordsAreQuoted)
     EXPECT_EQ(dictionaryName(QStringLiteral("CONNECT")), QStringLiteral("CONNECT"));
 }
 
+TEST(SqlName, TypedNamesAreReadAsTheServerReadsThem)
+{
+    const struct {
+        const char* typed;
+        const char* read; // nullptr: refused
+    } cases[] = {{"vesk", "VESK"},          {"  Ruzivi ", "RUZIVI"},   {"\"Mixed\"", "Mixed"},
+                 {"\"a \"\"b\"\"\"", "a \"b\""}, {"\"x;y\"", "x;y"},      {"\"\"", nullptr},
+                 {"\"open", nullptr},      {"\"a\"b\"", nullptr},     {"a b", nullptr},
+                 {"x;drop", nullptr},       {"", nullptr},             {"1A", nullptr}};
+    for (const auto& c : cases) {
+        const std::optional<QString> read = typedSqlName(QString::fromUtf8(c.typed));
+        if (c.read)
+            EXPECT_EQ(read.value_or(QStringLiteral("(refused)")), QString::fromUtf8(c.read)) << c.typed;
+        else
+            EXPECT_FALSE(read.has_value()) << c.typed;
+    }
+    EXPECT_TRUE(typedSqlName(QString(128, QLatin1Char('A'))).has_value());
+    EXPECT_FALSE(typedSqlName(QString(129, QLatin1Char('A'))).has_value());
+    EXPECT_FALSE(typedSqlName(QLatin1Char('"') + QString(129, QLatin1Char('a')) + QLatin1Char('"')).has_value());
+}
+
 TEST(SqlName, TheMessageNamesTheName)
 {
     const QString text = simpleSqlNameMessage(QStringLiteral("User"), QStringLiteral("A B"));
     EXPECT_TRUE(text.startsWith(QStringLiteral("User \"A B\" is not a valid name"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("128 bytes")));
-}
-
-TEST(SqlName, TypedNamesAreReadAsTheServerReadsThem)
-{
-    const struct {
-        const char* typed;
-        const char* name;
-    } cases[] = {{"scott", "SCOTT"},        {"  Emp ", "EMP"},          {"\"Mixed\"", "Mixed"},
-                 {"\"A\"\"B\"", "A\"B"},    {"\"", "\""},            {"x; drop table t", "X; DROP TABLE T"},
-                 {"", ""},                   {"\"\"", ""}};
-    for (const auto& c : cases)
-        EXPECT_EQ(typedSqlName(QString::fromUtf8(c.typed)), QString::fromUtf8(c.name)) << c.typed;
-    // Quoted again, the typed text stays one name.
-    EXPECT_EQ(quotedIdentifier(typedSqlName(QStringLiteral("x\"; drop table t"))), QStringLiteral("\"X\"\"; DROP TABLE T\""));
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 #include "sqleditor/core/versioncheck/versionfile.h"
 #include "sqleditor/utilities/checks/valistru.h"
 #include "sqleditor/utilities/compare/cmpstru.h"
+#include "sqleditor/utilities/rights/grantall.h"
+#include "sqleditor/utilities/syscheck/syscheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -236,8 +238,16 @@ BatchOutcome BatchInterpreter::cmdGrant(const BatchLine& line, const BatchLine&)
     QString grantee = line.p2;
     if (hosting_ && grantee == QLatin1String("PLV"))
         grantee = QStringLiteral("G") + line.p1.mid(1, 10);
-    return BatchOutcome::notAvailable(QStringLiteral("rights granting: ") + kNotBuilt + QStringLiteral("owner ") + line.p1 +
-                                      QStringLiteral(", grantee ") + grantee + QStringLiteral(", filter %"));
+    const TfmGrantAll::RunOutcome run = TfmGrantAll::runUnattended(*main_, line.p1, grantee, main_);
+    const QString what = QStringLiteral("rights of ") + line.p1 + QStringLiteral(" to ") + grantee;
+    if (!run.finished)
+        return BatchOutcome::failed(what + QStringLiteral(": the window closed before its run ended"));
+    if (run.outcome.ok)
+        return BatchOutcome::ok(what + QStringLiteral(" granted"));
+    const QStringList& failed = run.outcome.failedObjects;
+    return BatchOutcome::failed(what + QStringLiteral(": ") +
+                                (failed.isEmpty() ? QString(run.outcome.text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+                                                  : QStringLiteral("failed on ") + failed.join(QStringLiteral(", "))));
 }
 
 BatchOutcome BatchInterpreter::cmdCompare(const BatchLine&, const BatchLine& typed)
@@ -302,9 +312,13 @@ BatchOutcome BatchInterpreter::cmdSistem(const BatchLine&, const BatchLine& type
     TfmMain& m = *main_;
     const QString registration = m.GetParam107(QStringLiteral("aiOrganizationBPI"));
     const QString name = orDefault(typed.p1, QStringLiteral("a:\\sistem.txt"));
-    return BatchOutcome::notAvailable(QStringLiteral("system report: ") + kNotBuilt + QStringLiteral("report ") +
-                                      reportFileName(name, QStringLiteral("SI"), registration) + QStringLiteral(", copy ") +
-                                      reportFileName(name, QStringLiteral("SH"), registration));
+    const TfmSysCheck::RunOutcome run =
+        TfmSysCheck::runUnattended(m, reportFileName(name, QStringLiteral("SI"), registration),
+                                   reportFileName(name, QStringLiteral("SH"), registration), &m);
+    if (run.reportWritten && run.copyWritten)
+        return BatchOutcome::ok(QStringLiteral("report ") + run.reportFile + QStringLiteral(", copy ") + run.copyFile);
+    return BatchOutcome::failed(QStringLiteral("system report: ") + run.message +
+                                (run.copyWritten ? QStringLiteral("; copy ") + run.copyFile : QString()));
 }
 
 BatchOutcome BatchInterpreter::cmdRefresh(const BatchLine&, const BatchLine& typed)

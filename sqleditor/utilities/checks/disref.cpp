@@ -144,7 +144,7 @@ void TfmDisRef::btRefrNapClick()
 {
     if (busy())
         return;
-    quConsNap->setVariable(QStringLiteral("upor"), typedSqlName(edUser->text()));
+    quConsNap->setVariable(QStringLiteral("upor"), typedSqlName(edUser->text()).value_or(QString()));
     paWait->open(*quConsNap, [this](const oracle::RunAnswer& answer) {
         if (answer.failed()) {
             if (!answer.broken())

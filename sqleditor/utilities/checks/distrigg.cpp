@@ -122,7 +122,7 @@ void TfmDisTrigg::btRefreshClick()
 {
     if (busy())
         return;
-    const QString owner = typedSqlName(edOwner->text());
+    const QString owner = typedSqlName(edOwner->text()).value_or(QString());
     quTrigg->setVariable(QStringLiteral("upor"), owner);
     quTrigg->setVariable(QStringLiteral("status"), rbDisabled->isChecked() ? QStringLiteral("DISABLED")
                                                                            : QStringLiteral("ENABLED"));

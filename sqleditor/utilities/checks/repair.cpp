@@ -205,8 +205,8 @@ void TfmRepairTable::btOsveziClick()
     p_zapisov = -1;
     p_tabelaOK = true;
     p_pkOK = true;
-    owner_ = typedSqlName(edUser->text());
-    table_ = typedSqlName(edTabela->text());
+    owner_ = typedSqlName(edUser->text()).value_or(QString());
+    table_ = typedSqlName(edTabela->text()).value_or(QString());
     if (owner_.isEmpty() || table_.isEmpty()) {
         fmMain.prompts().information(this, nizNiNi);
         return;
@@ -363,7 +363,7 @@ void TfmRepairTable::btCreateNewClick()
 {
     if (busy() || table_.isEmpty())
         return;
-    const QString newTable = typedSqlName(edNewTable->text());
+    const QString newTable = typedSqlName(edNewTable->text()).value_or(QString());
     if (newTable.isEmpty() || edRownum->text().trimmed().isEmpty()) {
         fmMain.prompts().information(this, nizNiNi);
         return;
@@ -402,8 +402,8 @@ void TfmRepairTable::btAddRecClick()
 {
     if (busy() || table_.isEmpty())
         return;
-    const QString newTable = typedSqlName(edNewTable->text());
-    const QString index = typedSqlName(edUseIndex->text());
+    const QString newTable = typedSqlName(edNewTable->text()).value_or(QString());
+    const QString index = typedSqlName(edUseIndex->text()).value_or(QString());
     const QStringList columns = edIndexFields->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (newTable.isEmpty() || index.isEmpty() || columns.isEmpty()) {
         fmMain.prompts().information(this, nizNiNi);
@@ -414,7 +414,8 @@ void TfmRepairTable::btAddRecClick()
     setWorking(true);
     laStatus->setText(nizCopy);
     quDyn->deleteVariables();
-    quDyn->setSQL(repair::moveRestBlock(owner_, table_, newTable, index, typedSqlName(columns.first())));
+    quDyn->setSQL(repair::moveRestBlock(owner_, table_, newTable, index,
+                                        typedSqlName(columns.first()).value_or(QString())));
     quDyn->declareVariable(QStringLiteral("copied"), oracle::VariableType::Integer);
     quDyn->declareVariable(QStringLiteral("skipped"), oracle::VariableType::Integer);
     paWait->execute(*quDyn, [this](const oracle::RunAnswer& moved) {

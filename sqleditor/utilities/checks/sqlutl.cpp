@@ -114,7 +114,7 @@ void TfmSQLUtl::btRefreshClick()
 {
     if (busy())
         return;
-    const QString owner = typedSqlName(edOwner->text());
+    const QString owner = typedSqlName(edOwner->text()).value_or(QString());
     quDropIndexes->setVariable(QStringLiteral("oper"), owner);
     quDropIndexes->setVariable(QStringLiteral("indexName"), edIdxFilter->text() + QLatin1Char('%'));
     quDropIndexes->setVariable(QStringLiteral("tableName"), edTabFilter->text() + QLatin1Char('%'));

@@ -154,7 +154,7 @@ void TfmValiStru::listTables(std::function<void()> then)
     paGumbi->show();
     laAnalTable->clear();
     outcome_ = {};
-    const QString owner = typedSqlName(edUser->text());
+    const QString owner = typedSqlName(edUser->text()).value_or(QString());
     if (owner.isEmpty()) {
         fmMain.prompts().information(this, QStringLiteral("Owner is empty!"));
         if (pAuto)

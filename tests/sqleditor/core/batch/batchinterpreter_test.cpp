@@ -56,6 +56,8 @@ protected:
         NoDisplay::setActive(false);
         qunsetenv("MIVO_A_DIR");
         qunsetenv("MIVO_PRENOS_DIR");
+        qunsetenv("MIVO_C_DIR");
+        qunsetenv("MIVO_D_DIR");
         EXPECT_TRUE(fixture.unmatched.isEmpty()) << fixture.unmatched.join(" | ").toStdString();
     }
 
@@ -80,6 +82,23 @@ protected:
     }
 
     QString reportText() const { return batch.report().lines().join('\n'); }
+
+    // A small database for the system report; the backup history is searched in folders of the test.
+    void scriptSystemReport()
+    {
+        qputenv("MIVO_C_DIR", QFile::encodeName(folder("c")));
+        qputenv("MIVO_D_DIR", QFile::encodeName(folder("d")));
+        auto& server = *fixture.server;
+        server.onPattern("from dba_data_files order by file_name").returns({{"FILE_NAME"}}, {{"/u01/system01.dbf"}});
+        server.onPattern("from v\\$parameter where name=:name").returns({{"VALUE"}}, {{"TRUE"}});
+        server.onPattern("from dba_free_space").returns({{"TABLESPACE_NAME"}, {"VELIKOST"}, {"PROSTO"}});
+        server.onPattern("from dba_constraints where owner in")
+            .returns({{"TABLE_NAME"}, {"CONSTRAINT_NAME"}, {"R_CONSTRAINT_NAME"}});
+        server.onPattern("from mivo_util\\.mivo_exs group by script_name").returns({{"SCRIPT_NAME"}});
+        server.onPattern("from dba_tables where owner in").returns({{"OWNER"}, {"TABLE_NAME"}}, {{"VESK", "PARTNER"}});
+        server.onPattern("count\\(\\*\\) stevec from")
+            .returns({{"N", FieldType::Integer}, {"STEVEC", FieldType::Integer}}, {{0, 7}});
+    }
 
     QList<Call> logons() const
     {
@@ -113,6 +132,9 @@ TEST_F(BatchRun, EachLineOfACommandFileGetsItsOutcome)
     fixture.server->onPattern("from all_tables where owner=:upor").returns({{"TABLE_NAME"}});
     fixture.server->on("truncate table invalid_rows");
     fixture.server->on("select * from invalid_rows").returns({{"OWNER_NAME"}, {"TABLE_NAME"}});
+    fixture.server->onPattern("\"VESK\"\\.dodelipravice").out("VIZHOD", "OK");
+    scriptSystemReport();
+    QDir().mkpath(folder("a"));
     QFile file(folder("commands.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("CONNECT SCOTT 1 TEST\r\nOwner hr\r\n\r\nGRANT vesk PLV\r\nCOMPARE /data/Ref.sfg /data/Cur.sfg\r\n"
@@ -129,19 +151,17 @@ TEST_F(BatchRun, EachLineOfACommandFileGetsItsOutcome)
         "pass",
         "  line 1: CONNECT SCOTT 1 TEST -- nothing to do: applied at start-up",
         "  line 2: Owner hr -- ok",
-        "  line 4: GRANT vesk PLV -- not available in this build: rights granting: its window is not part of this "
-        "build; owner VESK, grantee PLV, filter %",
+        "  line 4: GRANT vesk PLV -- ok: rights of VESK to PLV granted",
         "  line 5: COMPARE /data/Ref.sfg /data/Cur.sfg -- FAILED: structure comparison: ORA-06550: PLS-00201: "
         "identifier 'MIVO_UTIL.PCKSTRUKTURE' must be declared",
-        "  line 6: SISTEM -- not available in this build: system report: its window is not part of this build; report " +
-            a + "SI4711, copy " + a + "SH4711",
+        "  line 6: SISTEM -- ok: report " + a + "SI4711.txt, copy " + a + "SH4711!.txt",
         "  line 7: CHECK_TABLES NULL T% CASCADE -- ok: tables of HR: no damaged row, no error",
         "  line 8: REFRESH /srv/Osvezi.RFS -- not available in this build: table refresh: its window is not part of this "
         "build; script /srv/Osvezi.RFS",
         QString::fromUtf8("  line 9: ČIŠČENJE x -- FAILED: unknown command"),
         "  line 10: LANGUAGE SLO -- nothing to do: applied at start-up",
         "exit code 1"};
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(lines, expected) << lines.join('\n').toStdString();
     EXPECT_TRUE(main->tiCloseForm->isActive());
 }
 
@@ -298,6 +318,70 @@ TEST_F(BatchRun, IzvediSqlReportsAUnitCompiledWithErrorsAsDoneWithItsWarningAndC
 // The version check of SCOTT's code against a version file: the file agrees with the database unless a test
 // writes another version.
 // The structure comparison run unattended: the tool package hands out the current structure of VESK's tables.
+TEST_F(BatchRun, GrantRunsUnattendedAndFailsNamingTheObjects)
+{
+    fixture.server->onPattern("\"RUZIVI\"\\.dodelipravice").out("VIZHOD", "OK");
+    fixture.server->onPattern("\"VESK\"\\.dodelipravice")
+        .out("VIZHOD", "T1 - ORA-01917: user or role 'PLV' does not exist\r\nP2 - ORA-01917\r\n");
+    fixture.server->onPattern("\"ZIVI\"\\.dodelipravice")
+        .fails(6550, "PLS-00201: identifier 'ZIVI.DODELIPRAVICE' must be declared");
+    run({commandFile({"CONNECT SCOTT 1 TEST", "OWNER X", "GRANT ruzivi PLV", "GRANT VESK PLV", "GRANT ZIVI PLV"})});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QStringList lines = batch.report().lines();
+    EXPECT_TRUE(lines.contains("  line 3: GRANT ruzivi PLV -- ok: rights of RUZIVI to PLV granted")) << reportText().toStdString();
+    EXPECT_TRUE(lines.contains("  line 4: GRANT VESK PLV -- FAILED: rights of VESK to PLV: failed on T1, P2"));
+    EXPECT_TRUE(lines.contains("  line 5: GRANT ZIVI PLV -- FAILED: rights of ZIVI to PLV: PROCEDURE ZIVI.DODELIPRAVICE "
+                               "NE OBSTAJA ! ORA-06550: PLS-00201: identifier 'ZIVI.DODELIPRAVICE' must be declared"));
+    EXPECT_EQ(batch.report().exitCode(), 1);
+    const QList<Call> blocks = executed("bulk collect into objekti");
+    ASSERT_EQ(blocks.size(), 3);
+    const Call& block = blocks.first();
+    EXPECT_EQ(block.binds.value("VLASTNIK").toString(), "RUZIVI");
+    EXPECT_EQ(block.binds.value("VUPORABNIK").toString(), "PLV");
+    EXPECT_EQ(block.binds.value("VFILTER").toString(), "%");
+    EXPECT_EQ(block.binds.value("VAKCIJA").toString(), "GRANT");
+    EXPECT_EQ(block.binds.value("VPRAVICE").toString(), "ALL");
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->objectName().startsWith("fmGrantAll")) << "the rights window was left open";
+}
+
+TEST_F(BatchRun, SistemWritesBothFilesAndAFailedReportFailsTheCommand)
+{
+    scriptSystemReport();
+    int tableLists = 0;
+    fixture.server->onPattern("from dba_tables where owner in").answers([&tableLists](const Call&) {
+        Response response;
+        response.columns = {{"OWNER"}, {"TABLE_NAME"}};
+        if (++tableLists == 1)
+            response.rows = {{"VESK", "PARTNER"}};
+        else
+            response.error = oracle::OracleError(3113, "ORA-03113: end-of-file on communication channel");
+        return response;
+    });
+    QDir().mkpath(folder("rep"));
+    QDir().mkpath(folder("rep2"));
+    run({commandFile({"CONNECT SCOTT 1 TEST", "OWNER X", "SISTEM " + folder("rep/s.txt"), "SISTEM " + folder("rep2/s.txt")})});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_NE(reportText().indexOf("line 3: SISTEM " + folder("rep/s.txt") + " -- ok: report " + folder("rep/SI4711.txt") +
+                                   ", copy " + folder("rep/SH4711!.txt")),
+              -1)
+        << reportText().toStdString();
+    EXPECT_TRUE(TextFile::load(folder("rep/SI4711.txt")).lines.contains("VESK.PARTNER     \t\t\t7"));
+    EXPECT_NE(reportText().indexOf("line 4: SISTEM " + folder("rep2/s.txt") +
+                                   " -- FAILED: system report: ORA-03113: end-of-file on communication channel; copy " +
+                                   folder("rep2/SH4711!.txt")),
+              -1)
+        << reportText().toStdString();
+    EXPECT_TRUE(QFile::exists(folder("rep2/SH4711!.txt")));
+    EXPECT_FALSE(QFile::exists(folder("rep2/SI4711.txt")));
+    EXPECT_FALSE(QFile::exists(folder("rep2/SI4711!.txt")));
+    EXPECT_EQ(batch.report().exitCode(), 1);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_NE(window->objectName(), "fmSysCheck") << "the system check was left open";
+}
+
 class BatchCompare : public BatchRun {
 protected:
     BatchCompare()
