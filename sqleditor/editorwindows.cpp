@@ -13,6 +13,7 @@
 #include "sqleditor/utilities/jobs/lockwindows.h"
 #include "sqleditor/utilities/replproc/genreplproc.h"
 #include "sqleditor/utilities/compare/comparewindows.h"
+#include "sqleditor/utilities/refresh/refreshwindows.h"
 #include "sqleditor/utilities/structure/structurewindows.h"
 #include "sqleditor/utilities/tableutil/tableutil.h"
 
@@ -47,4 +48,5 @@ void registerEditorWindows(TfmMain& main)
     registerJobWindows(main);
     registerStructureWindows(main);
     registerCompareWindows(main);
+    registerRefreshWindows(main);
 }
