@@ -771,6 +771,12 @@ void TfmRefresh::finishRun()
 
     const QString counts = QStringLiteral("read %1, updated %2, inserted %3, deleted %4")
                                .arg(laCounter->text(), laUpdated->text(), laInserted->text(), laDeleted->text());
+    if (!outcome.sessionLost && !closeAfterRun_) {
+        setTransButtons();
+    } else {
+        btCommit->setEnabled(false);
+        btRollback->setEnabled(false);
+    }
     QString ending;
     if (outcome.committed)
         ending = QStringLiteral(", committed");
@@ -798,10 +804,6 @@ void TfmRefresh::finishRun()
     meRunLog->appendPlainText(QStringLiteral("%1 -> %2: %3%4%5")
                                   .arg(runSource_, runTable_, counts, ending,
                                        SQLNapaka ? QStringLiteral(", ERROR") : QString()));
-    if (!outcome.sessionLost && !closeAfterRun_)
-        setTransButtons();
-    else
-        btCommit->setEnabled(false), btRollback->setEnabled(false);
     pcRefresh->setCurrentWidget(meErr->toPlainText().isEmpty() ? tsRefresh : tsErrors);
 
     if (scriptActive_) {
