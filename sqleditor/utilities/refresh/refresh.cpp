@@ -388,18 +388,15 @@ void TfmRefresh::FormCreate()
         l->clear();
     pcRefresh->setCurrentWidget(tsRefresh);
     dlgLoad->setDirectory(fmMain.currentRefreshDir);
-    const auto loaded = [this] {
-        listsLoaded_ = true;
-        if (!runSkripta.isEmpty()) {
-            unattended_ = true;
-            runScriptFile(std::exchange(runSkripta, QString()));
-        }
-    };
-    if (!fmMain.osOracle->connected()) {
-        loaded();
+    // A script handed over by a command list names its own tables: it runs at once, without the lists.
+    if (!runSkripta.isEmpty()) {
+        unattended_ = true;
+        runScriptFile(std::exchange(runSkripta, QString()));
         return;
     }
-    openList(*quUser, [this, loaded] {
+    if (!fmMain.osOracle->connected())
+        return;
+    openList(*quUser, [this] {
         cbUserSource->clear();
         cbUserDest->clear();
         const QStringList users = columnValues(*quUser, 0);
@@ -407,13 +404,12 @@ void TfmRefresh::FormCreate()
         cbUserDest->addItems(users);
         cbUserSource->setEditText(QString());
         cbUserDest->setEditText(QString());
-        openList(*quLinks, [this, loaded] {
+        openList(*quLinks, [this] {
             cbDBLDest->clear();
             cbDBLDest->addItem(QString());
             for (const QString& link : columnValues(*quLinks, 0))
                 cbDBLDest->addItem(link.section(QLatin1Char('.'), 0, 0));
             cbDBLDest->setEditText(QString());
-            loaded();
         });
     });
 }

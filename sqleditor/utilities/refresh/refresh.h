@@ -154,7 +154,6 @@ private:
     QString runTable_;
     QString runSource_;
     bool shown_ = false;
-    bool listsLoaded_ = false;
     bool closing_ = false;
 
     bool scriptActive_ = false;
