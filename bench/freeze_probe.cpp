@@ -37,6 +37,7 @@
 #include "sqleditor/core/querywindows/sqlpart.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/worksheet/worksheet.h"
+#include "sqleditor/utilities/refresh/refresh.h"
 #include "sqleditor/editorwindows.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -263,6 +264,26 @@ const std::vector<EditorProbe>& editorProbes()
              window->spExe->click();
              return [] { return true; };
          }},
+        {"Refresh Tables", "type the tables, start refreshing",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmRefresh> window = new TfmRefresh(main);
+             window->show();
+             window->cbUserSource->setEditText(QStringLiteral("VESK"));
+             window->cbTableSource->setEditText(QStringLiteral("PARTNER"));
+             window->cbUserDest->setEditText(QStringLiteral("ARHIV"));
+             window->cbTableDest->setEditText(QStringLiteral("PARTNER"));
+             auto step = std::make_shared<int>(0);
+             return [window, step] {
+                 if (!window)
+                     return true;
+                 if (window->busy())
+                     return false;
+                 // The typed source table loads its columns on the column timer; then the run starts.
+                 if (*step == 0)
+                     window->btRefreshClick();
+                 return ++*step > 1;
+             };
+         }},
     };
     return probes;
 }
@@ -337,6 +358,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptWorksheetDatabase(fixture);
     scriptPlsqlDatabase(fixture);
     scriptQueryDatabase(fixture);
+    scriptRefreshDatabase(fixture, false);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());

@@ -21,6 +21,9 @@ void prepareShellFixture(EditorFixture& fixture);
 void scriptWorksheetDatabase(EditorFixture& fixture);
 void scriptPlsqlDatabase(EditorFixture& fixture);
 void scriptQueryDatabase(EditorFixture& fixture);
+// The refresh's source and destination, and the pipe on which the block reports: its statement blocks until
+// broken after half its progress when `blockUntilBreak`.
+void scriptRefreshDatabase(EditorFixture& fixture, bool blockUntilBreak);
 
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);
@@ -36,6 +39,8 @@ void shootSysParamsLogWindows(EditorGallery& editor);
 void shootJobWindows(EditorGallery& editor);
 // The replacement-procedure generator with its columns and similar columns.
 void shootReplProcWindows(EditorGallery& editor);
+// The table refresh window running, with errors, with its block, with a script's errors and its help.
+void shootRefreshWindows(EditorGallery& editor);
 // The table structure browser on each of its pages.
 void shootStructureWindows(EditorGallery& editor);
 // The structure comparison with differences.

@@ -74,9 +74,9 @@ void TfmRefresh::nextScriptTable()
     if (table.closingLine == 0) {
         const QString group = QStringLiteral("the table from line %1").arg(table.firstLine);
         meScriptErr->appendPlainText(
-            text("%1 of %2 is not run: the script ends without its closing \"#\" line.",
-                 "%1 skripte %2 ni izvedena: skripta se konča brez zaključne vrstice \"#\".")
-                .arg(group, outcome_.file));
+            text("The table from line %1 of %2 is not run: the script ends without its closing \"#\" line.",
+                 "Tabela od vrstice %1 skripte %2 ni izvedena: skripta se konča brez zaključne vrstice \"#\".")
+                .arg(table.firstLine).arg(outcome_.file));
         outcome_.tables << TableResult{TableResult::Kind::NotRun, group,
                                        QStringLiteral("the script ends without its closing \"#\" line")};
         ++scriptIndex_;
@@ -142,7 +142,7 @@ void TfmRefresh::tableDone(TableResult::Kind kind, const QString& what)
     if (table == QLatin1String("."))
         table = QStringLiteral("the table from line %1").arg(scriptTables_.value(scriptIndex_).firstLine);
     if (kind == TableResult::Kind::Refused && runScript)
-        meScriptErr->appendPlainText(QStringLiteral("ERROR ON REFRESHING TABLE : ") + table);
+        meScriptErr->appendPlainText(QStringLiteral("ERROR ON REFRESHING TABLE : ") + table + QStringLiteral("\n    ") + what);
     outcome_.tables << TableResult{kind, table, what};
     ++scriptIndex_;
     // The next table starts once this one's answer has been handled.

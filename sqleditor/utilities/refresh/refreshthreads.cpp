@@ -142,6 +142,9 @@ void TPipeReader::run()
 {
     const oracle::RunningIn naming(runningIn_);
     oracle::Session& session = *spReadPipe->session();
+    // The block's first message is empty, and an empty message reads as none: the pipe is drained only after
+    // two empty reads that began once the block had finished.
+    int emptyAfterFinish = 0;
     while (!stopped_) {
         const bool blockWasFinished = state_->blockFinished();
         try {
@@ -156,8 +159,9 @@ void TPipeReader::run()
         }
         const QString message = spReadPipe->getVariable(QStringLiteral("outniz")).toString();
         if (!message.isEmpty()) {
+            emptyAfterFinish = 0;
             state_->addMessage(message);
-        } else if (blockWasFinished) {
+        } else if (blockWasFinished && ++emptyAfterFinish == 2) {
             state_->setDrained();
             return;
         }

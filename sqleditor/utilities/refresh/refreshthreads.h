@@ -83,7 +83,7 @@ private:
 };
 
 // Reads the pipe REFRESH on its own session until it is stopped, the pipe is found empty after the block has
-// finished, or the read fails (`readPipe` missing, the session lost).
+// finished (twice: the block's first message is empty), or the read fails (`readPipe` missing, the session lost).
 class TPipeReader : public QThread {
 public:
     TPipeReader(oracle::Session& session, std::shared_ptr<RefreshRunState> state, QString runningIn);

@@ -161,12 +161,19 @@ TEST_F(RefreshWindow, ARunShowsTheCountsAndRowErrorsOfThePipeAndLeavesItsChanges
 TEST_F(RefreshWindow, AFailedRunShowsItsErrorAndALostSessionLogsOnAgainForTheNextRun)
 {
     chooseTables();
-    server().onPattern("^DECLARE").once().fails(54, "resource busy and acquire with NOWAIT specified");
+    // The block fails after a row error: no end message comes, and what it sent is still shown.
+    Response failure;
+    failure.error = oracle::OracleError::server(1438, "value larger than specified precision allowed for this column");
+    server().onPattern("^DECLARE").once().answers([this, failure](const Call&) {
+        pipe.send({"", "# ?+7  AB\r\n    ORA-00001: unique constraint (SCOTT.PK) violated?"});
+        return failure;
+    });
     window->btRefreshClick();
     ASSERT_TRUE(runEnded());
     EXPECT_EQ(window->laStatus->text(), "ERROR");
-    EXPECT_EQ(window->meErr->toPlainText(), "ERROR ON REFRESHING TABLE SCOTT.DEST\n" + QString(37, '-') +
-                                                "\nORA-00054: resource busy and acquire with NOWAIT specified");
+    EXPECT_EQ(window->meErr->toPlainText(), "ERROR ON INSERTING:   7  AB\n    ORA-00001: unique constraint (SCOTT.PK) "
+                                            "violated\nERROR ON REFRESHING TABLE SCOTT.DEST\n" + QString(37, '-') +
+                                                "\nORA-01438: value larger than specified precision allowed for this column");
     EXPECT_EQ(window->pcRefresh->currentWidget(), window->tsErrors);
 
     server().onPattern("^DECLARE").once().fails(3113, "end-of-file on communication channel");
@@ -288,7 +295,7 @@ TEST_F(RefreshWindow, AScriptRunsItsTablesInTurnWithItsKeysAndNamesTheUnclosedOn
     EXPECT_EQ(outcome.tables.at(0).text, "read 5, updated 1, inserted 1, deleted 0, committed");
     EXPECT_EQ(outcome.tables.at(1).kind, refresh::TableResult::Kind::NotRun);
     EXPECT_FALSE(outcome.ok());
-    EXPECT_TRUE(window->meScriptErr->toPlainText().contains("the table from line 10")) << window->meScriptErr->toPlainText().toStdString();
+    EXPECT_TRUE(window->meScriptErr->toPlainText().contains("The table from line 10 of " + file)) << window->meScriptErr->toPlainText().toStdString();
     EXPECT_TRUE(window->pcRefresh->isTabVisible(window->pcRefresh->indexOf(window->tsScriptErrors)));
 }
 
