@@ -714,22 +714,30 @@ void TfmRefresh::setRunControls(bool enabled)
         w->setEnabled(enabled);
 }
 
-void TfmRefresh::drainRun()
+void TfmRefresh::showMessages(const QStringList& messages)
 {
-    for (const QString& message : runState_->takeMessages()) {
-        const refresh::ProgressUpdate update = refresh::showProgress(message);
-        if (update.counter)
-            laCounter->setText(*update.counter);
-        if (update.updated)
-            laUpdated->setText(*update.updated);
-        if (update.inserted)
-            laInserted->setText(*update.inserted);
-        if (update.deleted)
-            laDeleted->setText(*update.deleted);
-        for (const QString& error : update.errors)
-            meErr->appendPlainText(error);
+    // A tick may bring thousands of messages: each counter is set once and the errors are added in one piece.
+    refresh::ProgressUpdate latest;
+    for (const QString& message : messages) {
+        refresh::ProgressUpdate update = refresh::showProgress(message);
+        for (auto [from, to] : {std::pair{&update.counter, &latest.counter}, std::pair{&update.updated, &latest.updated},
+                                std::pair{&update.inserted, &latest.inserted}, std::pair{&update.deleted, &latest.deleted}})
+            if (*from)
+                *to = *from;
+        latest.errors << update.errors;
         endSeen_ = endSeen_ || update.end;
     }
+    for (auto [value, label] : {std::pair{&latest.counter, laCounter}, std::pair{&latest.updated, laUpdated},
+                                std::pair{&latest.inserted, laInserted}, std::pair{&latest.deleted, laDeleted}})
+        if (*value)
+            label->setText(**value);
+    if (!latest.errors.isEmpty())
+        meErr->appendPlainText(latest.errors.join(QLatin1Char('\n')));
+}
+
+void TfmRefresh::drainRun()
+{
+    showMessages(runState_->takeMessages());
     const bool readerFailed = runState_->readerError().has_value();
     if (readerFailed && !execThread_->isFinished())
         execThread_->breakRun(); // no progress can be read: the block would stall once the pipe is full
@@ -744,19 +752,7 @@ void TfmRefresh::drainRun()
 void TfmRefresh::finishRun()
 {
     tmDrain->stop();
-    for (const QString& message : runState_->takeMessages()) {
-        const refresh::ProgressUpdate update = refresh::showProgress(message);
-        if (update.counter)
-            laCounter->setText(*update.counter);
-        if (update.updated)
-            laUpdated->setText(*update.updated);
-        if (update.inserted)
-            laInserted->setText(*update.inserted);
-        if (update.deleted)
-            laDeleted->setText(*update.deleted);
-        for (const QString& error : update.errors)
-            meErr->appendPlainText(error);
-    }
+    showMessages(runState_->takeMessages());
     const refresh::RunOutcome outcome = runState_->outcome().value_or(refresh::RunOutcome{});
     const std::optional<QString> readerError = runState_->readerError();
     reader_.reset();

@@ -135,6 +135,7 @@ private:
     QList<refresh::ListedColumn> listedColumns() const;
     void setKey(const QList<refresh::KeyColumn>& key);
     void startRun();
+    void showMessages(const QStringList& messages);
     void drainRun();
     void finishRun();
     void setRunControls(bool enabled);
