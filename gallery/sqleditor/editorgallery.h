@@ -24,6 +24,9 @@ void scriptQueryDatabase(EditorFixture& fixture);
 // The refresh's source and destination, and the pipe on which the block reports: its statement blocks until
 // broken after half its progress when `blockUntilBreak`.
 void scriptRefreshDatabase(EditorFixture& fixture, bool blockUntilBreak);
+void scriptStructureDatabase(EditorFixture& fixture);
+void scriptCompareDatabase(EditorFixture& fixture);
+void scriptReplProcDatabase(EditorFixture& fixture);
 
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);

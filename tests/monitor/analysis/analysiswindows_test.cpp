@@ -1,4 +1,5 @@
 #include "tests/monitor/monitorfixture.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include "common/themeddbgrid.h"
 #include "monitor/analysis/analsystem.h"
@@ -10,6 +11,7 @@
 #include "platform/oracle/query.h"
 #include "platform/widgets/datasetmodel.h"
 #include "platform/widgets/dbcontrols.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -357,6 +359,7 @@ TEST_F(AnalysisWindows, ObjectMemoryBindsItsFilters)
     EXPECT_EQ(w->cbType->count(), 10);
     EXPECT_FALSE(w->dbgMemObj->isVisibleTo(w));
     w->btRefresh->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(binds.value("USERVH"), "SCOTT");
     EXPECT_EQ(binds.value("NAMEVH"), "%");
     EXPECT_EQ(binds.value("TYPEVH"), "%");
@@ -365,6 +368,7 @@ TEST_F(AnalysisWindows, ObjectMemoryBindsItsFilters)
     w->edName->setText("P_%");
     w->cbType->setCurrentText("PACKAGE BODY");
     w->btRefresh->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(binds.value("USERVH"), "%");
     EXPECT_EQ(binds.value("NAMEVH"), "P_%");
     EXPECT_EQ(binds.value("TYPEVH"), "PACKAGE BODY");
@@ -389,6 +393,8 @@ TEST_F(AnalysisWindows, SystemAnalysisRunsTheRoutineWithWholeNumbers)
     EXPECT_EQ(w->edLoops->text(), "1");
     w->edLoops->setText("3");
     w->btPerform->click();
+    EXPECT_EQ(w->laAction->text(), "IZVAJANJE");
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(binds.value("LOOPS").toInt(), 3);
     EXPECT_EQ(binds.value("INTERVAL").toInt(), 1);
     EXPECT_EQ(w->mePerform->toPlainText(), "Zanka 1: 12 ms\nZanka 2: 11 ms");
@@ -400,6 +406,22 @@ TEST_F(AnalysisWindows, SystemAnalysisRunsTheRoutineWithWholeNumbers)
     EXPECT_EQ(f.prompts->errors, QStringList{"Polje \"Interval\" mora biti celo število: \"1s\""});
     EXPECT_TRUE(f.server->statements().isEmpty());
     EXPECT_EQ(w->mePerform->toPlainText(), "Zanka 1: 12 ms\nZanka 2: 11 ms");
+}
+
+// The routine samples for as long as it was asked: the window answers meanwhile and Break ends it with no box.
+TEST_F(AnalysisWindows, SystemAnalysisRunsInTheBackgroundAndBreakEndsIt)
+{
+    f.server->onPattern("mivo_util\\.mivo_perform").blocksUntilBreak().once();
+    auto* w = open<TfmAnalSystem>(f.window->Sistem1);
+    w->btPerform->click();
+    ASSERT_TRUE(f.server->waitForBlockedCall());
+    EXPECT_FALSE(w->btPerform->isEnabled());
+    EXPECT_TRUE(w->edLoops->isEnabled());
+    w->paWait->breakRun();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
+    EXPECT_TRUE(f.prompts->errors.isEmpty());
+    EXPECT_TRUE(w->laAction->text().isEmpty());
+    EXPECT_TRUE(w->btPerform->isEnabled());
 }
 
 } // namespace
