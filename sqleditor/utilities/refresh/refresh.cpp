@@ -441,10 +441,10 @@ void TfmRefresh::fillUsers(const QString& link, bool emptySource)
     }
     quUser->setSQL(sql);
     openList(*quUser, [this, emptySource] {
-        quUser->setSQL(kUserSql);
+        const QStringList users = columnValues(*quUser, 0);
+        quUser->setSQL(kUserSql); // the link was for this fill only
         if (emptySource)
             cbUserSource->clear();
-        const QStringList users = columnValues(*quUser, 0);
         cbUserSource->addItems(users);
         cbUserDest->addItems(users);
     });
@@ -463,10 +463,11 @@ void TfmRefresh::fillTables(QComboBox* box, const QString& owner, const QString&
     quTabele->setSQL(sql);
     quTabele->setVariable(QStringLiteral("upor"), owner.toUpper());
     openList(*quTabele, [this, box] {
-        quTabele->setSQL(kTablesSql);
+        const QStringList tables = columnValues(*quTabele, 0);
+        quTabele->setSQL(kTablesSql); // the link was for this fill only
         const QString typed = box->currentText();
         box->clear();
-        for (const QString& table : columnValues(*quTabele, 0))
+        for (const QString& table : tables)
             box->addItem(table.toUpper());
         box->setEditText(typed);
     });

@@ -121,6 +121,36 @@ TEST_F(RefreshWindow, FillsTheListsAndTheKeyAndTakesDroppedNamesAndMarks)
     EXPECT_TRUE(blocks().isEmpty()) << "Create PL/SQL runs nothing";
 }
 
+TEST_F(RefreshWindow, ALinkListsItsUsersInBothBoxesAndATypedLinkThatIsNoNameIsRefused)
+{
+    server().on("select username from all_users@REMOTE order by userName").returns({{"USERNAME"}}, {{"ARHIV"}});
+    window->cbDBLDest->setCurrentIndex(1);
+    emit window->cbDBLDest->activated(1);
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return !window->busy(); }));
+    QStringList source, dest;
+    for (int i = 0; i < window->cbUserSource->count(); ++i)
+        source << window->cbUserSource->itemText(i);
+    for (int i = 0; i < window->cbUserDest->count(); ++i)
+        dest << window->cbUserDest->itemText(i);
+    EXPECT_EQ(source, QStringList({"ARHIV"}));
+    EXPECT_EQ(dest, QStringList({"HR", "SCOTT", "ARHIV"}));
+    server().on("select table_name from all_tables@REMOTE where owner=:upor order by table_name")
+        .returns({{"TABLE_NAME"}}, {{"partner"}});
+    window->cbUserDest->setCurrentIndex(2);
+    emit window->cbUserDest->activated(2);
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return !window->busy(); }));
+    ASSERT_EQ(window->cbTableDest->count(), 1);
+    EXPECT_EQ(window->cbTableDest->itemText(0), "PARTNER");
+    EXPECT_EQ(executedMatching("from all_tables@REMOTE").last().binds.value("UPOR").toString(), "ARHIV");
+
+    const int sent = int(server().executed().size());
+    window->cbDBLDest->setEditText("X\" or 1=1 --");
+    emit window->cbDBLDest->activated(0);
+    EXPECT_EQ(server().executed().size(), sent) << "nothing typed is pasted into a statement";
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors.first().contains("X\" or 1=1 --")) << prompts->errors.first().toStdString();
+}
+
 TEST_F(RefreshWindow, ARunShowsTheCountsAndRowErrorsOfThePipeAndLeavesItsChangesForTheButtons)
 {
     chooseTables();
