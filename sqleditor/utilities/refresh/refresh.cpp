@@ -872,8 +872,33 @@ void TfmRefresh::closeEvent(QCloseEvent* event)
         reader_->stop();
         return;
     }
-    if (!closing_ && !paWait->running() && osOracleThread->connected() && osOracleThread->inTransaction()) {
+    if (scriptActive_ && !closing_) {
+        // Between two tables of a script: it stops here, or the window stays.
+        if (!fmMain.prompts().question(this, text("The refresh script %1 is running. Stop it?",
+                                                  "Skripta za osveževanje %1 teče. Jo ustavim?")
+                                                 .arg(outcome_.file))) {
+            event->ignore();
+            return;
+        }
+        scriptActive_ = false;
+        if (paWait->running()) {
+            // The next table's columns were being read: the close goes on once that read has been broken.
+            paWait->breakRun();
+            event->ignore();
+            QTimer::singleShot(50, this, &QWidget::close);
+            return;
+        }
+    }
+    if (!closing_ && osOracleThread->busyElsewhere()) {
+        event->ignore(); // its commit or rollback is under way
+        return;
+    }
+    if (!closing_ && osOracleThread->connected() && osOracleThread->inTransaction()) {
         event->ignore();
+        if (paWait->running()) {
+            QTimer::singleShot(50, this, &QWidget::close); // asked once the window's read has ended
+            return;
+        }
         const Prompts::Answer answer = fmMain.prompts().askYesNoCancel(
             this, text("The refreshed rows are not committed yet. Commit them (Yes) or roll them back (No)?",
                        "Osvežene vrstice še niso potrjene. Jih potrdim (Da) ali prekličem (Ne)?"));

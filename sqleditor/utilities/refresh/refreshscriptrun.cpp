@@ -105,6 +105,8 @@ void TfmRefresh::runScriptTable(const refresh::ScriptTable& table)
         meScriptErr->appendPlainText(text("Not read: %1", "Ni prebrano: %1").arg(ignored));
     // The source's columns and key load at once; then FIELDS marks its columns and UNIQUE replaces the key.
     loadColumns([this, table] {
+        if (!scriptActive_)
+            return; // the window was closed meanwhile
         cbSeqName->setEditText(table.settings.sequenceName);
         QList<refresh::KeyColumn> primaryKey;
         for (int i = 0; i < lbUnique->count(); ++i) {

@@ -354,6 +354,38 @@ TEST_F(RefreshWindow, AScriptTableWhoseKeyOrFieldsTheSourceLacksIsRefusedByNameA
     EXPECT_TRUE(outcome.problems().contains("SCOTT.DEST2: not committed"));
 }
 
+TEST_F(RefreshWindow, ClosingBetweenTwoTablesOfAScriptStopsItAndAsksAboutTheFirstTablesRows)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("TWO.RFS");
+    TextFile::save(file, {"OWNERS=SCOTT", "TABLES=DEST", "OWNERD=SCOTT", "TABLED=SRC", "#", "OWNERS=SCOTT",
+                          "TABLES=DEST2", "OWNERD=SCOTT", "TABLED=SLOW", "#"});
+    blockSends({"#/?S5?U1?I1?D0?"}, inTransaction());
+    server().onPattern("from all_tab_columns where owner= :upor and table_name=:tabela order by column_id")
+        .answers([](const Call& call) {
+            Response response;
+            response.columns = {{"COLUMN_NAME"}, {"DATA_TYPE"}};
+            response.rows = {{"ID", "NUMBER"}, {"CODE", "VARCHAR2"}, {"NAME", "VARCHAR2"}};
+            response.blockUntilBreak = call.binds.value("TABELA") == "SLOW";
+            return response;
+        });
+    window->runScriptFile(file);
+    ASSERT_TRUE(fixtures::processEventsUntil(
+        [this] { return server().waitForBlockedCall(std::chrono::milliseconds(1)); }));
+    ASSERT_EQ(blocks().size(), 1);
+
+    prompts->answer = true;
+    prompts->threeWayAnswer = Prompts::Answer::Yes;
+    window->close();
+    ASSERT_TRUE(fixtures::processEventsUntil([this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window.isNull();
+    }));
+    EXPECT_EQ(blocks().size(), 1) << "the second table never runs";
+    EXPECT_EQ(server().commits(), 1) << "the first table's rows, committed as answered";
+    EXPECT_EQ(prompts->questions.size(), 2);
+}
+
 TEST(RefreshScriptFilter, TakesScriptsInAnyCase)
 {
     const QString filter = refresh::scriptFilter();
