@@ -802,7 +802,12 @@ void TfmRefresh::finishRun()
     if (scriptActive_) {
         if (readerError) {
             tableDone(TableResult::Kind::Failed, *readerError);
-            scriptIndex_ = int(scriptTables_.size()); // the rest cannot show progress either
+            // The rest cannot show their progress either: they are named, not run.
+            for (; scriptIndex_ < scriptTables_.size(); ++scriptIndex_) {
+                const refresh::ScriptSettings& rest = scriptTables_.at(scriptIndex_).settings;
+                outcome_.tables << TableResult{TableResult::Kind::NotRun, rest.destOwner + QLatin1Char('.') + rest.destTable,
+                                               QStringLiteral("the pipe REFRESH cannot be read")};
+            }
         } else if (SQLNapaka) {
             tableDone(TableResult::Kind::Failed, SQLErr.section(QLatin1Char('\n'), 0, 0) + ending);
         } else if (!outcome.committed) {

@@ -300,6 +300,31 @@ TEST_F(RefreshWindow, AMissingReadPipeEndsTheRunWithOneMessageAndRollsBack)
     EXPECT_EQ(server().rollbacks(), 1);
 }
 
+TEST_F(RefreshWindow, AScriptWithoutReadPipeStopsAtItsFirstTableWithOneMessageNamingTheScript)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("TWO.RFS");
+    TextFile::save(file, {"OWNERS=SCOTT", "TABLES=DEST", "OWNERD=SCOTT", "TABLED=SRC", "#", "OWNERS=SCOTT",
+                          "TABLES=DEST2", "OWNERD=SCOTT", "TABLED=SRC", "#"});
+    server().onPattern("readPipe\\('REFRESH'").fails(6550, "PLS-00201: identifier 'READPIPE' must be declared");
+    Response blocked;
+    blocked.blockUntilBreak = true;
+    blockSends({}, blocked);
+    bool finished = false;
+    QObject::connect(window, &TfmRefresh::scriptFinished, [&finished] { finished = true; });
+    window->runScriptFile(file);
+    ASSERT_TRUE(fixtures::processEventsUntil([&finished] { return finished; }));
+
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors.first().contains(file)) << prompts->errors.first().toStdString();
+    EXPECT_EQ(blocks().size(), 1);
+    const refresh::ScriptOutcome& outcome = window->scriptOutcome();
+    ASSERT_EQ(outcome.tables.size(), 2);
+    EXPECT_EQ(outcome.tables.at(0).kind, refresh::TableResult::Kind::Failed);
+    EXPECT_EQ(outcome.tables.at(1).kind, refresh::TableResult::Kind::NotRun);
+    EXPECT_EQ(outcome.tables.at(1).table, "SCOTT.DEST2");
+}
+
 // A script of two tables: the first commits, the second has no closing "#".
 TEST_F(RefreshWindow, AScriptRunsItsTablesInTurnWithItsKeysAndNamesTheUnclosedOne)
 {
