@@ -1,21 +1,18 @@
 #include "sqleditor/utilities/refresh/refresh.h"
+#include "sqleditor/utilities/refresh/refreshsql.h"
 
 #include "common/prompts.h"
-#include "common/sqlname.h"
 #include "common/windowparts.h"
 #include "common/windowwait.h"
 #include "platform/app/nodisplay.h"
 #include "platform/oracle/dataset.h"
-#include "platform/oracle/field.h"
 #include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
-#include "platform/text/textfile.h"
 #include "sqleditor/core/shell/mainwindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,30 +60,6 @@ QString ScriptOutcome::problems() const
 
 namespace {
 
-const QStringList kUserSql = {"select username from all_users", "order by userName"};
-const QStringList kTablesSql = {"select table_name from all_tables", " where owner=:upor", "order by table_name"};
-const QStringList kColumnsSql = {"select column_name,data_type from all_tab_columns",
-                                 " where owner= :upor and table_name=:tabela", " order by column_id"};
-const QStringList kKeySql = {"select column_name,data_type from all_tab_columns",
-                             " where owner=:upor and table_name=:tabela",
-                             "   and column_name in (select cc.column_name",
-                             "         from all_constraints c, all_cons_columns cc",
-                             "        where c.owner=:upor and c.table_name=:tabela and c.constraint_type='P'",
-                             "          and cc.owner=c.owner and cc.constraint_name=c.constraint_name)"};
-const QStringList kLinksSql = {"select db_link from user_db_links"};
-const QStringList kSequenceSql = {"select sequence_name from all_sequences", "where sequence_owner=:upor and ",
-                                  "           (:ime='ALL' or sequence_name like :ime)", "order by sequence_name"};
-
-const QString kMark = QStringLiteral(" + ");
-
-QStringList columnValues(oracle::DataSet& set, int column)
-{
-    QStringList values;
-    for (set.first(); !set.eof(); set.next())
-        values << set.fields().at(column)->asString();
-    return values;
-}
-
 QLabel* counter(QWidget* owner, const char* name)
 {
     QLabel* label = windowparts::label(owner, QLatin1String(name), QStringLiteral("XXXXX"));
@@ -119,12 +92,12 @@ TfmRefresh::TfmRefresh(TfmMain& context, QWidget* parent) : EditorWindow<QWidget
     quDyn = new oracle::Query(osOracleThread, this);
     quDyn->setObjectName(QStringLiteral("quDyn"));
     oracle::Session* main = fmMain.osOracle;
-    quUser = windowparts::dataSet(main, this, QStringLiteral("quUser"), kUserSql);
-    quTabele = windowparts::dataSet(main, this, QStringLiteral("quTabele"), kTablesSql, {"upor"});
-    quCol = windowparts::dataSet(main, this, QStringLiteral("quCol"), kColumnsSql, {"upor", "tabela"});
-    quPKeyColumn = windowparts::dataSet(main, this, QStringLiteral("quPKeyColumn"), kKeySql, {"upor", "tabela"});
-    quLinks = windowparts::dataSet(main, this, QStringLiteral("quLinks"), kLinksSql);
-    quSequence = windowparts::dataSet(main, this, QStringLiteral("quSequence"), kSequenceSql, {"upor", "ime"});
+    quUser = windowparts::dataSet(main, this, QStringLiteral("quUser"), refresh::kUserSql);
+    quTabele = windowparts::dataSet(main, this, QStringLiteral("quTabele"), refresh::kTablesSql, {"upor"});
+    quCol = windowparts::dataSet(main, this, QStringLiteral("quCol"), refresh::kColumnsSql, {"upor", "tabela"});
+    quPKeyColumn = windowparts::dataSet(main, this, QStringLiteral("quPKeyColumn"), refresh::kKeySql, {"upor", "tabela"});
+    quLinks = windowparts::dataSet(main, this, QStringLiteral("quLinks"), refresh::kLinksSql);
+    quSequence = windowparts::dataSet(main, this, QStringLiteral("quSequence"), refresh::kSequenceSql, {"upor", "ime"});
 
     auto* layout = new QVBoxLayout(this);
     pcRefresh = new QTabWidget(this);
@@ -286,7 +259,7 @@ QWidget* TfmRefresh::createRefreshPage()
         if (column != 0)
             return;
         QTableWidgetItem* mark = sgSelCol->item(r, 0);
-        mark->setText(mark->text() == kMark ? QStringLiteral(" ") : kMark);
+        mark->setText(mark->text() == refresh::kMark ? QStringLiteral(" ") : refresh::kMark);
     });
     connect(lbUnique, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem* item) { delete item; });
     return page;
@@ -371,226 +344,6 @@ void TfmRefresh::setTexts()
     dlgLoad->setWindowTitle(text("Refresh script", "Skripta za osveževanje"));
     paWait->setTexts(text("Running ... %1 s (Esc breaks)", "Poizvedba teče ... %1 s (Esc prekine)"),
                      text("Break", "Prekini"));
-}
-
-void TfmRefresh::showEvent(QShowEvent* event)
-{
-    EditorWindow<QWidget>::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    FormCreate();
-}
-
-void TfmRefresh::FormCreate()
-{
-    for (QLabel* l : {laCounter, laUpdated, laInserted, laDeleted, laStatus})
-        l->clear();
-    pcRefresh->setCurrentWidget(tsRefresh);
-    dlgLoad->setDirectory(fmMain.currentRefreshDir);
-    // A script handed over by a command list names its own tables: it runs at once, without the lists.
-    if (!runSkripta.isEmpty()) {
-        unattended_ = true;
-        runScriptFile(std::exchange(runSkripta, QString()));
-        return;
-    }
-    if (!fmMain.osOracle->connected())
-        return;
-    openList(*quUser, [this] {
-        cbUserSource->clear();
-        cbUserDest->clear();
-        const QStringList users = columnValues(*quUser, 0);
-        cbUserSource->addItems(users);
-        cbUserDest->addItems(users);
-        cbUserSource->setEditText(QString());
-        cbUserDest->setEditText(QString());
-        openList(*quLinks, [this] {
-            cbDBLDest->clear();
-            cbDBLDest->addItem(QString());
-            for (const QString& link : columnValues(*quLinks, 0))
-                cbDBLDest->addItem(link.section(QLatin1Char('.'), 0, 0));
-            cbDBLDest->setEditText(QString());
-        });
-    });
-}
-
-void TfmRefresh::openList(oracle::DataSet& set, std::function<void()> then)
-{
-    paWait->open(set, [this, then](const oracle::RunAnswer& answer) {
-        if (answer.failed()) {
-            if (!answer.broken())
-                fmMain.prompts().error(this, answer.error->text());
-            if (scriptActive_)
-                tableDone(TableResult::Kind::Failed, answer.error->text());
-            return;
-        }
-        if (then)
-            then();
-    }, oracle::RunOptions{{}, 0, true});
-}
-
-void TfmRefresh::fillUsers(const QString& link, bool emptySource)
-{
-    QStringList sql = kUserSql;
-    if (!link.isEmpty()) {
-        if (!isSimpleSqlName(link)) {
-            fmMain.prompts().error(this, simpleSqlNameMessage(text("Database link", "Povezava"), link));
-            return;
-        }
-        sql[0] += QLatin1Char('@') + link.toUpper();
-    }
-    quUser->setSQL(sql);
-    openList(*quUser, [this, emptySource] {
-        const QStringList users = columnValues(*quUser, 0);
-        quUser->setSQL(kUserSql); // the link was for this fill only
-        if (emptySource)
-            cbUserSource->clear();
-        cbUserSource->addItems(users);
-        cbUserDest->addItems(users);
-    });
-}
-
-void TfmRefresh::fillTables(QComboBox* box, const QString& owner, const QString& link)
-{
-    QStringList sql = kTablesSql;
-    if (!link.isEmpty()) {
-        if (!isSimpleSqlName(link)) {
-            fmMain.prompts().error(this, simpleSqlNameMessage(text("Database link", "Povezava"), link));
-            return;
-        }
-        sql[0] += QLatin1Char('@') + link.toUpper();
-    }
-    quTabele->setSQL(sql);
-    quTabele->setVariable(QStringLiteral("upor"), owner.toUpper());
-    openList(*quTabele, [this, box] {
-        const QStringList tables = columnValues(*quTabele, 0);
-        quTabele->setSQL(kTablesSql); // the link was for this fill only
-        const QString typed = box->currentText();
-        box->clear();
-        for (const QString& table : tables)
-            box->addItem(table.toUpper());
-        box->setEditText(typed);
-    });
-}
-
-void TfmRefresh::fillSequences()
-{
-    quSequence->setVariable(QStringLiteral("upor"), cbUserDest->currentText());
-    quSequence->setVariable(QStringLiteral("ime"), QLatin1Char('%') + cbTableDest->currentText() + QLatin1Char('%'));
-    openList(*quSequence, [this] {
-        const QStringList matching = columnValues(*quSequence, 0);
-        cbSeqName->setEditText(matching.value(0));
-        if (cbSeqName->count() > 0)
-            return;
-        quSequence->setVariable(QStringLiteral("ime"), QStringLiteral("ALL"));
-        openList(*quSequence, [this] {
-            const QString chosen = cbSeqName->currentText();
-            cbSeqName->addItems(columnValues(*quSequence, 0));
-            cbSeqName->setEditText(chosen);
-        });
-    });
-}
-
-void TfmRefresh::loadColumns(std::function<void()> then)
-{
-    tmColumns->stop();
-    lbDestColType->clear();
-    cbSeqName->clear();
-    sgSelCol->hide();
-    sgSelCol->setRowCount(0);
-    for (oracle::DataSet* set : {quCol, quPKeyColumn}) {
-        set->setVariable(QStringLiteral("upor"), cbUserSource->currentText().toUpper());
-        set->setVariable(QStringLiteral("tabela"), cbTableSource->currentText().toUpper());
-    }
-    openList(*quCol, [this, then] {
-        for (quCol->first(); !quCol->eof(); quCol->next()) {
-            const int row = sgSelCol->rowCount();
-            sgSelCol->insertRow(row);
-            sgSelCol->setItem(row, 0, new QTableWidgetItem(QStringLiteral(" ")));
-            sgSelCol->setItem(row, 1, new QTableWidgetItem(quCol->fields().at(0)->asString()));
-            lbDestColType->addItem(quCol->fields().at(1)->asString());
-        }
-        if (sgSelCol->rowCount() == 0) {
-            if (then)
-                then();
-            return;
-        }
-        sgSelCol->show();
-        openList(*quPKeyColumn, [this, then] {
-            lbUnique->clear();
-            for (quPKeyColumn->first(); !quPKeyColumn->eof(); quPKeyColumn->next())
-                lbUnique->addItem(quPKeyColumn->fields().at(0)->asString() + QLatin1Char(' ')
-                                  + quPKeyColumn->fields().at(1)->asString());
-            if (then)
-                then();
-        });
-    });
-}
-
-void TfmRefresh::dropOnUnique(int row)
-{
-    if (row < 0 || row >= sgSelCol->rowCount())
-        return;
-    lbUnique->addItem(sgSelCol->item(row, 1)->text() + QLatin1Char(' ') + lbDestColType->item(row)->text());
-}
-
-void TfmRefresh::dropOnSeqField(int row)
-{
-    if (row >= 0 && row < sgSelCol->rowCount())
-        edSeqField->setText(sgSelCol->item(row, 1)->text());
-}
-
-bool TfmRefresh::eventFilter(QObject* watched, QEvent* event)
-{
-    const bool unique = watched == lbUnique->viewport();
-    if (!unique && watched != edSeqField)
-        return EditorWindow<QWidget>::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDropEvent*>(event);
-        if (drag->source() != sgSelCol)
-            return false;
-        drag->acceptProposedAction();
-        if (unique)
-            lbUnique->setStyleSheet(QStringLiteral("background: white"));
-        return true;
-    }
-    case QEvent::DragLeave:
-        if (unique)
-            lbUnique->setStyleSheet(QStringLiteral("background: silver"));
-        return false;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        if (drop->source() != sgSelCol)
-            return false;
-        lbUnique->setStyleSheet(QStringLiteral("background: silver"));
-        if (unique)
-            dropOnUnique(sgSelCol->currentRow());
-        else
-            dropOnSeqField(sgSelCol->currentRow());
-        drop->acceptProposedAction();
-        return true;
-    }
-    default:
-        return EditorWindow<QWidget>::eventFilter(watched, event);
-    }
-}
-
-QList<refresh::ListedColumn> TfmRefresh::listedColumns() const
-{
-    QList<refresh::ListedColumn> columns;
-    for (int row = 0; row < sgSelCol->rowCount(); ++row)
-        columns << refresh::ListedColumn{sgSelCol->item(row, 1)->text(), lbDestColType->item(row)->text(),
-                                         sgSelCol->item(row, 0)->text() == kMark};
-    return columns;
-}
-
-void TfmRefresh::setKey(const QList<refresh::KeyColumn>& key)
-{
-    lbUnique->clear();
-    for (const refresh::KeyColumn& k : key)
-        lbUnique->addItem((k.column + QLatin1Char(' ') + k.type).trimmed());
 }
 
 refresh::RefreshInput TfmRefresh::currentInput(bool pipeMode) const
