@@ -21,6 +21,7 @@
 #include "gallery/monitor/monitorgallery.h"
 
 #include "monitor/analysis/analsystem.h"
+#include "monitor/analysis/analyze.h"
 #include "monitor/analysis/memobj.h"
 #include "monitor/chart/mon.h"
 #include "monitor/openers.h"
@@ -40,6 +41,7 @@
 #include "sqleditor/core/plsql/compileblocks.h"
 #include "sqleditor/core/plsql/editpl.h"
 #include "sqleditor/core/plsql/errors.h"
+#include "sqleditor/core/projects/project.h"
 #include "sqleditor/core/querywindows/querywindows.h"
 #include "sqleditor/core/querywindows/sqlpart.h"
 #include "sqleditor/core/shell/mainwindow.h"
@@ -49,6 +51,11 @@
 #include "sqleditor/utilities/compare/cmpstru.h"
 #include "sqleditor/utilities/replproc/genreplproc.h"
 #include "sqleditor/utilities/structure/tabstru.h"
+#include "sqleditor/utilities/jobs/aly.h"
+#include "sqleditor/utilities/jobs/audit.h"
+#include "sqleditor/utilities/jobs/confirm.h"
+#include "sqleditor/utilities/jobs/jobheader.h"
+#include "sqleditor/utilities/jobs/lock.h"
 
 #include <Qsci/qsciscintilla.h>
 #endif
@@ -253,6 +260,21 @@ const std::vector<MonitorProbe>& monitorProbes()
                  return false;
              };
          }},
+        {"Table statistics", "open, list the tables",
+         [](TfmMonitor& frame) -> Settled {
+             frame.Table1->trigger();
+             QPointer<TfmAnalyze> window = lastSubWindow<TfmAnalyze>(frame);
+             auto listed = std::make_shared<bool>(false);
+             return [window, listed] {
+                 if (!window || window->paWait->running())
+                     return !window;
+                 if (*listed)
+                     return true;
+                 *listed = true;
+                 window->btRefreshClick();
+                 return false;
+             };
+         }},
         {"Object memory", "list the objects' sizes",
          [](TfmMonitor& frame) -> Settled {
              frame.MemoryObjects1->trigger();
@@ -304,6 +326,50 @@ const QString kCompiledUnit = QStringLiteral("create or replace procedure scott.
                                              "end;\n"
                                              "/\n");
 
+Settled lockSettled(TfmLock* window)
+{
+    QPointer<TfmLock> lock(window);
+    return [lock] { return !lock || (!lock->paWait->running() && !lock->Panel1->tiRefreshJobs->isActive()); };
+}
+
+Settled openLock(TfmLock* window)
+{
+    window->show();
+    window->FormActivate();
+    return lockSettled(window);
+}
+
+Settled openAudit(TfmAudit* window)
+{
+    window->show();
+    window->FormActivate();
+    QPointer<TfmAudit> audit(window);
+    return [audit] { return !audit || (!audit->paWait->running() && !audit->Panel1->tiRefreshJobs->isActive()); };
+}
+
+// Fills in and confirms the next confirmation as soon as it shows, before the meter would close it.
+void confirmNextStop(QObject* parent)
+{
+    class Confirmer : public QObject {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* dialog = qobject_cast<TdlgConfirm*>(watched);
+            if (dialog && event->type() == QEvent::Show) {
+                qApp->removeEventFilter(this);
+                QTimer::singleShot(0, dialog, [dialog] {
+                    dialog->edNameSurname->setText(QStringLiteral("Novak Ana"));
+                    dialog->edReason->setText(QStringLiteral("probe"));
+                    dialog->btOK->click();
+                });
+            }
+            return false;
+        }
+    };
+    qApp->installEventFilter(new Confirmer(parent));
+}
+
 const std::vector<EditorProbe>& editorProbes()
 {
     static const std::vector<EditorProbe> probes{
@@ -328,6 +394,29 @@ const std::vector<EditorProbe>& editorProbes()
              main.currOwner = QStringLiteral("SCOTT");
              QPointer<TfmErrors> window = openErrors(main);
              return [window] { return !window || !window->busy(); };
+         }},
+        {"Lock", "open: job header, current actions, history",
+         [](TfmMain& main) -> Settled { return openLock(new TfmLock(main)); }},
+        {"Lock (scheduler)", "open: job header, current actions, history",
+         [](TfmMain& main) -> Settled { return openLock(new TfmLockOra19(main)); }},
+        {"Audit", "open: parameter, audit tables, header, counts",
+         [](TfmMain& main) -> Settled { return openAudit(new TfmAudit(main)); }},
+        {"Audit (scheduler)", "open: parameter, audit tables, header, counts",
+         [](TfmMain& main) -> Settled { return openAudit(new TfmAuditOra19(main)); }},
+        {"Analyze", "read the analyze job's header",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmAly> window = new TfmAly(main);
+             window->show();
+             window->Panel1->btJobRefresh->click();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"Confirmation", "confirm a stop of the lock server",
+         [](TfmMain& main) -> Settled {
+             auto* window = new TfmLock(main);
+             window->show();
+             confirmNextStop(window);
+             window->Panel1->btStop->click();
+             return lockSettled(window);
          }},
         {"Multi-statement", "run the statement under the caret",
          [](TfmMain& main) -> Settled {
@@ -405,6 +494,12 @@ const std::vector<EditorProbe>& editorProbes()
                  window->btRefreshClick();
                  return false;
              };
+         }},
+        {"Project", "open, list the project's files",
+         [](TfmMain& main) -> Settled {
+             main.CurrentActiveProject = QStringLiteral("BILLING");
+             QPointer<TfmProject> window = openProject(main);
+             return [window] { return !window || !window->busy(); };
          }},
     };
     return probes;
@@ -490,6 +585,8 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptStructureDatabase(fixture);
     scriptCompareDatabase(fixture);
     scriptReplProcDatabase(fixture);
+    scriptProjectDatabase(fixture);
+    scriptJobServers(fixture);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());

@@ -125,9 +125,13 @@ void shootMonitorAnalysisWindows(MonitorGallery& monitor)
     frame.currBaseUser = QStringLiteral("SCOTT");
 
     auto* analyze = opened<TfmAnalyze>(frame, frame.Table1, "the table statistics");
+    const auto settle = [analyze] { gallery::waitFor([analyze] { return !analyze->paWait->running(); }); };
+    settle();
     analyze->edUpor->setText(QStringLiteral("SCOTT"));
     analyze->btRefreshClick();
+    settle();
     analyze->quTabela->locate(QStringLiteral("TABLE_NAME"), QStringLiteral("EMP"));
+    settle();
     gallery::expect(analyze->laBlockSize->text() == QLatin1String("8192"), "the block size");
     monitor.gallery.shoot(analyze, QStringLiteral("analyze"));
     {

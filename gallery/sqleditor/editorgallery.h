@@ -27,6 +27,9 @@ void scriptRefreshDatabase(EditorFixture& fixture, bool blockUntilBreak);
 void scriptStructureDatabase(EditorFixture& fixture);
 void scriptCompareDatabase(EditorFixture& fixture);
 void scriptReplProcDatabase(EditorFixture& fixture);
+// Source files of a project under the fixture's folder and the project's rows.
+void scriptProjectDatabase(EditorFixture& fixture);
+void scriptJobServers(EditorFixture& fixture);
 
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);
@@ -48,3 +51,5 @@ void shootRefreshWindows(EditorGallery& editor);
 void shootStructureWindows(EditorGallery& editor);
 // The structure comparison with differences.
 void shootCompareWindows(EditorGallery& editor);
+// The project window with a file's text and the script built from the project.
+void shootProjectWindows(EditorGallery& editor);

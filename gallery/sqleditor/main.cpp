@@ -34,6 +34,7 @@ int main(int argc, char* argv[])
         shootRefreshWindows(editor);
         shootStructureWindows(editor);
         shootCompareWindows(editor);
+        shootProjectWindows(editor);
         main.close();
         fmMain = nullptr;
         return recorded->errors + fixture.unmatched;

@@ -107,7 +107,10 @@ protected:
             return response;
         });
         w = open<TfmAnalyze>(f.window->Table1);
+        settle();
     }
+
+    void settle() { ASSERT_TRUE(fixtures::answered(*w->paWait)); }
 
     QList<QMap<QString, QVariant>> tableBinds;
     QVariant numRows = "14";
@@ -122,11 +125,13 @@ TEST_F(TableStatistics, ListsTablesByTheFiltersAndShowsTheCurrentOne)
     EXPECT_FALSE(w->btShowConst->isVisibleTo(w));
 
     w->btRefresh->click();
+    settle();
     EXPECT_EQ(tableBinds.last().value("UPOR"), "*");
     EXPECT_EQ(tableBinds.last().value("TABELA"), "*");
     QTest::keyClicks(w->edUpor, "sc");
     EXPECT_EQ(w->edUpor->text(), "SC");
     w->btRefresh->click();
+    settle();
     EXPECT_EQ(tableBinds.last().value("UPOR"), "SC%");
 
     // Only the table and its owner are columns of the list, in that order.
@@ -154,6 +159,7 @@ TEST_F(TableStatistics, ListsTablesByTheFiltersAndShowsTheCurrentOne)
     f.server->clearCalls();
     const QModelIndex second = w->DBGrid1->model()->index(1, model->columnOfField("TABLE_NAME"));
     QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, {}, w->DBGrid1->visualRect(second).center());
+    settle();
     const QList<Call> last = callsOf("max(last_analyzed)");
     ASSERT_EQ(last.size(), 1);
     EXPECT_EQ(last.first().binds.value("OWNER"), "SCOTT");
@@ -166,19 +172,23 @@ TEST_F(TableStatistics, EstimatesAndDeletesStatisticsThenReadsTheTableAgain)
 {
     f.server->onPattern("^ANALYZE TABLE");
     w->btRefresh->click();
+    settle();
     numRows = "15";
     f.server->clearCalls();
     w->btEstimate->click();
+    settle();
     EXPECT_EQ(ddl(), QStringList{"ANALYZE TABLE SCOTT.EMP ESTIMATE STATISTICS"});
-    EXPECT_EQ(callsOf("from dba_tables").size(), 2) << "the row, then the list";
-    EXPECT_EQ(callsOf("max(last_analyzed)").size(), 2);
+    EXPECT_EQ(callsOf("from dba_tables").size(), 1) << "the list read again";
+    EXPECT_EQ(callsOf("max(last_analyzed)").size(), 1);
     EXPECT_TRUE(w->laProgress->text().isEmpty());
     EXPECT_EQ(w->dataEdits.at(13)->text(), "15");
     EXPECT_TRUE(f.prompts->errors.isEmpty());
 
     w->quTabela->next();
+    settle();
     f.server->clearCalls();
     w->btDelete->click();
+    settle();
     EXPECT_EQ(ddl(), QStringList{"ANALYZE TABLE SCOTT.\"dept\" DELETE STATISTICS"});
 }
 
@@ -186,8 +196,11 @@ TEST_F(TableStatistics, ARefusalShowsTheStatementAndTheServersMessage)
 {
     f.server->onPattern("^ANALYZE TABLE").fails(1031, "insufficient privileges");
     w->btRefresh->click();
+    settle();
     w->btEstimate->click();
+    settle();
     w->btDelete->click();
+    settle();
     EXPECT_EQ(f.prompts->errors,
               QStringList({"SQL NAPAKA:ANALYZE TABLE SCOTT.EMP ESTIMATE STATISTICS\r\nNIMATE PRAVICE ZA IZVAJANJE "
                            "STATISTIK\r\nORA-01031: insufficient privileges",
@@ -215,6 +228,7 @@ TEST_F(TableStatistics, ADoubleClickShowsTheTableTree)
     f.server->onPattern("from dba_indexes")
         .returns({{"OWNER"}, {"INDEX_NAME"}, {"UNIQUENESS"}}, {{"SCOTT", "EMP_IX", "NONUNIQUE"}, {"SCOTT", "PK_EMP", "UNIQUE"}});
     w->btRefresh->click();
+    settle();
     f.server->clearCalls();
 
     QList<QStringList> tree;
