@@ -62,6 +62,7 @@
 #include "sqleditor/utilities/jobs/confirm.h"
 #include "sqleditor/utilities/jobs/jobheader.h"
 #include "sqleditor/utilities/jobs/lock.h"
+#include "sqleditor/utilities/refresh/refresh.h"
 #include "sqleditor/utilities/rights/grantall.h"
 #include "sqleditor/utilities/syscheck/syscheck.h"
 
@@ -520,6 +521,26 @@ const std::vector<EditorProbe>& editorProbes()
              window->btShowClick();
              return [window] { return !window || !window->paWait->running(); };
          }},
+        {"Refresh Tables", "type the tables, start refreshing",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmRefresh> window = new TfmRefresh(main);
+             window->show();
+             window->cbUserSource->setEditText(QStringLiteral("VESK"));
+             window->cbTableSource->setEditText(QStringLiteral("PARTNER"));
+             window->cbUserDest->setEditText(QStringLiteral("ARHIV"));
+             window->cbTableDest->setEditText(QStringLiteral("PARTNER"));
+             auto step = std::make_shared<int>(0);
+             return [window, step] {
+                 if (!window)
+                     return true;
+                 if (window->busy())
+                     return false;
+                 // The typed source table loads its columns on the column timer; then the run starts.
+                 if (*step == 0)
+                     window->btRefreshClick();
+                 return ++*step > 1;
+             };
+         }},
         {"Table structure", "open, list the owner's tables and the first one's columns",
          [](TfmMain& main) -> Settled {
              main.currOwner = QStringLiteral("VESK");
@@ -672,6 +693,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptQueryDatabase(fixture);
     scriptCubeDatabase(fixture);
     scriptHostSessionsDatabase(fixture);
+    scriptRefreshDatabase(fixture, false);
     scriptStructureDatabase(fixture);
     scriptCompareDatabase(fixture);
     scriptReplProcDatabase(fixture);

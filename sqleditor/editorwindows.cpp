@@ -18,6 +18,7 @@
 #include "sqleditor/utilities/syscheck/syscheckwindows.h"
 #include "sqleditor/utilities/compare/comparewindows.h"
 #include "sqleditor/utilities/hostsessions/hostsessionwindows.h"
+#include "sqleditor/utilities/refresh/refreshwindows.h"
 #include "sqleditor/utilities/structure/structurewindows.h"
 #include "sqleditor/utilities/tableutil/tableutil.h"
 
@@ -57,4 +58,5 @@ void registerEditorWindows(TfmMain& main)
     registerHostSessionWindows(main);
     registerRightsWindows(main);
     registerSysCheckWindows(main);
+    registerRefreshWindows(main);
 }

@@ -25,6 +25,9 @@ void scriptCubeDatabase(EditorFixture& fixture);
 void scriptHostSessionsDatabase(EditorFixture& fixture);
 void scriptRightsDatabase(EditorFixture& fixture);
 void scriptSysCheckDatabase(EditorFixture& fixture);
+// The refresh's source and destination, and the pipe on which the block reports: its statement blocks until
+// broken after half its progress when `blockUntilBreak`.
+void scriptRefreshDatabase(EditorFixture& fixture, bool blockUntilBreak);
 void scriptStructureDatabase(EditorFixture& fixture);
 void scriptCompareDatabase(EditorFixture& fixture);
 void scriptReplProcDatabase(EditorFixture& fixture);
@@ -47,6 +50,8 @@ void shootSysParamsLogWindows(EditorGallery& editor);
 void shootJobWindows(EditorGallery& editor);
 // The replacement-procedure generator with its columns and similar columns.
 void shootReplProcWindows(EditorGallery& editor);
+// The table refresh window running, with errors, with its block, with a script's errors and its help.
+void shootRefreshWindows(EditorGallery& editor);
 // The table structure browser on each of its pages.
 void shootStructureWindows(EditorGallery& editor);
 // The structure comparison with differences.

@@ -31,6 +31,7 @@ int main(int argc, char* argv[])
         shootSysParamsLogWindows(editor);
         shootJobWindows(editor);
         shootReplProcWindows(editor);
+        shootRefreshWindows(editor);
         shootStructureWindows(editor);
         shootCompareWindows(editor);
         shootProjectWindows(editor);

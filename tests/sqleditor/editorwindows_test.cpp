@@ -7,6 +7,7 @@
 #include "sqleditor/utilities/replproc/genreplproc.h"
 #include "common/windowwait.h"
 #include "sqleditor/utilities/compare/cmpstru.h"
+#include "sqleditor/utilities/refresh/refresh.h"
 #include "sqleditor/utilities/structure/tabstru.h"
 #include "sqleditor/utilities/tableutil/tableutil.h"
 #include "tests/fixtures/windowwaiting.h"
@@ -189,6 +190,20 @@ TEST_F(EditorWindows, TablesAndCompareOpenTheirWindowsFromMenuAndToolBar)
     ASSERT_TRUE(main->mmCompare2->isEnabled());
     main->mmCompare2->trigger();
     EXPECT_NE(qobject_cast<TfmCmpStru*>(topLevel("fmCmpStru")), nullptr);
+}
+
+TEST_F(EditorWindows, RefreshTablesOpensTheRefreshWindowWithTheUsersAndLinks)
+{
+    server().on("select username from all_users order by userName").returns({{"USERNAME"}}, {{"SCOTT"}});
+    server().on("select db_link from user_db_links").returns({{"DB_LINK"}}, {{"REMOTE.WORLD"}});
+    ASSERT_TRUE(main->mmRefreshTables->isEnabled());
+    main->mmRefreshTables->trigger();
+    auto* refresh = qobject_cast<TfmRefresh*>(topLevel("fmRefresh"));
+    ASSERT_NE(refresh, nullptr);
+    ASSERT_TRUE(fixtures::processEventsUntil([refresh] { return !refresh->busy(); }));
+    EXPECT_EQ(refresh->cbUserSource->itemText(0), "SCOTT");
+    EXPECT_EQ(refresh->cbDBLDest->itemText(1), "REMOTE");
+    refresh->close();
 }
 
 TEST_F(EditorWindows, ItemsOfWindowsNotBuiltStayDisabled)

@@ -19,6 +19,7 @@
 #include "sqleditor/core/versioncheck/versionfile.h"
 #include "sqleditor/utilities/checks/valistru.h"
 #include "sqleditor/utilities/compare/cmpstru.h"
+#include "sqleditor/utilities/refresh/refresh.h"
 #include "sqleditor/utilities/rights/grantall.h"
 #include "sqleditor/utilities/syscheck/syscheck.h"
 
@@ -323,7 +324,26 @@ BatchOutcome BatchInterpreter::cmdSistem(const BatchLine&, const BatchLine& type
 
 BatchOutcome BatchInterpreter::cmdRefresh(const BatchLine&, const BatchLine& typed)
 {
-    return BatchOutcome::notAvailable(QStringLiteral("table refresh: ") + kNotBuilt + QStringLiteral("script ") + typed.p1);
+    TfmMain& m = *main_;
+    auto* window = new TfmRefresh(m, &m);
+    window->runSkripta = typed.p1;
+    bool finished = false;
+    connect(window, &TfmRefresh::scriptFinished, this, [&finished] { finished = true; });
+    QPointer<TfmRefresh> alive(window);
+    window->show();
+    waitFor(window, [&finished] { return finished; });
+    if (!finished)
+        return BatchOutcome::failed(QStringLiteral("the refresh window closed before the script ") + typed.p1 +
+                                    QStringLiteral(" ended"));
+    const refresh::ScriptOutcome outcome = alive->scriptOutcome();
+    closeWithoutDisplay(alive);
+    if (!outcome.ok())
+        return BatchOutcome::failed(QStringLiteral("refresh script ") + typed.p1 + QStringLiteral(": ") + outcome.problems());
+    QStringList tables;
+    for (const refresh::TableResult& table : outcome.tables)
+        tables << table.table + QStringLiteral(" (") + table.text + QLatin1Char(')');
+    return BatchOutcome::ok(QStringLiteral("refresh script ") + typed.p1 + QStringLiteral(": ") +
+                            (tables.isEmpty() ? QStringLiteral("no table") : tables.join(QStringLiteral("; "))));
 }
 
 BatchOutcome BatchInterpreter::cmdIzvediSql(const BatchLine&, const BatchLine& typed)

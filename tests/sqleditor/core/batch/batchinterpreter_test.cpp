@@ -1,6 +1,8 @@
 #include "sqleditor/core/batch/batchinterpreter.h"
 
 #include "tests/sqleditor/editorfixture.h"
+#include "tests/fixtures/scriptedpipe.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include "platform/app/nodisplay.h"
 #include "platform/oracle/oracleerror.h"
@@ -156,8 +158,9 @@ TEST_F(BatchRun, EachLineOfACommandFileGetsItsOutcome)
         "identifier 'MIVO_UTIL.PCKSTRUKTURE' must be declared",
         "  line 6: SISTEM -- ok: report " + a + "SI4711.txt, copy " + a + "SH4711!.txt",
         "  line 7: CHECK_TABLES NULL T% CASCADE -- ok: tables of HR: no damaged row, no error",
-        "  line 8: REFRESH /srv/Osvezi.RFS -- not available in this build: table refresh: its window is not part of this "
-        "build; script /srv/Osvezi.RFS",
+        "  line 8: REFRESH /srv/Osvezi.RFS -- FAILED: refresh script /srv/Osvezi.RFS: /srv/Osvezi.RFS: not run (Cannot read the "
+        "file \"/srv/Osvezi.RFS\": No such file or directory); messages: Cannot read the file \"/srv/Osvezi.RFS\": No "
+        "such file or directory",
         QString::fromUtf8("  line 9: ČIŠČENJE x -- FAILED: unknown command"),
         "  line 10: LANGUAGE SLO -- nothing to do: applied at start-up",
         "exit code 1"};
@@ -267,6 +270,40 @@ TEST_F(BatchRun, ShowLogReadsTheLogOfItsKindAndClosesAndAFailedReadingFails)
         EXPECT_EQ(qobject_cast<QDialog*>(window), nullptr) << "the log viewer was left open";
     EXPECT_NE(reportText().indexOf("line 3: SHOWLOG \"long run\" -- FAILED: the log of kind LONG RUN could not be read"), -1)
         << reportText().toStdString();
+}
+
+TEST_F(BatchRun, RefreshRunsItsScriptAndATableNotAskedToCommitIsRolledBackAndReported)
+{
+    auto& server = *fixture.server;
+    fixtures::ScriptedPipe pipe(server);
+    server.onPattern("from all_tab_columns where owner= :upor and table_name=:tabela order by column_id")
+        .returns({{"COLUMN_NAME"}, {"DATA_TYPE"}}, {{"ID", "NUMBER"}, {"NAME", "VARCHAR2"}});
+    server.onPattern("constraint_type='P'").returns({{"COLUMN_NAME"}, {"DATA_TYPE"}}, {{"ID", "NUMBER"}});
+    server.onPattern("^DECLARE").answers([&pipe](const Call&) {
+        pipe.send({"#/?S3?U1?I2?D0?"});
+        Response response;
+        response.transaction = true;
+        return response;
+    });
+    TextFile::save(folder("nightly.RFS"), {"OWNERS=SCOTT", "TABLES=DEST", "OWNERD=SCOTT", "TABLED=SRC", "COMMIT=TRUE",
+                                           "#", "OWNERS=SCOTT", "TABLES=DEST2", "OWNERD=SCOTT", "TABLED=SRC",
+                                           "COMMIT=FALSE", "#"});
+    run({commandFile({"CONNECT SCOTT 1 TEST", "REFRESH " + folder("nightly.RFS")})});
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return !batch.report().empty() && batch.report().exitCode() != 0; }));
+
+    EXPECT_EQ(executed("CURSOR cPrava is select * from SCOTT.SRC").size(), 2);
+    EXPECT_EQ(server.commits(), 1);
+    EXPECT_EQ(server.rollbacks(), 1);
+    const QString report = reportText();
+    EXPECT_NE(report.indexOf("line 2: REFRESH " + folder("nightly.RFS") + " -- FAILED: refresh script " +
+                             folder("nightly.RFS") + ": SCOTT.DEST2: not committed (read 3, updated 1, inserted 2, "
+                                                     "deleted 0, rolled back)"),
+              -1)
+        << report.toStdString();
+    EXPECT_EQ(batch.report().exitCode(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_NE(window->objectName(), "fmRefresh") << "the refresh window was left open";
 }
 
 TEST_F(BatchRun, IzvediSqlWritesItsReportBesideTheStatementsAndAStoppedRunFails)
