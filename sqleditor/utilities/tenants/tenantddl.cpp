@@ -1,0 +1,194 @@
+#include "sqleditor/utilities/tenants/tenantddl.h"
+
+#include "common/sqlname.h"
+
+#include <algorithm>
+
+namespace tenants {
+
+namespace {
+
+// The tablespaces a tenant's users are created in (two blanks before "temporary", as the installations
+// have always had them).
+const QString kTablespaces = QStringLiteral(" default tablespace vesk_pr  temporary tablespace temp");
+
+const QStringList kSystemPrivileges = {
+    QStringLiteral("EXECUTE ANY PROCEDURE"), QStringLiteral("SELECT ANY DICTIONARY"), QStringLiteral("SELECT ANY TABLE"),
+    QStringLiteral("UNLIMITED TABLESPACE"),  QStringLiteral("UPDATE ANY TABLE"),      QStringLiteral("DELETE ANY TABLE"),
+    QStringLiteral("INSERT ANY TABLE"),      QStringLiteral("CREATE SEQUENCE"),       QStringLiteral("DROP ANY SEQUENCE")};
+
+// The longest application user name the tenant tables and older servers take.
+constexpr int kUserNameMaxBytes = 30;
+
+Step fromDdl(const userddl::Ddl& ddl)
+{
+    return {ddl.sql, ddl.display};
+}
+
+bool filled(const SchemaAccount& account)
+{
+    return !account.user.trimmed().isEmpty() && !account.password.isEmpty();
+}
+
+QString userOf(const SchemaAccount& account)
+{
+    return userddl::checkedName(account.user).value_or(account.user);
+}
+
+} // namespace
+
+QString veskUser(int index)
+{
+    return QStringLiteral("IKOR") + QString::number(index);
+}
+
+QString ruziviUser(int index)
+{
+    return QStringLiteral("FKOR") + QString::number(index);
+}
+
+QString roleOf(const QString& schemaUser)
+{
+    return QStringLiteral("G") + schemaUser.mid(1);
+}
+
+NewTenant newTenantDefaults(std::optional<int> largestIndex, const QString& largestInstance)
+{
+    NewTenant row;
+    row.userIndex = largestIndex ? *largestIndex + 1 : 1;
+    row.instance = largestInstance;
+    row.userName = veskUser(row.userIndex);
+    row.userVesk = row.userName;
+    row.userRuzivi = ruziviUser(row.userIndex);
+    return row;
+}
+
+Step plainStep(const QString& sql)
+{
+    return {sql, sql};
+}
+
+QList<StepResult> runChains(const QList<Chain>& chains, const StepRunner& run)
+{
+    QList<StepResult> record;
+    for (const Chain& chain : chains) {
+        for (const Step& step : chain) {
+            const std::optional<QString> error = run(step);
+            record.append({step.shown, error.value_or(QString())});
+            if (error) {
+                if (record.last().error.isEmpty())
+                    record.last().error = QStringLiteral("?");
+                break;
+            }
+        }
+    }
+    return record;
+}
+
+bool allOk(const QList<StepResult>& record)
+{
+    return std::all_of(record.cbegin(), record.cend(), [](const StepResult& r) { return r.ok(); });
+}
+
+QStringList recordLines(const QList<StepResult>& record)
+{
+    QStringList lines;
+    for (const StepResult& r : record)
+        lines.append(r.ok() ? QStringLiteral("OK: ") + r.shown : QStringLiteral("NAPAKA: ") + r.shown + QStringLiteral(": ") + r.error);
+    return lines;
+}
+
+std::optional<QString> accountProblem(const SchemaAccount& account)
+{
+    if (account.user.trimmed().isEmpty())
+        return std::nullopt;
+    if (!userddl::checkedName(account.user))
+        return simpleSqlNameMessage(QStringLiteral("Uporabnik"), account.user);
+    if (userddl::passwordProblem(account.password))
+        return QStringLiteral("Geslo uporabnika %1 ne sme vsebovati znaka \".").arg(account.user.trimmed().toUpper());
+    return std::nullopt;
+}
+
+QList<Chain> newTenantChains(const QList<SchemaAccount>& accounts)
+{
+    QList<Chain> chains;
+    for (const SchemaAccount& account : accounts) {
+        if (!filled(account))
+            continue;
+        const QString user = userOf(account);
+        chains.append({fromDdl(userddl::createUser(user, account.password, kTablespaces)),
+                       plainStep(userddl::grant({QStringLiteral("CONNECT"), QStringLiteral("PLV"), QStringLiteral("DBA")}, user)),
+                       plainStep(userddl::grant(kSystemPrivileges, user))});
+    }
+    return chains;
+}
+
+QList<Chain> passwordChangeChains(const QList<SchemaAccount>& accounts, const QStringList& oldPasswords)
+{
+    QList<Chain> chains;
+    for (qsizetype i = 0; i < accounts.size(); ++i) {
+        const SchemaAccount& account = accounts.at(i);
+        if (account.user.trimmed().isEmpty() || account.password.isEmpty() || account.password == oldPasswords.value(i))
+            continue;
+        chains.append({fromDdl(userddl::alterPassword(userOf(account), account.password))});
+    }
+    return chains;
+}
+
+QString initialPassword(const QString& userName, int tenantIndex)
+{
+    QString reversed = userName.toLower();
+    std::reverse(reversed.begin(), reversed.end());
+    return QStringLiteral("T%1_%2").arg(tenantIndex).arg(reversed);
+}
+
+Chain tenantUserChain(const QString& userName, int tenantIndex)
+{
+    return {fromDdl(userddl::createUser(userName, initialPassword(userName, tenantIndex), kTablespaces, true)),
+            plainStep(userddl::grant({QStringLiteral("CONNECT")}, userName))};
+}
+
+std::optional<QString> copiedUserName(int tenantIndex, const QString& isecName)
+{
+    const QString name = (QStringLiteral("I") + QString::number(tenantIndex) + isecName.trimmed()).toUpper();
+    if (isecName.trimmed().isEmpty() || !isSimpleSqlName(name, kUserNameMaxBytes))
+        return std::nullopt;
+    return name;
+}
+
+QString stateName(PostState state)
+{
+    switch (state) {
+    case PostState::Insert:
+        return QStringLiteral("INSERT");
+    case PostState::Edit:
+        return QStringLiteral("EDIT");
+    case PostState::None:
+        break;
+    }
+    return QStringLiteral("NONE");
+}
+
+void PostTracker::editStarted(const QStringList& passwords)
+{
+    state_ = PostState::Edit;
+    oldPasswords_ = passwords;
+}
+
+PostTracker::AfterPost PostTracker::posted(const QList<SchemaAccount>& accounts)
+{
+    AfterPost after;
+    if (state_ == PostState::Insert) {
+        after.chains = newTenantChains(accounts);
+        after.groupRights = true;
+        state_ = PostState::None;
+    } else if (state_ == PostState::Edit) {
+        after.chains = passwordChangeChains(accounts, oldPasswords_);
+        oldPasswords_.clear();
+        for (const SchemaAccount& account : accounts)
+            oldPasswords_.append(account.password);
+    }
+    return after;
+}
+
+} // namespace tenants
