@@ -156,6 +156,37 @@ std::optional<QString> copiedUserName(int tenantIndex, const QString& isecName)
     return name;
 }
 
+QList<Chain> dropUserChains(const QStringList& users)
+{
+    QList<Chain> chains;
+    for (const QString& user : users)
+        chains.append({plainStep(userddl::dropUser(dictionaryUserName(user), false))});
+    return chains;
+}
+
+DeleteOutcome deleteOutcome(const QStringList& users, const QList<StepResult>& record)
+{
+    DeleteOutcome outcome;
+    for (qsizetype i = 0; i < users.size(); ++i) {
+        const bool ran = i < record.size();
+        const bool gone = ran && (record.at(i).ok() || record.at(i).error.startsWith(QStringLiteral("ORA-01918")));
+        (gone ? outcome.dropped : outcome.kept).append(users.at(i));
+    }
+    return outcome;
+}
+
+IsecCopy isecCopy(int tenantIndex, const QStringList& isecNames)
+{
+    IsecCopy copy;
+    for (const QString& name : isecNames) {
+        if (const std::optional<QString> newName = copiedUserName(tenantIndex, name))
+            copy.entries.append({name.trimmed().toUpper(), *newName});
+        else
+            copy.skipped.append(name);
+    }
+    return copy;
+}
+
 QString stateName(PostState state)
 {
     switch (state) {

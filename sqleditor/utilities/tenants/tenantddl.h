@@ -89,6 +89,30 @@ Chain tenantUserChain(const QString& userName, int tenantIndex);
 // nullopt when that is not a simple SQL name of at most 30 characters.
 std::optional<QString> copiedUserName(int tenantIndex, const QString& isecName);
 
+// Deleting tenant n: one DROP USER per user of the tenant's list, each on its own.
+QList<Chain> dropUserChains(const QStringList& users);
+// What the drops left: the users dropped (or already gone, ORA-01918), whose rows go, and the users still
+// there, whose rows stay; the tenant's own rows go only when no user is left. `record` is what
+// runChains(dropUserChains(users)) returned.
+struct DeleteOutcome {
+    QStringList dropped;
+    QStringList kept;
+    bool deleteTenant() const { return kept.isEmpty(); }
+};
+DeleteOutcome deleteOutcome(const QStringList& users, const QList<StepResult>& record);
+
+// The copy of a tenant's ISEC_USERS names: each valid name with its new name, and the names skipped because
+// the new name would not be a simple SQL name of at most 30 characters.
+struct IsecCopy {
+    struct Entry {
+        QString oldName;  // as ISEC_USERS holds it, in capitals
+        QString newName;  // "I<n><NAME>"
+    };
+    QList<Entry> entries;
+    QStringList skipped;
+};
+IsecCopy isecCopy(int tenantIndex, const QStringList& isecNames);
+
 // What the last change of the tenant list was, and so what posting the row does.
 enum class PostState { None, Insert, Edit };
 // "NONE", "INSERT" or "EDIT".

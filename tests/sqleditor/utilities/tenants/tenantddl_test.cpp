@@ -145,3 +145,44 @@ TEST(TenantUsers, InitialPasswordIsNotTheNameAndExpires)
 }
 
 } // namespace
+
+namespace {
+
+using namespace tenants;
+
+TEST(TenantDelete, RowsOfUsersNotDroppedStayAndSoDoesTheTenant)
+{
+    const QStringList users = {"I5ANA", "i5 odd", "I5BOSS", "I5GONE"};
+    const QList<Chain> chains = dropUserChains(users);
+    ASSERT_EQ(chains.size(), 4);
+    EXPECT_EQ(chains[0][0].sql, "DROP USER I5ANA");
+    EXPECT_EQ(chains[1][0].sql, "DROP USER \"i5 odd\"");
+
+    const auto record = runChains(chains, [](const Step& step) -> std::optional<QString> {
+        if (step.sql.contains("I5BOSS"))
+            return QStringLiteral("ORA-01940: cannot drop a user that is currently connected");
+        if (step.sql.contains("I5GONE"))
+            return QStringLiteral("ORA-01918: user 'I5GONE' does not exist");
+        return std::nullopt;
+    });
+    const DeleteOutcome outcome = deleteOutcome(users, record);
+    EXPECT_EQ(outcome.dropped, (QStringList{"I5ANA", "i5 odd", "I5GONE"}));
+    EXPECT_EQ(outcome.kept, QStringList{"I5BOSS"});
+    EXPECT_FALSE(outcome.deleteTenant());
+
+    const auto allDropped = deleteOutcome({"I5ANA"}, {{"DROP USER I5ANA", {}}});
+    EXPECT_TRUE(allDropped.deleteTenant());
+    EXPECT_TRUE(deleteOutcome({}, {}).deleteTenant());
+}
+
+TEST(TenantUsers, IsecCopySkipsNamesThatCannotBeUsers)
+{
+    const IsecCopy copy = isecCopy(5, {"ana", "Bor", "x y", "", "abcdefghijklmnopqrstuvwxyz123"});
+    ASSERT_EQ(copy.entries.size(), 2);
+    EXPECT_EQ(copy.entries[0].oldName, "ANA");
+    EXPECT_EQ(copy.entries[0].newName, "I5ANA");
+    EXPECT_EQ(copy.entries[1].newName, "I5BOR");
+    EXPECT_EQ(copy.skipped, (QStringList{"x y", "", "abcdefghijklmnopqrstuvwxyz123"}));
+}
+
+} // namespace
