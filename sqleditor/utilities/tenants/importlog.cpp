@@ -2,6 +2,9 @@
 
 #include "platform/text/linereader.h"
 
+#include <array>
+#include <cstring>
+
 namespace tenants {
 
 namespace {
@@ -17,14 +20,62 @@ void removeQuotes(QStringView line, QString& into)
             into.append(c);
 }
 
+// Most lines of a log are not statements: the start is looked for by skipping on the character under the
+// end of the text (Horspool), which passes over a line of other messages in a few steps.
+constexpr char16_t kStart[] = u"CREATE TRIGGER";
+constexpr qsizetype kStartLength = std::size(kStart) - 1;
+
+constexpr std::array<qsizetype, 128> startSkips()
+{
+    std::array<qsizetype, 128> skips{};
+    skips.fill(kStartLength);
+    for (qsizetype i = 0; i + 1 < kStartLength; ++i)
+        skips[static_cast<size_t>(kStart[i])] = kStartLength - 1 - i;
+    return skips;
+}
+constexpr std::array<qsizetype, 128> kStartSkips = startSkips();
+
+bool startsStatement(QStringView line)
+{
+    const char16_t* text = line.utf16();
+    const qsizetype size = line.size();
+    for (qsizetype at = 0; at + kStartLength <= size;) {
+        const char16_t last = text[at + kStartLength - 1];
+        if (last == kStart[kStartLength - 1] && std::memcmp(text + at, kStart, kStartLength * sizeof(char16_t)) == 0)
+            return true;
+        at += last < 128 ? kStartSkips[last] : kStartLength;
+    }
+    return false;
+}
+
+// Whether text holds `upper` (capitals, digits and signs) in any letter case; only ASCII letters fold, as the
+// words looked for are the import program's ASCII keywords.
+template <qsizetype N>
+bool containsKeyword(QStringView text, const char16_t (&upper)[N])
+{
+    constexpr qsizetype length = N - 1;
+    const auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c; };
+    const char16_t* data = text.utf16();
+    for (qsizetype at = 0; at + length <= text.size(); ++at) {
+        if (fold(data[at]) != upper[0])
+            continue;
+        qsizetype i = 1;
+        while (i < length && fold(data[at + i]) == upper[i])
+            ++i;
+        if (i == length)
+            return true;
+    }
+    return false;
+}
+
 bool hasBegin(QStringView text)
 {
-    return text.contains(u"BEGIN", Qt::CaseInsensitive);
+    return containsKeyword(text, u"BEGIN");
 }
 
 bool hasEnd(QStringView text)
 {
-    return text.contains(u"END;", Qt::CaseInsensitive);
+    return containsKeyword(text, u"END;");
 }
 
 } // namespace
@@ -36,7 +87,7 @@ bool ImportLogScanner::addLine(QStringView line)
         statement_ = {};
     }
     if (!inStatement_) {
-        if (!line.contains(u"CREATE TRIGGER"))
+        if (!startsStatement(line))
             return false;
         removeQuotes(line, unquoted_);
         statement_.title = unquoted_;

@@ -142,6 +142,7 @@ TEST(TenantUsers, InitialPasswordIsNotTheNameAndExpires)
         EXPECT_EQ(chain[1].sql, "GRANT CONNECT TO " + user);
     }
     EXPECT_NE(initialPassword("I5ANA", 5), initialPassword("I5ANA", 6));
+    EXPECT_EQ(initialPassword("I5ANA", 5), "T5_ana5i");  // the rule the README gives
 }
 
 } // namespace
