@@ -15,6 +15,7 @@
 #include "sqleditor/utilities/compare/comparewindows.h"
 #include "sqleditor/utilities/structure/structurewindows.h"
 #include "sqleditor/utilities/tableutil/tableutil.h"
+#include "sqleditor/utilities/tenants/tenantwindows.h"
 
 #include <QAction>
 
@@ -47,4 +48,5 @@ void registerEditorWindows(TfmMain& main)
     registerJobWindows(main);
     registerStructureWindows(main);
     registerCompareWindows(main);
+    registerTenantWindows(main);
 }

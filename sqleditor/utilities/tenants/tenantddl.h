@@ -2,7 +2,9 @@
 
 #include "common/userddl.h"
 
+#include <QMap>
 #include <QString>
+#include <QVariant>
 #include <QStringList>
 
 #include <functional>
@@ -32,10 +34,12 @@ struct NewTenant {
 // From the largest tenant number (nullopt for an empty table) and the largest INSTANCE of the table.
 NewTenant newTenantDefaults(std::optional<int> largestIndex, const QString& largestInstance);
 
-// One statement of an operation: what is sent and what is shown for it (a password as "********").
+// One statement of an operation: what is sent, what is shown for it (a password as "********") and its
+// values, bound by name (upper case, no colon).
 struct Step {
     QString sql;
     QString shown;
+    QMap<QString, QVariant> binds = {};
 };
 Step plainStep(const QString& sql);
 
@@ -126,6 +130,7 @@ public:
     // Remembers the row's passwords (VESK, RUZIVI) as they were when editing began.
     void editStarted(const QStringList& passwords);
     void deleted() { state_ = PostState::None; }
+    void cancelled() { state_ = PostState::None; }
 
     struct AfterPost {
         QList<Chain> chains;

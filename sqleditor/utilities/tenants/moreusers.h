@@ -1,0 +1,93 @@
+#pragma once
+
+#include "sqleditor/core/shell/editorwindow.h"
+#include "sqleditor/utilities/tenants/tenantddl.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class TThemedDBGrid;
+class TfmMain;
+class WindowWait;
+
+namespace oracle {
+class DataSet;
+class Query;
+} // namespace oracle
+
+// "Več uporabnikov-hosting": the hosted installations (tenants) of the database. A tenant's row holds its
+// number, name, database alias and its two schema users; posting a new row creates the schema users, posting
+// a changed password alters the user, deleting a tenant drops its application users first. Every statement
+// runs in the background; each operation leaves a record of its steps, passwords shown as "********".
+class TfmMoreUsers : public EditorWindow<QWidget> {
+    Q_OBJECT
+public:
+    explicit TfmMoreUsers(TfmMain& context, QWidget* parent = nullptr);
+
+    void FormCreate();
+    void btNovClick();
+    void btShraniClick();
+    void btPrekliciClick();
+    void btOsveziClick();
+    void brBrisanjeClick();
+
+    // "NONE", "INSERT" or "EDIT": what the last change of the tenant list was.
+    QString trenStateUser() const { return tenants::stateName(tracker_.state()); }
+    bool busy() const;
+
+    QTabWidget* pcMain;
+    QWidget* tsNastavitev;
+    TThemedDBGrid* dbUsers;
+    QLineEdit* edUserIndex;
+    QLineEdit* edUserName;
+    QLineEdit* edFullName;
+    QLineEdit* edInstance;
+    QLineEdit* edUserVesk;
+    QLineEdit* edPassVesk;
+    QLineEdit* edUserRuzivi;
+    QLineEdit* edPassRuzivi;
+    QPushButton* btNov;
+    QPushButton* btShrani;
+    QPushButton* btPreklici;
+    QPushButton* btOsvezi;
+    QPushButton* brBrisanje;
+    QPushButton* btKonec;
+    QPlainTextEdit* meKoraki;
+    WindowWait* paWait;
+    oracle::DataSet* quInstal;
+    oracle::DataSet* quLastIndex;
+    oracle::DataSet* quInstUsers;
+    oracle::Query* quStep;
+
+protected:
+    void setTexts() override;
+
+private:
+    using Record = QList<tenants::StepResult>;
+    // Runs the chains one statement after another in the background; a chain stops at its first failure,
+    // a break stops all. `done` gets the record of every statement run.
+    void runSteps(const QList<tenants::Chain>& chains, std::function<void(const Record&)> done);
+    void showRecord(const QString& title, const Record& record);
+    void refresh(const std::function<void()>& then = {});
+    void showCurrentRow();
+    void rowEdited();
+    // The row as typed, or the message why it cannot be posted.
+    std::optional<QString> rowProblem() const;
+    QList<tenants::SchemaAccount> accounts() const;
+    tenants::Step rowStep(bool insert, const QStringList& passwords) const;
+    void insertPosted();
+    void editPosted();
+    void usersDropped(int userIndex, const QString& tenantName, const QStringList& users, const Record& record);
+    bool mayChange(const QString& what);
+
+    tenants::PostTracker tracker_;
+    bool filling_ = false;
+};

@@ -1,0 +1,315 @@
+#include "sqleditor/utilities/tenants/moreusers.h"
+
+#include "common/themeddbgrid.h"
+#include "common/windowwait.h"
+#include "platform/oracle/dataset.h"
+#include "tests/fixtures/windowwaiting.h"
+#include "tests/sqleditor/editorfixture.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+using oracle::FieldType;
+using oracle::OracleError;
+using oracle::scripted::Call;
+using oracle::scripted::Response;
+
+// The tenant tables and the Oracle users as a server keeps them: rows added, changed and deleted by what the
+// window sends, users created and dropped, and chosen statements failing.
+struct TenantServer {
+    struct Tenant {
+        int index;
+        QString name, instance, vesk, passVesk, ruzivi, passRuzivi;
+    };
+    QList<Tenant> tenants{{2, "IKOR2", "PROD2", "IKOR2", "v2", "FKOR2", "r2"},
+                          {4, "IKOR4", "PROD1", "IKOR4", "v4", "FKOR4", "r4"}};
+    QMap<int, QStringList> tenantUsers{{4, {"I4ANA", "I4BOSS"}}};
+    QStringList oracleUsers{"IKOR2", "FKOR2", "IKOR4", "FKOR4", "I4ANA", "I4BOSS"};
+    QStringList failing;  // statements starting with one of these fail
+
+    static Response error(int code, const QString& message)
+    {
+        Response response;
+        response.error = OracleError(code, QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(message));
+        return response;
+    }
+
+    std::optional<Response> failure(const Call& call) const
+    {
+        for (const QString& start : failing)
+            if (oracle::scripted::ScriptedServer::normalised(call.sql).startsWith(start.toUpper()))
+                return error(1031, "insufficient privileges");
+        return std::nullopt;
+    }
+
+    void install(oracle::scripted::ScriptedServer& server)
+    {
+        server.onPattern("^select userIndex, userName, fullName, instance").answers([this](const Call&) {
+            Response r;
+            r.columns = {{"USERINDEX", FieldType::Integer}, {"USERNAME"}, {"FULLNAME"}, {"INSTANCE"}, {"USER_VESK"},
+                         {"USER_RUZIVI"}, {"LASTSCRIPTSTATUS"}, {"LASTSCRIPTDATE", FieldType::Date},
+                         {"LASTSCRIPTERRORS", FieldType::Integer}};
+            for (const Tenant& t : tenants)
+                r.rows.append({t.index, t.name, QString(), t.instance, t.vesk, t.ruzivi, QString(), QVariant(), QVariant()});
+            return r;
+        });
+        server.onPattern("^select max\\(userIndex\\)").answers([this](const Call&) {
+            Response r;
+            r.columns = {{"USERINDEX", FieldType::Integer}, {"INSTANCE"}};
+            QVariant index, instance;
+            for (const Tenant& t : tenants) {
+                index = std::max(index.toInt(), t.index);
+                instance = std::max(instance.toString(), t.instance);
+            }
+            r.rows.append({index, instance});
+            return r;
+        });
+        server.onPattern("^insert into mivo_util\\.mivo_instalations").answers([this](const Call& call) {
+            const int index = call.binds.value("USERINDEX").toInt();
+            for (const Tenant& t : tenants)
+                if (t.index == index)
+                    return error(1, "unique constraint (MIVO_UTIL.PK_MIVO_INSTALATIONS) violated");
+            tenants.append({index, call.binds.value("USERNAME").toString(), call.binds.value("INSTANCE").toString(),
+                            call.binds.value("USERVESK").toString(), call.binds.value("PASSVESK").toString(),
+                            call.binds.value("USERRUZIVI").toString(), call.binds.value("PASSRUZIVI").toString()});
+            Response r;
+            r.rowsProcessed = 1;
+            return r;
+        });
+        server.onPattern("^update mivo_util\\.mivo_instalations").answers([this](const Call& call) {
+            for (Tenant& t : tenants) {
+                if (t.index != call.binds.value("USERINDEX").toInt())
+                    continue;
+                const auto keep = [](const QVariant& value, const QString& old) {
+                    return value.toString().isEmpty() ? old : value.toString();
+                };
+                t.passVesk = keep(call.binds.value("PASSVESK"), t.passVesk);
+                t.passRuzivi = keep(call.binds.value("PASSRUZIVI"), t.passRuzivi);
+            }
+            Response r;
+            r.rowsProcessed = 1;
+            return r;
+        });
+        server.onPattern("^create user (\\w+)").answers([this](const Call& call) {
+            if (auto f = failure(call))
+                return *f;
+            const QString user = call.sql.section(' ', 2, 2);
+            if (oracleUsers.contains(user))
+                return error(1920, QStringLiteral("user name '%1' conflicts with another user or role name").arg(user));
+            oracleUsers.append(user);
+            return Response{};
+        });
+        server.onPattern("^(grant|alter user)").answers([this](const Call& call) { return failure(call).value_or(Response{}); });
+        server.onPattern("^select userName from mivo_util\\.mivo_inst_users").answers([this](const Call& call) {
+            Response r;
+            r.columns = {{"USERNAME"}};
+            for (const QString& user : tenantUsers.value(call.binds.value("USERINDEX").toInt()))
+                r.rows.append({user});
+            return r;
+        });
+        server.onPattern("^drop user").answers([this](const Call& call) {
+            if (auto f = failure(call))
+                return *f;
+            oracleUsers.removeAll(call.sql.section(' ', 2, 2));
+            return Response{};
+        });
+        server.onPattern("^delete mivo_util\\.mivo_inst_users").answers([this](const Call& call) {
+            tenantUsers[call.binds.value("USERINDEX").toInt()].removeAll(call.binds.value("USERNAME").toString());
+            return Response{};
+        });
+        server.onPattern("^delete mivo_util\\.mivo_exs");
+        server.onPattern("^delete mivo_util\\.mivo_instalations").answers([this](const Call& call) {
+            tenants.removeIf([&](const Tenant& t) { return t.index == call.binds.value("USERINDEX").toInt(); });
+            return Response{};
+        });
+    }
+};
+
+class MoreUsersWindow : public EditorWindowTest {
+protected:
+    MoreUsersWindow()
+    {
+        state.install(server());
+        window = new TfmMoreUsers(*main);
+        window->show();
+        EXPECT_TRUE(fixtures::answered(*window->paWait));
+    }
+    ~MoreUsersWindow() override { delete window; }
+
+    void click(QPushButton* button)
+    {
+        button->click();
+        EXPECT_TRUE(fixtures::answered(*window->paWait));
+    }
+
+    static void type(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        edit->insert(text);
+        emit edit->textEdited(edit->text());
+    }
+
+    // Nothing the window sent for display, showed or recorded holds one of the passwords.
+    void expectNoPasswordShown(const QStringList& passwords)
+    {
+        QStringList shown = prompts->errors + prompts->messages + prompts->questions;
+        shown.append(window->meKoraki->toPlainText());
+        for (int row = 0; row < window->dbUsers->model()->rowCount(); ++row)
+            for (int column = 0; column < window->dbUsers->model()->columnCount(); ++column)
+                shown.append(window->dbUsers->model()->index(row, column).data().toString());
+        for (const QString& password : passwords)
+            for (const QString& text : shown)
+                EXPECT_FALSE(text.contains(password)) << text.toStdString();
+    }
+
+    TenantServer state;
+    TfmMoreUsers* window = nullptr;
+};
+
+TEST_F(MoreUsersWindow, ANewTenantIsNumberedNamedAndItsUsersCreated)
+{
+    EXPECT_EQ(window->trenStateUser(), "NONE");
+    EXPECT_EQ(window->edUserName->text(), "IKOR2");
+    EXPECT_TRUE(window->edPassVesk->text().isEmpty());
+    EXPECT_EQ(window->edPassVesk->echoMode(), QLineEdit::Password);
+
+    click(window->btNov);
+    EXPECT_EQ(window->trenStateUser(), "INSERT");
+    EXPECT_EQ(window->edUserIndex->text(), "5");
+    EXPECT_EQ(window->edInstance->text(), "PROD2");
+    EXPECT_EQ(window->edUserName->text(), "IKOR5");
+    EXPECT_EQ(window->edUserVesk->text(), "IKOR5");
+    EXPECT_EQ(window->edUserRuzivi->text(), "FKOR5");
+    type(window->edPassVesk, "Skriv1");  // no RUZIVI password: only the VESK user is created
+    server().clearCalls();
+    click(window->btShrani);
+
+    const QStringList sent = server().statements();
+    ASSERT_GE(sent.size(), 5);
+    EXPECT_TRUE(sent[0].startsWith("insert into mivo_util.mivo_instalations"));
+    EXPECT_EQ(server().executed().first().binds.value("PASSVESK"), "Skriv1");
+    EXPECT_EQ(sent[1], "CREATE USER IKOR5 IDENTIFIED BY \"Skriv1\" default tablespace vesk_pr  temporary tablespace temp");
+    EXPECT_EQ(sent[2], "GRANT CONNECT,PLV,DBA TO IKOR5");
+    EXPECT_TRUE(sent[3].startsWith("GRANT EXECUTE ANY PROCEDURE"));
+    EXPECT_TRUE(executedMatching("FKOR5").isEmpty());
+    EXPECT_EQ(server().commits(), 1);
+    EXPECT_TRUE(state.oracleUsers.contains("IKOR5"));
+    EXPECT_EQ(state.tenants.last().passVesk, "Skriv1");
+    EXPECT_EQ(window->trenStateUser(), "NONE");
+    EXPECT_TRUE(window->meKoraki->toPlainText().contains("OK: CREATE USER IKOR5 IDENTIFIED BY \"********\""));
+    EXPECT_EQ(window->edUserName->text(), "IKOR5");  // the new row is the current one
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
+    expectNoPasswordShown({"Skriv1"});
+}
+
+TEST_F(MoreUsersWindow, AFailedCreateGrantsNothingAndIsRecorded)
+{
+    state.oracleUsers.append("IKOR5");  // an existing user must not get DBA
+    click(window->btNov);
+    type(window->edPassVesk, "Vg-1");
+    type(window->edPassRuzivi, "Rg-1");
+    click(window->btShrani);
+
+    EXPECT_TRUE(executedMatching("GRANT CONNECT,PLV,DBA TO IKOR5").isEmpty());
+    EXPECT_EQ(executedMatching("GRANT CONNECT,PLV,DBA TO FKOR5").size(), 1);
+    const QString record = window->meKoraki->toPlainText();
+    EXPECT_TRUE(record.contains("NAPAKA: CREATE USER IKOR5 IDENTIFIED BY \"********\""));
+    EXPECT_TRUE(record.contains("ORA-01920"));
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors.first().startsWith("NAPAKA: CREATE USER IKOR5"));
+    expectNoPasswordShown({"Vg-1", "Rg-1"});
+}
+
+TEST_F(MoreUsersWindow, ATenantNumberTakenMeanwhileKeepsTheRowAndCreatesNoUser)
+{
+    click(window->btNov);
+    state.tenants.append({5, "OTHER", "PROD1", "X5", "x", "Y5", "y"});
+    type(window->edPassVesk, "p5");
+    click(window->btShrani);
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors.first().contains("ORA-00001"));
+    EXPECT_TRUE(executedMatching("CREATE USER").isEmpty());
+    EXPECT_EQ(window->trenStateUser(), "INSERT");
+    EXPECT_EQ(window->edUserVesk->text(), "IKOR5");
+}
+
+TEST_F(MoreUsersWindow, BadNamesAndPasswordsAreRefusedBeforeAnythingIsSent)
+{
+    const struct {
+        const char* user;
+        const char* password;
+    } cases[] = {{"IKOR5 X", "p"}, {"IKOR5", "p\"q"}, {"IKOR5;DROP", "p"}};
+    for (const auto& c : cases) {
+        click(window->btNov);
+        type(window->edUserVesk, c.user);
+        type(window->edPassVesk, c.password);
+        server().clearCalls();
+        prompts->errors.clear();
+        click(window->btShrani);
+        EXPECT_TRUE(server().statements().isEmpty()) << c.user;
+        EXPECT_EQ(prompts->errors.size(), 1) << c.user;
+        expectNoPasswordShown({"p\"q"});
+        click(window->btPreklici);
+    }
+}
+
+TEST_F(MoreUsersWindow, APasswordChangeAltersOnlyItsUserAndIsStoredOnlyWhenTaken)
+{
+    ASSERT_TRUE(window->quInstal->locate("USERINDEX", 4));
+    type(window->edPassRuzivi, "NewR4");
+    EXPECT_EQ(window->trenStateUser(), "EDIT");
+    server().clearCalls();
+    click(window->btShrani);
+    EXPECT_EQ(server().statements().first(), "ALTER USER FKOR4 IDENTIFIED BY \"NewR4\"");
+    EXPECT_TRUE(executedMatching("ALTER USER IKOR4").isEmpty());
+    EXPECT_EQ(state.tenants[1].passRuzivi, "NewR4");
+    EXPECT_EQ(state.tenants[1].passVesk, "v4");
+    EXPECT_EQ(window->trenStateUser(), "EDIT");
+    EXPECT_TRUE(window->edPassRuzivi->text().isEmpty());
+
+    state.failing = {"ALTER USER IKOR4"};
+    ASSERT_TRUE(window->quInstal->locate("USERINDEX", 4));
+    type(window->edPassVesk, "NewV4");
+    click(window->btShrani);
+    EXPECT_EQ(state.tenants[1].passVesk, "v4");  // the server refused it: the row keeps the user's password
+    EXPECT_TRUE(window->meKoraki->toPlainText().contains("NAPAKA: ALTER USER IKOR4 IDENTIFIED BY \"********\""));
+    expectNoPasswordShown({"NewR4", "NewV4"});
+}
+
+TEST_F(MoreUsersWindow, DeletingATenantKeepsTheRowsOfUsersNotDroppedAndTheTenantWithThem)
+{
+    state.failing = {"DROP USER I4BOSS"};
+    ASSERT_TRUE(window->quInstal->locate("USERINDEX", 4));
+    click(window->brBrisanje);
+    EXPECT_EQ(prompts->questions, QStringList{"BRISANJE UPORABNIKA - PAZITE !!!"});
+    EXPECT_EQ(state.tenantUsers.value(4), QStringList{"I4BOSS"});
+    EXPECT_EQ(state.tenants.size(), 2);
+    EXPECT_TRUE(executedMatching("delete mivo_util.mivo_exs").isEmpty());
+    EXPECT_EQ(server().commits(), 1);
+    EXPECT_TRUE(prompts->errors.last().contains("I4BOSS"));
+
+    state.failing.clear();
+    prompts->questions.clear();
+    ASSERT_TRUE(window->quInstal->locate("USERINDEX", 4));
+    click(window->brBrisanje);
+    EXPECT_TRUE(state.tenantUsers.value(4).isEmpty());
+    EXPECT_EQ(state.tenants.size(), 1);
+    const auto scripts = executedMatching("delete mivo_util.mivo_exs");
+    ASSERT_EQ(scripts.size(), 1);
+    EXPECT_EQ(scripts.first().binds.value("UPOR"), "IKOR4");
+    EXPECT_EQ(window->trenStateUser(), "NONE");
+}
+
+TEST_F(MoreUsersWindow, ANoToTheWarningDeletesNothing)
+{
+    prompts->answer = false;
+    server().clearCalls();
+    click(window->brBrisanje);
+    EXPECT_TRUE(server().statements().isEmpty());
+}
+
+} // namespace
