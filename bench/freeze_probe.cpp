@@ -38,6 +38,7 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/worksheet/worksheet.h"
 #include "sqleditor/editorwindows.h"
+#include "sqleditor/utilities/tenants/moreusers.h"
 
 #include <Qsci/qsciscintilla.h>
 #endif
@@ -263,6 +264,12 @@ const std::vector<EditorProbe>& editorProbes()
              window->spExe->click();
              return [] { return true; };
          }},
+        {"Tenants", "open, list the installations",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmMoreUsers> window = new TfmMoreUsers(main);
+             window->show();
+             return [window] { return !window || !window->busy(); };
+         }},
     };
     return probes;
 }
@@ -337,6 +344,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptWorksheetDatabase(fixture);
     scriptPlsqlDatabase(fixture);
     scriptQueryDatabase(fixture);
+    scriptTenantDatabase(fixture);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());

@@ -21,6 +21,7 @@ void prepareShellFixture(EditorFixture& fixture);
 void scriptWorksheetDatabase(EditorFixture& fixture);
 void scriptPlsqlDatabase(EditorFixture& fixture);
 void scriptQueryDatabase(EditorFixture& fixture);
+void scriptTenantDatabase(EditorFixture& fixture);
 
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);
@@ -40,3 +41,5 @@ void shootReplProcWindows(EditorGallery& editor);
 void shootStructureWindows(EditorGallery& editor);
 // The structure comparison with differences.
 void shootCompareWindows(EditorGallery& editor);
+// The tenant window with the record of a new tenant, one of its users failing.
+void shootTenantWindows(EditorGallery& editor);

@@ -1,0 +1,73 @@
+// The tenant window in the gallery: the installations of the fixture, and the record of a new tenant whose
+// VESK user already existed ("NAPAKA:" with the password masked) while its RUZIVI user was created.
+
+#include "gallery/sqleditor/editorgallery.h"
+
+#include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/utilities/tenants/moreusers.h"
+#include "tests/fixtures/windowwaiting.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using gallery::expect;
+using gallery::processEvents;
+
+void scriptTenantDatabase(EditorFixture& fixture)
+{
+    using oracle::scripted::Row;
+    auto& server = *fixture.server;
+    const fixtures::SchemaTable& table = fixtures::schemaTable(QStringLiteral("MIVO_UTIL.MIVO_INSTALATIONS"));
+    const QStringList shown = {"USERINDEX", "USERNAME", "FULLNAME", "INSTANCE", "USER_VESK", "USER_RUZIVI",
+                               "LASTSCRIPTSTATUS", "LASTSCRIPTDATE", "LASTSCRIPTERRORS"};
+    QList<oracle::scripted::Column> columns;
+    QList<int> from;
+    for (const QString& name : shown) {
+        for (qsizetype i = 0; i < table.columns.size(); ++i) {
+            if (table.columns.at(i).name == name) {
+                columns.append(table.columns.at(i));
+                from.append(int(i));
+            }
+        }
+    }
+    QList<Row> rows;
+    for (const Row& row : table.rows) {
+        Row picked;
+        for (int i : from)
+            picked.append(row.at(i));
+        rows.append(picked);
+    }
+    server.onPattern("^select userIndex, userName, fullName, instance").returns(columns, rows);
+    server.onPattern("^select max\\(userIndex\\)")
+        .returns({{"USERINDEX", oracle::FieldType::Integer}, {"INSTANCE"}}, {{2, "PROD"}});
+    server.onPattern("^insert into mivo_util\\.mivo_instalations").rowsProcessed(1);
+    server.onPattern("^(create user|grant)");
+    // Later rules take precedence.
+    server.onPattern("^create user IKOR3").fails(1920, "user name 'IKOR3' conflicts with another user or role name");
+}
+
+void shootTenantWindows(EditorGallery& editor)
+{
+    editor.gallery.promise({QStringLiteral("tenants_installations")});
+    scriptTenantDatabase(editor.fixture);
+    auto* window = new TfmMoreUsers(editor.main);
+    window->show();
+    fixtures::answered(*window->paWait);
+    window->btNov->click();
+    fixtures::answered(*window->paWait);
+    window->edPassVesk->setText(QStringLiteral("Vesk-3"));
+    window->edPassRuzivi->setText(QStringLiteral("Ruzivi-3"));
+    window->btShrani->click();
+    fixtures::answered(*window->paWait);
+    processEvents(100);
+    const QString record = window->meKoraki->toPlainText();
+    expect(record.contains(QStringLiteral("NAPAKA: CREATE USER IKOR3 IDENTIFIED BY \"********\"")),
+           "the record shows the failed CREATE USER with the password masked");
+    expect(record.contains(QStringLiteral("OK: GRANT CONNECT,PLV,DBA TO FKOR3")), "the RUZIVI user was set up");
+    editor.gallery.shoot(window, QStringLiteral("tenants_installations"));
+    // The failure was shown as the window shows it; the gallery expects it.
+    if (auto* recorded = dynamic_cast<RecordingPrompts*>(&editor.main.prompts()))
+        recorded->errors.removeIf([](const QString& text) { return text.startsWith(QStringLiteral("NAPAKA: CREATE USER IKOR3")); });
+    delete window;
+}
