@@ -43,6 +43,7 @@ void scriptTenantDatabase(EditorFixture& fixture)
         .returns({{"USERINDEX", oracle::FieldType::Integer}, {"INSTANCE"}}, {{2, "PROD"}});
     server.onPattern("^insert into mivo_util\\.mivo_instalations").rowsProcessed(1);
     server.onPattern("^(create user|grant)");
+    server.onPattern("^declare uporabnik varchar2");
     // Later rules take precedence.
     server.onPattern("^create user IKOR3").fails(1920, "user name 'IKOR3' conflicts with another user or role name");
 }

@@ -77,6 +77,18 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     quInstUsers->declareVariable(QStringLiteral("userIndex"), oracle::VariableType::Integer);
     quStep = new oracle::Query(session, this);
     quStep->setObjectName(QStringLiteral("quStep"));
+    osOracleTMP = new oracle::Session(this);
+    osOracleTMP->setObjectName(QStringLiteral("osOracleTMP"));
+    osOracleTMP->setThreadSafe(true);
+    quInitParam = new oracle::Query(osOracleTMP, this);
+    quInitParam->setObjectName(QStringLiteral("quInitParam"));
+    quInitParam->setSQL(QStringLiteral("begin\n  pckLogParam.InitParam(:userIpl);\nend;"));
+    quInitParam->declareVariable(QStringLiteral("userIpl"), oracle::VariableType::String);
+    quPravice = new oracle::Query(osOracleTMP, this);
+    quPravice->setObjectName(QStringLiteral("quPravice"));
+    quPravice->setSQL(tenants::rightsBlock());
+    quPravice->declareVariable(QStringLiteral("vUporabnik"), oracle::VariableType::String);
+    quPravice->declareVariable(QStringLiteral("narediGrupe"), oracle::VariableType::String);
 
     auto* layout = new QVBoxLayout(this);
     pcMain = new QTabWidget(this);
@@ -320,10 +332,17 @@ void TfmMoreUsers::insertPosted()
                      return;
                  }
                  const int index = edUserIndex->text().trimmed().toInt();
+                 const QString instance = edInstance->text().trimmed().toUpper();
                  const tenants::PostTracker::AfterPost after = tracker_.posted(typed);
-                 runSteps(after.chains, [this, rowRecord, title, index](const Record& users) {
-                     showRecord(title, rowRecord + users);
-                     refresh([this, index] { quInstal->locate(QStringLiteral("USERINDEX"), index); });
+                 runSteps(after.chains, [this, rowRecord, title, index, instance, typed](const Record& users) {
+                     const auto shown = [this, rowRecord, users, title, index](const Record& rights) {
+                         showRecord(title, rowRecord + users + rights);
+                         refresh([this, index] { quInstal->locate(QStringLiteral("USERINDEX"), index); });
+                     };
+                     const auto user = [](const tenants::SchemaAccount& a) {
+                         return tenants::SchemaAccount{a.user.trimmed().toUpper(), a.password};
+                     };
+                     groupRights(instance, user(typed[0]), user(typed[1]), shown);
                  });
              });
 }
@@ -404,6 +423,62 @@ void TfmMoreUsers::usersDropped(int userIndex, const QString& tenantName, const 
             finish({});
         else
             runSteps({{plain(QStringLiteral("rollback"))}}, finish);
+    });
+}
+
+bool TfmMoreUsers::tenantLogon(const QString& instance, const QString& user, const QString& password)
+{
+    try {
+        osOracleTMP->logOff();
+        osOracleTMP->logOn(user, password, instance);
+        return true;
+    } catch (const oracle::OracleError&) {
+        fmMain.prompts().error(this, QStringLiteral("Neuspešna prijava na instanco:") + instance
+                                         + QStringLiteral("  uporabnik:") + user);
+        return false;
+    }
+}
+
+void TfmMoreUsers::groupRights(const QString& instance, const tenants::SchemaAccount& vesk,
+                               const tenants::SchemaAccount& ruzivi, std::function<void(const Record&)> done)
+{
+    auto record = std::make_shared<Record>();
+    const auto finish = [this, record, done] {
+        osOracleTMP->logOff();
+        done(*record);
+    };
+    if (!tenantLogon(instance, vesk.user, vesk.password)) {
+        finish();
+        return;
+    }
+    const auto ruziviPass = [this, instance, ruzivi, record, finish] {
+        if (!tenantLogon(instance, ruzivi.user, ruzivi.password)) {
+            finish();
+            return;
+        }
+        runRights(ruzivi.user, QStringLiteral("X"), record, finish);
+    };
+    const auto veskPass = [this, vesk, record, ruziviPass] { runRights(vesk.user, QStringLiteral("GX"), record, ruziviPass); };
+    if (fmMain.CurrentUserIpl.isEmpty()) {
+        veskPass();
+        return;
+    }
+    // The host application's parameters for the logged-on user; a failure is passed over.
+    quInitParam->setVariable(QStringLiteral("userIpl"), fmMain.CurrentUserIpl);
+    paWait->execute(*quInitParam, [veskPass](const oracle::RunAnswer&) { veskPass(); });
+}
+
+void TfmMoreUsers::runRights(const QString& user, const QString& mode, std::shared_ptr<Record> record,
+                             std::function<void()> next)
+{
+    quPravice->setVariable(QStringLiteral("vUporabnik"), user);
+    quPravice->setVariable(QStringLiteral("narediGrupe"), mode);
+    paWait->execute(*quPravice, [user, mode, record, next](const oracle::RunAnswer& answer) {
+        QString error = answer.failed() ? answer.error->text() : QString();
+        if (answer.failed() && error.isEmpty())
+            error = QStringLiteral("?");
+        record->append({QStringLiteral("Pravice (%1): %2").arg(mode, user), error});
+        next();
     });
 }
 

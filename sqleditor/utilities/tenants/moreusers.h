@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -21,6 +22,7 @@ class WindowWait;
 namespace oracle {
 class DataSet;
 class Query;
+class Session;
 } // namespace oracle
 
 // "Več uporabnikov-hosting": the hosted installations (tenants) of the database. A tenant's row holds its
@@ -66,6 +68,10 @@ public:
     oracle::DataSet* quLastIndex;
     oracle::DataSet* quInstUsers;
     oracle::Query* quStep;
+    // The tenant session: logged on as a tenant's schema user for one operation.
+    oracle::Session* osOracleTMP;
+    oracle::Query* quInitParam;
+    oracle::Query* quPravice;
 
 protected:
     void setTexts() override;
@@ -87,6 +93,13 @@ private:
     void editPosted();
     void usersDropped(int userIndex, const QString& tenantName, const QStringList& users, const Record& record);
     bool mayChange(const QString& what);
+    // Logs the tenant session on to `instance` as `user`; a failure is shown and gives false.
+    bool tenantLogon(const QString& instance, const QString& user, const QString& password);
+    // The group pass of the rights: the block with "GX" as the VESK user, then with "X" as the RUZIVI user.
+    void groupRights(const QString& instance, const tenants::SchemaAccount& vesk, const tenants::SchemaAccount& ruzivi,
+                     std::function<void(const Record&)> done);
+    void runRights(const QString& user, const QString& mode, std::shared_ptr<Record> record,
+                   std::function<void()> next);
 
     tenants::PostTracker tracker_;
     bool filling_ = false;

@@ -187,6 +187,63 @@ IsecCopy isecCopy(int tenantIndex, const QStringList& isecNames)
     return copy;
 }
 
+QString rightsBlock()
+{
+    return QStringLiteral(
+        "declare\n"
+        "  uporabnik varchar2(128) := :vUporabnik;\n"
+        "  grupa varchar2(128) := 'G' || substr(uporabnik, 2);\n"
+        "  crGrupe varchar2(10) := :narediGrupe;\n"
+        "  function q(ime varchar2) return varchar2 is\n"
+        "  begin\n"
+        "    return sys.dbms_assert.enquote_name(ime, false);\n"
+        "  end;\n"
+        "  function F_izvediSQL(stavek varchar2) return boolean is\n"
+        "  begin\n"
+        "    execute immediate stavek;\n"
+        "    return true;\n"
+        "  exception\n"
+        "    when others then\n"
+        "      return false;\n"
+        "  end;\n"
+        "  procedure izvedi(stavek varchar2) is\n"
+        "    izvedeno boolean;\n"
+        "  begin\n"
+        "    izvedeno := F_izvediSQL(stavek);\n"
+        "  end;\n"
+        "begin\n"
+        "  if instr(crGrupe, 'G') > 0 then\n"
+        "    izvedi('CREATE ROLE ' || q(grupa));\n"
+        "    for u in (select 'I' || substr(uporabnik, 2) ime from dual union all\n"
+        "              select 'F' || substr(uporabnik, 2) from dual) loop\n"
+        "      izvedi('GRANT ' || q(grupa) || ' TO ' || q(u.ime));\n"
+        "      izvedi('GRANT IGRUPA TO ' || q(u.ime));\n"
+        "      izvedi('REVOKE PLV FROM ' || q(u.ime));\n"
+        "    end loop;\n"
+        "  end if;\n"
+        "  if instr(crGrupe, 'X') > 0 then\n"
+        "    for o in (select object_name, object_type from all_objects\n"
+        "              where owner = uporabnik\n"
+        "                and object_type in ('TABLE', 'PROCEDURE', 'FUNCTION', 'PACKAGE', 'VIEW')\n"
+        "                and object_name <> 'PCKSEMAPHORSERVER') loop\n"
+        "      if o.object_type in ('TABLE', 'VIEW') then\n"
+        "        izvedi('GRANT ALL ON ' || q(uporabnik) || '.' || q(o.object_name) || ' TO ' || q(grupa));\n"
+        "      else\n"
+        "        izvedi('GRANT EXECUTE ON ' || q(uporabnik) || '.' || q(o.object_name) || ' TO ' || q(grupa));\n"
+        "      end if;\n"
+        "    end loop;\n"
+        "  end if;\n"
+        "  if instr(crGrupe, 'U') > 0 then\n"
+        "    for u in (select userName from mivo_util.mivo_inst_users\n"
+        "              where userIndex in (select userIndex from mivo_util.mivo_instalations\n"
+        "                                  where userName = uporabnik)) loop\n"
+        "      izvedi('GRANT ' || q(grupa) || ' TO ' || q(u.userName));\n"
+        "      izvedi('GRANT IGRUPA TO ' || q(u.userName));\n"
+        "    end loop;\n"
+        "  end if;\n"
+        "end;");
+}
+
 QString stateName(PostState state)
 {
     switch (state) {

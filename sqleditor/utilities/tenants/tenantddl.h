@@ -117,6 +117,14 @@ struct IsecCopy {
 };
 IsecCopy isecCopy(int tenantIndex, const QStringList& isecNames);
 
+// The rights block, run on the tenant session logged on as the schema user :vUporabnik (binds vUporabnik and
+// narediGrupe). Every statement runs on its own and a failing one is passed over. With "G" in narediGrupe it
+// creates the tenant's role G<user without its first letter> and gives it and the common role to the tenant's
+// two schema users (taking PLV from them); with "X" it grants the user's tables and views (ALL) and its
+// procedures, functions and packages (EXECUTE) to the role; with "U" it gives the role and the common role to
+// the users of the tenant whose name is the user. Names go in quoted.
+QString rightsBlock();
+
 // What the last change of the tenant list was, and so what posting the row does.
 enum class PostState { None, Insert, Edit };
 // "NONE", "INSERT" or "EDIT".

@@ -121,6 +121,7 @@ struct TenantServer {
             return Response{};
         });
         server.onPattern("^delete mivo_util\\.mivo_exs");
+        server.onPattern("^declare uporabnik varchar2").answers([this](const Call& call) { return failure(call).value_or(Response{}); });
         server.onPattern("^delete mivo_util\\.mivo_instalations").answers([this](const Call& call) {
             tenants.removeIf([&](const Tenant& t) { return t.index == call.binds.value("USERINDEX").toInt(); });
             return Response{};
@@ -204,6 +205,39 @@ TEST_F(MoreUsersWindow, ANewTenantIsNumberedNamedAndItsUsersCreated)
     EXPECT_EQ(window->edUserName->text(), "IKOR5");  // the new row is the current one
     EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
     expectNoPasswordShown({"Skriv1"});
+
+    // The group pass of the rights: the block as the VESK user with "GX", then as the RUZIVI user with "X", each
+    // on the tenant session logged on to the tenant's database.
+    QList<Call> logons;
+    for (const Call& call : server().calls())
+        if (call.kind == Call::Kind::LogOn)
+            logons.append(call);
+    ASSERT_EQ(logons.size(), 2);
+    EXPECT_EQ(logons[0].binds.value("USER"), "IKOR5");
+    EXPECT_EQ(logons[0].binds.value("DATABASE"), "PROD2");
+    EXPECT_EQ(logons[1].binds.value("USER"), "FKOR5");
+    const auto blocks = executedMatching("declare uporabnik varchar2");
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_EQ(blocks[0].binds.value("VUPORABNIK"), "IKOR5");
+    EXPECT_EQ(blocks[0].binds.value("NAREDIGRUPE"), "GX");
+    EXPECT_EQ(blocks[1].binds.value("VUPORABNIK"), "FKOR5");
+    EXPECT_EQ(blocks[1].binds.value("NAREDIGRUPE"), "X");
+    EXPECT_NE(blocks[0].connection, server().executed().first().connection);
+    EXPECT_TRUE(window->meKoraki->toPlainText().contains("OK: Pravice (GX): IKOR5"));
+    EXPECT_FALSE(window->osOracleTMP->connected());
+}
+
+TEST_F(MoreUsersWindow, AFailingTenantLogonIsShownAndSetsNoRights)
+{
+    server().setLogonErrorFor("PROD2", OracleError(1017, "ORA-01017: invalid username/password; logon denied"));
+    click(window->btNov);
+    type(window->edPassVesk, "v5");
+    type(window->edPassRuzivi, "r5");
+    click(window->btShrani);
+    EXPECT_EQ(prompts->errors, QStringList{"Neuspešna prijava na instanco:PROD2  uporabnik:IKOR5"});
+    EXPECT_TRUE(executedMatching("declare uporabnik varchar2").isEmpty());
+    EXPECT_TRUE(state.oracleUsers.contains("FKOR5"));  // the users were created before
+    expectNoPasswordShown({"v5", "r5"});
 }
 
 TEST_F(MoreUsersWindow, AFailedCreateGrantsNothingAndIsRecorded)
