@@ -1,15 +1,18 @@
 // The tenant window in the gallery: the installations of the fixture, and the record of a new tenant whose
-// VESK user already existed ("NAPAKA:" with the password masked) while its RUZIVI user was created.
+// VESK user already existed ("NAPAKA:" with the password masked) while its RUZIVI user was created, and the
+// stored scripts with a deletion filter typed.
 
 #include "gallery/sqleditor/editorgallery.h"
 
 #include "sqleditor/core/shell/mainwindow.h"
+#include "common/themeddbgrid.h"
 #include "sqleditor/utilities/tenants/moreusers.h"
 #include "tests/fixtures/windowwaiting.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 using gallery::expect;
 using gallery::processEvents;
@@ -44,13 +47,19 @@ void scriptTenantDatabase(EditorFixture& fixture)
     server.onPattern("^insert into mivo_util\\.mivo_instalations").rowsProcessed(1);
     server.onPattern("^(create user|grant)");
     server.onPattern("^declare uporabnik varchar2");
+    QList<Row> scripts;
+    for (const Row& row : fixtures::schemaTable(QStringLiteral("MIVO_UTIL.MIVO_EXS")).rows)
+        if (!scripts.contains(Row{row.first()}))
+            scripts.append(Row{row.first()});
+    scripts.append(Row{QStringLiteral("B170")});
+    server.onPattern("^select script_name from mivo_util\\.mivo_exs").returns({{"SCRIPT_NAME"}}, scripts);
     // Later rules take precedence.
     server.onPattern("^create user IKOR3").fails(1920, "user name 'IKOR3' conflicts with another user or role name");
 }
 
 void shootTenantWindows(EditorGallery& editor)
 {
-    editor.gallery.promise({QStringLiteral("tenants_installations")});
+    editor.gallery.promise({QStringLiteral("tenants_installations"), QStringLiteral("tenants_scripts")});
     scriptTenantDatabase(editor.fixture);
     auto* window = new TfmMoreUsers(editor.main);
     window->show();
@@ -70,5 +79,12 @@ void shootTenantWindows(EditorGallery& editor)
     // The failure was shown as the window shows it; the gallery expects it.
     if (auto* recorded = dynamic_cast<RecordingPrompts*>(&editor.main.prompts()))
         recorded->errors.removeIf([](const QString& text) { return text.startsWith(QStringLiteral("NAPAKA: CREATE USER IKOR3")); });
+    window->pcMain->setCurrentWidget(window->tsBrisiSkripte);
+    fixtures::answered(*window->paWait);
+    window->edBrisiSkripteManjse->setText(QStringLiteral("B17"));
+    window->edBrisiSkripteLike->setText(QStringLiteral("B%"));
+    processEvents(100);
+    expect(window->sbBrisaneSkripte->model()->rowCount() == 2, "the stored scripts are listed");
+    editor.gallery.shoot(window, QStringLiteral("tenants_scripts"));
     delete window;
 }

@@ -9,6 +9,7 @@
 #include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
 #include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/core/shell/texthelpers.h"
 
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -147,10 +148,12 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     meKoraki->setMaximumHeight(140);
     page->addWidget(meKoraki);
     pcMain->addTab(tsNastavitev, QString());
+    pcMain->addTab(createScriptsPage(), QString());
     layout->addWidget(pcMain, 1);
 
     paWait = new WindowWait(this);
-    paWait->setSessionControls({dbUsers, btNov, btShrani, btPreklici, btOsvezi, brBrisanje});
+    paWait->setSessionControls(
+        {dbUsers, btNov, btShrani, btPreklici, btOsvezi, brBrisanje, btPrikaziSkripte, btBrisanjeSkript});
 
     const auto on = [this](QPushButton* button, void (TfmMoreUsers::*handler)()) {
         connect(button, &QPushButton::clicked, this,
@@ -161,7 +164,23 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     on(btPreklici, &TfmMoreUsers::btPrekliciClick);
     on(btOsvezi, &TfmMoreUsers::btOsveziClick);
     on(brBrisanje, &TfmMoreUsers::brBrisanjeClick);
+    on(btPrikaziSkripte, &TfmMoreUsers::btPrikaziSkripteClick);
+    on(btBrisanjeSkript, &TfmMoreUsers::btBrisanjeSkriptClick);
     connect(btKonec, &QPushButton::clicked, this, &QWidget::close);
+    connect(btKonecSkripte, &QPushButton::clicked, this, &QWidget::close);
+    connect(pcMain, &QTabWidget::currentChanged, this, [this] {
+        if (pcMain->currentWidget() == tsBrisiSkripte && !paWait->running())
+            fmMain.prompts().reportErrors(this, [this] { btPrikaziSkripteClick(); });
+    });
+    connect(edBrisiSkripteManjse, &QLineEdit::editingFinished, this, [this] {
+        const QString below = edBrisiSkripteManjse->text();
+        if (!below.isEmpty() && below != QStringLiteral("%"))
+            edBrisiSkripteLike->setText(tenants::likeFromBelow(below));
+    });
+    connect(sbBrisaneSkripte, &QAbstractItemView::doubleClicked, this, [this] {
+        if (quSkripte->active() && !quSkripte->isEmpty())
+            edBrisiSkripteLike->setText(fieldText(*quSkripte, "SCRIPT_NAME"));
+    });
     connect(quInstal, &oracle::DataSet::afterScroll, this, [this] {
         if (tracker_.state() != tenants::PostState::Insert)
             showCurrentRow();
@@ -176,7 +195,98 @@ void TfmMoreUsers::setTexts()
 {
     setWindowTitle(QStringLiteral("Več uporabnikov-hosting"));
     pcMain->setTabText(0, QStringLiteral("Nastavitev instalacij"));
+    pcMain->setTabText(1, QStringLiteral("Brisi skripte"));
     paWait->setTexts(QStringLiteral("Izvajanje %1 s"), QStringLiteral("Prekini"));
+}
+
+QWidget* TfmMoreUsers::createScriptsPage()
+{
+    tsBrisiSkripte = new QWidget(pcMain);
+    tsBrisiSkripte->setObjectName(QStringLiteral("tsBrisiSkripte"));
+    quSkripte = windowparts::dataSet(fmMain.osOracle, this, QStringLiteral("quSkripte"), {});
+    auto* page = new QVBoxLayout(tsBrisiSkripte);
+    auto* form = new QFormLayout;
+    edBrisiSkripteManjse = windowparts::upperEdit(tsBrisiSkripte, QStringLiteral("edBrisiSkripteManjse"));
+    edBrisiSkripteLike = windowparts::upperEdit(tsBrisiSkripte, QStringLiteral("edBrisiSkripteLike"));
+    edBrisiSkripteOd = windowparts::lineEdit(tsBrisiSkripte, QStringLiteral("edBrisiSkripteOd"), QStringLiteral("%"));
+    edBrisiSkripteManjse->setText(QStringLiteral("%"));
+    edBrisiSkripteLike->setText(QStringLiteral("%"));
+    form->addRow(QStringLiteral("Skripte manjše od:"), edBrisiSkripteManjse);
+    form->addRow(QStringLiteral("Skripta enaka:"), edBrisiSkripteLike);
+    form->addRow(QStringLiteral("Izvedeno OD:"), edBrisiSkripteOd);
+    page->addLayout(form);
+    sbBrisaneSkripte = windowparts::grid(tsBrisiSkripte, QStringLiteral("sbBrisaneSkripte"), quSkripte);
+    sbBrisaneSkripte->setToolTip(QStringLiteral("Dvoklik prenese skripto v \"Skripta enaka\""));
+    page->addWidget(sbBrisaneSkripte, 1);
+    auto* buttons = new QHBoxLayout;
+    btPrikaziSkripte = windowparts::button(tsBrisiSkripte, QStringLiteral("btPrikaziSkripte"), QStringLiteral("&Prikaži skripte"));
+    btBrisanjeSkript = windowparts::button(tsBrisiSkripte, QStringLiteral("btBrisanjeSkript"), QStringLiteral("Brisanje skript"));
+    btKonecSkripte = windowparts::button(tsBrisiSkripte, QStringLiteral("btKonecSkripte"), QStringLiteral("Konec"));
+    buttons->addWidget(btPrikaziSkripte);
+    buttons->addWidget(btBrisanjeSkript);
+    buttons->addStretch(1);
+    buttons->addWidget(btKonecSkripte);
+    page->addLayout(buttons);
+    for (QLineEdit* edit : {edBrisiSkripteManjse, edBrisiSkripteLike, edBrisiSkripteOd})
+        connect(edit, &QLineEdit::returnPressed, btPrikaziSkripte, &QPushButton::click);
+    return tsBrisiSkripte;
+}
+
+std::optional<tenants::ScriptFilter> TfmMoreUsers::scriptFilter()
+{
+    const tenants::ScriptFilterResult made = tenants::scriptFilter(
+        {edBrisiSkripteManjse->text(), edBrisiSkripteLike->text(), edBrisiSkripteOd->text()},
+        qtDateFormat(fmMain.currentDateFormat));
+    if (!made.filter) {
+        fmMain.prompts().error(this, made.problem);
+        edBrisiSkripteOd->setFocus();
+    }
+    return made.filter;
+}
+
+void TfmMoreUsers::btPrikaziSkripteClick()
+{
+    const std::optional<tenants::ScriptFilter> filter = scriptFilter();
+    if (!filter)
+        return;
+    quSkripte->close();
+    quSkripte->setSQL(QStringList{QStringLiteral(" select script_name from mivo_util.mivo_exs ") + filter->where,
+                                  QStringLiteral(" group by script_name")});
+    quSkripte->deleteVariables();
+    for (qsizetype i = 0; i < filter->bindNames.size(); ++i) {
+        const bool date = filter->values.at(i).typeId() == QMetaType::QDateTime;
+        quSkripte->declareVariable(filter->bindNames.at(i), date ? oracle::VariableType::Date : oracle::VariableType::String);
+        quSkripte->setVariable(filter->bindNames.at(i), filter->values.at(i));
+    }
+    paWait->open(*quSkripte, [this](const oracle::RunAnswer& answer) {
+        if (answer.failed())
+            fmMain.prompts().error(this, answer.error->text());
+    });
+}
+
+void TfmMoreUsers::btBrisanjeSkriptClick()
+{
+    const std::optional<tenants::ScriptFilter> filter = scriptFilter();
+    if (!filter || filter->isEmpty())
+        return;
+    if (!fmMain.prompts().question(this, QStringLiteral("ALI ZARES HOČETE BRISATI IZBRANE SKRIPTE?  PAZLJIVO !!!")))
+        return;
+    if (!mayChange(QStringLiteral("Brisanje skript")))
+        return;
+    QMap<QString, QVariant> binds;
+    for (qsizetype i = 0; i < filter->bindNames.size(); ++i)
+        binds.insert(filter->bindNames.at(i).toUpper(), filter->values.at(i));
+    runSteps({{plain(QStringLiteral(" delete mivo_util.mivo_exs ") + filter->where, binds), plain(QStringLiteral("commit"))}},
+             [this](const Record& record) {
+                 if (!tenants::allOk(record)) {
+                     fmMain.prompts().error(this, record.last().error);
+                     return;
+                 }
+                 fmMain.prompts().information(this, QStringLiteral("Skripte so brisane"));
+                 for (QLineEdit* edit : {edBrisiSkripteManjse, edBrisiSkripteLike, edBrisiSkripteOd})
+                     edit->setText(QStringLiteral("%"));
+                 btPrikaziSkripteClick();
+             });
 }
 
 bool TfmMoreUsers::busy() const
@@ -514,8 +624,10 @@ void TfmMoreUsers::runSteps(const QList<Chain>& chains, std::function<void(const
         quStep->setSQL(step.sql);
         quStep->deleteVariables();
         for (auto bind = step.binds.cbegin(); bind != step.binds.cend(); ++bind) {
-            const bool integer = bind.value().typeId() == QMetaType::Int;
-            quStep->declareVariable(bind.key(), integer ? oracle::VariableType::Integer : oracle::VariableType::String);
+            const int type = bind.value().typeId();
+            quStep->declareVariable(bind.key(), type == QMetaType::Int         ? oracle::VariableType::Integer
+                                                : type == QMetaType::QDateTime ? oracle::VariableType::Date
+                                                                               : oracle::VariableType::String);
             quStep->setVariable(bind.key(), bind.value());
         }
         paWait->execute(*quStep, [p, step](const oracle::RunAnswer& answer) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sqleditor/core/shell/editorwindow.h"
+#include "sqleditor/utilities/tenants/maintenance.h"
 #include "sqleditor/utilities/tenants/tenantddl.h"
 
 #include <QString>
@@ -40,6 +41,9 @@ public:
     void btPrekliciClick();
     void btOsveziClick();
     void brBrisanjeClick();
+    // "Brisi skripte".
+    void btPrikaziSkripteClick();
+    void btBrisanjeSkriptClick();
 
     // "NONE", "INSERT" or "EDIT": what the last change of the tenant list was.
     QString trenStateUser() const { return tenants::stateName(tracker_.state()); }
@@ -63,6 +67,15 @@ public:
     QPushButton* brBrisanje;
     QPushButton* btKonec;
     QPlainTextEdit* meKoraki;
+    QWidget* tsBrisiSkripte;
+    QLineEdit* edBrisiSkripteManjse;
+    QLineEdit* edBrisiSkripteLike;
+    QLineEdit* edBrisiSkripteOd;
+    TThemedDBGrid* sbBrisaneSkripte;
+    QPushButton* btPrikaziSkripte;
+    QPushButton* btBrisanjeSkript;
+    QPushButton* btKonecSkripte;
+    oracle::DataSet* quSkripte;
     WindowWait* paWait;
     oracle::DataSet* quInstal;
     oracle::DataSet* quLastIndex;
@@ -98,6 +111,9 @@ private:
     // The group pass of the rights: the block with "GX" as the VESK user, then with "X" as the RUZIVI user.
     void groupRights(const QString& instance, const tenants::SchemaAccount& vesk, const tenants::SchemaAccount& ruzivi,
                      std::function<void(const Record&)> done);
+    QWidget* createScriptsPage();
+    // The filter of the three edits, or nullopt after showing why it cannot be made.
+    std::optional<tenants::ScriptFilter> scriptFilter();
     void runRights(const QString& user, const QString& mode, std::shared_ptr<Record> record,
                    std::function<void()> next);
 

@@ -338,6 +338,57 @@ TEST_F(MoreUsersWindow, DeletingATenantKeepsTheRowsOfUsersNotDroppedAndTheTenant
     EXPECT_EQ(window->trenStateUser(), "NONE");
 }
 
+TEST_F(MoreUsersWindow, StoredScriptsAreListedAndDeletedByBoundFilters)
+{
+    main->currentDateFormat = "DD.MM.YYYY";
+    server().onPattern("^select script_name from mivo_util\\.mivo_exs").returns({{"SCRIPT_NAME"}}, {{"B170"}, {"B171"}});
+    server().onPattern("^delete mivo_util\\.mivo_exs").rowsProcessed(2);
+    server().clearCalls();
+    window->pcMain->setCurrentWidget(window->tsBrisiSkripte);
+    EXPECT_TRUE(fixtures::answered(*window->paWait));
+    ASSERT_EQ(server().statements().size(), 1);
+    EXPECT_EQ(oracle::scripted::ScriptedServer::normalised(server().statements().first()),
+              "SELECT SCRIPT_NAME FROM MIVO_UTIL.MIVO_EXS GROUP BY SCRIPT_NAME");
+
+    type(window->edBrisiSkripteManjse, "B17'");
+    emit window->edBrisiSkripteManjse->editingFinished();
+    EXPECT_EQ(window->edBrisiSkripteLike->text(), "B%");
+    type(window->edBrisiSkripteLike, "%");
+    server().clearCalls();
+    click(window->btPrikaziSkripte);
+    ASSERT_EQ(server().executed().size(), 1);
+    EXPECT_TRUE(server().executed().first().sql.contains(" where script_name <= :manjse"));
+    EXPECT_EQ(server().executed().first().binds.value("MANJSE"), "B17'");
+
+    // An invalid date sends nothing.
+    type(window->edBrisiSkripteOd, "31.02.2024");
+    server().clearCalls();
+    click(window->btBrisanjeSkript);
+    EXPECT_TRUE(server().statements().isEmpty());
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->questions.isEmpty());
+
+    type(window->edBrisiSkripteOd, "01.02.2024");
+    click(window->btBrisanjeSkript);
+    EXPECT_EQ(prompts->questions, QStringList{"ALI ZARES HOČETE BRISATI IZBRANE SKRIPTE?  PAZLJIVO !!!"});
+    const auto deletes = executedMatching("delete mivo_util.mivo_exs");
+    ASSERT_EQ(deletes.size(), 1);
+    EXPECT_EQ(oracle::scripted::ScriptedServer::normalised(deletes.first().sql),
+              "DELETE MIVO_UTIL.MIVO_EXS WHERE SCRIPT_NAME <= :MANJSE AND SCRIPT_DATE <= :OD");
+    EXPECT_EQ(deletes.first().binds.value("OD").toDateTime(), QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+    EXPECT_EQ(server().commits(), 1);
+    EXPECT_EQ(prompts->messages, QStringList{"Skripte so brisane"});
+    EXPECT_EQ(window->edBrisiSkripteManjse->text(), "%");
+    EXPECT_EQ(window->edBrisiSkripteOd->text(), "%");
+
+    // Without a filter nothing is deleted and nothing asked.
+    prompts->questions.clear();
+    server().clearCalls();
+    click(window->btBrisanjeSkript);
+    EXPECT_TRUE(prompts->questions.isEmpty());
+    EXPECT_TRUE(executedMatching("delete").isEmpty());
+}
+
 TEST_F(MoreUsersWindow, ANoToTheWarningDeletesNothing)
 {
     prompts->answer = false;
