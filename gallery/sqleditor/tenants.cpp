@@ -1,14 +1,16 @@
 // The tenant window in the gallery: the installations of the fixture, and the record of a new tenant whose
 // VESK user already existed ("NAPAKA:" with the password masked) while its RUZIVI user was created, and the
-// stored scripts with a deletion filter typed.
+// import-log repair with a trigger that failed again ("NOK:"), and the stored scripts with a deletion filter.
 
 #include "gallery/sqleditor/editorgallery.h"
 
 #include "sqleditor/core/shell/mainwindow.h"
 #include "common/themeddbgrid.h"
 #include "sqleditor/utilities/tenants/moreusers.h"
+#include "platform/text/textfile.h"
 #include "tests/fixtures/windowwaiting.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -42,6 +44,18 @@ void scriptTenantDatabase(EditorFixture& fixture)
         rows.append(picked);
     }
     server.onPattern("^select userIndex, userName, fullName, instance").returns(columns, rows);
+    // The log page's tenant list: the same rows without the description and the last run.
+    QList<oracle::scripted::Column> logColumns;
+    QList<Row> logRows;
+    for (int keep : {0, 1, 3, 4, 5})
+        logColumns.append(columns.at(keep));
+    for (const Row& row : rows)
+        logRows.append(Row{row.at(0), row.at(1), row.at(3), row.at(4), row.at(5)});
+    server.onPattern("^select userIndex, userName, instance, user_Vesk, user_Ruzivi from").returns(logColumns, logRows);
+    server.onPattern("^select pass_Vesk, pass_Ruzivi").returns({{"PASS_VESK"}, {"PASS_RUZIVI"}}, {{"P1", "R1"}});
+    server.onPattern("^CREATE TRIGGER");
+    server.onPattern("^CREATE TRIGGER VESK1\\.BTPR107PAR")
+        .fails(4098, "trigger 'VESK1.BTPR107PAR' is invalid and failed re-validation");
     server.onPattern("^select max\\(userIndex\\)")
         .returns({{"USERINDEX", oracle::FieldType::Integer}, {"INSTANCE"}}, {{2, "PROD"}});
     server.onPattern("^insert into mivo_util\\.mivo_instalations").rowsProcessed(1);
@@ -79,6 +93,30 @@ void shootTenantWindows(EditorGallery& editor)
     // The failure was shown as the window shows it; the gallery expects it.
     if (auto* recorded = dynamic_cast<RecordingPrompts*>(&editor.main.prompts()))
         recorded->errors.removeIf([](const QString& text) { return text.startsWith(QStringLiteral("NAPAKA: CREATE USER IKOR3")); });
+    editor.gallery.promise({QStringLiteral("tenants_importlog")});
+    const QString logs = editor.fixture.folder.filePath(QStringLiteral("importlog"));
+    QDir().mkpath(logs);
+    TextFile::save(logs + QStringLiteral("/VESK1.log"),
+                   {QStringLiteral("IMP-00017: following statement failed with ORACLE error 4098:"),
+                    QStringLiteral(" \"CREATE TRIGGER \"VESK\".\"BTPR107PAR\" BEFORE INSERT OR UPDATE ON \"VESK\".\"PR107PAR\" FOR EACH R\""),
+                    QStringLiteral(" \"OW BEGIN\""), QStringLiteral(" \"  :NEW.STAT_107 := NVL(:NEW.STAT_107, '1');\""),
+                    QStringLiteral(" \"END;\""),
+                    QStringLiteral("IMP-00017: following statement failed with ORACLE error 4098:"),
+                    QStringLiteral(" \"CREATE TRIGGER \"VESK\".\"BTISEC_LOG\" BEFORE INSERT ON \"VESK\".\"ISEC_LOG\" FOR EACH ROW\""),
+                    QStringLiteral(" \"BEGIN :NEW.LOG_DATETO := SYSDATE; END;\""),
+                    QStringLiteral("Import terminated successfully with warnings.")});
+    window->pcMain->setCurrentWidget(window->tsLog);
+    fixtures::answered(*window->paWait);
+    window->edLogFile->setText(logs);
+    window->btPreberi->click();
+    window->btIzvedi->click();
+    fixtures::processEventsUntil([window] { return !window->busy() && !window->meTrigg->toPlainText().isEmpty(); });
+    fixtures::answered(*window->paWait);
+    processEvents(100);
+    expect(window->meTrigg->toPlainText().startsWith(QStringLiteral("NOK:")), "the failed trigger is listed as NOK");
+    expect(window->meLogFile->toPlainText().startsWith(QStringLiteral("IMP-00017")), "the head of the log is shown");
+    editor.gallery.shoot(window, QStringLiteral("tenants_importlog"));
+
     window->pcMain->setCurrentWidget(window->tsBrisiSkripte);
     fixtures::answered(*window->paWait);
     window->edBrisiSkripteManjse->setText(QStringLiteral("B17"));

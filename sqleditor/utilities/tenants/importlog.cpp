@@ -131,6 +131,16 @@ void ImportLogScanner::appendContinuation(QStringView line)
     statement_.text += rest.mid(1);
 }
 
+ImportLogReader::ImportLogReader(const QString& path) : reader_(path) {}
+
+std::optional<LogStatement> ImportLogReader::next()
+{
+    for (qsizetype length = reader_.readLine(line_, 0); length >= 0; length = reader_.readLine(line_, 0))
+        if (scanner_.addLine(QStringView(line_).left(length)))
+            return scanner_.statement();
+    return std::nullopt;
+}
+
 ScanEnd scanImportLog(LineReader& reader, const std::function<void(const LogStatement&)>& execute)
 {
     ImportLogScanner scanner;

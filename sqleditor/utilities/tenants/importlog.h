@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/text/linereader.h"
+
 #include <QString>
 #include <QStringView>
 
 #include <functional>
-
-class LineReader;
+#include <optional>
 
 // The triggers the Oracle import program failed to create, rebuilt from its log file. Every statement line of
 // the log is quoted and long lines are split; a statement starts at a line holding "CREATE TRIGGER" and ends
@@ -40,6 +41,22 @@ private:
     int depth_ = 0;
     bool previousWrapped_ = false;
     QString unquoted_;
+};
+
+// A log's statements pulled one at a time: the file is read only as far as the next statement.
+class ImportLogReader {
+public:
+    // Throws TextFileError when the file cannot be opened.
+    explicit ImportLogReader(const QString& path);
+    // The next complete statement, or nullopt at the end of the log. Throws TextFileError on a read error.
+    std::optional<LogStatement> next();
+    // At the end: the title of a statement begun and not ended (empty when none).
+    QString openTitle() const { return scanner_.inStatement() ? scanner_.openTitle() : QString(); }
+
+private:
+    LineReader reader_;
+    ImportLogScanner scanner_;
+    QString line_;
 };
 
 // What the scan of a whole log found: every complete statement was handed over; a statement still open at

@@ -10,6 +10,10 @@
 #include "platform/oracle/session.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/shell/texthelpers.h"
+#include "platform/text/legacyfolders.h"
+#include "platform/text/linereader.h"
+#include "platform/text/scriptfilepath.h"
+#include "platform/text/textfile.h"
 
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -52,7 +56,14 @@ const QString kDeleteUserRow =
 const QString kDeleteScripts = QStringLiteral("delete mivo_util.mivo_exs where script_owner = :upor");
 const QString kDeleteTenant = QStringLiteral("delete mivo_util.mivo_instalations where userIndex = :userIndex");
 
+const QStringList kInstSql = {QStringLiteral("select userIndex, userName, instance, user_Vesk, user_Ruzivi"),
+                               QStringLiteral("from mivo_util.mivo_instalations order by userIndex")};
+const QStringList kPasswordsSql = {QStringLiteral("select pass_Vesk, pass_Ruzivi from mivo_util.mivo_instalations"),
+                                   QStringLiteral("where userIndex = :userIndex")};
+
 constexpr int kTextMax = 40;
+// "Preberi" shows the head of a log, which may be hundreds of megabytes.
+constexpr qsizetype kLogHeadLines = 5000;
 
 Step plain(const QString& sql, const QMap<QString, QVariant>& binds = {})
 {
@@ -148,12 +159,13 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     meKoraki->setMaximumHeight(140);
     page->addWidget(meKoraki);
     pcMain->addTab(tsNastavitev, QString());
+    pcMain->addTab(createLogPage(), QString());
     pcMain->addTab(createScriptsPage(), QString());
     layout->addWidget(pcMain, 1);
 
     paWait = new WindowWait(this);
     paWait->setSessionControls(
-        {dbUsers, btNov, btShrani, btPreklici, btOsvezi, brBrisanje, btPrikaziSkripte, btBrisanjeSkript});
+        {dbUsers, btNov, btShrani, btPreklici, btOsvezi, brBrisanje, btPrikaziSkripte, btBrisanjeSkript, dbgLog, btIzvedi});
 
     const auto on = [this](QPushButton* button, void (TfmMoreUsers::*handler)()) {
         connect(button, &QPushButton::clicked, this,
@@ -165,12 +177,25 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     on(btOsvezi, &TfmMoreUsers::btOsveziClick);
     on(brBrisanje, &TfmMoreUsers::brBrisanjeClick);
     on(btPrikaziSkripte, &TfmMoreUsers::btPrikaziSkripteClick);
+    on(btPreberi, &TfmMoreUsers::btPreberiClick);
+    on(btIzvedi, &TfmMoreUsers::btIzvediClick);
+    connect(btKonecLog, &QPushButton::clicked, this, &QWidget::close);
+    connect(quInst, &oracle::DataSet::afterScroll, this, [this] {
+        laUpor->setText(quInst->active() && !quInst->isEmpty() ? fieldText(*quInst, "USER_VESK") : QString());
+    });
     on(btBrisanjeSkript, &TfmMoreUsers::btBrisanjeSkriptClick);
     connect(btKonec, &QPushButton::clicked, this, &QWidget::close);
     connect(btKonecSkripte, &QPushButton::clicked, this, &QWidget::close);
     connect(pcMain, &QTabWidget::currentChanged, this, [this] {
         if (pcMain->currentWidget() == tsBrisiSkripte && !paWait->running())
             fmMain.prompts().reportErrors(this, [this] { btPrikaziSkripteClick(); });
+        if (pcMain->currentWidget() == tsLog && !paWait->running())
+            paWait->open(*quInst, [this](const oracle::RunAnswer& answer) {
+                if (answer.failed())
+                    fmMain.prompts().error(this, answer.error->text());
+                else
+                    quInst->fetchAll();
+            });
     });
     connect(edBrisiSkripteManjse, &QLineEdit::editingFinished, this, [this] {
         const QString below = edBrisiSkripteManjse->text();
@@ -195,8 +220,159 @@ void TfmMoreUsers::setTexts()
 {
     setWindowTitle(QStringLiteral("Več uporabnikov-hosting"));
     pcMain->setTabText(0, QStringLiteral("Nastavitev instalacij"));
-    pcMain->setTabText(1, QStringLiteral("Brisi skripte"));
+    pcMain->setTabText(1, QStringLiteral("Popravi napake iz LOG datoteke"));
+    pcMain->setTabText(2, QStringLiteral("Brisi skripte"));
     paWait->setTexts(QStringLiteral("Izvajanje %1 s"), QStringLiteral("Prekini"));
+}
+
+QWidget* TfmMoreUsers::createLogPage()
+{
+    tsLog = new QWidget(pcMain);
+    tsLog->setObjectName(QStringLiteral("tsLog"));
+    quInst = windowparts::dataSet(fmMain.osOracle, this, QStringLiteral("quInst"), kInstSql);
+    quGeslo = windowparts::dataSet(fmMain.osOracle, this, QStringLiteral("quGeslo"), kPasswordsSql);
+    quGeslo->declareVariable(QStringLiteral("userIndex"), oracle::VariableType::Integer);
+    auto* page = new QVBoxLayout(tsLog);
+    auto* top = new QHBoxLayout;
+    dbgLog = windowparts::grid(tsLog, QStringLiteral("dbgLog"), quInst);
+    top->addWidget(dbgLog, 1);
+    meLogFile = new QPlainTextEdit(tsLog);
+    meLogFile->setObjectName(QStringLiteral("meLogFile"));
+    meLogFile->setReadOnly(true);
+    meLogFile->setLineWrapMode(QPlainTextEdit::NoWrap);
+    top->addWidget(meLogFile, 2);
+    page->addLayout(top, 1);
+    meTrigg = new QPlainTextEdit(tsLog);
+    meTrigg->setObjectName(QStringLiteral("meTrigg"));
+    meTrigg->setReadOnly(true);
+    meTrigg->setMaximumHeight(140);
+    page->addWidget(meTrigg);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(windowparts::label(tsLog, QStringLiteral("laLogDir"), QStringLiteral("Log dir: ")));
+    edLogFile = windowparts::lineEdit(tsLog, QStringLiteral("edLogFile"), QStringLiteral("c:\\importlog\\"));
+    bottom->addWidget(edLogFile, 1);
+    laUpor = windowparts::label(tsLog, QStringLiteral("laUpor"));
+    bottom->addWidget(laUpor);
+    btPreberi = windowparts::button(tsLog, QStringLiteral("btPreberi"), QStringLiteral("Preberi"));
+    btIzvedi = windowparts::button(tsLog, QStringLiteral("btIzvedi"), QStringLiteral("&Popravi napake iz LOGa"),
+                                   QStringLiteral("LOG datoteki morata imeti IME INSTANCE (npr. IKOR1.LOG, FKOR1.LOG)"));
+    btKonecLog = windowparts::button(tsLog, QStringLiteral("btKonecLog"), QStringLiteral("Konec"));
+    bottom->addWidget(btPreberi);
+    bottom->addWidget(btIzvedi);
+    bottom->addWidget(btKonecLog);
+    page->addLayout(bottom);
+    return tsLog;
+}
+
+QString TfmMoreUsers::logFolder() const
+{
+    QString folder = LegacyFolders::map(edLogFile->text().trimmed());
+    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+void TfmMoreUsers::btPreberiClick()
+{
+    meLogFile->clear();
+    if (!quInst->active() || quInst->isEmpty())
+        return;
+    const QString vesk = fieldText(*quInst, "USER_VESK");
+    QStringList head;
+    try {
+        LineReader reader(scriptFilePath(logFolder(), tenants::veskLogFile(QString(), vesk)));
+        QString line;
+        for (qsizetype length = reader.readLine(line, 0); length >= 0 && head.size() < kLogHeadLines;
+             length = reader.readLine(line, 0))
+            head.append(line.left(length));
+    } catch (const TextFileError&) {
+        return;  // no log for this tenant
+    }
+    meLogFile->setPlainText(head.join(QLatin1Char('\n')));
+}
+
+void TfmMoreUsers::btIzvediClick()
+{
+    if (!quInst->active() || quInst->isEmpty())
+        return;
+    if (!mayChange(QStringLiteral("Popravi napake iz LOGa")))
+        return;
+    const int index = int(quInst->fieldByName(QStringLiteral("USERINDEX"))->asInteger());
+    const QString vesk = fieldText(*quInst, "USER_VESK");
+    const QString ruzivi = fieldText(*quInst, "USER_RUZIVI");
+    const QString instance = fieldText(*quInst, "INSTANCE");
+    quGeslo->setVariable(QStringLiteral("userIndex"), index);
+    paWait->open(*quGeslo, [this, vesk, ruzivi, instance](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            fmMain.prompts().error(this, answer.error->text());
+            return;
+        }
+        const QString passVesk = quGeslo->isEmpty() ? QString() : fieldText(*quGeslo, "PASS_VESK");
+        const QString passRuzivi = quGeslo->isEmpty() ? QString() : fieldText(*quGeslo, "PASS_RUZIVI");
+        quGeslo->close();
+        // The scripts' schema names are renamed to this tenant's users.
+        fmMain.currUserAsVesk = vesk;
+        fmMain.currPassAsVesk = passVesk;
+        fmMain.currUserAsRuzivi = ruzivi;
+        fmMain.currPassAsRuzivi = passRuzivi;
+        meTrigg->clear();
+        const QString folder = logFolder();
+        repairPass({{scriptFilePath(folder, tenants::veskLogFile(QString(), vesk)), vesk, passVesk},
+                    {scriptFilePath(folder, tenants::ruziviLogFile(QString(), vesk)), ruzivi, passRuzivi}},
+                   instance);
+    });
+}
+
+void TfmMoreUsers::repairPass(QList<LogPass> passes, const QString& instance)
+{
+    if (passes.isEmpty()) {
+        fmMain.prompts().information(this, QStringLiteral("KONEC PREVAJANJA NAPAK IZ LOG DATOTEKE!"));
+        return;
+    }
+    const LogPass pass = passes.takeFirst();
+    std::shared_ptr<tenants::ImportLogReader> reader;
+    try {
+        reader = std::make_shared<tenants::ImportLogReader>(pass.file);
+    } catch (const TextFileError&) {
+        repairPass(passes, instance);  // no log for this side
+        return;
+    }
+    // The side's logon is checked; the statements run on the main session.
+    if (!tenantLogon(instance, pass.user, pass.password)) {
+        repairPass(passes, instance);
+        return;
+    }
+    osOracleTMP->logOff();
+    repairNext(reader, passes, instance);
+}
+
+void TfmMoreUsers::repairNext(std::shared_ptr<tenants::ImportLogReader> reader, QList<LogPass> rest,
+                              const QString& instance)
+{
+    std::optional<tenants::LogStatement> statement;
+    try {
+        statement = reader->next();
+    } catch (const TextFileError& error) {
+        meTrigg->appendPlainText(QStringLiteral("NOK:  ") + QString::fromUtf8(error.what()));
+        repairPass(rest, instance);
+        return;
+    }
+    if (!statement) {
+        if (!reader->openTitle().isEmpty())
+            meTrigg->appendPlainText(QStringLiteral("NOK:  ") + reader->openTitle());
+        repairPass(rest, instance);
+        return;
+    }
+    const QString title = statement->title;
+    quStep->setSQL(fmMain.zamenjave(statement->text, QStringLiteral("SKRIPTA")));
+    quStep->deleteVariables();
+    paWait->execute(*quStep, [this, reader, rest, instance, title](const oracle::RunAnswer& answer) {
+        if (answer.failed())
+            meTrigg->appendPlainText(QStringLiteral("NOK:  ") + title);
+        if (answer.breakPressed && answer.broken())
+            return;
+        repairNext(reader, rest, instance);
+    });
 }
 
 QWidget* TfmMoreUsers::createScriptsPage()

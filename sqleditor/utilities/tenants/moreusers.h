@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sqleditor/core/shell/editorwindow.h"
+#include "sqleditor/utilities/tenants/importlog.h"
 #include "sqleditor/utilities/tenants/maintenance.h"
 #include "sqleditor/utilities/tenants/tenantddl.h"
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -41,6 +43,9 @@ public:
     void btPrekliciClick();
     void btOsveziClick();
     void brBrisanjeClick();
+    // "Popravi napake iz LOG datoteke".
+    void btPreberiClick();
+    void btIzvediClick();
     // "Brisi skripte".
     void btPrikaziSkripteClick();
     void btBrisanjeSkriptClick();
@@ -67,6 +72,17 @@ public:
     QPushButton* brBrisanje;
     QPushButton* btKonec;
     QPlainTextEdit* meKoraki;
+    QWidget* tsLog;
+    TThemedDBGrid* dbgLog;
+    QLineEdit* edLogFile;
+    QLabel* laUpor;
+    QPlainTextEdit* meLogFile;
+    QPlainTextEdit* meTrigg;
+    QPushButton* btPreberi;
+    QPushButton* btIzvedi;
+    QPushButton* btKonecLog;
+    oracle::DataSet* quInst;
+    oracle::DataSet* quGeslo;
     QWidget* tsBrisiSkripte;
     QLineEdit* edBrisiSkripteManjse;
     QLineEdit* edBrisiSkripteLike;
@@ -112,6 +128,16 @@ private:
     void groupRights(const QString& instance, const tenants::SchemaAccount& vesk, const tenants::SchemaAccount& ruzivi,
                      std::function<void(const Record&)> done);
     QWidget* createScriptsPage();
+    QWidget* createLogPage();
+    // The import-log folder as typed, mapped to this system's folder.
+    QString logFolder() const;
+    struct LogPass {
+        QString file;
+        QString user;
+        QString password;
+    };
+    void repairPass(QList<LogPass> passes, const QString& instance);
+    void repairNext(std::shared_ptr<tenants::ImportLogReader> reader, QList<LogPass> rest, const QString& instance);
     // The filter of the three edits, or nullopt after showing why it cannot be made.
     std::optional<tenants::ScriptFilter> scriptFilter();
     void runRights(const QString& user, const QString& mode, std::shared_ptr<Record> record,

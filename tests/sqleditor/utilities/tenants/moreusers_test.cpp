@@ -3,10 +3,14 @@
 #include "common/themeddbgrid.h"
 #include "common/windowwait.h"
 #include "platform/oracle/dataset.h"
+#include "platform/text/textfile.h"
 #include "tests/fixtures/windowwaiting.h"
 #include "tests/sqleditor/editorfixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -119,6 +123,21 @@ struct TenantServer {
         server.onPattern("^delete mivo_util\\.mivo_inst_users").answers([this](const Call& call) {
             tenantUsers[call.binds.value("USERINDEX").toInt()].removeAll(call.binds.value("USERNAME").toString());
             return Response{};
+        });
+        server.onPattern("^select userIndex, userName, instance, user_Vesk, user_Ruzivi from").answers([this](const Call&) {
+            Response r;
+            r.columns = {{"USERINDEX", FieldType::Integer}, {"USERNAME"}, {"INSTANCE"}, {"USER_VESK"}, {"USER_RUZIVI"}};
+            for (const Tenant& t : tenants)
+                r.rows.append({t.index, t.name, t.instance, t.vesk, t.ruzivi});
+            return r;
+        });
+        server.onPattern("^select pass_Vesk, pass_Ruzivi").answers([this](const Call& call) {
+            Response r;
+            r.columns = {{"PASS_VESK"}, {"PASS_RUZIVI"}};
+            for (const Tenant& t : tenants)
+                if (t.index == call.binds.value("USERINDEX").toInt())
+                    r.rows.append({t.passVesk, t.passRuzivi});
+            return r;
         });
         server.onPattern("^delete mivo_util\\.mivo_exs");
         server.onPattern("^declare uporabnik varchar2").answers([this](const Call& call) { return failure(call).value_or(Response{}); });
@@ -387,6 +406,46 @@ TEST_F(MoreUsersWindow, StoredScriptsAreListedAndDeletedByBoundFilters)
     click(window->btBrisanjeSkript);
     EXPECT_TRUE(prompts->questions.isEmpty());
     EXPECT_TRUE(executedMatching("delete").isEmpty());
+}
+
+TEST_F(MoreUsersWindow, TheImportLogRepairRunsEachRebuiltTriggerAndListsTheFailures)
+{
+    QTemporaryDir logs;
+    TextFile::save(logs.filePath("IKOR4.log"),
+                   {"IMP-00017: following statement failed with ORACLE error 4098:",
+                    " \"CREATE TRIGGER \"VESK\".T1 BEFORE INSERT ON \"VESK\".X FOR EACH ROW\"", " \"BEGIN NULL; END;\"",
+                    " \"CREATE TRIGGER T2 BEFORE INSERT ON X BEGIN\"", " \"END;\"",
+                    " \"CREATE TRIGGER T3 BEFORE INSERT ON X\"", " \"BEGIN\""});
+    TextFile::save(logs.filePath("fkor4.LOG"), {"CREATE TRIGGER T4 BEFORE INSERT ON Y BEGIN", "END;"});
+    server().onPattern("^CREATE TRIGGER");
+    server().onPattern("^CREATE TRIGGER T2").fails(4098, "trigger 'T2' is invalid and failed re-validation");
+
+    window->pcMain->setCurrentWidget(window->tsLog);
+    EXPECT_TRUE(fixtures::answered(*window->paWait));
+    ASSERT_TRUE(window->quInst->locate("USERINDEX", 4));
+    EXPECT_EQ(window->laUpor->text(), "IKOR4");
+    window->edLogFile->setText(logs.path());
+    click(window->btPreberi);
+    EXPECT_TRUE(window->meLogFile->toPlainText().startsWith("IMP-00017"));
+    server().clearCalls();
+    click(window->btIzvedi);
+    EXPECT_TRUE(fixtures::processEventsUntil([&] { return !prompts->messages.isEmpty(); }));
+
+    const auto triggers = executedMatching("CREATE TRIGGER");
+    ASSERT_EQ(triggers.size(), 3);
+    EXPECT_TRUE(triggers[0].sql.contains("IKOR4.T1")) << triggers[0].sql.toStdString();
+    EXPECT_TRUE(triggers[2].sql.startsWith("CREATE TRIGGER T4"));
+    EXPECT_EQ(triggers[0].connection, server().executed().first().connection);  // the main session
+    EXPECT_EQ(window->meTrigg->toPlainText(),
+              "NOK:   CREATE TRIGGER T2 BEFORE INSERT ON X BEGIN\nNOK:   CREATE TRIGGER T3 BEFORE INSERT ON X");
+    QStringList users;
+    for (const Call& call : server().calls())
+        if (call.kind == Call::Kind::LogOn)
+            users.append(call.binds.value("USER").toString());
+    EXPECT_EQ(users, (QStringList{"IKOR4", "FKOR4"}));
+    EXPECT_EQ(prompts->messages, QStringList{"KONEC PREVAJANJA NAPAK IZ LOG DATOTEKE!"});
+    EXPECT_EQ(main->currUserAsVesk, "IKOR4");
+    expectNoPasswordShown({"v4", "r4"});
 }
 
 TEST_F(MoreUsersWindow, ANoToTheWarningDeletesNothing)
