@@ -1,5 +1,7 @@
 #include "sqleditor/utilities/tenants/moreusers.h"
 
+#include "sqleditor/utilities/tenants/tenantwindows.h"
+
 #include "common/themeddbgrid.h"
 #include "common/windowwait.h"
 #include "platform/oracle/dataset.h"
@@ -446,6 +448,23 @@ TEST_F(MoreUsersWindow, TheImportLogRepairRunsEachRebuiltTriggerAndListsTheFailu
     EXPECT_EQ(prompts->messages, QStringList{"KONEC PREVAJANJA NAPAK IZ LOG DATOTEKE!"});
     EXPECT_EQ(main->currUserAsVesk, "IKOR4");
     expectNoPasswordShown({"v4", "r4"});
+}
+
+TEST_F(MoreUsersWindow, InstalationsForMoreUsersOpensTheWindow)
+{
+    registerTenantWindows(*main);
+    main->mmInstalationsformoreusers->setVisible(true);  // as in hosting mode
+    ASSERT_TRUE(main->mmInstalationsformoreusers->isEnabled());
+    main->mmInstalationsformoreusers->trigger();
+    TfmMoreUsers* opened = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* candidate = qobject_cast<TfmMoreUsers*>(widget); candidate && candidate != window)
+            opened = candidate;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(fixtures::answered(*opened->paWait));
+    EXPECT_EQ(opened->windowTitle(), "Več uporabnikov-hosting");
+    EXPECT_EQ(opened->edUserName->text(), "IKOR2");
+    opened->close();
 }
 
 TEST_F(MoreUsersWindow, ANoToTheWarningDeletesNothing)
