@@ -15,6 +15,7 @@
 #include "platform/text/scriptfilepath.h"
 #include "platform/text/textfile.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -96,6 +97,8 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     quInitParam->setObjectName(QStringLiteral("quInitParam"));
     quInitParam->setSQL(QStringLiteral("begin\n  pckLogParam.InitParam(:userIpl);\nend;"));
     quInitParam->declareVariable(QStringLiteral("userIpl"), oracle::VariableType::String);
+    quTenantStep = new oracle::Query(osOracleTMP, this);
+    quTenantStep->setObjectName(QStringLiteral("quTenantStep"));
     quPravice = new oracle::Query(osOracleTMP, this);
     quPravice->setObjectName(QStringLiteral("quPravice"));
     quPravice->setSQL(tenants::rightsBlock());
@@ -165,7 +168,7 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
 
     paWait = new WindowWait(this);
     paWait->setSessionControls(
-        {dbUsers, btNov, btShrani, btPreklici, btOsvezi, brBrisanje, btPrikaziSkripte, btBrisanjeSkript, dbgLog, btIzvedi});
+        {dbUsers, btNov, btShrani, btPreklici, btOsvezi, brBrisanje, btPrikaziSkripte, btBrisanjeSkript, dbgLog, btIzvedi, btPrevediSpecialneBloke});
 
     const auto on = [this](QPushButton* button, void (TfmMoreUsers::*handler)()) {
         connect(button, &QPushButton::clicked, this,
@@ -179,6 +182,7 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     on(btPrikaziSkripte, &TfmMoreUsers::btPrikaziSkripteClick);
     on(btPreberi, &TfmMoreUsers::btPreberiClick);
     on(btIzvedi, &TfmMoreUsers::btIzvediClick);
+    on(btPrevediSpecialneBloke, &TfmMoreUsers::btPrevediSpecialneBlokeClick);
     connect(btKonecLog, &QPushButton::clicked, this, &QWidget::close);
     connect(quInst, &oracle::DataSet::afterScroll, this, [this] {
         laUpor->setText(quInst->active() && !quInst->isEmpty() ? fieldText(*quInst, "USER_VESK") : QString());
@@ -257,8 +261,13 @@ QWidget* TfmMoreUsers::createLogPage()
     btIzvedi = windowparts::button(tsLog, QStringLiteral("btIzvedi"), QStringLiteral("&Popravi napake iz LOGa"),
                                    QStringLiteral("LOG datoteki morata imeti IME INSTANCE (npr. IKOR1.LOG, FKOR1.LOG)"));
     btKonecLog = windowparts::button(tsLog, QStringLiteral("btKonecLog"), QStringLiteral("Konec"));
+    btPrevediSpecialneBloke = windowparts::button(tsLog, QStringLiteral("btPrevediSpecialneBloke"),
+                                                  QStringLiteral("Prevedi posebnosti"),
+                                                  QStringLiteral("prevedi AUDIT procedure(na poddirektoriju MU_proc)"));
+    specialScriptsFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/MU_proc/");
     bottom->addWidget(btPreberi);
     bottom->addWidget(btIzvedi);
+    bottom->addWidget(btPrevediSpecialneBloke);
     bottom->addWidget(btKonecLog);
     page->addLayout(bottom);
     return tsLog;
@@ -320,6 +329,75 @@ void TfmMoreUsers::btIzvediClick()
         repairPass({{scriptFilePath(folder, tenants::veskLogFile(QString(), vesk)), vesk, passVesk},
                     {scriptFilePath(folder, tenants::ruziviLogFile(QString(), vesk)), ruzivi, passRuzivi}},
                    instance);
+    });
+}
+
+void TfmMoreUsers::btPrevediSpecialneBlokeClick()
+{
+    if (!quInst->active() || quInst->isEmpty())
+        return;
+    // Every script is read first: one that cannot be read stops the step before anything is dropped.
+    const tenants::SpecialScripts scripts = tenants::readSpecialScripts(specialScriptsFolder);
+    if (!scripts.problem.isEmpty()) {
+        fmMain.prompts().error(this, scripts.problem);
+        return;
+    }
+    if (!mayChange(QStringLiteral("Prevedi posebnosti")))
+        return;
+    const int index = int(quInst->fieldByName(QStringLiteral("USERINDEX"))->asInteger());
+    const QString vesk = fieldText(*quInst, "USER_VESK");
+    const QString ruzivi = fieldText(*quInst, "USER_RUZIVI");
+    const QString instance = fieldText(*quInst, "INSTANCE");
+    quGeslo->setVariable(QStringLiteral("userIndex"), index);
+    paWait->open(*quGeslo, [this, vesk, ruzivi, instance, scripts](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            fmMain.prompts().error(this, answer.error->text());
+            return;
+        }
+        fmMain.currUserAsVesk = vesk;
+        fmMain.currPassAsVesk = quGeslo->isEmpty() ? QString() : fieldText(*quGeslo, "PASS_VESK");
+        fmMain.currUserAsRuzivi = ruzivi;
+        fmMain.currPassAsRuzivi = quGeslo->isEmpty() ? QString() : fieldText(*quGeslo, "PASS_RUZIVI");
+        quGeslo->close();
+        if (!tenantLogon(instance, vesk, fmMain.currPassAsVesk))
+            return;
+        const QString owner = dictionaryUserName(vesk);
+        QList<SpecialStep> steps{{false, QStringLiteral("DROP TRIGGER ") + owner + QStringLiteral(".BTPR107PAR")}};
+        for (qsizetype i = 0; i < scripts.texts.size(); ++i) {
+            steps.append({true, fmMain.zamenjave(scripts.texts.at(i), QStringLiteral("SKRIPTA"))});
+            if (i == 0)
+                steps.append({false, QStringLiteral("drop package ") + owner + QStringLiteral(".PCKAUDITSERVER")});
+        }
+        runSpecial(steps, std::make_shared<int>(0));
+    });
+}
+
+void TfmMoreUsers::runSpecial(QList<SpecialStep> steps, std::shared_ptr<int> failures)
+{
+    if (steps.isEmpty()) {
+        osOracleTMP->logOff();
+        QString done = QStringLiteral("Prevedene procedure in triggerji za Audit  ");
+        if (*failures > 0)
+            done += QStringLiteral(" z %1 napak").arg(*failures);
+        fmMain.prompts().information(this, done);
+        paWait->open(*quInst, [this](const oracle::RunAnswer& answer) {
+            if (!answer.failed())
+                quInst->fetchAll();
+        });
+        return;
+    }
+    const SpecialStep step = steps.takeFirst();
+    oracle::Query* query = step.onTenant ? quTenantStep : quStep;
+    query->setSQL(step.sql);
+    query->deleteVariables();
+    paWait->execute(*query, [this, steps, failures, step](const oracle::RunAnswer& answer) {
+        if (answer.failed() && step.onTenant)
+            ++*failures;
+        if (answer.breakPressed && answer.broken()) {
+            osOracleTMP->logOff();
+            return;
+        }
+        runSpecial(steps, failures);
     });
 }
 

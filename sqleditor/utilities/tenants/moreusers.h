@@ -46,6 +46,7 @@ public:
     // "Popravi napake iz LOG datoteke".
     void btPreberiClick();
     void btIzvediClick();
+    void btPrevediSpecialneBlokeClick();
     // "Brisi skripte".
     void btPrikaziSkripteClick();
     void btBrisanjeSkriptClick();
@@ -81,6 +82,9 @@ public:
     QPushButton* btPreberi;
     QPushButton* btIzvedi;
     QPushButton* btKonecLog;
+    QPushButton* btPrevediSpecialneBloke;
+    // The folder of the special scripts and their list: "MU_proc" beside the program.
+    QString specialScriptsFolder;
     oracle::DataSet* quInst;
     oracle::DataSet* quGeslo;
     QWidget* tsBrisiSkripte;
@@ -101,6 +105,7 @@ public:
     oracle::Session* osOracleTMP;
     oracle::Query* quInitParam;
     oracle::Query* quPravice;
+    oracle::Query* quTenantStep;
 
 protected:
     void setTexts() override;
@@ -137,6 +142,11 @@ private:
         QString password;
     };
     void repairPass(QList<LogPass> passes, const QString& instance);
+    struct SpecialStep {
+        bool onTenant;  // the tenant session (a script) or the main session (a drop, its failure passed over)
+        QString sql;
+    };
+    void runSpecial(QList<SpecialStep> steps, std::shared_ptr<int> failures);
     void repairNext(std::shared_ptr<tenants::ImportLogReader> reader, QList<LogPass> rest, const QString& instance);
     // The filter of the three edits, or nullopt after showing why it cannot be made.
     std::optional<tenants::ScriptFilter> scriptFilter();

@@ -9,6 +9,7 @@
 #include "tests/fixtures/windowwaiting.h"
 #include "tests/sqleditor/editorfixture.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -448,6 +449,51 @@ TEST_F(MoreUsersWindow, TheImportLogRepairRunsEachRebuiltTriggerAndListsTheFailu
     EXPECT_EQ(prompts->messages, QStringList{"KONEC PREVAJANJA NAPAK IZ LOG DATOTEKE!"});
     EXPECT_EQ(main->currUserAsVesk, "IKOR4");
     expectNoPasswordShown({"v4", "r4"});
+}
+
+TEST_F(MoreUsersWindow, SpecialScriptsAreAllReadBeforeTheTriggerIsDroppedAndRunOnTheTenantSession)
+{
+    QTemporaryDir folder;
+    window->specialScriptsFolder = folder.path() + "/";
+    window->pcMain->setCurrentWidget(window->tsLog);
+    EXPECT_TRUE(fixtures::answered(*window->paWait));
+    ASSERT_TRUE(window->quInst->locate("USERINDEX", 4));
+
+    // No list, then a list naming a script that is not there: nothing is dropped or run.
+    TextFile::save(folder.filePath("MU_proc.lst"), {"btpr107par.sql", "pckaudit.sql"});
+    TextFile::save(folder.filePath("btpr107par.sql"), {"create or replace trigger VESK.BTPR107PAR", "begin null; end;"});
+    for (bool withList : {false, true}) {
+        if (!withList)
+            QFile::rename(folder.filePath("MU_proc.lst"), folder.filePath("list.bak"));
+        else
+            QFile::rename(folder.filePath("list.bak"), folder.filePath("MU_proc.lst"));
+        prompts->errors.clear();
+        server().clearCalls();
+        click(window->btPrevediSpecialneBloke);
+        EXPECT_EQ(prompts->errors.size(), 1) << withList;
+        EXPECT_TRUE(server().statements().isEmpty()) << withList;
+    }
+
+    TextFile::save(folder.filePath("PCKAUDIT.SQL"), {"create or replace package VESK.PCKAUDITSERVER is end;"});
+    server().onPattern("^DROP TRIGGER IKOR4\\.BTPR107PAR").fails(4080, "trigger 'BTPR107PAR' does not exist");
+    server().onPattern("^drop package IKOR4\\.PCKAUDITSERVER");
+    server().onPattern("^create or replace trigger");
+    server().onPattern("^create or replace package").fails(6550, "line 1, column 7: PLS-00103");
+    prompts->errors.clear();
+    server().clearCalls();
+    click(window->btPrevediSpecialneBloke);
+    const QList<Call> executed = server().executed();
+    const int mainConnection = executed.first().connection;
+    QStringList order;
+    for (const Call& call : executed)
+        order.append(call.sql.section(' ', 0, 1) + (call.connection == mainConnection ? " main" : " tenant"));
+    // The failed drop is passed over; the failed package counts; the tenant list is read again.
+    EXPECT_EQ(order, (QStringList{"select pass_Vesk, main", "DROP TRIGGER main", "create or tenant", "drop package main",
+                                  "create or tenant", "select userIndex, main"}));
+    EXPECT_TRUE(executed[2].sql.contains("IKOR4.BTPR107PAR")) << executed[2].sql.toStdString();
+    EXPECT_EQ(prompts->messages, QStringList{"Prevedene procedure in triggerji za Audit   z 1 napak"});
+    EXPECT_TRUE(prompts->errors.isEmpty());
+    EXPECT_FALSE(window->osOracleTMP->connected());
 }
 
 TEST_F(MoreUsersWindow, InstalationsForMoreUsersOpensTheWindow)
