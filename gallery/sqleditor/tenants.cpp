@@ -52,6 +52,14 @@ void scriptTenantDatabase(EditorFixture& fixture)
     for (const Row& row : rows)
         logRows.append(Row{row.at(0), row.at(1), row.at(3), row.at(4), row.at(5)});
     server.onPattern("^select userIndex, userName, instance, user_Vesk, user_Ruzivi from").returns(logColumns, logRows);
+    server.onPattern("^select userName from mivo_util\\.mivo_inst_users").answers([](const oracle::scripted::Call& call) {
+        oracle::scripted::Response response;
+        response.columns = {{"USERNAME"}};
+        for (const Row& row : fixtures::schemaTable(QStringLiteral("MIVO_UTIL.MIVO_INST_USERS")).rows)
+            if (row.at(0).toInt() == call.binds.value("USERINDEX").toInt())
+                response.rows.append(Row{row.at(1)});
+        return response;
+    });
     server.onPattern("^select pass_Vesk, pass_Ruzivi").returns({{"PASS_VESK"}, {"PASS_RUZIVI"}}, {{"P1", "R1"}});
     server.onPattern("^CREATE TRIGGER");
     server.onPattern("^CREATE TRIGGER VESK1\\.BTPR107PAR")
@@ -93,7 +101,13 @@ void shootTenantWindows(EditorGallery& editor)
     // The failure was shown as the window shows it; the gallery expects it.
     if (auto* recorded = dynamic_cast<RecordingPrompts*>(&editor.main.prompts()))
         recorded->errors.removeIf([](const QString& text) { return text.startsWith(QStringLiteral("NAPAKA: CREATE USER IKOR3")); });
-    editor.gallery.promise({QStringLiteral("tenants_importlog")});
+    editor.gallery.promise({QStringLiteral("tenants_users"), QStringLiteral("tenants_importlog")});
+    window->pcMain->setCurrentWidget(window->tsUporabniki);
+    fixtures::answered(*window->paWait);
+    processEvents(100);
+    expect(window->dbgUpor->model()->rowCount() == 1, "the first tenant's user is listed");
+    editor.gallery.shoot(window, QStringLiteral("tenants_users"));
+
     const QString logs = editor.fixture.folder.filePath(QStringLiteral("importlog"));
     QDir().mkpath(logs);
     TextFile::save(logs + QStringLiteral("/VESK1.log"),

@@ -58,7 +58,8 @@ const QString kDeleteScripts = QStringLiteral("delete mivo_util.mivo_exs where s
 const QString kDeleteTenant = QStringLiteral("delete mivo_util.mivo_instalations where userIndex = :userIndex");
 
 const QStringList kInstSql = {QStringLiteral("select userIndex, userName, instance, user_Vesk, user_Ruzivi"),
-                               QStringLiteral("from mivo_util.mivo_instalations order by userIndex")};
+                               QStringLiteral("from mivo_util.mivo_instalations where userName like :inst"),
+                               QStringLiteral("order by userIndex")};
 const QStringList kPasswordsSql = {QStringLiteral("select pass_Vesk, pass_Ruzivi from mivo_util.mivo_instalations"),
                                    QStringLiteral("where userIndex = :userIndex")};
 
@@ -163,12 +164,14 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     page->addWidget(meKoraki);
     pcMain->addTab(tsNastavitev, QString());
     pcMain->addTab(createLogPage(), QString());
+    pcMain->insertTab(1, createUsersPage(), QString());
     pcMain->addTab(createScriptsPage(), QString());
     layout->addWidget(pcMain, 1);
 
     paWait = new WindowWait(this);
     paWait->setSessionControls(
-        {dbUsers, btNov, btShrani, btPreklici, btOsvezi, brBrisanje, btPrikaziSkripte, btBrisanjeSkript, dbgLog, btIzvedi, btPrevediSpecialneBloke});
+        {dbUsers, btNov, btShrani, btPreklici, btOsvezi, brBrisanje, btPrikaziSkripte, btBrisanjeSkript, dbgLog, btIzvedi, btPrevediSpecialneBloke, dbgInst, dbgUpor, btOsveziInst,
+         btDodajUpor, btBrisiUpor, BtPravice, btPrepisi});
 
     const auto on = [this](QPushButton* button, void (TfmMoreUsers::*handler)()) {
         connect(button, &QPushButton::clicked, this,
@@ -181,6 +184,7 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     on(brBrisanje, &TfmMoreUsers::brBrisanjeClick);
     on(btPrikaziSkripte, &TfmMoreUsers::btPrikaziSkripteClick);
     on(btPreberi, &TfmMoreUsers::btPreberiClick);
+    connectUsersPage();
     on(btIzvedi, &TfmMoreUsers::btIzvediClick);
     on(btPrevediSpecialneBloke, &TfmMoreUsers::btPrevediSpecialneBlokeClick);
     connect(btKonecLog, &QPushButton::clicked, this, &QWidget::close);
@@ -194,12 +198,9 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
         if (pcMain->currentWidget() == tsBrisiSkripte && !paWait->running())
             fmMain.prompts().reportErrors(this, [this] { btPrikaziSkripteClick(); });
         if (pcMain->currentWidget() == tsLog && !paWait->running())
-            paWait->open(*quInst, [this](const oracle::RunAnswer& answer) {
-                if (answer.failed())
-                    fmMain.prompts().error(this, answer.error->text());
-                else
-                    quInst->fetchAll();
-            });
+            reloadTenants();
+        if (pcMain->currentWidget() == tsUporabniki && !paWait->running())
+            reloadTenants([this] { reloadTenantUsers(); });
     });
     connect(edBrisiSkripteManjse, &QLineEdit::editingFinished, this, [this] {
         const QString below = edBrisiSkripteManjse->text();
@@ -224,8 +225,9 @@ void TfmMoreUsers::setTexts()
 {
     setWindowTitle(QStringLiteral("Več uporabnikov-hosting"));
     pcMain->setTabText(0, QStringLiteral("Nastavitev instalacij"));
-    pcMain->setTabText(1, QStringLiteral("Popravi napake iz LOG datoteke"));
-    pcMain->setTabText(2, QStringLiteral("Brisi skripte"));
+    pcMain->setTabText(pcMain->indexOf(tsUporabniki), QStringLiteral("Uporabniki"));
+    pcMain->setTabText(pcMain->indexOf(tsLog), QStringLiteral("Popravi napake iz LOG datoteke"));
+    pcMain->setTabText(pcMain->indexOf(tsBrisiSkripte), QStringLiteral("Brisi skripte"));
     paWait->setTexts(QStringLiteral("Izvajanje %1 s"), QStringLiteral("Prekini"));
 }
 
@@ -233,7 +235,8 @@ QWidget* TfmMoreUsers::createLogPage()
 {
     tsLog = new QWidget(pcMain);
     tsLog->setObjectName(QStringLiteral("tsLog"));
-    quInst = windowparts::dataSet(fmMain.osOracle, this, QStringLiteral("quInst"), kInstSql);
+    quInst = windowparts::dataSet(fmMain.osOracle, this, QStringLiteral("quInst"), kInstSql, {"inst"});
+    quInst->setVariable(QStringLiteral("inst"), QStringLiteral("%"));
     quGeslo = windowparts::dataSet(fmMain.osOracle, this, QStringLiteral("quGeslo"), kPasswordsSql);
     quGeslo->declareVariable(QStringLiteral("userIndex"), oracle::VariableType::Integer);
     auto* page = new QVBoxLayout(tsLog);
@@ -848,6 +851,11 @@ void TfmMoreUsers::runRights(const QString& user, const QString& mode, std::shar
 
 void TfmMoreUsers::runSteps(const QList<Chain>& chains, std::function<void(const Record&)> done)
 {
+    runSteps(quStep, chains, std::move(done));
+}
+
+void TfmMoreUsers::runSteps(oracle::Query* query, const QList<Chain>& chains, std::function<void(const Record&)> done)
+{
     struct Progress {
         QList<Chain> chains;
         qsizetype chain = 0;
@@ -860,7 +868,7 @@ void TfmMoreUsers::runSteps(const QList<Chain>& chains, std::function<void(const
     progress->chains = chains;
     progress->done = std::move(done);
     std::weak_ptr<Progress> weak = progress;
-    progress->next = [this, weak] {
+    progress->next = [this, weak, query] {
         const std::shared_ptr<Progress> p = weak.lock();
         if (!p)
             return;
@@ -875,16 +883,16 @@ void TfmMoreUsers::runSteps(const QList<Chain>& chains, std::function<void(const
             return;
         }
         const Step step = p->chains.at(p->chain).at(p->step);
-        quStep->setSQL(step.sql);
-        quStep->deleteVariables();
+        query->setSQL(step.sql);
+        query->deleteVariables();
         for (auto bind = step.binds.cbegin(); bind != step.binds.cend(); ++bind) {
             const int type = bind.value().typeId();
-            quStep->declareVariable(bind.key(), type == QMetaType::Int         ? oracle::VariableType::Integer
+            query->declareVariable(bind.key(), type == QMetaType::Int         ? oracle::VariableType::Integer
                                                 : type == QMetaType::QDateTime ? oracle::VariableType::Date
                                                                                : oracle::VariableType::String);
-            quStep->setVariable(bind.key(), bind.value());
+            query->setVariable(bind.key(), bind.value());
         }
-        paWait->execute(*quStep, [p, step](const oracle::RunAnswer& answer) {
+        paWait->execute(*query, [p, step](const oracle::RunAnswer& answer) {
             p->record.append({step.shown, answer.failed() ? answer.error->text() : QString()});
             if (answer.failed() && p->record.last().error.isEmpty())
                 p->record.last().error = QStringLiteral("?");

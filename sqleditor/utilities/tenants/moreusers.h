@@ -43,6 +43,12 @@ public:
     void btPrekliciClick();
     void btOsveziClick();
     void brBrisanjeClick();
+    // "Uporabniki".
+    void btOsveziInstClick();
+    void btDodajUporClick();
+    void btBrisiUporClick();
+    void BtPraviceClick();
+    void btPrepisiClick();
     // "Popravi napake iz LOG datoteke".
     void btPreberiClick();
     void btIzvediClick();
@@ -73,6 +79,21 @@ public:
     QPushButton* brBrisanje;
     QPushButton* btKonec;
     QPlainTextEdit* meKoraki;
+    QWidget* tsUporabniki;
+    TThemedDBGrid* dbgInst;
+    QLineEdit* edInst;
+    TThemedDBGrid* dbgUpor;
+    QLineEdit* edNovUpor;
+    QPushButton* btOsveziInst;
+    QPushButton* btDodajUpor;
+    QPushButton* btBrisiUpor;
+    QPushButton* BtPravice;
+    QPushButton* btPrepisi;
+    QPushButton* btKonecUpor;
+    oracle::DataSet* quInstUpor;
+    oracle::DataSet* quInstUporCheck;
+    oracle::DataSet* quUserExists;
+    oracle::DataSet* quIsecUsers;
     QWidget* tsLog;
     TThemedDBGrid* dbgLog;
     QLineEdit* edLogFile;
@@ -115,6 +136,8 @@ private:
     // Runs the chains one statement after another in the background; a chain stops at its first failure,
     // a break stops all. `done` gets the record of every statement run.
     void runSteps(const QList<tenants::Chain>& chains, std::function<void(const Record&)> done);
+    // The same on another session's query (the tenant session).
+    void runSteps(oracle::Query* query, const QList<tenants::Chain>& chains, std::function<void(const Record&)> done);
     void showRecord(const QString& title, const Record& record);
     void refresh(const std::function<void()>& then = {});
     void showCurrentRow();
@@ -133,6 +156,15 @@ private:
     void groupRights(const QString& instance, const tenants::SchemaAccount& vesk, const tenants::SchemaAccount& ruzivi,
                      std::function<void(const Record&)> done);
     QWidget* createScriptsPage();
+    QWidget* createUsersPage();
+    void connectUsersPage();
+    // The tenant list of the users and log pages, by the pattern of edInst.
+    void reloadTenants(const std::function<void()>& then = {});
+    void reloadTenantUsers();
+    // The current tenant's passwords, read when an operation needs them (never shown), then `then`.
+    void withPasswords(std::function<void(const QString& passVesk, const QString& passRuzivi)> then);
+    void addTenantUser(const QString& name, int index);
+    void copyIsecUsers(QList<tenants::IsecCopy::Entry> entries, int index, std::shared_ptr<QStringList> failures);
     QWidget* createLogPage();
     // The import-log folder as typed, mapped to this system's folder.
     QString logFolder() const;

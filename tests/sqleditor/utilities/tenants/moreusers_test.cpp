@@ -1,5 +1,6 @@
 #include "sqleditor/utilities/tenants/moreusers.h"
 
+#include "sqleditor/utilities/tenants/tenantddl.h"
 #include "sqleditor/utilities/tenants/tenantwindows.h"
 
 #include "common/themeddbgrid.h"
@@ -36,6 +37,7 @@ struct TenantServer {
     QMap<int, QStringList> tenantUsers{{4, {"I4ANA", "I4BOSS"}}};
     QStringList oracleUsers{"IKOR2", "FKOR2", "IKOR4", "FKOR4", "I4ANA", "I4BOSS"};
     QStringList failing;  // statements starting with one of these fail
+    QStringList isecUsers{"cene", "x y", "Bor"};
 
     static Response error(int code, const QString& message)
     {
@@ -142,6 +144,35 @@ struct TenantServer {
                     r.rows.append({t.passVesk, t.passRuzivi});
             return r;
         });
+        server.onPattern("^select userIndex from mivo_util\\.mivo_inst_users").answers([this](const Call& call) {
+            Response r;
+            r.columns = {{"USERINDEX", FieldType::Integer}};
+            for (auto t = tenantUsers.cbegin(); t != tenantUsers.cend(); ++t)
+                if (t.value().contains(call.binds.value("UPOR").toString()))
+                    r.rows.append(oracle::scripted::Row{t.key()});
+            return r;
+        });
+        server.onPattern("^select userName from all_users").answers([this](const Call& call) {
+            Response r;
+            r.columns = {{"USERNAME"}};
+            if (oracleUsers.contains(call.binds.value("UPOR").toString()))
+                r.rows.append(oracle::scripted::Row{call.binds.value("UPOR")});
+            return r;
+        });
+        server.onPattern("^select upper\\(userName\\) userName from isec_users").answers([this](const Call&) {
+            Response r;
+            r.columns = {{"USERNAME"}};
+            for (const QString& user : isecUsers)
+                r.rows.append(oracle::scripted::Row{user.toUpper()});
+            return r;
+        });
+        server.onPattern("^insert into mivo_util\\.mivo_inst_users").answers([this](const Call& call) {
+            if (auto f = failure(call))
+                return *f;
+            tenantUsers[call.binds.value("IDX").toInt()].append(call.binds.value("UPOR").toString());
+            return Response{};
+        });
+        server.onPattern("^update isec_users");
         server.onPattern("^delete mivo_util\\.mivo_exs");
         server.onPattern("^declare uporabnik varchar2").answers([this](const Call& call) { return failure(call).value_or(Response{}); });
         server.onPattern("^delete mivo_util\\.mivo_instalations").answers([this](const Call& call) {
@@ -493,6 +524,117 @@ TEST_F(MoreUsersWindow, SpecialScriptsAreAllReadBeforeTheTriggerIsDroppedAndRunO
     EXPECT_TRUE(executed[2].sql.contains("IKOR4.BTPR107PAR")) << executed[2].sql.toStdString();
     EXPECT_EQ(prompts->messages, QStringList{"Prevedene procedure in triggerji za Audit   z 1 napak"});
     EXPECT_TRUE(prompts->errors.isEmpty());
+    EXPECT_FALSE(window->osOracleTMP->connected());
+}
+
+class TenantUsersPage : public MoreUsersWindow {
+protected:
+    TenantUsersPage()
+    {
+        window->pcMain->setCurrentWidget(window->tsUporabniki);
+        EXPECT_TRUE(fixtures::answered(*window->paWait));
+    }
+
+    void chooseTenant(int index)
+    {
+        EXPECT_TRUE(window->quInst->locate("USERINDEX", index));
+        window->btOsveziInst->click();
+        EXPECT_TRUE(fixtures::answered(*window->paWait));
+        EXPECT_TRUE(window->quInst->locate("USERINDEX", index));
+        window->dbgInst->clicked({});
+        EXPECT_TRUE(fixtures::answered(*window->paWait));
+    }
+
+    QStringList listedUsers() const
+    {
+        QStringList users;
+        for (int row = 0; row < window->dbgUpor->model()->rowCount(); ++row)
+            users.append(window->dbgUpor->model()->index(row, 0).data().toString());
+        return users;
+    }
+};
+
+TEST_F(TenantUsersPage, ANewUserGetsAnExpiredOracleUserBeforeItsRow)
+{
+    chooseTenant(4);
+    EXPECT_EQ(listedUsers(), (QStringList{"I4ANA", "I4BOSS"}));
+    type(window->edNovUpor, "i4ciril");
+    server().clearCalls();
+    click(window->btDodajUpor);
+    const QStringList sent = server().statements();
+    ASSERT_GE(sent.size(), 5);
+    const QString password = tenants::initialPassword("I4CIRIL", 4);
+    EXPECT_EQ(sent[2], "CREATE USER I4CIRIL IDENTIFIED BY \"" + password
+                           + "\" default tablespace vesk_pr  temporary tablespace temp PASSWORD EXPIRE");
+    EXPECT_EQ(sent[3], "GRANT CONNECT TO I4CIRIL");
+    const auto rows = executedMatching("insert into mivo_util.mivo_inst_users");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().binds.value("IDX"), 4);
+    EXPECT_EQ(listedUsers(), (QStringList{"I4ANA", "I4BOSS", "I4CIRIL"}));
+    EXPECT_EQ(server().commits(), 1);
+    expectNoPasswordShown({password});
+
+    // A name of another tenant is refused and emptied; a failing CREATE USER posts no row.
+    chooseTenant(2);
+    type(window->edNovUpor, "I4ANA");
+    click(window->btDodajUpor);
+    EXPECT_EQ(prompts->errors.last(), "Izbrani uporabnik že obstaja ! Index: 2  I4ANA");
+    EXPECT_TRUE(window->edNovUpor->text().isEmpty());
+    state.failing = {"CREATE USER I2DORA"};
+    type(window->edNovUpor, "I2DORA");
+    click(window->btDodajUpor);
+    EXPECT_TRUE(state.tenantUsers.value(2).isEmpty());
+    EXPECT_TRUE(prompts->errors.last().startsWith("NAPAKA: CREATE USER I2DORA IDENTIFIED BY \"********\""));
+    EXPECT_TRUE(executedMatching("GRANT CONNECT TO I2DORA").isEmpty());
+}
+
+TEST_F(TenantUsersPage, AUserThatCannotBeDroppedKeepsItsRow)
+{
+    chooseTenant(4);
+    state.failing = {"DROP USER I4ANA"};
+    click(window->btBrisiUpor);  // the first listed: I4ANA
+    EXPECT_EQ(state.tenantUsers.value(4), (QStringList{"I4ANA", "I4BOSS"}));
+    EXPECT_TRUE(prompts->errors.last().contains("ORA-01031"));
+    state.failing.clear();
+    click(window->btBrisiUpor);
+    EXPECT_EQ(state.tenantUsers.value(4), QStringList{"I4BOSS"});
+    EXPECT_EQ(listedUsers(), QStringList{"I4BOSS"});
+}
+
+TEST_F(TenantUsersPage, IsecUsersAreCopiedOneByOneAndTheFailuresListed)
+{
+    chooseTenant(4);
+    state.failing = {"CREATE USER I4BOR"};
+    server().clearCalls();
+    click(window->btPrepisi);
+    EXPECT_EQ(state.tenantUsers.value(4), (QStringList{"I4ANA", "I4BOSS", "I4CENE"}));
+    const auto renames = executedMatching("update isec_users");
+    ASSERT_EQ(renames.size(), 1);
+    EXPECT_EQ(renames.first().binds.value("UPORNEW"), "I4CENE");
+    EXPECT_EQ(renames.first().binds.value("UPOROLD"), "CENE");
+    EXPECT_NE(renames.first().connection, server().executed().first().connection);  // the tenant session
+    ASSERT_FALSE(prompts->errors.isEmpty());
+    EXPECT_TRUE(prompts->errors.last().contains("X Y"));
+    EXPECT_TRUE(prompts->errors.last().contains("BOR: ORA-01031"));
+    EXPECT_FALSE(window->osOracleTMP->connected());
+    expectNoPasswordShown({tenants::initialPassword("I4CENE", 4), tenants::initialPassword("I4BOR", 4), "v4"});
+}
+
+TEST_F(TenantUsersPage, RightsRunTheGroupAndTheUserPass)
+{
+    chooseTenant(4);
+    server().clearCalls();
+    click(window->BtPravice);
+    QStringList passes;
+    for (const Call& call : executedMatching("declare uporabnik varchar2"))
+        passes.append(call.binds.value("VUPORABNIK").toString() + " " + call.binds.value("NAREDIGRUPE").toString());
+    EXPECT_EQ(passes, (QStringList{"IKOR4 GX", "FKOR4 X", "IKOR4 U"}));
+    QStringList logons;
+    for (const Call& call : server().calls())
+        if (call.kind == Call::Kind::LogOn)
+            logons.append(call.binds.value("USER").toString() + "@" + call.binds.value("DATABASE").toString());
+    EXPECT_EQ(logons, (QStringList{"IKOR4@PROD1", "FKOR4@PROD1", "IKOR4@PROD1"}));
+    EXPECT_EQ(prompts->messages, QStringList{"PRAVICE nastavljene"});
     EXPECT_FALSE(window->osOracleTMP->connected());
 }
 
