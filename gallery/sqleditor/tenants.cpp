@@ -60,6 +60,17 @@ void scriptTenantDatabase(EditorFixture& fixture)
                 response.rows.append(Row{row.at(1)});
         return response;
     });
+    server.onPattern("^select owner, count\\(\\*\\) stevilo from all_objects")
+        .returns({{"OWNER"}, {"STEVILO", oracle::FieldType::Integer}}, {{"RUZIVI2", 1}, {"VESK1", 2}});
+    server.onPattern("^select object_name, object_type,")
+        .returns({{"OBJECT_NAME"}, {"OBJECT_TYPE"}, {"SPREMENJENO"}, {"KLJUC"}},
+                 {{"PCKSEMAPHOR", "PACKAGE BODY", "01.03.2024  09:07", "B"},
+                  {"BTPR107PAR", "TRIGGER", "01.03.2024  09:05", "C"}});
+    server.onPattern("^select line,position,text,message_number")
+        .returns({{"LINE", oracle::FieldType::Integer}, {"POSITION", oracle::FieldType::Integer}, {"TEXT"},
+                  {"MESSAGE_NUMBER", oracle::FieldType::Integer}},
+                 {{12, 7, "PLS-00201: identifier 'VESK.MIVOSEMAPHOR' must be declared", 201},
+                  {12, 7, "PL/SQL: Statement ignored", 0}});
     server.onPattern("^select pass_Vesk, pass_Ruzivi").returns({{"PASS_VESK"}, {"PASS_RUZIVI"}}, {{"P1", "R1"}});
     server.onPattern("^CREATE TRIGGER");
     server.onPattern("^CREATE TRIGGER VESK1\\.BTPR107PAR")
@@ -101,12 +112,17 @@ void shootTenantWindows(EditorGallery& editor)
     // The failure was shown as the window shows it; the gallery expects it.
     if (auto* recorded = dynamic_cast<RecordingPrompts*>(&editor.main.prompts()))
         recorded->errors.removeIf([](const QString& text) { return text.startsWith(QStringLiteral("NAPAKA: CREATE USER IKOR3")); });
-    editor.gallery.promise({QStringLiteral("tenants_users"), QStringLiteral("tenants_importlog")});
+    editor.gallery.promise({QStringLiteral("tenants_users"), QStringLiteral("tenants_errors"), QStringLiteral("tenants_importlog")});
     window->pcMain->setCurrentWidget(window->tsUporabniki);
     fixtures::answered(*window->paWait);
     processEvents(100);
     expect(window->dbgUpor->model()->rowCount() == 1, "the first tenant's user is listed");
     editor.gallery.shoot(window, QStringLiteral("tenants_users"));
+    window->pcMain->setCurrentWidget(window->tsNapake);
+    fixtures::answered(*window->paWait);
+    processEvents(100);
+    expect(window->DBGrid3->model()->rowCount() == 2, "the first invalid object's errors are listed");
+    editor.gallery.shoot(window, QStringLiteral("tenants_errors"));
 
     const QString logs = editor.fixture.folder.filePath(QStringLiteral("importlog"));
     QDir().mkpath(logs);

@@ -165,13 +165,14 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     pcMain->addTab(tsNastavitev, QString());
     pcMain->addTab(createLogPage(), QString());
     pcMain->insertTab(1, createUsersPage(), QString());
+    pcMain->insertTab(2, createErrorsPage(), QString());
     pcMain->addTab(createScriptsPage(), QString());
     layout->addWidget(pcMain, 1);
 
     paWait = new WindowWait(this);
     paWait->setSessionControls(
         {dbUsers, btNov, btShrani, btPreklici, btOsvezi, brBrisanje, btPrikaziSkripte, btBrisanjeSkript, dbgLog, btIzvedi, btPrevediSpecialneBloke, dbgInst, dbgUpor, btOsveziInst,
-         btDodajUpor, btBrisiUpor, BtPravice, btPrepisi});
+         btDodajUpor, btBrisiUpor, BtPravice, btPrepisi, DBGrid1, DBGrid2, btOsveziNapake, btPrevediUpor});
 
     const auto on = [this](QPushButton* button, void (TfmMoreUsers::*handler)()) {
         connect(button, &QPushButton::clicked, this,
@@ -185,6 +186,7 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     on(btPrikaziSkripte, &TfmMoreUsers::btPrikaziSkripteClick);
     on(btPreberi, &TfmMoreUsers::btPreberiClick);
     connectUsersPage();
+    connectErrorsPage();
     on(btIzvedi, &TfmMoreUsers::btIzvediClick);
     on(btPrevediSpecialneBloke, &TfmMoreUsers::btPrevediSpecialneBlokeClick);
     connect(btKonecLog, &QPushButton::clicked, this, &QWidget::close);
@@ -197,6 +199,8 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     connect(pcMain, &QTabWidget::currentChanged, this, [this] {
         if (pcMain->currentWidget() == tsBrisiSkripte && !paWait->running())
             fmMain.prompts().reportErrors(this, [this] { btPrikaziSkripteClick(); });
+        if (pcMain->currentWidget() == tsNapake && !paWait->running())
+            fmMain.prompts().reportErrors(this, [this] { btOsveziNapakeClick(); });
         if (pcMain->currentWidget() == tsLog && !paWait->running())
             reloadTenants();
         if (pcMain->currentWidget() == tsUporabniki && !paWait->running())
@@ -226,6 +230,7 @@ void TfmMoreUsers::setTexts()
     setWindowTitle(QStringLiteral("Več uporabnikov-hosting"));
     pcMain->setTabText(0, QStringLiteral("Nastavitev instalacij"));
     pcMain->setTabText(pcMain->indexOf(tsUporabniki), QStringLiteral("Uporabniki"));
+    pcMain->setTabText(pcMain->indexOf(tsNapake), QStringLiteral("Napake"));
     pcMain->setTabText(pcMain->indexOf(tsLog), QStringLiteral("Popravi napake iz LOG datoteke"));
     pcMain->setTabText(pcMain->indexOf(tsBrisiSkripte), QStringLiteral("Brisi skripte"));
     paWait->setTexts(QStringLiteral("Izvajanje %1 s"), QStringLiteral("Prekini"));

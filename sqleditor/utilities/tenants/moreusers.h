@@ -49,6 +49,9 @@ public:
     void btBrisiUporClick();
     void BtPraviceClick();
     void btPrepisiClick();
+    // "Napake".
+    void btOsveziNapakeClick();
+    void btPrevediUporClick();
     // "Popravi napake iz LOG datoteke".
     void btPreberiClick();
     void btIzvediClick();
@@ -94,6 +97,16 @@ public:
     oracle::DataSet* quInstUporCheck;
     oracle::DataSet* quUserExists;
     oracle::DataSet* quIsecUsers;
+    QWidget* tsNapake;
+    TThemedDBGrid* DBGrid1;
+    TThemedDBGrid* DBGrid2;
+    TThemedDBGrid* DBGrid3;
+    QPushButton* btOsveziNapake;
+    QPushButton* btPrevediUpor;
+    QPushButton* btKonecNapake;
+    oracle::DataSet* quLastniki;
+    oracle::DataSet* quInvalidni;
+    oracle::DataSet* quNapake;
     QWidget* tsLog;
     TThemedDBGrid* dbgLog;
     QLineEdit* edLogFile;
@@ -157,6 +170,11 @@ private:
                      std::function<void(const Record&)> done);
     QWidget* createScriptsPage();
     QWidget* createUsersPage();
+    QWidget* createErrorsPage();
+    void connectErrorsPage();
+    void listInvalidObjects(const std::function<void()>& then = {});
+    void listCompileErrors();
+    void compileNext(QList<tenants::InvalidObject> objects);
     void connectUsersPage();
     // The tenant list of the users and log pages, by the pattern of edInst.
     void reloadTenants(const std::function<void()>& then = {});

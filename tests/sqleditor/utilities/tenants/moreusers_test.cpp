@@ -638,6 +638,41 @@ TEST_F(TenantUsersPage, RightsRunTheGroupAndTheUserPass)
     EXPECT_FALSE(window->osOracleTMP->connected());
 }
 
+TEST_F(MoreUsersWindow, InvalidObjectsOfTheTenantsAreListedAndCompiledInOrder)
+{
+    server().onPattern("^select owner, count\\(\\*\\) stevilo from all_objects")
+        .returns({{"OWNER"}, {"STEVILO", FieldType::Integer}}, {{"IKOR4", 3}});
+    server().onPattern("^select object_name, object_type,")
+        .returns({{"OBJECT_NAME"}, {"OBJECT_TYPE"}, {"SPREMENJENO"}, {"KLJUC"}},
+                 {{"GETSEQUENCE", "FUNCTION", "01.02.2024  10:15", "@"},
+                  {"PCK_A_VERY_LONG_PACKAGE_NAME_OVER_FORTY_CHARACTERS", "PACKAGE", "01.02.2024  10:15", "A"},
+                  {"PCK_A_VERY_LONG_PACKAGE_NAME_OVER_FORTY_CHARACTERS", "PACKAGE BODY", "01.02.2024  10:16", "B"}});
+    server().onPattern("^select line,position,text,message_number")
+        .returns({{"LINE", FieldType::Integer}, {"POSITION", FieldType::Integer}, {"TEXT"}, {"MESSAGE_NUMBER", FieldType::Integer}},
+                 {{3, 5, "PLS-00201: identifier 'X' must be declared", 201}});
+    server().onPattern("^ALTER ");
+    server().onPattern("^ALTER PACKAGE IKOR4\\.PCK_A_VERY_LONG_PACKAGE_NAME_OVER_FORTY_CHARACTERS COMPILE PACKAGE")
+        .compilesWithErrors();
+
+    window->pcMain->setCurrentWidget(window->tsNapake);
+    EXPECT_TRUE(fixtures::answered(*window->paWait));
+    EXPECT_EQ(window->DBGrid2->model()->rowCount(), 3);
+    EXPECT_EQ(window->DBGrid3->model()->rowCount(), 1);
+    EXPECT_EQ(executedMatching("from all_objects where owner = :lastnik").first().binds.value("LASTNIK"), "IKOR4");
+    EXPECT_EQ(executedMatching("from all_errors").first().binds.value("IMEPROCEDURE"), "GETSEQUENCE");
+
+    server().clearCalls();
+    click(window->btPrevediUpor);
+    QStringList compiled;
+    for (const Call& call : executedMatching("ALTER "))
+        compiled.append(call.sql);
+    EXPECT_EQ(compiled, (QStringList{"ALTER FUNCTION IKOR4.GETSEQUENCE COMPILE ",
+                                     "ALTER PACKAGE IKOR4.PCK_A_VERY_LONG_PACKAGE_NAME_OVER_FORTY_CHARACTERS COMPILE PACKAGE",
+                                     "ALTER PACKAGE IKOR4.PCK_A_VERY_LONG_PACKAGE_NAME_OVER_FORTY_CHARACTERS COMPILE BODY"}));
+    EXPECT_EQ(executedMatching("from all_objects where owner = :lastnik").size(), 1);  // listed again
+    EXPECT_TRUE(prompts->errors.isEmpty());
+}
+
 TEST_F(MoreUsersWindow, InstalationsForMoreUsersOpensTheWindow)
 {
     registerTenantWindows(*main);
