@@ -10,6 +10,7 @@
 //   bench_freeze_probe_monitor [hold milliseconds]
 //   bench_freeze_probe_editor [hold milliseconds]
 
+#include "common/windowwait.h"
 #include "platform/ini/settingsfile.h"
 #include "platform/oracle/driver.h"
 #include "platform/oracle/scripted/scriptedserver.h"
@@ -19,44 +20,59 @@
 #ifdef FREEZE_PROBE_MONITOR
 #include "gallery/monitor/monitorgallery.h"
 
-#include "common/windowwait.h"
+#include "monitor/analysis/analsystem.h"
+#include "monitor/analysis/analyze.h"
+#include "monitor/analysis/memobj.h"
 #include "monitor/chart/mon.h"
 #include "monitor/openers.h"
 #include "monitor/perf/perfsistem.h"
+#include "monitor/rights/addgrante.h"
 #include "monitor/sessions/sistem.h"
+#include "monitor/storage/freespace.h"
+#include "monitor/storage/storage.h"
+#include "monitor/shell/active.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/trace/trace.h"
 #include "monitor/trace/traceloader.h"
 #else
 #include "gallery/sqleditor/editorgallery.h"
 
+
 #include "sqleditor/core/plsql/compileblocks.h"
 #include "sqleditor/core/plsql/editpl.h"
 #include "sqleditor/core/plsql/errors.h"
+#include "sqleditor/core/projects/project.h"
 #include "sqleditor/core/querywindows/querywindows.h"
 #include "sqleditor/core/querywindows/sqlpart.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/worksheet/worksheet.h"
 #include "sqleditor/editorwindows.h"
+#include "sqleditor/utilities/compare/cmpstru.h"
+#include "sqleditor/utilities/replproc/genreplproc.h"
+#include "sqleditor/utilities/structure/tabstru.h"
 #include "sqleditor/utilities/tenants/moreusers.h"
 
 #include <Qsci/qsciscintilla.h>
 #endif
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <chrono>
 #include <cstdio>
@@ -198,6 +214,83 @@ const std::vector<MonitorProbe>& monitorProbes()
              frame.mnMonitoring->trigger();
              return [] { return true; };
          }},
+        {"Free space", "open, list the tablespaces and the first one's segments",
+         [](TfmMonitor& frame) -> Settled {
+             frame.TableSpace1->trigger();
+             QPointer<TfmFreeSpace> window = lastSubWindow<TfmFreeSpace>(frame);
+             window->FormActivate();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"Storage manager", "open, list the tree, show a tablespace",
+         [](TfmMonitor& frame) -> Settled {
+             frame.mnStoragemanager1->trigger();
+             QPointer<TfmStorage> window = lastSubWindow<TfmStorage>(frame);
+             auto shown = std::make_shared<bool>(false);
+             return [window, shown] {
+                 if (!window || window->paWait->running())
+                     return !window;
+                 if (*shown)
+                     return true;
+                 *shown = true;
+                 window->tvStorage->setCurrentItem(window->tnTS->child(window->tnTS->childCount() - 1));
+                 window->tvStorageClick();
+                 return false;
+             };
+         }},
+        {"Rights of a grantee", "open, read the users and roles, list the rights",
+         [](TfmMonitor& frame) -> Settled {
+             frame.currBaseUser = QStringLiteral("SCOTT");
+             frame.currRole = QStringLiteral("VESK_READ");
+             frame.UserRole1->trigger();
+             QPointer<TfmAddGrante> window = lastSubWindow<TfmAddGrante>(frame);
+             window->FormActivate();
+             auto listed = std::make_shared<bool>(false);
+             return [window, listed] {
+                 if (!window || window->paWait->running())
+                     return !window;
+                 if (*listed)
+                     return true;
+                 *listed = true;
+                 window->btGrantRefreshClick();
+                 return false;
+             };
+         }},
+        {"Table statistics", "open, list the tables",
+         [](TfmMonitor& frame) -> Settled {
+             frame.Table1->trigger();
+             QPointer<TfmAnalyze> window = lastSubWindow<TfmAnalyze>(frame);
+             auto listed = std::make_shared<bool>(false);
+             return [window, listed] {
+                 if (!window || window->paWait->running())
+                     return !window;
+                 if (*listed)
+                     return true;
+                 *listed = true;
+                 window->btRefreshClick();
+                 return false;
+             };
+         }},
+        {"Object memory", "list the objects' sizes",
+         [](TfmMonitor& frame) -> Settled {
+             frame.MemoryObjects1->trigger();
+             QPointer<TfmMemObj> window = lastSubWindow<TfmMemObj>(frame);
+             window->btRefreshClick();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"System analysis", "run the analysis routine",
+         [](TfmMonitor& frame) -> Settled {
+             frame.Sistem1->trigger();
+             QPointer<TfmAnalSystem> window = lastSubWindow<TfmAnalSystem>(frame);
+             window->btPerformClick();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"Settings", "open, read the users and roles",
+         [](TfmMonitor& frame) -> Settled {
+             frame.mmActive->trigger();
+             QPointer<TfmActive> window = lastSubWindow<TfmActive>(frame);
+             window->FormActivate();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
         {"Trace", "open the trace of a process",
          [](TfmMonitor& frame) -> Settled {
              frame.traceOpener()(QStringLiteral("345"));
@@ -250,8 +343,8 @@ const std::vector<EditorProbe>& editorProbes()
         {"Invalid objects", "open, list the schema's objects",
          [](TfmMain& main) -> Settled {
              main.currOwner = QStringLiteral("SCOTT");
-             openErrors(main);
-             return [] { return true; };
+             QPointer<TfmErrors> window = openErrors(main);
+             return [window] { return !window || !window->busy(); };
          }},
         {"Multi-statement", "run the statement under the caret",
          [](TfmMain& main) -> Settled {
@@ -263,6 +356,58 @@ const std::vector<EditorProbe>& editorProbes()
              window->mePart->setTextCursor(cursor);
              window->spExe->click();
              return [] { return true; };
+         }},
+        {"Table structure", "open, list the owner's tables and the first one's columns",
+         [](TfmMain& main) -> Settled {
+             main.currOwner = QStringLiteral("VESK");
+             QPointer<TfmTableStru> window = new TfmTableStru(main);
+             window->show();
+             auto listed = std::make_shared<bool>(false);
+             return [window, listed] {
+                 if (!window || window->wait->running())
+                     return !window;
+                 if (*listed)
+                     return true;
+                 *listed = true;
+                 window->btStru->click();
+                 return false;
+             };
+         }},
+        {"Structure comparison", "generate the schema's structure",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmCmpStru> window = new TfmCmpStru(main);
+             window->show();
+             window->spCreateClick();
+             window->cbType->setCurrentText(QStringLiteral("ALL"));
+             window->edName->setText(QStringLiteral("%"));
+             auto done = std::make_shared<bool>(false);
+             window->btCreateScriptClick([done](bool) { *done = true; });
+             return [window, done] { return !window || *done; };
+         }},
+        {"Replacement procedure", "read the key and list the referring columns",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmGenReplProc> window = new TfmGenReplProc(main);
+             window->edLastnik->setText(QStringLiteral("VESK"));
+             window->edLastniki->setText(QStringLiteral("RUZIVI"));
+             window->edTabela->setText(QStringLiteral("PARTNER"));
+             window->show();
+             window->tableLeft();
+             auto listed = std::make_shared<bool>(false);
+             return [window, listed] {
+                 if (!window || window->busy())
+                     return !window;
+                 if (*listed)
+                     return true;
+                 *listed = true;
+                 window->btRefreshClick();
+                 return false;
+             };
+         }},
+        {"Project", "open, list the project's files",
+         [](TfmMain& main) -> Settled {
+             main.CurrentActiveProject = QStringLiteral("BILLING");
+             QPointer<TfmProject> window = openProject(main);
+             return [window] { return !window || !window->busy(); };
          }},
         {"Tenants", "open, list the installations",
          [](TfmMain& main) -> Settled {
@@ -300,6 +445,12 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
         scriptMonitorSessionsServer(*server);
         scriptMonitorChartServer(*server);
         scriptMonitorPerfServer(*server);
+        scriptMonitorUsersServer(*server);
+        scriptMonitorAnalysisServer(*server);
+        scriptMonitorStorageServer(*server);
+        // The settings window's lists.
+        server->on("select username from dba_users order by username").returns({{"USERNAME"}}, {{"SCOTT"}, {"VESK"}});
+        server->on("select role from dba_roles order by role").returns({{"ROLE"}}, {{"DBA"}, {"PLV"}});
 
         QTemporaryDir files;
         TextFile::save(files.filePath("branja.sta"), {QStringLiteral("Branja in CPU"), QStringLiteral("  9  session logical reads"),
@@ -344,6 +495,10 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptWorksheetDatabase(fixture);
     scriptPlsqlDatabase(fixture);
     scriptQueryDatabase(fixture);
+    scriptStructureDatabase(fixture);
+    scriptCompareDatabase(fixture);
+    scriptReplProcDatabase(fixture);
+    scriptProjectDatabase(fixture);
     scriptTenantDatabase(fixture);
     TfmMain main;
     fmMain = &main;

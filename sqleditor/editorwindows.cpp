@@ -2,6 +2,7 @@
 
 #include "sqleditor/core/mivolog/mivologwindows.h"
 #include "sqleditor/core/plsql/plsqlwindows.h"
+#include "sqleditor/core/projects/projectwindows.h"
 #include "sqleditor/core/shell/about.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/shell/setup.h"
@@ -42,6 +43,7 @@ void registerEditorWindows(TfmMain& main)
     registerQueryWindows(main);
     registerVersionCheckWindows(main);
     registerPlsqlWindows(main);
+    registerProjectWindows(main);
     registerScriptWindows(main);
     registerMivoLogWindows(main);
     registerSysParamsWindows(main);

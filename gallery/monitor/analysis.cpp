@@ -33,7 +33,9 @@ namespace {
 using oracle::FieldType;
 using oracle::scripted::Row;
 
-void scriptServer(oracle::scripted::ScriptedServer& server)
+} // namespace
+
+void scriptMonitorAnalysisServer(oracle::scripted::ScriptedServer& server)
 {
     server.on("select name Name,Value from v$parameter where name='db_block_size'")
         .returns({{"NAME"}, {"VALUE"}}, {{"db_block_size", "8192"}});
@@ -101,6 +103,8 @@ void scriptServer(oracle::scripted::ScriptedServer& server)
     server.on("select user from dual").returns({{"USER"}}, {{"MIVO_UTIL"}});
 }
 
+namespace {
+
 template <class Window>
 Window* opened(TfmMonitor& frame, QAction* item, const char* what)
 {
@@ -116,14 +120,18 @@ void shootMonitorAnalysisWindows(MonitorGallery& monitor)
 {
     monitor.gallery.promise({"analyze", "tablecontent", "valistru", "memobj", "analsystem", "oraused_files",
                              "oraused_copyscript", "backup", "install"});
-    scriptServer(monitor.server);
+    scriptMonitorAnalysisServer(monitor.server);
     TfmMonitor& frame = monitor.monitor;
     frame.currBaseUser = QStringLiteral("SCOTT");
 
     auto* analyze = opened<TfmAnalyze>(frame, frame.Table1, "the table statistics");
+    const auto settle = [analyze] { gallery::waitFor([analyze] { return !analyze->paWait->running(); }); };
+    settle();
     analyze->edUpor->setText(QStringLiteral("SCOTT"));
     analyze->btRefreshClick();
+    settle();
     analyze->quTabela->locate(QStringLiteral("TABLE_NAME"), QStringLiteral("EMP"));
+    settle();
     gallery::expect(analyze->laBlockSize->text() == QLatin1String("8192"), "the block size");
     monitor.gallery.shoot(analyze, QStringLiteral("analyze"));
     {
@@ -154,6 +162,7 @@ void shootMonitorAnalysisWindows(MonitorGallery& monitor)
     frame.currUser = QStringLiteral("SCOTT");
     auto* memobj = opened<TfmMemObj>(frame, frame.MemoryObjects1, "the object memory");
     memobj->btRefreshClick();
+    gallery::waitFor([memobj] { return !memobj->paWait->running(); });
     gallery::expect(memobj->dbgMemObj->isVisibleTo(memobj), "the objects of SCOTT");
     monitor.gallery.shoot(memobj, QStringLiteral("memobj"));
     memobj->close();
@@ -161,6 +170,7 @@ void shootMonitorAnalysisWindows(MonitorGallery& monitor)
     auto* system = opened<TfmAnalSystem>(frame, frame.Sistem1, "the system analysis");
     system->edLoops->setText(QStringLiteral("3"));
     system->btPerformClick();
+    gallery::waitFor([system] { return !system->paWait->running(); });
     gallery::expect(system->mePerform->toPlainText().startsWith(QStringLiteral("Zanka 1")), "the analysis result");
     monitor.gallery.shoot(system, QStringLiteral("analsystem"));
     system->close();

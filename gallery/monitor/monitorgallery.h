@@ -18,6 +18,9 @@ struct MonitorGallery {
 void scriptMonitorSessionsServer(oracle::scripted::ScriptedServer& server);
 void scriptMonitorPerfServer(oracle::scripted::ScriptedServer& server);
 void scriptMonitorChartServer(oracle::scripted::ScriptedServer& server);
+void scriptMonitorStorageServer(oracle::scripted::ScriptedServer& server);
+void scriptMonitorUsersServer(oracle::scripted::ScriptedServer& server);
+void scriptMonitorAnalysisServer(oracle::scripted::ScriptedServer& server);
 
 void shootMonitorShellWindows(MonitorGallery& monitor);
 void shootMonitorSessionsWindows(MonitorGallery& monitor);

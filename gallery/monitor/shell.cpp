@@ -4,6 +4,7 @@
 #include "gallery/monitor/monitorgallery.h"
 
 #include "common/kript.h"
+#include "common/windowwait.h"
 #include "monitor/shell/about.h"
 #include "monitor/shell/active.h"
 #include "monitor/shell/connecton.h"
@@ -45,6 +46,7 @@ void shootMonitorShellWindows(MonitorGallery& monitor)
     auto* settings = new TfmActive(monitor.monitor);
     settings->show();
     settings->FormActivate();
+    gallery::waitFor([settings] { return !settings->paWait->running(); });
     gallery::expect(settings->cbUsers->count() == 3, "the settings window");
     monitor.gallery.shoot(settings, QStringLiteral("monitor_settings"));
     settings->close();

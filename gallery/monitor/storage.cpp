@@ -4,6 +4,7 @@
 #include "gallery/monitor/monitorgallery.h"
 
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/storage/freespace.h"
 #include "monitor/storage/storage.h"
@@ -28,7 +29,9 @@ using oracle::scripted::Row;
 const QList<Row> kTablespaces = {{"SYSAUX"}, {"SYSTEM"}, {"TEMP"}, {"UNDOTBS1"}, {"USERS"}, {"VESK_IDX"},
                                  {"VESK_PR"}};
 
-void scriptServer(oracle::scripted::ScriptedServer& server)
+} // namespace
+
+void scriptMonitorStorageServer(oracle::scripted::ScriptedServer& server)
 {
     server.on("select tablespace_name name from dba_tablespaces order by tablespace_name").returns({{"NAME"}}, kTablespaces);
     server.on("select tablespace_name from dba_tablespaces").returns({{"TABLESPACE_NAME"}}, kTablespaces);
@@ -91,6 +94,8 @@ void scriptServer(oracle::scripted::ScriptedServer& server)
                    "ISEC_USERS"}});
 }
 
+namespace {
+
 template <class Window>
 Window* opened(TfmMonitor& frame, QAction* item, const char* what)
 {
@@ -115,24 +120,29 @@ void shootMonitorStorageWindows(MonitorGallery& monitor)
 {
     monitor.gallery.promise({"storage_tablespaces", "storage_tablespace", "storage_datafile", "storage_rollback",
                              "freespace"});
-    scriptServer(monitor.server);
+    scriptMonitorStorageServer(monitor.server);
     TfmMonitor& frame = monitor.monitor;
 
     auto* storage = opened<TfmStorage>(frame, frame.mnStoragemanager1, "the storage manager");
+    const auto settle = [storage] { gallery::waitFor([storage] { return !storage->paWait->running(); }); };
+    settle();
     storage->showMaximized();
     storage->tvStorage->expandAll();
     storage->tvStorage->setCurrentItem(storage->tnTS);
     storage->tvStorageClick();
+    settle();
     gallery::expect(storage->dbgShow->dataModel()->rowCount() == 7, "the list of tablespaces");
     monitor.gallery.shoot(storage, QStringLiteral("storage_tablespaces"));
 
     storage->tvStorage->setCurrentItem(child(storage->tnTS, QStringLiteral("VESK_PR")));
     storage->tvStorageClick();
+    settle();
     gallery::expect(storage->edTSName->text() == QStringLiteral("VESK_PR"), "the tablespace VESK_PR");
     monitor.gallery.shoot(storage, QStringLiteral("storage_tablespace"));
 
     storage->tvStorage->setCurrentItem(child(storage->tnDF, QStringLiteral("/u03/oradata/PROD/vesk_pr02.dbf")));
     storage->tvStorageClick();
+    settle();
     storage->pcDatafile->setCurrentIndex(1);
     gallery::expect(storage->cbDFEnableAuto->isChecked() && storage->edDFIncrement->text() == QStringLiteral("100"),
                     "the data file's auto extend");
@@ -140,6 +150,7 @@ void shootMonitorStorageWindows(MonitorGallery& monitor)
 
     storage->tvStorage->setCurrentItem(child(storage->tnRB, QStringLiteral("RBS01")));
     storage->tvStorageClick();
+    settle();
     storage->pcRollback->setCurrentIndex(1);
     gallery::expect(storage->edRBNextSize->text() == QStringLiteral("512"), "the rollback segment RBS01");
     monitor.gallery.shoot(storage, QStringLiteral("storage_rollback"));
@@ -147,7 +158,9 @@ void shootMonitorStorageWindows(MonitorGallery& monitor)
 
     auto* freeSpace = opened<TfmFreeSpace>(frame, frame.TableSpace1, "the free-space window");
     freeSpace->FormActivate();
+    gallery::waitFor([freeSpace] { return !freeSpace->paWait->running(); });
     freeSpace->quFree->locate(QStringLiteral("TABLESPACE"), QStringLiteral("VESK_PR"));
+    gallery::waitFor([freeSpace] { return !freeSpace->paWait->running(); });
     gallery::expect(freeSpace->dbgSegments->dataModel()->rowCount() == 6, "the segments of VESK_PR");
     monitor.gallery.shoot(freeSpace, QStringLiteral("freespace"));
     freeSpace->close();

@@ -23,7 +23,9 @@ namespace {
 using oracle::FieldType;
 using oracle::scripted::Row;
 
-void scriptServer(oracle::scripted::ScriptedServer& server)
+} // namespace
+
+void scriptMonitorUsersServer(oracle::scripted::ScriptedServer& server)
 {
     server.onPattern("from session_privs")
         .returns({{"PRIVILEGE"}}, {{"ALTER SESSION"}, {"ALTER USER"}, {"CREATE ANY TABLE"}, {"CREATE PROCEDURE"},
@@ -67,12 +69,10 @@ void scriptServer(oracle::scripted::ScriptedServer& server)
                   {"SALGRADE", QVariant()}});
 }
 
-} // namespace
-
 void shootMonitorUsersWindows(MonitorGallery& monitor)
 {
     monitor.gallery.promise({"admin_roles", "admin_sysprivs", "admin_newuser_import", "objectgrantee", "addgrante"});
-    scriptServer(monitor.server);
+    scriptMonitorUsersServer(monitor.server);
     TfmMonitor& frame = monitor.monitor;
     frame.currBaseUser = QStringLiteral("SCOTT");
     frame.currRole = QStringLiteral("VESK_READ");
@@ -121,8 +121,10 @@ void shootMonitorUsersWindows(MonitorGallery& monitor)
     auto* grante = qobject_cast<TfmAddGrante*>(frame.mdiArea()->subWindowList().last());
     gallery::expect(grante != nullptr, "the rights of a grantee");
     grante->FormActivate();
+    gallery::waitFor([grante] { return !grante->paWait->running(); });
     grante->cbWithout->setChecked(false);
     grante->btGrantRefreshClick();
+    gallery::waitFor([grante] { return !grante->paWait->running(); });
     gallery::expect(grante->sgGrante->grid()->lines().size() == 4, "the rights of VESK_READ");
     monitor.gallery.shoot(grante, QStringLiteral("addgrante"));
     grante->close();

@@ -21,6 +21,11 @@ void prepareShellFixture(EditorFixture& fixture);
 void scriptWorksheetDatabase(EditorFixture& fixture);
 void scriptPlsqlDatabase(EditorFixture& fixture);
 void scriptQueryDatabase(EditorFixture& fixture);
+void scriptStructureDatabase(EditorFixture& fixture);
+void scriptCompareDatabase(EditorFixture& fixture);
+void scriptReplProcDatabase(EditorFixture& fixture);
+// Source files of a project under the fixture's folder and the project's rows.
+void scriptProjectDatabase(EditorFixture& fixture);
 void scriptTenantDatabase(EditorFixture& fixture);
 
 // Logs the main window on through its logon dialog: first of all.
@@ -41,5 +46,7 @@ void shootReplProcWindows(EditorGallery& editor);
 void shootStructureWindows(EditorGallery& editor);
 // The structure comparison with differences.
 void shootCompareWindows(EditorGallery& editor);
+// The project window with a file's text and the script built from the project.
+void shootProjectWindows(EditorGallery& editor);
 // The tenant window with the record of a new tenant, one of its users failing.
 void shootTenantWindows(EditorGallery& editor);

@@ -33,6 +33,7 @@ int main(int argc, char* argv[])
         shootReplProcWindows(editor);
         shootStructureWindows(editor);
         shootCompareWindows(editor);
+        shootProjectWindows(editor);
         shootTenantWindows(editor);
         main.close();
         fmMain = nullptr;

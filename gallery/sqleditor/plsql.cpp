@@ -180,15 +180,16 @@ void shootErrors(gallery::Gallery& gallery, TfmMain& main)
 {
     main.currOwner = QStringLiteral("SCOTT");
     TfmErrors* errors = openErrors(main);
-    processEvents();
+    const auto settle = [errors] { gallery::waitFor([errors] { return !errors->busy(); }); };
+    settle();
     expect(errors->windowTitle() == errors->nizInvalid, "the invalid view");
     gallery.shoot(errors, QStringLiteral("errors_invalid"));
     errors->tbSPClick();
-    processEvents();
+    settle();
     expect(errors->paDesno->isVisible(), "the state view");
     gallery.shoot(errors, QStringLiteral("errors_state"));
     errors->tbErrorsClick();
-    processEvents();
+    settle();
     expect(errors->pages->currentWidget() == errors->tabErrors, "the error view");
     gallery.shoot(errors, QStringLiteral("errors_errors"));
     errors->close();

@@ -15,10 +15,9 @@
 using gallery::expect;
 using gallery::processEvents;
 
-void shootReplProcWindows(EditorGallery& editor)
+void scriptReplProcDatabase(EditorFixture& fixture)
 {
-    editor.gallery.promise({QStringLiteral("replproc_columns"), QStringLiteral("replproc_similar")});
-    auto& server = *editor.fixture.server;
+    auto& server = *fixture.server;
     server.onPattern("from all_constraints k, all_cons_columns c, all_tab_columns t")
         .returns({{"COLUMN_NAME"}, {"CONSTRAINT_NAME"}, {"DATA_TYPE"}, {"LEN"}}, {{"SIFRA", "PK_PARTNER", "VARCHAR2", "10"}});
     server.onPattern("r.constraint_type = 'R'")
@@ -30,7 +29,12 @@ void shootReplProcWindows(EditorGallery& editor)
         .returns({{"OWNER"}, {"TABLE_NAME"}, {"COLUMN_NAME"}, {"DATA_TYPE"}, {"LEN"}},
                  {{"VESK", "KONTAKT", "SIFRA_PARTNERJA", "VARCHAR2", "10"},
                   {"RUZIVI", "POGODBA", "SIFRA_PARTNERJA", "CHAR", "10"}});
+}
 
+void shootReplProcWindows(EditorGallery& editor)
+{
+    editor.gallery.promise({QStringLiteral("replproc_columns"), QStringLiteral("replproc_similar")});
+    scriptReplProcDatabase(editor.fixture);
     auto* window = new TfmGenReplProc(editor.main);
     window->edLastnik->setText(QStringLiteral("VESK"));
     window->edLastniki->setText(QStringLiteral("RUZIVI"));

@@ -20,14 +20,11 @@
 
 using gallery::expect;
 
-namespace {
-
 using oracle::FieldType;
 using oracle::scripted::Call;
 using oracle::scripted::Response;
-using oracle::scripted::Row;
 
-void scriptDictionary(EditorFixture& fixture)
+void scriptStructureDatabase(EditorFixture& fixture)
 {
     auto& server = *fixture.server;
     server.on("SELECT USERNAME FROM ALL_USERS order by USERNAME")
@@ -107,14 +104,29 @@ void scriptDictionary(EditorFixture& fixture)
                   {"HR", "INVOICES", "FK_INVOICES_ORDER", "SET NULL", "LINE_NO", "2"}});
 }
 
-} // namespace
+void scriptCompareDatabase(EditorFixture& fixture)
+{
+    // The tool package hands out the owner's structure in one batch.
+    fixture.server->onPattern("PCKSTRUKTURE.GETALLSTRUCTURE").answers([](const Call&) { return Response{}; });
+    fixture.server->onPattern("PCKSTRUKTURE.GETFROMTABLE").answers([](const Call&) {
+        const QStringList lines{"###TABLE#ORDERS#", "ORDER_ID NUMBER(10)", "AMOUNT NUMBER(12,2)", "###END##"};
+        QString lengths;
+        for (const QString& line : lines)
+            lengths += QString::number(line.size()) + ",";
+        Response response;
+        response.outValues.insert("LINES", lines.join(QString()));
+        response.outValues.insert("LENS", lengths);
+        response.outValues.insert("DONE", 1);
+        return response;
+    });
+}
 
 void shootStructureWindows(EditorGallery& editor)
 {
     editor.gallery.promise({"structure_tables", "structure_data", "structure_columns", "structure_indexes",
                             "structure_constraints", "structure_triggers", "structure_references",
                             "structure_dependencies", "structure_endis", "structure_views"});
-    scriptDictionary(editor.fixture);
+    scriptStructureDatabase(editor.fixture);
     editor.main.currOwner = "VESK";
     editor.main.currCommentsFile = editor.fixture.folder.path() + "/";
     auto* window = new TfmTableStru(editor.main);

@@ -52,6 +52,14 @@ void scriptTenantDatabase(EditorFixture& fixture)
     for (const Row& row : rows)
         logRows.append(Row{row.at(0), row.at(1), row.at(3), row.at(4), row.at(5)});
     server.onPattern("^select userIndex, userName, instance, user_Vesk, user_Ruzivi from").returns(logColumns, logRows);
+}
+
+namespace {
+
+// What the pictures' operations send, after the other families' pictures (these rules take precedence).
+void scriptTenantOperations(oracle::scripted::ScriptedServer& server)
+{
+    using oracle::scripted::Row;
     server.onPattern("^select userName from mivo_util\\.mivo_inst_users").answers([](const oracle::scripted::Call& call) {
         oracle::scripted::Response response;
         response.columns = {{"USERNAME"}};
@@ -90,10 +98,15 @@ void scriptTenantDatabase(EditorFixture& fixture)
     server.onPattern("^create user IKOR3").fails(1920, "user name 'IKOR3' conflicts with another user or role name");
 }
 
+} // namespace
+
 void shootTenantWindows(EditorGallery& editor)
 {
-    editor.gallery.promise({QStringLiteral("tenants_installations"), QStringLiteral("tenants_scripts")});
+    editor.gallery.promise({QStringLiteral("tenants_installations"), QStringLiteral("tenants_users"),
+                            QStringLiteral("tenants_errors"), QStringLiteral("tenants_importlog"),
+                            QStringLiteral("tenants_scripts")});
     scriptTenantDatabase(editor.fixture);
+    scriptTenantOperations(*editor.fixture.server);
     auto* window = new TfmMoreUsers(editor.main);
     window->show();
     fixtures::answered(*window->paWait);
@@ -112,7 +125,6 @@ void shootTenantWindows(EditorGallery& editor)
     // The failure was shown as the window shows it; the gallery expects it.
     if (auto* recorded = dynamic_cast<RecordingPrompts*>(&editor.main.prompts()))
         recorded->errors.removeIf([](const QString& text) { return text.startsWith(QStringLiteral("NAPAKA: CREATE USER IKOR3")); });
-    editor.gallery.promise({QStringLiteral("tenants_users"), QStringLiteral("tenants_errors"), QStringLiteral("tenants_importlog")});
     window->pcMain->setCurrentWidget(window->tsUporabniki);
     fixtures::answered(*window->paWait);
     processEvents(100);

@@ -1,9 +1,11 @@
 #include "monitor/analysis/analsystem.h"
 
 #include "common/prompts.h"
+#include "common/windowwait.h"
 #include "monitor/analysis/analysislogic.h"
 #include "monitor/analysis/analysisparts.h"
 #include "monitor/shell/monitorwindow.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/query.h"
 
 #include <QFormLayout>
@@ -53,6 +55,9 @@ TfmAnalSystem::TfmAnalSystem(TfmMonitor& context) : MonitorChild(context, DebugS
     layout->addWidget(mePerform, 1);
     setWidget(client);
     resize(640, 420);
+    paWait = new WindowWait(client);
+    paWait->setTexts(QStringLiteral("Analiza teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    paWait->setSessionControls({btPerform});
 
     connect(btPerform, &QPushButton::clicked, this, &TfmAnalSystem::btPerformClick);
     connect(btExit, &QPushButton::clicked, this, &QWidget::close);
@@ -75,14 +80,21 @@ void TfmAnalSystem::btPerformClick()
                                               : analysislogic::notANumberMessage(QStringLiteral("Zanke"), edLoops->text()));
         return;
     }
+    if (paWait->running())
+        return;
     mePerform->clear();
     laAction->setText(QStringLiteral("IZVAJANJE"));
-    processMessages();
-    fmMonitor.prompts().reportErrors(this, [&] {
-        spPerform->setVariable(QStringLiteral("LOOPS"), *loops);
-        spPerform->setVariable(QStringLiteral("INTERVAL"), *interval);
-        spPerform->execute();
-        mePerform->setPlainText(spPerform->getVariable(QStringLiteral("RESULT")).toString());
+    spPerform->setVariable(QStringLiteral("LOOPS"), *loops);
+    spPerform->setVariable(QStringLiteral("INTERVAL"), *interval);
+    fmMonitor.prompts().reportErrors(this, [this] {
+        paWait->execute(*spPerform, [this](const oracle::RunAnswer& answer) {
+            laAction->clear();
+            if (!answer.failed())
+                mePerform->setPlainText(spPerform->getVariable(QStringLiteral("RESULT")).toString());
+            else if (!(answer.breakPressed && answer.broken()))
+                fmMonitor.prompts().error(this, answer.error->text());
+        });
     });
-    laAction->clear();
+    if (!paWait->running())
+        laAction->clear();
 }

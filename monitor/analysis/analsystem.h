@@ -6,12 +6,14 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class WindowWait;
 
 namespace oracle {
 class Query;
 }
 
-// "ANALIZA SISTEMA": runs the tool schema's system analysis routine and shows the text it returns.
+// "ANALIZA SISTEMA": runs the tool schema's system analysis routine and shows the text it returns. The
+// routine samples for loops times interval, so it runs in the background (`paWait`) and Break ends it.
 class TfmAnalSystem : public MonitorChild {
     Q_OBJECT
 public:
@@ -24,6 +26,7 @@ public:
     QLabel* laAction;
     QPlainTextEdit* mePerform;
     QPushButton* btExit;
+    WindowWait* paWait;
 
     void btPerformClick();
 

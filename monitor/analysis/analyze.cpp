@@ -2,10 +2,12 @@
 
 #include "common/prompts.h"
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "monitor/analysis/analysislogic.h"
 #include "monitor/analysis/analysisparts.h"
 #include "monitor/analysis/tablecontent.h"
 #include "monitor/shell/monitorwindow.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/oracleerror.h"
@@ -125,6 +127,9 @@ TfmAnalyze::TfmAnalyze(TfmMonitor& context) : MonitorChild(context, DebugSwitch:
     layout->addLayout(body, 1);
     setWidget(client);
     resize(820, 560);
+    paWait = new WindowWait(client);
+    paWait->setTexts(QStringLiteral("Poizvedba teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    paWait->setSessionControls({btRefresh, btEstimate, btDelete});
 
     for (QLineEdit* edit : {edUpor, edTabela})
         connect(edit, &QLineEdit::returnPressed, this, &TfmAnalyze::btRefreshClick);
@@ -154,10 +159,19 @@ void TfmAnalyze::FormCreate()
     laProgress->clear();
     fmMonitor.prompts().reportErrors(this, [this] {
         quBlockSize->close();
-        quBlockSize->open();
-        laBlockSize->setText(quBlockSize->fieldByName(QStringLiteral("Value"))->asString());
-        quBlockSize->close();
+        paWait->open(*quBlockSize, [this](const oracle::RunAnswer& answer) {
+            if (shown(answer))
+                laBlockSize->setText(quBlockSize->fieldByName(QStringLiteral("Value"))->asString());
+            quBlockSize->close();
+        });
     });
+}
+
+bool TfmAnalyze::shown(const oracle::RunAnswer& answer, const QString& prefix)
+{
+    if (answer.failed() && !(answer.breakPressed && answer.broken()))
+        fmMonitor.prompts().error(this, prefix + answer.error->text());
+    return !answer.failed();
 }
 
 void TfmAnalyze::showListedColumns()
@@ -186,8 +200,10 @@ void TfmAnalyze::openList()
     quTabela->close();
     quTabela->setVariable(QStringLiteral("upor"), analysislogic::listFilter(edUpor->text()));
     quTabela->setVariable(QStringLiteral("tabela"), analysislogic::listFilter(edTabela->text()));
-    quTabela->open();
-    runLastAnalyze();
+    paWait->open(*quTabela, [this](const oracle::RunAnswer& answer) {
+        if (shown(answer))
+            fmMonitor.prompts().reportErrors(this, [this] { runLastAnalyze(); });
+    });
 }
 
 void TfmAnalyze::runLastAnalyze()
@@ -195,15 +211,27 @@ void TfmAnalyze::runLastAnalyze()
     DBText1->clear();
     if (!hasCurrentTable())
         return;
+    if (paWait->running()) {
+        lastAnalyzePending_ = true;
+        return;
+    }
+    lastAnalyzePending_ = false;
     quLastAnalyze->close();
     quLastAnalyze->setVariable(QStringLiteral("owner"), quTabela->fieldByName(kOwner)->asString());
     quLastAnalyze->setVariable(QStringLiteral("table_name"), quTabela->fieldByName(kTableName)->asString());
-    quLastAnalyze->open();
-    DBText1->setText(quLastAnalyze->fieldByName(QStringLiteral("LAST"))->asString());
+    paWait->open(*quLastAnalyze, [this](const oracle::RunAnswer& answer) {
+        if (shown(answer))
+            DBText1->setText(quLastAnalyze->fieldByName(QStringLiteral("LAST"))->asString());
+        // Another table was chosen meanwhile: its date follows.
+        if (lastAnalyzePending_)
+            fmMonitor.prompts().reportErrors(this, [this] { runLastAnalyze(); });
+    });
 }
 
 void TfmAnalyze::btRefreshClick()
 {
+    if (paWait->running())
+        return;
     fmMonitor.prompts().reportErrors(this, [this] { openList(); });
 }
 
@@ -226,27 +254,24 @@ void TfmAnalyze::btDeleteClick()
 
 void TfmAnalyze::analyzeCurrent(const QString& progress, const QString& action, const QString& rights)
 {
-    if (!hasCurrentTable())
+    if (!hasCurrentTable() || paWait->running())
         return;
     laProgress->setText(progress);
-    processMessages();
     const QString statement = analysislogic::analyzeStatement(quTabela->fieldByName(kOwner)->asString(),
                                                               quTabela->fieldByName(kTableName)->asString(), action);
-    try {
-        quDyn->setSQL(statement);
-        quDyn->execute();
-    } catch (const oracle::OracleError& failure) {
-        fmMonitor.prompts().error(this, QStringLiteral("SQL NAPAKA:") + statement + QStringLiteral("\r\n") + rights +
-                                            QStringLiteral("\r\n") + failure.text());
-    }
-    laProgress->clear();
-    if (!fmMonitor.osOracle->connected())
-        return;
-    fmMonitor.prompts().reportErrors(this, [this] {
-        quTabela->refreshRecord();
-        runLastAnalyze();
-        openList();
+    quDyn->setSQL(statement);
+    fmMonitor.prompts().reportErrors(this, [&] {
+        paWait->execute(*quDyn, [this, statement, rights](const oracle::RunAnswer& answer) {
+            laProgress->clear();
+            shown(answer, QStringLiteral("SQL NAPAKA:") + statement + QStringLiteral("\r\n") + rights +
+                              QStringLiteral("\r\n"));
+            // The list is read again with the table's new statistics.
+            if (fmMonitor.osOracle->connected() && !(answer.breakPressed && answer.broken()))
+                fmMonitor.prompts().reportErrors(this, [this] { openList(); });
+        });
     });
+    if (!paWait->running())
+        laProgress->clear();
 }
 
 void TfmAnalyze::DBGrid1DblClick()

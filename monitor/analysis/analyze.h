@@ -8,10 +8,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TThemedDBGrid;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
 class Query;
+struct RunAnswer;
 }
 namespace widgets {
 class TDBEdit;
@@ -41,6 +43,7 @@ public:
     QPushButton* btDelete;
     QPushButton* btExit;
     QPushButton* btShowConst;
+    WindowWait* paWait; // every read and ANALYZE runs in the background
 
     void FormCreate();
     void btRefreshClick();
@@ -54,6 +57,9 @@ private:
     void setTexts() override;
     void openList();
     void runLastAnalyze();
+    // Shows a failure the user did not ask for with Break, after `prefix`; true when the statement worked.
+    bool shown(const oracle::RunAnswer& answer, const QString& prefix = QString());
+    bool lastAnalyzePending_ = false; // the current row moved while a statement ran
     void showListedColumns();
     // Runs an ANALYZE of the current table; `rights` is the text of a refusal.
     void analyzeCurrent(const QString& progress, const QString& action, const QString& rights);

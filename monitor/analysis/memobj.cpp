@@ -2,9 +2,11 @@
 
 #include "common/prompts.h"
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "monitor/analysis/analysislogic.h"
 #include "monitor/analysis/analysisparts.h"
 #include "monitor/shell/monitorwindow.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/widgets/datasource.h"
 
@@ -59,6 +61,9 @@ TfmMemObj::TfmMemObj(TfmMonitor& context) : MonitorChild(context, DebugSwitch::I
     layout->addStretch();
     setWidget(client);
     resize(760, 480);
+    paWait = new WindowWait(client);
+    paWait->setTexts(QStringLiteral("Poizvedba teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    paWait->setSessionControls({btRefresh});
 
     for (QLineEdit* edit : {edUser, edName})
         connect(edit, &QLineEdit::returnPressed, this, &TfmMemObj::btRefreshClick);
@@ -80,12 +85,18 @@ void TfmMemObj::FormCreate()
 
 void TfmMemObj::btRefreshClick()
 {
+    if (paWait->running())
+        return;
     fmMonitor.prompts().reportErrors(this, [this] {
         quMemObj->close();
         quMemObj->setVariable(QStringLiteral("userVH"), analysislogic::memoryFilter(edUser->text()));
         quMemObj->setVariable(QStringLiteral("nameVH"), analysislogic::memoryFilter(edName->text()));
         quMemObj->setVariable(QStringLiteral("typeVH"), analysislogic::memoryType(cbType->currentText()));
-        quMemObj->open();
-        dbgMemObj->show();
+        paWait->open(*quMemObj, [this](const oracle::RunAnswer& answer) {
+            if (!answer.failed())
+                dbgMemObj->show();
+            else if (!(answer.breakPressed && answer.broken()))
+                fmMonitor.prompts().error(this, answer.error->text());
+        });
     });
 }

@@ -6,6 +6,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class TThemedDBGrid;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
@@ -23,6 +24,7 @@ public:
     QComboBox* cbType;
     QPushButton* btRefresh;
     TThemedDBGrid* dbgMemObj;
+    WindowWait* paWait; // the list is read in the background
 
     void FormCreate();
     void btRefreshClick();

@@ -2,10 +2,13 @@
 
 #include "common/prompts.h"
 #include "common/sqlname.h"
+#include "common/windowwait.h"
 #include "monitor/rights/rightslogic.h"
 #include "monitor/rights/rightsparts.h"
 #include "monitor/rights/stringgrid.h"
 #include "monitor/shell/monitorwindow.h"
+#include "platform/oracle/backgroundrun.h"
+#include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/oracleerror.h"
 #include "platform/oracle/query.h"
@@ -19,6 +22,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace rightsparts;
 
@@ -42,7 +47,8 @@ void setRights(QListWidget* list, const QStringList& rights)
 TfmAddGrante::TfmAddGrante(TfmMonitor& context) : MonitorChild(context, DebugSwitch::Follow)
 {
     setObjectName(QStringLiteral("fmAddGrante"));
-    quObjPrivs = new oracle::Query(context.osOracle, this);
+    quObjPrivs = new oracle::DataSet(context.osOracle, this);
+    quObjPrivs->setQueryAllRecords(true); // every row is read into the grid at once
     quObjPrivs->setObjectName(QStringLiteral("quObjPrivs"));
     quObjPrivs->setSQL({QStringLiteral("select obj.object_name,privs.privilege  from dba_objects obj,dba_tab_privs privs"),
                         QStringLiteral("  where obj.owner=:upor and obj.object_type=:tip    and "),
@@ -51,6 +57,9 @@ TfmAddGrante::TfmAddGrante(TfmMonitor& context) : MonitorChild(context, DebugSwi
                         QStringLiteral("      and privs.grantee(+)=:grante "), QStringLiteral("order by object_name ")});
     for (const char* name : {"upor", "tip", "objekt", "grante"})
         quObjPrivs->declareVariable(QString::fromLatin1(name), oracle::VariableType::String);
+    quNames = new oracle::DataSet(context.osOracle, this);
+    quNames->setObjectName(QStringLiteral("quNames"));
+    quNames->setQueryAllRecords(true);
     quDyn = new oracle::Query(context.osOracle, this);
     quDyn->setObjectName(QStringLiteral("quDyn"));
 
@@ -108,6 +117,9 @@ TfmAddGrante::TfmAddGrante(TfmMonitor& context) : MonitorChild(context, DebugSwi
     layout->addLayout(form);
     layout->addWidget(sgGrante, 1);
     setWidget(client);
+    paWait = new WindowWait(client);
+    paWait->setTexts(QStringLiteral("Poizvedba teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    paWait->setSessionControls({btGrantRefresh, btGrantRights, btRemoveRights});
 
     connect(cbType, &QComboBox::editTextChanged, this, &TfmAddGrante::cbTypeChange);
     connect(cbGranteUser->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -134,16 +146,26 @@ void TfmAddGrante::setTexts()
     setWindowTitle(QStringLiteral("ADD/REMOVE GRANTE"));
 }
 
-QStringList TfmAddGrante::names(const QString& sql)
+bool TfmAddGrante::shown(const oracle::RunAnswer& answer)
 {
-    QStringList values;
-    quDyn->close();
-    quDyn->setSQL(sql);
-    quDyn->execute();
-    for (; !quDyn->eof(); quDyn->next())
-        values.append(quDyn->field(0)->asString());
-    quDyn->close();
-    return values;
+    if (answer.failed() && !(answer.breakPressed && answer.broken()))
+        fmMonitor.prompts().error(this, answer.error->text());
+    return !answer.failed();
+}
+
+void TfmAddGrante::readNames(const QString& sql, std::function<void(const QStringList&)> then)
+{
+    quNames->close();
+    quNames->setSQL(sql);
+    paWait->open(*quNames, [this, then](const oracle::RunAnswer& answer) {
+        if (!shown(answer))
+            return;
+        QStringList values;
+        for (quNames->first(); !quNames->eof(); quNames->next())
+            values.append(quNames->field(0)->asString());
+        quNames->close();
+        then(values);
+    });
 }
 
 void TfmAddGrante::fillCombo(QComboBox* combo, const QStringList& items, const QString& text)
@@ -156,14 +178,18 @@ void TfmAddGrante::fillCombo(QComboBox* combo, const QStringList& items, const Q
 
 void TfmAddGrante::FormActivate()
 {
+    if (paWait->running())
+        return;
     fmMonitor.prompts().reportErrors(this, [this] {
-        const QStringList users = names(kUsers);
-        const QStringList roles = names(kRoles);
-        fillCombo(cbUser, users, fmMonitor.currBaseUser);
-        fillCombo(cbGranteUser, users, cbGranteUser->currentText());
-        fillCombo(cbGranteRole, roles, fmMonitor.currRole);
+        readNames(kUsers, [this](const QStringList& users) {
+            readNames(kRoles, [this, users](const QStringList& roles) {
+                fillCombo(cbUser, users, fmMonitor.currBaseUser);
+                fillCombo(cbGranteUser, users, cbGranteUser->currentText());
+                fillCombo(cbGranteRole, roles, fmMonitor.currRole);
+                listingChanged();
+            });
+        });
     });
-    listingChanged();
 }
 
 void TfmAddGrante::listingChanged()
@@ -208,27 +234,34 @@ void TfmAddGrante::btGrantRefreshClick()
         items.append(cblRights->item(row)->text());
         checked.append(cblRights->item(row)->checkState() == Qt::Checked);
     }
-    rights::GranteeGrid lines(type, rights::rightsOfInterest(items, checked), cbWithout->isChecked());
+    auto lines = std::make_shared<rights::GranteeGrid>(type, rights::rightsOfInterest(items, checked),
+                                                       cbWithout->isChecked());
     const Listing listing{cbUser->currentText(), type, grantee()};
-    bool listedAll = false;
     fmMonitor.prompts().reportErrors(this, [&] {
         quObjPrivs->close();
-        quObjPrivs->setVariable(QStringLiteral("upor"), cbUser->currentText());
+        quObjPrivs->setVariable(QStringLiteral("upor"), listing.owner);
         quObjPrivs->setVariable(QStringLiteral("tip"), type);
         quObjPrivs->setVariable(QStringLiteral("objekt"), rights::likeOrNull(edObject->text()));
-        quObjPrivs->setVariable(QStringLiteral("grante"), grantee());
-        quObjPrivs->execute();
-        const oracle::Field* object = quObjPrivs->fieldByName(QStringLiteral("OBJECT_NAME"));
-        const oracle::Field* privilege = quObjPrivs->fieldByName(QStringLiteral("PRIVILEGE"));
-        for (; !quObjPrivs->eof(); quObjPrivs->next())
-            lines.add({object->asString(), privilege->asString()});
-        quObjPrivs->close();
-        listedAll = true;
+        quObjPrivs->setVariable(QStringLiteral("grante"), listing.grantee);
+        paWait->open(*quObjPrivs, [this, lines, listing](const oracle::RunAnswer& answer) {
+            const bool listedAll = shown(answer);
+            if (listedAll) {
+                const oracle::Field* object = quObjPrivs->fieldByName(QStringLiteral("OBJECT_NAME"));
+                const oracle::Field* privilege = quObjPrivs->fieldByName(QStringLiteral("PRIVILEGE"));
+                for (quObjPrivs->first(); !quObjPrivs->eof(); quObjPrivs->next())
+                    lines->add({object->asString(), privilege->asString()});
+            }
+            quObjPrivs->close();
+            sgGrante->grid()->setTitles(rights::columnTitles(listing.type));
+            sgGrante->grid()->setLines(lines->lines());
+            // Owner, type or grantee changed while the list was read: it is not what the window shows.
+            if (listedAll && listing.owner == cbUser->currentText() && listing.type == cbType->currentText() &&
+                listing.grantee == grantee())
+                listed_ = listing;
+            else
+                sgGrante->grid()->clearLines();
+        });
     });
-    sgGrante->grid()->setTitles(rights::columnTitles(type));
-    sgGrante->grid()->setLines(lines.lines());
-    if (listedAll)
-        listed_ = listing;
 }
 
 void TfmAddGrante::btGrantRightsClick()
@@ -270,19 +303,32 @@ void TfmAddGrante::ApplyRights(const QString& verb, const QString& preposition)
         return;
     }
     const QList<QStringList> lines = sgGrante->grid()->lines();
+    QStringList statements;
     for (const int line : sgGrante->selectedLines()) {
         const QString object = lines[line].value(0);
-        if (object.isEmpty())
-            continue;
-        quDyn->close();
-        quDyn->setSQL(rights::rightsStatement(verb, chosen, owner, dictionaryName(object), preposition, to));
-        try {
-            quDyn->execute();
-        } catch (const oracle::OracleError&) {
-            if (!fmMonitor.prompts().question(this, QStringLiteral("RESTRICTED RIGHTS!    CONTINUE ?")))
-                break;
-        }
+        if (!object.isEmpty())
+            statements.append(rights::rightsStatement(verb, chosen, owner, dictionaryName(object), preposition, to));
     }
-    if (cbAutoRefresh->isChecked())
-        btGrantRefreshClick();
+    fmMonitor.prompts().reportErrors(this, [&] { applyNext(statements, 0); });
+}
+
+void TfmAddGrante::applyNext(QStringList statements, int at)
+{
+    if (at >= statements.size()) {
+        if (cbAutoRefresh->isChecked())
+            btGrantRefreshClick();
+        return;
+    }
+    quDyn->close();
+    quDyn->setSQL(statements.at(at));
+    paWait->execute(*quDyn, [this, statements, at](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            // Broken by the user, or the session gone: no further statement.
+            if (answer.breakPressed || !fmMonitor.osOracle->connected())
+                return;
+            if (!fmMonitor.prompts().question(this, QStringLiteral("RESTRICTED RIGHTS!    CONTINUE ?")))
+                return;
+        }
+        fmMonitor.prompts().reportErrors(this, [&] { applyNext(statements, at + 1); });
+    });
 }

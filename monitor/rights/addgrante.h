@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -13,13 +14,17 @@ class QListWidget;
 class QPushButton;
 class StringGrid;
 class TfmMonitor;
+class WindowWait;
 
 namespace oracle {
+class DataSet;
 class Query;
+struct RunAnswer;
 }
 
 // "ADD/REMOVE GRANTE": for one owner, object type and grantee (a user or a role), the rights the grantee
-// holds on each object; chosen rights are granted or revoked on the selected objects.
+// holds on each object; chosen rights are granted or revoked on the selected objects. Its lists and its
+// GRANT and REVOKE statements run in the background (`paWait`), the statements one after another.
 class TfmAddGrante : public MonitorChild {
     Q_OBJECT
 public:
@@ -38,8 +43,10 @@ public:
     QCheckBox* cbWithout;
     StringGrid* sgGrante;
     QPushButton* btGrantExit;
-    oracle::Query* quObjPrivs;
+    oracle::DataSet* quObjPrivs;
+    oracle::DataSet* quNames; // the users and the roles for the combo boxes
     oracle::Query* quDyn;
+    WindowWait* paWait;
 
     void FormActivate() override;
     void cbTypeChange(const QString& typed);
@@ -49,7 +56,12 @@ public:
 
 private:
     void setTexts() override;
-    QStringList names(const QString& sql);
+    // Reads the names `sql` lists in the background and hands them to `then`.
+    void readNames(const QString& sql, std::function<void(const QStringList&)> then);
+    // Shows a failure the user did not ask for with Break; true when the statement worked.
+    bool shown(const oracle::RunAnswer& answer);
+    // Runs statements[at] and the rest of them, asking after a failure whether to go on.
+    void applyNext(QStringList statements, int at);
     void fillCombo(QComboBox* combo, const QStringList& items, const QString& text);
     QString grantee() const;
     // Empties the grid once the owner, type or grantee shown differ from those it was listed for.

@@ -1,9 +1,13 @@
 #include "monitor/shell/active.h"
 
 #include "common/kript.h"
+#include "common/prompts.h"
+#include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
 #include "platform/ini/settingsfile.h"
-#include "platform/oracle/query.h"
+#include "platform/oracle/backgroundrun.h"
+#include "platform/oracle/dataset.h"
+#include "platform/oracle/field.h"
 #include "platform/oracle/session.h"
 
 #include <QCheckBox>
@@ -31,17 +35,6 @@ QLineEdit* edit(QWidget* owner, const QString& name)
     auto* line = new QLineEdit(owner);
     line->setObjectName(name);
     return line;
-}
-
-void fill(QComboBox* combo, oracle::Session& session, const QString& sql)
-{
-    oracle::Query query(&session);
-    query.setSQL(sql);
-    QStringList names;
-    for (query.execute(); !query.eof(); query.next())
-        names.append(query.field(0)->asString());
-    combo->clear();
-    combo->addItems(names);
 }
 
 } // namespace
@@ -110,6 +103,10 @@ TfmActive::TfmActive(TfmMonitor& context)
     layout->addWidget(pcActive);
     layout->addLayout(buttons);
     setWidget(client);
+    paWait = new WindowWait(client);
+    paWait->setTexts(QStringLiteral("Poizvedba teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    quNames = new oracle::DataSet(context.osOracle, this);
+    quNames->setQueryAllRecords(true);
 
     connect(spSort, &QPushButton::clicked, this, &TfmActive::spSortClick);
     connect(btShrani, &QPushButton::clicked, this, &TfmActive::btShraniClick);
@@ -129,11 +126,6 @@ void TfmActive::setTexts()
 void TfmActive::FormActivate()
 {
     spSort->setEnabled(bool(context_.sortDialog()));
-    if (context_.osOracle->connected()) {
-        fill(cbUsers, *context_.osOracle, QStringLiteral("select username from dba_users order by username"));
-        fill(cbBaseUser, *context_.osOracle, QStringLiteral("select username from dba_users order by username"));
-        fill(cbRoles, *context_.osOracle, QStringLiteral("select role from dba_roles order by role"));
-    }
     cbUsers->setEditText(context_.currUser);
     cbBaseUser->setEditText(context_.currBaseUser);
     cbRoles->setEditText(context_.currRole);
@@ -146,6 +138,39 @@ void TfmActive::FormActivate()
     edSort->setText(context_.currTkprofSort);
     edRecord->setText(context_.currTkprofRecord);
     edEXE->setText(context_.currTkprofEXE);
+    if (context_.osOracle->connected() && !paWait->running()) {
+        const QString users = QStringLiteral("select username from dba_users order by username");
+        context_.prompts().reportErrors(this, [&] {
+            fillNames({{cbUsers, users},
+                       {cbBaseUser, users},
+                       {cbRoles, QStringLiteral("select role from dba_roles order by role")}});
+        });
+    }
+}
+
+void TfmActive::fillNames(QList<QPair<QComboBox*, QString>> lists)
+{
+    if (lists.isEmpty())
+        return;
+    const auto [combo, sql] = lists.takeFirst();
+    quNames->close();
+    quNames->setSQL(sql);
+    paWait->open(*quNames, [this, combo, lists](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            if (!(answer.breakPressed && answer.broken()))
+                context_.prompts().error(this, answer.error->text());
+            return;
+        }
+        QStringList names;
+        for (quNames->first(); !quNames->eof(); quNames->next())
+            names.append(quNames->field(0)->asString());
+        quNames->close();
+        const QString shown = combo->currentText();
+        combo->clear();
+        combo->addItems(names);
+        combo->setEditText(shown);
+        context_.prompts().reportErrors(this, [&] { fillNames(lists); });
+    });
 }
 
 void TfmActive::spSortClick()

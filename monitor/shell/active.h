@@ -2,12 +2,21 @@
 
 #include "monitor/shell/monitorchild.h"
 
+#include <QList>
+#include <QPair>
+#include <QString>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class TfmMonitor;
+class WindowWait;
+
+namespace oracle {
+class DataSet;
+}
 
 // The settings window "Active Parameters": the only writer of section MONITOR. Its controls show the
 // context's fields again on every activation; "&Shrani" takes them into the context and the file.
@@ -32,6 +41,7 @@ public:
     QLineEdit* edEXE;
     QPushButton* btShrani;
     QPushButton* btIzhod;
+    WindowWait* paWait; // the lists of users and roles are read in the background
 
     void FormActivate() override;
     void spSortClick();
@@ -39,6 +49,9 @@ public:
 
 private:
     void setTexts() override;
+    // Fills each combo box with the names its statement lists, one after another, keeping what it shows.
+    void fillNames(QList<QPair<QComboBox*, QString>> lists);
+    oracle::DataSet* quNames;
 
     TfmMonitor& context_;
 };

@@ -2,13 +2,16 @@
 
 #include "common/prompts.h"
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/storage/freespacelogic.h"
 #include "monitor/storage/storageparts.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/widgets/datasetmodel.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/lastrecordfetch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,6 +77,7 @@ TfmFreeSpace::TfmFreeSpace(TfmMonitor& context) : MonitorChild(context, DebugSwi
                         QStringLiteral("order by column_position")});
     quIdxCol->declareVariable(QStringLiteral("lastnik"), oracle::VariableType::String);
     quIdxCol->declareVariable(QStringLiteral("indeks"), oracle::VariableType::String);
+    quIdxCol->setQueryAllRecords(true); // an index has few columns: all of them are fetched in the background
     dsFree = new widgets::DataSource(quFree, this);
 
     auto* client = new QWidget;
@@ -128,6 +132,16 @@ TfmFreeSpace::TfmFreeSpace(TfmMonitor& context) : MonitorChild(context, DebugSwi
     auto* layout = new QVBoxLayout(client);
     layout->addWidget(splitter);
     setWidget(client);
+    paWait = new WindowWait(client);
+    paWait->setTexts(QStringLiteral("Poizvedba teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    paWait->setSessionControls({btRefresh});
+    fetchToLast = new widgets::LastRecordFetch(this);
+    connect(fetchToLast, &widgets::LastRecordFetch::ended, this,
+            [this, readBuffer = quSegm->readBuffer()](widgets::LastRecordFetch::Outcome outcome, const QString& error) {
+                quSegm->setReadBuffer(readBuffer);
+                if (outcome == widgets::LastRecordFetch::Outcome::Failed)
+                    fmMonitor.prompts().error(this, error);
+            });
 
     connect(dsFree, &widgets::DataSource::recordMoved, this, &TfmFreeSpace::listSegments);
     connect(cbTip, &QComboBox::currentTextChanged, this, &TfmFreeSpace::listSegments);
@@ -145,16 +159,33 @@ void TfmFreeSpace::setTexts()
 
 void TfmFreeSpace::FormActivate()
 {
-    if (quFree->active()) {
+    if (quFree->active() || paWait->running()) {
         listSegments();
         return;
     }
-    // Opening the tablespaces moves to the first one, which lists its segments.
-    fmMonitor.prompts().reportErrors(this, [this] { quFree->open(); });
+    // The tablespaces open on the first one, whose segments are listed next.
+    fmMonitor.prompts().reportErrors(this, [this] {
+        paWait->open(*quFree, [this](const oracle::RunAnswer& answer) {
+            if (shown(answer) || segmentsPending_)
+                listSegments();
+        });
+    });
+}
+
+bool TfmFreeSpace::shown(const oracle::RunAnswer& answer)
+{
+    if (answer.failed() && !(answer.breakPressed && answer.broken()))
+        fmMonitor.prompts().error(this, answer.error->text());
+    return !answer.failed();
 }
 
 void TfmFreeSpace::listSegments()
 {
+    if (paWait->running()) {
+        segmentsPending_ = true;
+        return;
+    }
+    segmentsPending_ = false;
     fmMonitor.prompts().reportErrors(this, [this] { ShowSegments(); });
 }
 
@@ -169,12 +200,17 @@ void TfmFreeSpace::ShowSegments()
     quSegm->setVariable(QStringLiteral("tip"), cbTip->currentText());
     quSegm->setVariable(QStringLiteral("lastnik"), edLastnik->text() + QLatin1Char('%'));
     quSegm->setSqlLine(5, freespace::segmentOrder(rbSize->isChecked()));
-    quSegm->open();
+    paWait->open(*quSegm, [this](const oracle::RunAnswer& answer) {
+        // A listing asked for meanwhile (another tablespace, type or owner) follows, after a Break too.
+        shown(answer);
+        if (segmentsPending_)
+            listSegments();
+    });
 }
 
 void TfmFreeSpace::dbgSegmentsCellClick()
 {
-    if (!quSegm->active() || quSegm->isEmpty())
+    if (!quSegm->active() || quSegm->isEmpty() || paWait->running())
         return;
     const QString type = quSegm->fieldByName(QStringLiteral("SEGMENT_TYPE"))->asString();
     const QString owner = quSegm->fieldByName(kFullOwner)->asString();
@@ -184,28 +220,35 @@ void TfmFreeSpace::dbgSegmentsCellClick()
             quLobIme->close();
             quLobIme->setVariable(QStringLiteral("lobIme"), segment);
             quLobIme->setVariable(QStringLiteral("lastnik"), owner);
-            quLobIme->open();
-            const QString message = quLobIme->isEmpty()
-                                        ? freespace::notFoundMessage(owner, segment)
-                                        : freespace::lobMessage(quLobIme->fieldByName(QStringLiteral("TABLE_NAME"))->asString(),
-                                                                quLobIme->fieldByName(QStringLiteral("COLUMN_NAME"))->asString());
-            quLobIme->close();
-            fmMonitor.prompts().information(this, message);
+            paWait->open(*quLobIme, [this, owner, segment](const oracle::RunAnswer& answer) {
+                if (!shown(answer))
+                    return;
+                const QString message =
+                    quLobIme->isEmpty()
+                        ? freespace::notFoundMessage(owner, segment)
+                        : freespace::lobMessage(quLobIme->fieldByName(QStringLiteral("TABLE_NAME"))->asString(),
+                                                quLobIme->fieldByName(QStringLiteral("COLUMN_NAME"))->asString());
+                quLobIme->close();
+                fmMonitor.prompts().information(this, message);
+            });
         } else if (type == QStringLiteral("INDEX")) {
             quIdxCol->close();
             quIdxCol->setVariable(QStringLiteral("lastnik"), owner);
             quIdxCol->setVariable(QStringLiteral("indeks"), segment);
-            quIdxCol->open();
-            QString table;
-            QStringList columns;
-            if (!quIdxCol->isEmpty())
-                table = quIdxCol->fieldByName(QStringLiteral("TABLE_NAME"))->asString();
-            const oracle::Field* column = quIdxCol->fieldByName(QStringLiteral("COLUMN_NAME"));
-            for (; !quIdxCol->eof(); quIdxCol->next())
-                columns.append(column->asString());
-            quIdxCol->close();
-            fmMonitor.prompts().information(this, columns.isEmpty() ? freespace::notFoundMessage(owner, segment)
-                                                                    : freespace::indexMessage(table, columns));
+            paWait->open(*quIdxCol, [this, owner, segment](const oracle::RunAnswer& answer) {
+                if (!shown(answer))
+                    return;
+                QString table;
+                QStringList columns;
+                if (!quIdxCol->isEmpty())
+                    table = quIdxCol->fieldByName(QStringLiteral("TABLE_NAME"))->asString();
+                const oracle::Field* column = quIdxCol->fieldByName(QStringLiteral("COLUMN_NAME"));
+                for (; !quIdxCol->eof(); quIdxCol->next())
+                    columns.append(column->asString());
+                quIdxCol->close();
+                fmMonitor.prompts().information(this, columns.isEmpty() ? freespace::notFoundMessage(owner, segment)
+                                                                        : freespace::indexMessage(table, columns));
+            });
         }
     });
 }
@@ -216,11 +259,11 @@ bool TfmFreeSpace::eventFilter(QObject* watched, QEvent* event)
     if (watched == dbgSegments && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_End && key->modifiers() == Qt::ControlModifier && quSegm->active()) {
-            // The rest of the list comes in large reads rather than a read buffer at a time.
-            const int readBuffer = quSegm->readBuffer();
-            quSegm->setReadBuffer(kCtrlEndReadBuffer);
-            fmMonitor.prompts().reportErrors(this, [this] { quSegm->last(); });
-            quSegm->setReadBuffer(readBuffer);
+            // The rest of the list comes in large reads, slice by slice, while the window goes on.
+            if (!paWait->running() && !fetchToLast->running()) {
+                quSegm->setReadBuffer(kCtrlEndReadBuffer);
+                fmMonitor.prompts().reportErrors(this, [this] { fetchToLast->start(quSegm); });
+            }
             return true;
         }
     }

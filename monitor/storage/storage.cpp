@@ -1,5 +1,7 @@
 #include "monitor/storage/storage.h"
 
+#include "common/windowwait.h"
+
 #include "common/prompts.h"
 #include "common/themeddbgrid.h"
 #include "monitor/shell/monitorwindow.h"
@@ -99,8 +101,11 @@ TfmStorage::TfmStorage(TfmMonitor& context) : MonitorChild(context, DebugSwitch:
     quAllTS = dataSet(this, QStringLiteral("quAllTS"), {QStringLiteral("select tablespace_name from dba_tablespaces")});
     quTemp = new oracle::Query(context.osOracle, this);
     quTemp->setObjectName(QStringLiteral("quTemp"));
-    quTree_ = new oracle::Query(context.osOracle, this);
+    quTree_ = new oracle::DataSet(context.osOracle, this);
     quTree_->setObjectName(QStringLiteral("quTree"));
+    quTree_->setQueryAllRecords(true); // the tree's names are read whole in the background
+    quAllTS->setQueryAllRecords(true);
+    quTSDF->setQueryAllRecords(true);
 
     auto* client = new QWidget;
     auto* splitter = new QSplitter(client);
@@ -122,6 +127,9 @@ TfmStorage::TfmStorage(TfmMonitor& context) : MonitorChild(context, DebugSwitch:
     layout->setMenuBar(mmStorage);
     layout->addWidget(splitter);
     setWidget(client);
+    paWait = new WindowWait(client);
+    paWait->setTexts(QStringLiteral("Poizvedba teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    paWait->setSessionControls({tvStorage, btTSApply, btDFApply, btRBApply, btTSDFAdd});
     connectControls();
     resize(900, 560);
     createWindow();

@@ -4,6 +4,10 @@
 #include "monitor/storage/storagelogic.h"
 
 #include <QColor>
+#include <QList>
+#include <QPair>
+
+#include <functional>
 
 class QAction;
 class QButtonGroup;
@@ -23,16 +27,19 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TThemedDBGrid;
 class TfmMonitor;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
 class Query;
+struct RunAnswer;
 }
 
 // "Upravljalec uskladiščenja": the database's tablespaces, data files and rollback segments in a tree, a
 // list of each kind with sizes, and pages that create, change and drop them through DDL built from what
 // they show. Each statement is shown under the tree while it runs and, while the monitor's SQL display is
-// switched on, in a message box before it runs.
+// switched on, in a message box before it runs. Every read and statement runs in the background (`paWait`),
+// the steps of one action one after another; the tree and the Apply buttons wait for the answer.
 class TfmStorage : public MonitorChild {
     Q_OBJECT
 public:
@@ -124,6 +131,7 @@ public:
     oracle::DataSet* quTSDF;
     oracle::DataSet* quAllTS;
     oracle::Query* quTemp;
+    WindowWait* paWait;
 
     // ---- menu and popup
     QMenuBar* mmStorage;
@@ -152,9 +160,11 @@ public:
     QColor barvaVnos;      // an enabled entry edit
 
     void FormCreate();
-    void FillTree();
-    // Runs a statement on the monitor's session; false (after showing the server's message) when it failed.
-    bool ExecuteDDL(const QString& statement);
+    // Lists the three roots again in the background, keeps the selected node, then calls `then`.
+    void FillTree(std::function<void()> then = {});
+    // Runs the statements one after another in the background on the monitor's session, each shown in
+    // meSQL; `done` gets false (after the server's message was shown) when one failed or was broken.
+    void ExecuteDDL(QStringList statements, std::function<void(bool)> done);
 
     void tvStorageClick();
     void ShowTablespace(const QString& name, const QString& mode);
@@ -183,8 +193,10 @@ private:
     void createMenu();
     void connectControls();
 
-    void readAllTablespaces();
-    void fillRoot(QTreeWidgetItem* root, const QString& sql);
+    void readAllTablespaces(std::function<void()> then = {});
+    // Reads `dataSet` in the background; `filled` runs when it worked (a failure is shown, a Break not).
+    void read(oracle::DataSet& dataSet, std::function<void()> filled);
+    void fillRoots(QList<QPair<QTreeWidgetItem*, QString>> roots, std::function<void()> then);
     // Selects the child of `root` with this name (the root itself when the name is empty), or no node.
     void selectNode(QTreeWidgetItem* root, const QString& name);
     // Kind and name of the selected node (mCurrTDR, mCurrTDRName); false when no node is selected.
@@ -201,8 +213,9 @@ private:
     void datafileMaximumChosen();
 
     // Runs what an Apply of a page planned: its statement, then its status change; a new object goes into the
-    // tree. False when it ran nothing (and says so) or a statement failed (its error shown).
-    bool runPlan(const storage::Plan& plan);
+    // tree. `succeeded` runs after the last statement worked; nothing runs when the plan runs nothing (which
+    // is said) or a statement failed (its error shown).
+    void runPlan(const storage::Plan& plan, std::function<void()> succeeded);
 
     QButtonGroup* tsStatus_;
     QButtonGroup* tsContents_;
@@ -211,5 +224,5 @@ private:
     QButtonGroup* dfSize_;
     QButtonGroup* dfMaximum_;
     QButtonGroup* rbStatus_;
-    oracle::Query* quTree_;
+    oracle::DataSet* quTree_;
 };

@@ -3,8 +3,10 @@
 #include "monitor/storage/storage.h"
 
 #include "common/prompts.h"
+#include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/storage/storageparts.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/oracleerror.h"
@@ -102,12 +104,11 @@ void TfmStorage::FormCreate()
     setEntryEnabled(edDFValue, false, barvaVnos, barvaForma);
     enableAutoExtendChanged();
     fileSizeChosen();
-    fmMonitor.prompts().reportErrors(this, [this] { FillTree(); });
     clearState();
     sgTSDataFiles->setHorizontalHeaderLabels({QStringLiteral("DataFile"), QStringLiteral("Size(M)"), QStringLiteral("Blocks")});
     for (QTabWidget* page : {pcTablespace, pcDatafile, pcRollback})
         page->setCurrentIndex(0);
-    fmMonitor.prompts().reportErrors(this, [this] { readAllTablespaces(); });
+    fmMonitor.prompts().reportErrors(this, [this] { FillTree([this] { readAllTablespaces(); }); });
 }
 
 void TfmStorage::clearState()
@@ -120,44 +121,68 @@ void TfmStorage::clearState()
     mCurrTDRName.clear();
 }
 
-void TfmStorage::readAllTablespaces()
+void TfmStorage::read(oracle::DataSet& dataSet, std::function<void()> filled)
 {
-    QStringList names;
+    paWait->open(dataSet, [this, filled](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            if (!(answer.breakPressed && answer.broken()))
+                fmMonitor.prompts().error(this, answer.error->text());
+            return;
+        }
+        fmMonitor.prompts().reportErrors(this, filled);
+    });
+}
+
+void TfmStorage::readAllTablespaces(std::function<void()> then)
+{
     quAllTS->close();
-    quAllTS->open();
-    const oracle::Field* name = quAllTS->field(0);
-    for (; !quAllTS->eof(); quAllTS->next())
-        names.append(name->asString());
-    quAllTS->close();
-    setNames(cbDFTS, names);
-    setNames(cbRBTableSpace, names);
+    read(*quAllTS, [this, then] {
+        QStringList names;
+        const oracle::Field* name = quAllTS->field(0);
+        for (quAllTS->first(); !quAllTS->eof(); quAllTS->next())
+            names.append(name->asString());
+        quAllTS->close();
+        setNames(cbDFTS, names);
+        setNames(cbRBTableSpace, names);
+        if (then)
+            then();
+    });
 }
 
 // ---- tree
 
-void TfmStorage::FillTree()
+void TfmStorage::FillTree(std::function<void()> then)
 {
     QTreeWidgetItem* node = tvStorage->currentItem();
     QTreeWidgetItem* root = node && node->parent() ? node->parent() : node;
     const QString name = node && node->parent() ? node->text(0) : QString();
-    fillRoot(tnTS, kTreeTablespaces);
-    fillRoot(tnDF, kTreeDatafiles);
-    fillRoot(tnRB, kTreeRollback);
-    if (root)
-        selectNode(root, name);
+    fillRoots({{tnTS, kTreeTablespaces}, {tnDF, kTreeDatafiles}, {tnRB, kTreeRollback}}, [this, root, name, then] {
+        if (root)
+            selectNode(root, name);
+        if (then)
+            then();
+    });
 }
 
-void TfmStorage::fillRoot(QTreeWidgetItem* root, const QString& sql)
+void TfmStorage::fillRoots(QList<QPair<QTreeWidgetItem*, QString>> roots, std::function<void()> then)
 {
-    qDeleteAll(root->takeChildren());
-    quTree_->setSQL(sql);
-    quTree_->execute();
-    QList<QTreeWidgetItem*> children;
-    const oracle::Field* name = quTree_->field(0);
-    for (; !quTree_->eof(); quTree_->next())
-        children.append(new QTreeWidgetItem(QStringList{name->asString()}));
+    if (roots.isEmpty()) {
+        then();
+        return;
+    }
+    const auto [root, sql] = roots.takeFirst();
     quTree_->close();
-    root->addChildren(children);
+    quTree_->setSQL(sql);
+    read(*quTree_, [this, root, roots, then] {
+        QList<QTreeWidgetItem*> children;
+        const oracle::Field* name = quTree_->field(0);
+        for (quTree_->first(); !quTree_->eof(); quTree_->next())
+            children.append(new QTreeWidgetItem(QStringList{name->asString()}));
+        quTree_->close();
+        qDeleteAll(root->takeChildren());
+        root->addChildren(children);
+        fillRoots(roots, then);
+    });
 }
 
 void TfmStorage::selectNode(QTreeWidgetItem* root, const QString& name)
@@ -221,43 +246,56 @@ void TfmStorage::showList(const QStringList& sql)
     quDyn->close();
     quDyn->setSQL(sql);
     pcStorage->setCurrentWidget(tabShow);
-    quDyn->open();
+    read(*quDyn, [] {});
 }
 
 // ---- statements
 
-bool TfmStorage::ExecuteDDL(const QString& statement)
+void TfmStorage::ExecuteDDL(QStringList statements, std::function<void(bool)> done)
 {
+    if (statements.isEmpty()) {
+        meSQL->hide();
+        done(true);
+        return;
+    }
+    const QString statement = statements.takeFirst();
     meSQL->setPlainText(statement);
     meSQL->show();
-    meSQL->repaint();
     if (fmMonitor.debugFlag)
         fmMonitor.prompts().information(this, statement);
     quTemp->setSQL(statement);
-    try {
-        quTemp->execute();
-    } catch (const oracle::OracleError& error) {
-        fmMonitor.prompts().error(this, error.text());
-        return false;
-    }
-    return true;
+    paWait->execute(*quTemp, [this, statements, done](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            if (!(answer.breakPressed && answer.broken()))
+                fmMonitor.prompts().error(this, answer.error->text());
+            meSQL->hide();
+            done(false);
+            return;
+        }
+        fmMonitor.prompts().reportErrors(this, [&] { ExecuteDDL(statements, done); });
+    });
 }
 
-bool TfmStorage::runPlan(const Plan& plan)
+void TfmStorage::runPlan(const Plan& plan, std::function<void()> succeeded)
 {
     if (plan.runsNothing()) {
         fmMonitor.prompts().information(this, QStringLiteral("Nothing changed: no statement was run."));
-        return false;
+        return;
     }
-    bool done = plan.statement.isEmpty() || ExecuteDDL(plan.statement);
-    if (done && !plan.followUp.isEmpty())
-        done = ExecuteDDL(plan.followUp);
-    if (done && !plan.statusChange.isEmpty())
-        done = ExecuteDDL(plan.statusChange);
-    meSQL->hide();
-    if (done && currNewUpdate == kNew)
-        fmMonitor.prompts().reportErrors(this, [this] { FillTree(); });
-    return done;
+    QStringList statements;
+    for (const QString& statement : {plan.statement, plan.followUp, plan.statusChange})
+        if (!statement.isEmpty())
+            statements.append(statement);
+    fmMonitor.prompts().reportErrors(this, [&] {
+        ExecuteDDL(statements, [this, succeeded](bool done) {
+            if (!done)
+                return;
+            if (currNewUpdate == kNew)
+                FillTree(succeeded);
+            else
+                succeeded();
+        });
+    });
 }
 
 // ---- tablespace page
@@ -280,14 +318,33 @@ TaTS TfmStorage::tablespacePage() const
 
 void TfmStorage::ShowTablespace(const QString& name, const QString& mode)
 {
+    const auto shown = [this, name, mode] {
+        tablespaceStatusChosen();
+        tablespaceMaximumChosen();
+        currAction = QStringLiteral("Tablespace");
+        currNewUpdate = mode;
+        currName = name;
+        rTS = tablespacePage();
+        pcStorage->setCurrentWidget(TabTablespace);
+    };
     edTSName->setText(name);
     edTSName->setEnabled(mode == kNew);
     btTSDFAdd->setEnabled(mode == kNew);
     sgTSDataFiles->setRowCount(0);
-    if (!name.isEmpty()) {
-        quTS->close();
-        quTS->setVariable(QStringLiteral("ime"), name);
-        quTS->open();
+    if (name.isEmpty()) {
+        rbTSOnline->setChecked(true);
+        cbTSReadOnly->setChecked(false);
+        rbTSPermanent->setChecked(true);
+        for (QLineEdit* size : {edTSIniSize, edTSNextSize, edTSInc, edTSMin, edTSValue})
+            size->clear();
+        rbTSUnlimited->setChecked(true);
+        sgTSDataFiles->setRowCount(1);
+        shown();
+        return;
+    }
+    quTS->close();
+    quTS->setVariable(QStringLiteral("ime"), name);
+    read(*quTS, [this, name, shown] {
         const QString status = quTS->fieldByName(QStringLiteral("STATUS"))->asString();
         if (status == QStringLiteral("READ ONLY")) {
             rbTSOnline->setChecked(true);
@@ -316,34 +373,21 @@ void TfmStorage::ShowTablespace(const QString& name, const QString& mode)
         quTS->close();
         quTSDF->close();
         quTSDF->setVariable(QStringLiteral("tsName"), name);
-        quTSDF->open();
-        const oracle::Field* file = quTSDF->fieldByName(QStringLiteral("FILE_NAME"));
-        const oracle::Field* bytes = quTSDF->fieldByName(QStringLiteral("BYTES"));
-        const oracle::Field* blocks = quTSDF->fieldByName(QStringLiteral("BLOCKS"));
-        for (; !quTSDF->eof(); quTSDF->next()) {
-            const int row = sgTSDataFiles->rowCount();
-            sgTSDataFiles->insertRow(row);
-            sgTSDataFiles->setItem(row, 0, new QTableWidgetItem(file->asString()));
-            sgTSDataFiles->setItem(row, 1, new QTableWidgetItem(BytesToUnit(bytes->asInteger(), Unit::M)));
-            sgTSDataFiles->setItem(row, 2, new QTableWidgetItem(blocks->asString()));
-        }
-        quTSDF->close();
-    } else {
-        rbTSOnline->setChecked(true);
-        cbTSReadOnly->setChecked(false);
-        rbTSPermanent->setChecked(true);
-        for (QLineEdit* size : {edTSIniSize, edTSNextSize, edTSInc, edTSMin, edTSValue})
-            size->clear();
-        rbTSUnlimited->setChecked(true);
-        sgTSDataFiles->setRowCount(1);
-    }
-    tablespaceStatusChosen();
-    tablespaceMaximumChosen();
-    currAction = QStringLiteral("Tablespace");
-    currNewUpdate = mode;
-    currName = name;
-    rTS = tablespacePage();
-    pcStorage->setCurrentWidget(TabTablespace);
+        read(*quTSDF, [this, shown] {
+            const oracle::Field* file = quTSDF->fieldByName(QStringLiteral("FILE_NAME"));
+            const oracle::Field* bytes = quTSDF->fieldByName(QStringLiteral("BYTES"));
+            const oracle::Field* blocks = quTSDF->fieldByName(QStringLiteral("BLOCKS"));
+            for (quTSDF->first(); !quTSDF->eof(); quTSDF->next()) {
+                const int row = sgTSDataFiles->rowCount();
+                sgTSDataFiles->insertRow(row);
+                sgTSDataFiles->setItem(row, 0, new QTableWidgetItem(file->asString()));
+                sgTSDataFiles->setItem(row, 1, new QTableWidgetItem(BytesToUnit(bytes->asInteger(), Unit::M)));
+                sgTSDataFiles->setItem(row, 2, new QTableWidgetItem(blocks->asString()));
+            }
+            quTSDF->close();
+            shown();
+        });
+    });
 }
 
 void TfmStorage::tablespaceStatusChosen()
@@ -368,11 +412,12 @@ void TfmStorage::btTSApplyClick()
         fmMonitor.prompts().information(this, plan.problem);
         return;
     }
-    if (!runPlan(plan))
-        return;
-    rTS = tablespacePage();
-    fmMonitor.prompts().reportErrors(this, [this] { readAllTablespaces(); });
-    fmMonitor.prompts().information(this, QStringLiteral("TABLESPACE ") + plan.word + QLatin1Char('!'));
+    runPlan(plan, [this, word = plan.word] {
+        rTS = tablespacePage();
+        readAllTablespaces([this, word] {
+            fmMonitor.prompts().information(this, QStringLiteral("TABLESPACE ") + word + QLatin1Char('!'));
+        });
+    });
 }
 
 void TfmStorage::btTSDFAddClick()
@@ -419,12 +464,26 @@ void TfmStorage::clearDatafilePage()
 
 void TfmStorage::ShowDatafile(const QString& name, const QString& mode)
 {
+    const auto shown = [this, name, mode] {
+        edDFName->setEnabled(mode == kNew);
+        cbDFTS->setEnabled(mode == kNew);
+        rbDFOnline->setEnabled(true);
+        rbDFOffline->setEnabled(true);
+        currAction = QStringLiteral("Datafile");
+        currNewUpdate = mode;
+        currName = name;
+        rDF = datafilePage();
+        pcStorage->setCurrentWidget(TabDatafile);
+    };
     clearDatafilePage();
     edDFName->setText(name);
-    if (!name.isEmpty()) {
-        quDF->close();
-        quDF->setVariable(QStringLiteral("ime"), name);
-        quDF->open();
+    if (name.isEmpty()) {
+        shown();
+        return;
+    }
+    quDF->close();
+    quDF->setVariable(QStringLiteral("ime"), name);
+    read(*quDF, [this, shown] {
         edDFSize->setText(BytesToUnit(quDF->fieldByName(QStringLiteral("BYTES"))->asInteger(), unitOf(spDFKNewFS)));
         // A file of the SYSTEM tablespace reports the status SYSTEM while it is online.
         const QString status = quDF->fieldByName(QStringLiteral("STATONLINE"))->asString();
@@ -450,16 +509,8 @@ void TfmStorage::ShowDatafile(const QString& name, const QString& mode)
             }
         }
         quDF->close();
-    }
-    edDFName->setEnabled(mode == kNew);
-    cbDFTS->setEnabled(mode == kNew);
-    rbDFOnline->setEnabled(true);
-    rbDFOffline->setEnabled(true);
-    currAction = QStringLiteral("Datafile");
-    currNewUpdate = mode;
-    currName = name;
-    rDF = datafilePage();
-    pcStorage->setCurrentWidget(TabDatafile);
+        shown();
+    });
 }
 
 void TfmStorage::fileSizeChosen()
@@ -510,10 +561,10 @@ void TfmStorage::btDFApplyClick()
         pcStorage->setCurrentWidget(TabTablespace);
         return;
     }
-    if (!runPlan(plan))
-        return;
-    fmMonitor.prompts().information(this, QStringLiteral("DATAFILE ") + plan.word + QLatin1Char('!'));
-    tvStorageClick();
+    runPlan(plan, [this, word = plan.word] {
+        fmMonitor.prompts().information(this, QStringLiteral("DATAFILE ") + word + QLatin1Char('!'));
+        tvStorageClick();
+    });
 }
 
 // ---- rollback segment page
@@ -534,12 +585,32 @@ TaRB TfmStorage::rollbackPage() const
 
 void TfmStorage::ShowRollback(const QString& name, const QString& mode)
 {
-    edRBName->setText(name);
     const bool modify = mode == kModify;
-    if (modify) {
-        quRB->close();
-        quRB->setVariable(QStringLiteral("ime"), name);
-        quRB->open();
+    const auto shown = [this, name, mode, modify] {
+        for (QWidget* fixed : std::initializer_list<QWidget*>{edRBName, cbRBTableSpace, edRBInitSize, spRBKIniS,
+                                                              spRBMIniS, edRBMinNum})
+            fixed->setEnabled(!modify);
+        currAction = QStringLiteral("RollbackSegment");
+        cbDFTS->setEnabled(true);
+        rbDFOnline->setEnabled(true);
+        rbDFOffline->setEnabled(true);
+        currNewUpdate = mode;
+        currName = name;
+        rRB = rollbackPage();
+        pcStorage->setCurrentWidget(TabRollback);
+    };
+    edRBName->setText(name);
+    if (!modify) {
+        rbRBOnline->setChecked(true);
+        cbRBTableSpace->setCurrentIndex(-1);
+        for (QLineEdit* edit : {edRBInitSize, edRBNextSize, edRBOptSize, edRBMinNum, edRBMax})
+            edit->clear();
+        shown();
+        return;
+    }
+    quRB->close();
+    quRB->setVariable(QStringLiteral("ime"), name);
+    read(*quRB, [this, shown] {
         const bool online = quRB->fieldByName(QStringLiteral("STATUS"))->asString() == QStringLiteral("ONLINE");
         (online ? rbRBOnline : rbRBOffline)->setChecked(true);
         chooseName(cbRBTableSpace, quRB->fieldByName(QStringLiteral("TABLESPACE_NAME"))->asString());
@@ -552,23 +623,8 @@ void TfmStorage::ShowRollback(const QString& name, const QString& mode)
         edRBMinNum->setText(quRB->fieldByName(QStringLiteral("MIN_EXTENTS"))->asString());
         edRBMax->setText(quRB->fieldByName(QStringLiteral("MAX_EXTENTS"))->asString());
         quRB->close();
-    } else {
-        rbRBOnline->setChecked(true);
-        cbRBTableSpace->setCurrentIndex(-1);
-        for (QLineEdit* edit : {edRBInitSize, edRBNextSize, edRBOptSize, edRBMinNum, edRBMax})
-            edit->clear();
-    }
-    for (QWidget* fixed : std::initializer_list<QWidget*>{edRBName, cbRBTableSpace, edRBInitSize, spRBKIniS, spRBMIniS,
-                                                          edRBMinNum})
-        fixed->setEnabled(!modify);
-    currAction = QStringLiteral("RollbackSegment");
-    cbDFTS->setEnabled(true);
-    rbDFOnline->setEnabled(true);
-    rbDFOffline->setEnabled(true);
-    currNewUpdate = mode;
-    currName = name;
-    rRB = rollbackPage();
-    pcStorage->setCurrentWidget(TabRollback);
+        shown();
+    });
 }
 
 void TfmStorage::btRBApplyClick()
@@ -579,14 +635,17 @@ void TfmStorage::btRBApplyClick()
         fmMonitor.prompts().information(this, plan.problem);
         return;
     }
-    if (runPlan(plan))
-        fmMonitor.prompts().information(this, QStringLiteral("ROLLBACK SEGMENT ") + plan.word);
+    runPlan(plan, [this, word = plan.word] {
+        fmMonitor.prompts().information(this, QStringLiteral("ROLLBACK SEGMENT ") + word);
+    });
 }
 
 // ---- Create and Delete
 
 void TfmStorage::ppmCreateClick()
 {
+    if (paWait->running())
+        return;
     if (!takeSelectedNode()) {
         fmMonitor.prompts().information(this, QStringLiteral("Choose Action !"));
         return;
@@ -603,6 +662,8 @@ void TfmStorage::ppmCreateClick()
 
 void TfmStorage::ppmDeleteClick()
 {
+    if (paWait->running())
+        return;
     if (!takeSelectedNode()) {
         fmMonitor.prompts().information(this, QStringLiteral("Choose Action !"));
         return;
@@ -613,14 +674,16 @@ void TfmStorage::ppmDeleteClick()
     }
     if (!fmMonitor.prompts().question(this, QStringLiteral("DELETE ") + mCurrTDR + QStringLiteral("   ") + mCurrTDRName))
         return;
-    bool dropped = false;
-    if (mCurrTDR == kTablespaces)
-        dropped = ExecuteDDL(dropTablespace(mCurrTDRName));
-    else if (mCurrTDR == kDatafiles)
+    if (mCurrTDR == kDatafiles) {
         fmMonitor.prompts().information(this, QStringLiteral("YOU CAN DELETE DATAFILE ONLY WITH DROP TABLESPACE STATEMENT"));
-    else
-        dropped = ExecuteDDL(dropRollbackSegment(mCurrTDRName));
-    meSQL->hide();
-    if (dropped)
-        fmMonitor.prompts().reportErrors(this, [this] { FillTree(); });
+        return;
+    }
+    const QString statement =
+        mCurrTDR == kTablespaces ? dropTablespace(mCurrTDRName) : dropRollbackSegment(mCurrTDRName);
+    fmMonitor.prompts().reportErrors(this, [&] {
+        ExecuteDDL({statement}, [this](bool dropped) {
+            if (dropped)
+                FillTree();
+        });
+    });
 }

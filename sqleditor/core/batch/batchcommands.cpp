@@ -405,13 +405,19 @@ BatchOutcome BatchInterpreter::cmdErrors(const BatchLine& line, const BatchLine&
         owner = m.currUserAsVesk;
     else if (hosting_ && owner == QLatin1String("RUZIVI"))
         owner = m.currUserAsRuzivi;
+    // The window lists the program's owner as it opens; then the run's owner.
+    waitFor(window, [&window] { return !window->busy(); });
+    if (!window)
+        return BatchOutcome::failed(QStringLiteral("the invalid-objects window closed during its run"));
     window->edOwner->setText(owner);
     window->tbInvalidClick();
+    waitFor(window, [&window] { return !window->busy(); });
     for (int pass = 0; pass < 3 && window; ++pass) {
-        window->quInvalid->first();
-        QCoreApplication::processEvents();
-        if (window && window->quInvalid->active() && !window->quInvalid->isEmpty())
-            window->tbCompileAllClick();
+        if (!window->quInvalid->active() || window->quInvalid->isEmpty())
+            break;
+        bool finished = false;
+        window->tbCompileAllClick([&finished] { finished = true; });
+        waitFor(window, [&finished] { return finished; });
     }
     if (!window)
         return BatchOutcome::failed(QStringLiteral("the invalid-objects window closed during its run"));

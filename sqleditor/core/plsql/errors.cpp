@@ -1,6 +1,8 @@
 #include "sqleditor/core/plsql/errors.h"
 
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
@@ -11,13 +13,11 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "common/prompts.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -183,6 +183,9 @@ void TfmErrors::buildWindow()
     column->addLayout(bottom);
     setCentralWidget(central);
     resize(640, 480);
+    wait = new WindowWait(this);
+    wait->setSessionControls({tbInvalid, tbSP, tbErrors, tbCompile, tbCompileAll, btRefresh, btDropObject, rbType,
+                              rbObject, rbLast, cbInvalid, edOwner});
 
     connect(tbInvalid, &QToolButton::clicked, this, [this] { checked([this] { tbInvalidClick(); }); });
     connect(tbSP, &QToolButton::clicked, this, [this] { checked([this] { tbSPClick(); }); });
@@ -234,6 +237,7 @@ void TfmErrors::setTexts()
     laSearch->setText(text("Search:", "Išči:"));
     btDropObject->setText(text("&Drop object", "Briši objekt"));
     cbPrekini->setText(text("Cancel", "Prekini"));
+    wait->setTexts(text("Running ... %1 s (Esc breaks)", "Izvajanje ... %1 s (Esc prekine)"), text("Break", "Prekini"));
 }
 
 void TfmErrors::FormCreate()
@@ -268,13 +272,23 @@ void TfmErrors::setObjectOrder()
     quInvalid->setSqlLine(10, objectOrderLine(currAction != kAll, order));
 }
 
-void TfmErrors::reopenList(const QString& stat, const QString& name)
+void TfmErrors::showFailure(const oracle::RunAnswer& answer, const QString& prefix)
+{
+    if (answer.failed() && !(answer.breakPressed && answer.broken()))
+        fmMain.prompts().error(this, prefix + answer.error->text());
+}
+
+void TfmErrors::reopenList(const QString& stat, const QString& name, std::function<void()> then)
 {
     setObjectOrder();
     quInvalid->setVariable(QStringLiteral("stat"), stat);
     quInvalid->setVariable(QStringLiteral("ime"), name);
     quInvalid->setVariable(QStringLiteral("lastnik"), edOwner->text());
-    quInvalid->open();
+    wait->open(*quInvalid, [this, then](const oracle::RunAnswer& answer) {
+        showFailure(answer);
+        if (then)
+            then();
+    });
 }
 
 void TfmErrors::openObjectList(const QString& mode)
@@ -310,7 +324,7 @@ void TfmErrors::tbErrorsClick()
     pages->setCurrentWidget(tabErrors);
     quErrors->close();
     quErrors->setVariable(QStringLiteral("lastnik"), edOwner->text());
-    quErrors->open();
+    wait->open(*quErrors, [this](const oracle::RunAnswer& answer) { showFailure(answer); });
 }
 
 void TfmErrors::btRefreshClick()
@@ -327,67 +341,125 @@ QString TfmErrors::rowText(const char* field) const
     return quInvalid->fieldByName(QLatin1String(field))->asString();
 }
 
-bool TfmErrors::tbCompileClick()
+bool TfmErrors::busy() const
+{
+    return compilingAll_ || wait->running();
+}
+
+void TfmErrors::tbCompileClick(std::function<void(bool)> done)
 {
     lNapaka = false;
+    const auto finish = [done](bool ok) {
+        if (done)
+            done(ok);
+    };
     if (!quInvalid->active() || quInvalid->isEmpty())
-        return true;
+        return finish(true);
     const QString type = rowText("OBJECT_TYPE").trimmed();
     const QString name = rowText("FULL_NAME");
     const QString owner = edOwner->text();
     const QString statement = alterCompileText(type, owner, name);
     if (statement.isEmpty())
-        return true;
+        return finish(true);
     stopCompiling_ = false;
-    try {
-        quExecute->setSQL(statement);
-        quExecute->execute();
+    quExecute->setSQL(statement);
+    wait->execute(*quExecute, [this, owner, name, type, finish](const oracle::RunAnswer& compiled) {
+        if (compiled.failed()) {
+            // While another window's statement holds the session, or without a connection, no further
+            // object can be compiled now; nor after Break.
+            stopCompiling_ = compiled.error->isSessionBusy() || !fmMain.osOracle->connected() || compiled.breakPressed;
+            showFailure(compiled);
+            return finish(false);
+        }
         quCheckInvalid->close();
         quCheckInvalid->setVariable(QStringLiteral("upor"), owner);
         quCheckInvalid->setVariable(QStringLiteral("ime"), name);
         quCheckInvalid->setVariable(QStringLiteral("tip"), type);
-        quCheckInvalid->open();
-        lNapaka = !quCheckInvalid->isEmpty();
-        quCheckInvalid->close();
-    } catch (const oracle::OracleError& failure) {
-        quCheckInvalid->close();
-        // While another window's statement holds the session, or without a connection, no further object
-        // can be compiled now.
-        stopCompiling_ = failure.isSessionBusy() || !fmMain.osOracle->connected();
-        fmMain.prompts().error(this, failure.text());
-        return false;
-    }
-    return true;
+        try {
+            wait->open(*quCheckInvalid, [this, finish](const oracle::RunAnswer& checked) {
+                if (checked.failed()) {
+                    stopCompiling_ =
+                        checked.error->isSessionBusy() || !fmMain.osOracle->connected() || checked.breakPressed;
+                    showFailure(checked);
+                    quCheckInvalid->close();
+                    return finish(false);
+                }
+                lNapaka = !quCheckInvalid->isEmpty();
+                quCheckInvalid->close();
+                finish(true);
+            });
+        } catch (const oracle::OracleError& failure) {
+            stopCompiling_ = true;
+            fmMain.prompts().error(this, failure.text());
+            finish(false);
+        }
+    });
 }
 
-void TfmErrors::tbCompileAllClick()
+void TfmErrors::tbCompileAllClick(std::function<void()> done)
 {
-    if (!quInvalid->active())
+    if (!quInvalid->active() || busy()) {
+        if (done)
+            done();
         return;
-    QPointer<TfmErrors> alive(this);
-    quInvalid->first();
-    while (!quInvalid->eof()) {
-        if (cbPrekini->isChecked())
-            break;
-        QApplication::processEvents();
-        if (!alive)
-            return;
-        if (!tbCompileClick() && stopCompiling_)
-            break;
-        if (lNapaka) {
-            cbPrekini->setChecked(false);
-            cbPrekini->show();
-        }
-        quInvalid->next();
     }
-    // After a stop the list stays as it was: its refresh would only meet the same busy or lost session.
-    if (!stopCompiling_)
-        tbInvalidClick();
+    compilingAll_ = true;
+    compileAllDone_ = std::move(done);
+    stopCompiling_ = false;
+    quInvalid->first();
+    compileNext();
+}
+
+void TfmErrors::compileNext()
+{
+    if (quInvalid->eof() || cbPrekini->isChecked())
+        return finishCompileAll();
+    try {
+        tbCompileClick([this](bool ok) {
+            if (!ok && stopCompiling_)
+                return finishCompileAll();
+            if (lNapaka) {
+                cbPrekini->setChecked(false);
+                cbPrekini->show();
+            }
+            quInvalid->next();
+            compileNext();
+        });
+    } catch (const oracle::OracleError& failure) {
+        // The session was lost between two objects.
+        stopCompiling_ = true;
+        fmMain.prompts().error(this, failure.text());
+        finishCompileAll();
+    }
+}
+
+void TfmErrors::finishCompileAll()
+{
     cbPrekini->hide();
     cbPrekini->setChecked(false);
-    // A short rest before the next compile-all can start.
-    tbCompileAll->setEnabled(false);
-    QTimer::singleShot(300, this, [this] { tbCompileAll->setEnabled(true); });
+    const auto rest = [this] {
+        compilingAll_ = false;
+        // A short rest before the next compile-all can start.
+        tbCompileAll->setEnabled(false);
+        QTimer::singleShot(300, this, [this] { tbCompileAll->setEnabled(true); });
+        if (auto done = std::exchange(compileAllDone_, {}))
+            done();
+    };
+    // After a stop the list stays as it was: its refresh would only meet the same busy or lost session.
+    if (stopCompiling_)
+        return rest();
+    currAction = kInvalid;
+    setWindowTitle(nizInvalid);
+    tbCompile->setEnabled(true);
+    quInvalid->close();
+    showStateItems(false);
+    pages->setCurrentWidget(tabInvalid);
+    try {
+        reopenList(kInvalid, QStringLiteral("%"), rest);
+    } catch (const oracle::OracleError& failure) {
+        fmMain.prompts().error(this, failure.text());
+        rest();
+    }
 }
 
 void TfmErrors::btDropObjectClick()
@@ -404,14 +476,12 @@ void TfmErrors::btDropObjectClick()
     // One click would lose a stored unit: the user confirms it first.
     if (!fmMain.prompts().question(this, nizDrop + QLatin1Char(' ') + object + QLatin1Char('?')))
         return;
-    try {
-        quDyn->setSQL(statement);
-        quDyn->execute();
-    } catch (const oracle::OracleError& failure) {
-        fmMain.prompts().error(this, nizErrDrop + QLatin1Char(' ') + object + QLatin1Char('\n') + failure.text());
-        return;
-    }
-    fmMain.prompts().information(this, object + QLatin1String("  ") + nizDroped);
+    quDyn->setSQL(statement);
+    wait->execute(*quDyn, [this, object](const oracle::RunAnswer& answer) {
+        if (answer.failed())
+            return showFailure(answer, nizErrDrop + QLatin1Char(' ') + object + QLatin1Char('\n'));
+        fmMain.prompts().information(this, object + QLatin1String("  ") + nizDroped);
+    });
 }
 
 TfmErrors* openErrors(TfmMain& context)

@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -14,10 +16,12 @@ class QRadioButton;
 class QStackedWidget;
 class QToolButton;
 class TThemedDBGrid;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
 class Query;
+struct RunAnswer;
 }
 namespace widgets {
 class DataSource;
@@ -26,8 +30,10 @@ class TDBMemo;
 
 // The invalid-objects window: the stored program objects and views of one owner in three views (the invalid
 // ones, the state of all with search and order, the compile errors), compiling the current object or every
-// listed one, and dropping an object. The batch command ERRORS drives it through `edOwner`, `tbInvalidClick`,
-// `tbCompileAllClick` and `quInvalid`. An ordinary top-level window that frees itself when closed.
+// listed one, and dropping an object. Its statements run in the background (`wait`); a compile-all is a
+// chain of them, one object after another. The batch command ERRORS drives it through `edOwner`,
+// `tbInvalidClick`, `tbCompileAllClick`, `busy` and `quInvalid`. An ordinary top-level window that frees
+// itself when closed.
 class TfmErrors : public EditorWindow<QMainWindow> {
     Q_OBJECT
 public:
@@ -37,10 +43,14 @@ public:
     void tbInvalidClick();
     void tbSPClick();
     void tbErrorsClick();
-    // Compiles the current row; `lNapaka` tells whether the object stayed invalid. False when the server
-    // rejected the statement (its message was shown).
-    bool tbCompileClick();
-    void tbCompileAllClick();
+    // Compiles the current row; `lNapaka` then tells whether the object stayed invalid. `done` gets false
+    // when the server rejected the statement (its message was shown).
+    void tbCompileClick(std::function<void(bool)> done = {});
+    // Compiles every listed object in turn and lists the invalid ones again; `done` runs at the end (also
+    // after Cancel or a stop).
+    void tbCompileAllClick(std::function<void()> done = {});
+    // A statement runs or a compile-all goes on.
+    bool busy() const;
     void btRefreshClick();
     void btDropObjectClick();
     void setObjectOrder();
@@ -86,6 +96,7 @@ public:
     oracle::Query* quDyn = nullptr;
     widgets::DataSource* dsInvalid = nullptr;
     widgets::DataSource* dsErrors = nullptr;
+    WindowWait* wait = nullptr;
 
 protected:
     void setTexts() override;
@@ -94,11 +105,16 @@ private:
     void buildWindow();
     void FormCreate();
     void openObjectList(const QString& mode);
-    void reopenList(const QString& stat, const QString& name);
+    void reopenList(const QString& stat, const QString& name, std::function<void()> then = {});
     void showStateItems(bool on);
     void checked(const std::function<void()>& work);
+    void showFailure(const oracle::RunAnswer& answer, const QString& prefix = QString());
+    void compileNext();
+    void finishCompileAll();
     QString rowText(const char* field) const;
     bool stopCompiling_ = false; // the last compile met a busy or lost session
+    bool compilingAll_ = false;
+    std::function<void()> compileAllDone_;
 };
 
 // Opens a new invalid-objects window.

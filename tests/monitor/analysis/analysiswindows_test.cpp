@@ -1,4 +1,5 @@
 #include "tests/monitor/monitorfixture.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include "common/themeddbgrid.h"
 #include "monitor/analysis/analsystem.h"
@@ -10,6 +11,7 @@
 #include "platform/oracle/query.h"
 #include "platform/widgets/datasetmodel.h"
 #include "platform/widgets/dbcontrols.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -105,7 +107,10 @@ protected:
             return response;
         });
         w = open<TfmAnalyze>(f.window->Table1);
+        settle();
     }
+
+    void settle() { ASSERT_TRUE(fixtures::answered(*w->paWait)); }
 
     QList<QMap<QString, QVariant>> tableBinds;
     QVariant numRows = "14";
@@ -120,11 +125,13 @@ TEST_F(TableStatistics, ListsTablesByTheFiltersAndShowsTheCurrentOne)
     EXPECT_FALSE(w->btShowConst->isVisibleTo(w));
 
     w->btRefresh->click();
+    settle();
     EXPECT_EQ(tableBinds.last().value("UPOR"), "*");
     EXPECT_EQ(tableBinds.last().value("TABELA"), "*");
     QTest::keyClicks(w->edUpor, "sc");
     EXPECT_EQ(w->edUpor->text(), "SC");
     w->btRefresh->click();
+    settle();
     EXPECT_EQ(tableBinds.last().value("UPOR"), "SC%");
 
     // Only the table and its owner are columns of the list, in that order.
@@ -152,6 +159,7 @@ TEST_F(TableStatistics, ListsTablesByTheFiltersAndShowsTheCurrentOne)
     f.server->clearCalls();
     const QModelIndex second = w->DBGrid1->model()->index(1, model->columnOfField("TABLE_NAME"));
     QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, {}, w->DBGrid1->visualRect(second).center());
+    settle();
     const QList<Call> last = callsOf("max(last_analyzed)");
     ASSERT_EQ(last.size(), 1);
     EXPECT_EQ(last.first().binds.value("OWNER"), "SCOTT");
@@ -164,19 +172,23 @@ TEST_F(TableStatistics, EstimatesAndDeletesStatisticsThenReadsTheTableAgain)
 {
     f.server->onPattern("^ANALYZE TABLE");
     w->btRefresh->click();
+    settle();
     numRows = "15";
     f.server->clearCalls();
     w->btEstimate->click();
+    settle();
     EXPECT_EQ(ddl(), QStringList{"ANALYZE TABLE SCOTT.EMP ESTIMATE STATISTICS"});
-    EXPECT_EQ(callsOf("from dba_tables").size(), 2) << "the row, then the list";
-    EXPECT_EQ(callsOf("max(last_analyzed)").size(), 2);
+    EXPECT_EQ(callsOf("from dba_tables").size(), 1) << "the list read again";
+    EXPECT_EQ(callsOf("max(last_analyzed)").size(), 1);
     EXPECT_TRUE(w->laProgress->text().isEmpty());
     EXPECT_EQ(w->dataEdits.at(13)->text(), "15");
     EXPECT_TRUE(f.prompts->errors.isEmpty());
 
     w->quTabela->next();
+    settle();
     f.server->clearCalls();
     w->btDelete->click();
+    settle();
     EXPECT_EQ(ddl(), QStringList{"ANALYZE TABLE SCOTT.\"dept\" DELETE STATISTICS"});
 }
 
@@ -184,8 +196,11 @@ TEST_F(TableStatistics, ARefusalShowsTheStatementAndTheServersMessage)
 {
     f.server->onPattern("^ANALYZE TABLE").fails(1031, "insufficient privileges");
     w->btRefresh->click();
+    settle();
     w->btEstimate->click();
+    settle();
     w->btDelete->click();
+    settle();
     EXPECT_EQ(f.prompts->errors,
               QStringList({"SQL NAPAKA:ANALYZE TABLE SCOTT.EMP ESTIMATE STATISTICS\r\nNIMATE PRAVICE ZA IZVAJANJE "
                            "STATISTIK\r\nORA-01031: insufficient privileges",
@@ -213,6 +228,7 @@ TEST_F(TableStatistics, ADoubleClickShowsTheTableTree)
     f.server->onPattern("from dba_indexes")
         .returns({{"OWNER"}, {"INDEX_NAME"}, {"UNIQUENESS"}}, {{"SCOTT", "EMP_IX", "NONUNIQUE"}, {"SCOTT", "PK_EMP", "UNIQUE"}});
     w->btRefresh->click();
+    settle();
     f.server->clearCalls();
 
     QList<QStringList> tree;
@@ -357,6 +373,7 @@ TEST_F(AnalysisWindows, ObjectMemoryBindsItsFilters)
     EXPECT_EQ(w->cbType->count(), 10);
     EXPECT_FALSE(w->dbgMemObj->isVisibleTo(w));
     w->btRefresh->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(binds.value("USERVH"), "SCOTT");
     EXPECT_EQ(binds.value("NAMEVH"), "%");
     EXPECT_EQ(binds.value("TYPEVH"), "%");
@@ -365,6 +382,7 @@ TEST_F(AnalysisWindows, ObjectMemoryBindsItsFilters)
     w->edName->setText("P_%");
     w->cbType->setCurrentText("PACKAGE BODY");
     w->btRefresh->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(binds.value("USERVH"), "%");
     EXPECT_EQ(binds.value("NAMEVH"), "P_%");
     EXPECT_EQ(binds.value("TYPEVH"), "PACKAGE BODY");
@@ -389,6 +407,8 @@ TEST_F(AnalysisWindows, SystemAnalysisRunsTheRoutineWithWholeNumbers)
     EXPECT_EQ(w->edLoops->text(), "1");
     w->edLoops->setText("3");
     w->btPerform->click();
+    EXPECT_EQ(w->laAction->text(), "IZVAJANJE");
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(binds.value("LOOPS").toInt(), 3);
     EXPECT_EQ(binds.value("INTERVAL").toInt(), 1);
     EXPECT_EQ(w->mePerform->toPlainText(), "Zanka 1: 12 ms\nZanka 2: 11 ms");
@@ -400,6 +420,22 @@ TEST_F(AnalysisWindows, SystemAnalysisRunsTheRoutineWithWholeNumbers)
     EXPECT_EQ(f.prompts->errors, QStringList{"Polje \"Interval\" mora biti celo število: \"1s\""});
     EXPECT_TRUE(f.server->statements().isEmpty());
     EXPECT_EQ(w->mePerform->toPlainText(), "Zanka 1: 12 ms\nZanka 2: 11 ms");
+}
+
+// The routine samples for as long as it was asked: the window answers meanwhile and Break ends it with no box.
+TEST_F(AnalysisWindows, SystemAnalysisRunsInTheBackgroundAndBreakEndsIt)
+{
+    f.server->onPattern("mivo_util\\.mivo_perform").blocksUntilBreak().once();
+    auto* w = open<TfmAnalSystem>(f.window->Sistem1);
+    w->btPerform->click();
+    ASSERT_TRUE(f.server->waitForBlockedCall());
+    EXPECT_FALSE(w->btPerform->isEnabled());
+    EXPECT_TRUE(w->edLoops->isEnabled());
+    w->paWait->breakRun();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
+    EXPECT_TRUE(f.prompts->errors.isEmpty());
+    EXPECT_TRUE(w->laAction->text().isEmpty());
+    EXPECT_TRUE(w->btPerform->isEnabled());
 }
 
 } // namespace

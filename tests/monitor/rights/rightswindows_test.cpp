@@ -50,6 +50,7 @@ protected:
         item->trigger();
         auto* window = qobject_cast<Window*>(f.window->mdiArea()->subWindowList().last());
         window->FormActivate();
+        EXPECT_TRUE(fixtures::answered(*window->paWait));
         f.server->clearCalls();
         return window;
     }
@@ -173,6 +174,8 @@ protected:
         w = open<TfmAddGrante>(f.window->UserRole1);
     }
 
+    void settle() { ASSERT_TRUE(fixtures::answered(*w->paWait)); }
+
     QMap<QString, QVariant> lastBinds;
     TfmAddGrante* w = nullptr;
 };
@@ -192,6 +195,7 @@ TEST_F(AddGrante, ActivationFillsTheCombosAndTheyEmptyEachOther)
     EXPECT_TRUE(w->cbGranteUser->currentText().isEmpty());
     f.window->currBaseUser = "BOB";
     w->FormActivate();
+    settle();
     EXPECT_EQ(w->cbUser->currentText(), "BOB");
 }
 
@@ -217,6 +221,7 @@ TEST_F(AddGrante, TheRightsListFollowsTheTypeAsTyped)
 TEST_F(AddGrante, ListsTheObjectsThatLackARightUnlessAllAreAskedFor)
 {
     w->btGrantRefresh->click();
+    settle();
     EXPECT_EQ(lastBinds.value("UPOR"), "SCOTT");
     EXPECT_EQ(lastBinds.value("TIP"), "TABLE");
     EXPECT_EQ(lastBinds.value("OBJEKT"), "NULL");
@@ -228,16 +233,19 @@ TEST_F(AddGrante, ListsTheObjectsThatLackARightUnlessAllAreAskedFor)
     w->cbWithout->setChecked(false);
     w->edObject->setText("D");
     w->btGrantRefresh->click();
+    settle();
     EXPECT_EQ(lastBinds.value("OBJEKT"), "D%");
     EXPECT_EQ(w->sgGrante->grid()->lines().size(), 4);
     EXPECT_EQ(w->sgGrante->grid()->lines()[1], QStringList({"DEPT", "Yes", "Yes", "Yes", "Yes", "Yes"}));
 
     w->cbUser->setEditText(QString());
     w->btGrantRefresh->click();
+    settle();
     EXPECT_EQ(f.prompts->messages, QStringList{"YOU MUST ENTER USER!"});
     w->cbUser->setEditText("SCOTT");
     w->cbGranteRole->setEditText(QString());
     w->btGrantRefresh->click();
+    settle();
     EXPECT_EQ(f.prompts->messages.last(), "YOU MUST ENTER GRANTE USER OR GRANTE ROLE!");
     EXPECT_TRUE(w->sgGrante->grid()->lines().isEmpty());
 }
@@ -245,6 +253,7 @@ TEST_F(AddGrante, ListsTheObjectsThatLackARightUnlessAllAreAskedFor)
 TEST_F(AddGrante, GrantsOnTheSelectedLinesStopWhenTheUserSaysNo)
 {
     w->btGrantRefresh->click();
+    settle();
     w->cblRights->item(0)->setCheckState(Qt::Unchecked);
     w->cblRights->item(1)->setCheckState(Qt::Checked);
     w->sgGrante->selectAll();
@@ -252,14 +261,17 @@ TEST_F(AddGrante, GrantsOnTheSelectedLinesStopWhenTheUserSaysNo)
     f.prompts->answer = false;
     f.server->clearCalls();
     w->btGrantRights->click();
+    settle();
     EXPECT_EQ(ddl(), QStringList({"GRANT SELECT ON SCOTT.BONUS TO READERS", "GRANT SELECT ON SCOTT.EMP TO READERS"}));
     EXPECT_EQ(f.prompts->questions, QStringList{"RESTRICTED RIGHTS!    CONTINUE ?"});
 
     f.prompts->answer = true;
     f.server->clearCalls();
     w->btGrantRefresh->click();
+    settle();
     w->sgGrante->selectAll();
     w->btRemoveRights->click();
+    settle();
     // With SELECT the only right of interest, DEPT and EMP hold it and are not listed.
     EXPECT_EQ(ddl(), QStringList({"REVOKE SELECT ON SCOTT.BONUS FROM READERS",
                                   "REVOKE SELECT ON SCOTT.\"my tab\" FROM READERS"}));
@@ -272,6 +284,7 @@ TEST_F(AddGrante, RightsActOnlyOnWhatWasListed)
     f.window->currUser = "BOB";
     w->cbUser->setEditText("BOB");
     w->btGrantRefresh->click();
+    settle();
     ASSERT_FALSE(w->sgGrante->grid()->lines().isEmpty());
     // Owner, type or grantee changed after the listing: the grid empties and nothing is granted on the
     // objects listed for another.
@@ -283,6 +296,7 @@ TEST_F(AddGrante, RightsActOnlyOnWhatWasListed)
         [this] {
             f.window->currBaseUser = "SCOTT";
             w->FormActivate();
+            settle();
         },
     };
     for (const auto& change : changes) {
@@ -292,6 +306,7 @@ TEST_F(AddGrante, RightsActOnlyOnWhatWasListed)
         w->cbGranteUser->setEditText(QString());
         w->cbGranteRole->setEditText("READERS");
         w->btGrantRefresh->click();
+        settle();
         ASSERT_FALSE(w->sgGrante->grid()->lines().isEmpty());
         change();
         EXPECT_TRUE(w->sgGrante->grid()->lines().isEmpty());
@@ -300,7 +315,9 @@ TEST_F(AddGrante, RightsActOnlyOnWhatWasListed)
         w->sgGrante->selectAll();
         f.server->clearCalls();
         w->btGrantRights->click();
+        settle();
         w->btRemoveRights->click();
+        settle();
         EXPECT_TRUE(ddl().isEmpty());
     }
 
@@ -310,9 +327,11 @@ TEST_F(AddGrante, RightsActOnlyOnWhatWasListed)
     w->cbType->setEditText("TABLE");
     w->cbGranteUser->setEditText("ALICE");
     w->btGrantRefresh->click();
+    settle();
     w->sgGrante->selectAll();
     f.server->clearCalls();
     w->btGrantRights->click();
+    settle();
     EXPECT_EQ(ddl().value(0), "GRANT ALL ON SCOTT.BONUS TO ALICE");
 }
 
@@ -321,18 +340,22 @@ TEST_F(AddGrante, ATypeThatTakesNoRightsOffersNone)
     w->cbType->setEditText("INDEX");
     EXPECT_EQ(w->cblRights->count(), 0);
     w->btGrantRefresh->click();
+    settle();
     EXPECT_EQ(lastBinds.value("TIP"), "INDEX");
     EXPECT_EQ(w->sgGrante->grid()->lines().size(), 4);
     w->sgGrante->selectAll();
     f.server->clearCalls();
     w->btGrantRights->click();
+    settle();
     EXPECT_TRUE(ddl().isEmpty());
     EXPECT_EQ(f.prompts->messages, QStringList{"Na objektih tipa INDEX se pravic ne dodeljuje."});
     w->cbType->setEditText("SEQUENCE");
     w->btGrantRefresh->click();
+    settle();
     w->sgGrante->selectAll();
     f.server->clearCalls();
     w->btGrantRights->click();
+    settle();
     EXPECT_EQ(ddl().value(0), "GRANT SELECT ON SCOTT.BONUS TO READERS");
 }
 
@@ -340,11 +363,34 @@ TEST_F(AddGrante, OnlyTheOwnerGrants)
 {
     w->cbUser->setEditText("BOB");
     w->btGrantRefresh->click();
+    settle();
     w->sgGrante->selectAll();
     f.server->clearCalls();
     w->btGrantRights->click();
+    settle();
     EXPECT_EQ(f.prompts->messages, QStringList{"You are not the owner!"});
     EXPECT_TRUE(ddl().isEmpty());
+}
+
+// A grant the server holds: the window answers, Break stops the grants at once with no box and no
+// question, and nothing after it is sent.
+TEST_F(AddGrante, GrantsRunInTheBackgroundAndBreakStopsThem)
+{
+    w->btGrantRefresh->click();
+    settle();
+    w->sgGrante->selectAll();
+    f.server->onPattern("^GRANT ALL ON SCOTT.BONUS").blocksUntilBreak().once();
+    f.server->clearCalls();
+    w->btGrantRights->click();
+    ASSERT_TRUE(f.server->waitForBlockedCall());
+    EXPECT_FALSE(w->btGrantRefresh->isEnabled());
+    EXPECT_TRUE(w->cbUser->isEnabled());
+    w->paWait->breakRun();
+    settle();
+    EXPECT_EQ(ddl(), QStringList{"GRANT ALL ON SCOTT.BONUS TO READERS"});
+    EXPECT_TRUE(f.prompts->questions.isEmpty());
+    EXPECT_TRUE(f.prompts->errors.isEmpty());
+    EXPECT_TRUE(w->btGrantRefresh->isEnabled());
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "tests/monitor/monitorfixture.h"
 
 #include "common/kript.h"
+#include "common/windowwait.h"
 #include "monitor/shell/active.h"
 #include "monitor/shell/connecton.h"
 #include "monitor/shell/gesla.h"
 #include "platform/oracle/oracleerror.h"
 #include "platform/oracle/query.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include <gtest/gtest.h>
 
@@ -275,7 +277,10 @@ protected:
         active = new TfmActive(*f.window);
         active->show();
         active->FormActivate();
+        settle();
     }
+
+    void settle() { ASSERT_TRUE(fixtures::answered(*active->paWait)); }
 
     MonitorFixture f;
     TfmActive* active = nullptr;
@@ -288,8 +293,12 @@ TEST_F(MonitorSettingsWindow, ShowsTheContextAgainOnActivation)
     EXPECT_EQ(active->cbUsers->currentText(), "scott");
     EXPECT_EQ(active->edOrder->text(), "SID");
     active->edOrder->setText("USERNAME");
+    active->cbUsers->setEditText("VESK");
     active->FormActivate();
+    settle();
     EXPECT_EQ(active->edOrder->text(), "SID");
+    EXPECT_EQ(active->cbUsers->currentText(), "scott") << "the lists read again keep the context's names";
+    EXPECT_EQ(active->cbUsers->count(), 2);
     EXPECT_FALSE(active->spSort->isEnabled()); // no sort dialog in this program yet
 }
 

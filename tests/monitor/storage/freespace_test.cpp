@@ -1,10 +1,13 @@
 #include "tests/monitor/monitorfixture.h"
 
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "monitor/openers.h"
 #include "monitor/storage/freespace.h"
 #include "platform/oracle/dataset.h"
 #include "platform/widgets/datasetmodel.h"
+#include "platform/widgets/lastrecordfetch.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -52,13 +55,17 @@ protected:
         f.window->TableSpace1->trigger();
         w = qobject_cast<TfmFreeSpace*>(f.window->mdiArea()->subWindowList().last());
         w->FormActivate();
+        settle();
     }
+
+    void settle() { ASSERT_TRUE(fixtures::answered(*w->paWait)); }
 
     void clickSegment(int row)
     {
         const QModelIndex cell = w->dbgSegments->model()->index(row, 1);
         w->dbgSegments->scrollTo(cell);
         QTest::mouseClick(w->dbgSegments->viewport(), Qt::LeftButton, {}, w->dbgSegments->visualRect(cell).center());
+        settle();
     }
 
     MonitorFixture f;
@@ -88,6 +95,7 @@ TEST_F(FreeSpace, OpensMaximisedAndListsTheFirstTablespacesSegmentsBySize)
     EXPECT_TRUE(segmentCalls[0].sql.endsWith("\norder by blocks desc"));
     EXPECT_EQ(segmentCalls[0].sql.count('\n'), 5);
     EXPECT_EQ(w->dbgSegments->dataModel()->rowCount(), 3);
+    EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
     // The full names the details use are not shown.
     EXPECT_TRUE(w->dbgSegments->isColumnHidden(8));
     EXPECT_TRUE(w->dbgSegments->isColumnHidden(9));
@@ -98,17 +106,21 @@ TEST_F(FreeSpace, FiltersOrderAndTablespaceListTheSegmentsAgain)
 {
     const QModelIndex users = w->DBGrid1->model()->index(1, 0);
     QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, {}, w->DBGrid1->visualRect(users).center());
+    settle();
     EXPECT_EQ(segmentCalls.last().binds.value("TSNAME"), "USERS");
     QTest::keyClicks(w->edLastnik, "sys");
     EXPECT_EQ(w->edLastnik->text(), "SYS");
     const int before = segmentCalls.size();
     QTest::keyClick(w->edLastnik, Qt::Key_Return);
+    settle();
     EXPECT_EQ(segmentCalls.size(), before + 1);
     EXPECT_EQ(segmentCalls.last().binds.value("LASTNIK"), "SYS%");
     w->cbTip->setCurrentText("INDEX");
+    settle();
     EXPECT_EQ(segmentCalls.last().binds.value("TIP"), "INDEX");
     w->rbName->click();
     w->btRefresh->click();
+    settle();
     EXPECT_TRUE(segmentCalls.last().sql.endsWith("\norder by segment_name,blocks"));
 
     // With "Segmenti" cleared the next listing empties the grid and asks nothing.
@@ -166,12 +178,33 @@ TEST_F(FreeSpace, CtrlEndFetchesTheWholeList)
                        into.appendText(QString("T%1").arg(row));
                    });
     w->btRefresh->click();
+    settle();
     EXPECT_LT(w->quSegm->recordCount(), 1000);
     w->dbgSegments->setFocus();
     QTest::keyClick(w->dbgSegments, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return !w->fetchToLast->running(); }));
     EXPECT_EQ(w->quSegm->recordCount(), 1000);
     EXPECT_EQ(w->quSegm->recNo(), 999);
     EXPECT_EQ(w->dbgSegments->currentIndex().row(), 999);
+}
+
+// A listing the server holds: the window answers, another tablespace asked for meanwhile is listed after
+// the answer, and Break shows no box.
+TEST_F(FreeSpace, AListingWaitsInTheBackgroundAndARequestMeanwhileFollowsIt)
+{
+    const int before = segmentCalls.size();
+    f.server->onPattern("from dba_segments").blocksUntilBreak().once();
+    w->btRefresh->click();
+    ASSERT_TRUE(f.server->waitForBlockedCall());
+    EXPECT_FALSE(w->btRefresh->isEnabled());
+    const QModelIndex users = w->DBGrid1->model()->index(1, 0);
+    QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, {}, w->DBGrid1->visualRect(users).center());
+    w->paWait->breakRun();
+    settle();
+    EXPECT_TRUE(f.prompts->errors.isEmpty());
+    ASSERT_EQ(segmentCalls.size(), before + 1);
+    EXPECT_EQ(segmentCalls.last().binds.value("TSNAME"), "USERS");
+    EXPECT_TRUE(w->btRefresh->isEnabled());
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "tests/monitor/monitorfixture.h"
 
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "monitor/openers.h"
 #include "monitor/storage/storage.h"
 #include "platform/widgets/datasetmodel.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -75,8 +77,11 @@ protected:
         registerWindowOpeners(*f.window);
         f.window->mnStoragemanager1->trigger();
         w = qobject_cast<TfmStorage*>(f.window->mdiArea()->subWindowList().last());
+        settle();
         f.server->clearCalls();
     }
+
+    void settle() { ASSERT_TRUE(fixtures::answered(*w->paWait)); }
 
     QStringList ddl() const
     {
@@ -91,6 +96,7 @@ protected:
     {
         w->tvStorage->scrollToItem(node);
         QTest::mouseClick(w->tvStorage->viewport(), Qt::LeftButton, {}, w->tvStorage->visualItemRect(node).center());
+        settle();
     }
 
     QTreeWidgetItem* child(QTreeWidgetItem* root, const QString& name) const
@@ -212,6 +218,7 @@ TEST_F(StorageManager, ATablespaceSendsOnlyWhatChanged)
     w->cbTSReadOnly->click();
     f.server->clearCalls();
     w->btTSApply->click();
+    settle();
     EXPECT_TRUE(ddl().isEmpty());
     EXPECT_EQ(f.prompts->messages, QStringList{"Nothing changed: no statement was run."});
 
@@ -220,6 +227,7 @@ TEST_F(StorageManager, ATablespaceSendsOnlyWhatChanged)
     EXPECT_FALSE(w->cbTSReadOnly->isChecked());
     EXPECT_FALSE(w->cbTSReadOnly->isEnabled());
     w->btTSApply->click();
+    settle();
     EXPECT_EQ(ddl(), QStringList{"ALTER TABLESPACE \"TS1\" OFFLINE NORMAL"});
     EXPECT_EQ(f.prompts->messages.last(), "TABLESPACE UPDATED!");
     EXPECT_FALSE(w->meSQL->isVisible());
@@ -229,12 +237,14 @@ TEST_F(StorageManager, ATablespaceSendsOnlyWhatChanged)
     w->spTSMNext->click();
     f.server->clearCalls();
     w->btTSApply->click();
+    settle();
     EXPECT_EQ(ddl(), QStringList{"ALTER TABLESPACE TS1 DEFAULT STORAGE ( NEXT 2 M)"});
 
     // A size that is no number names its field and runs nothing.
     w->edTSIniSize->setText("6x");
     f.server->clearCalls();
     w->btTSApply->click();
+    settle();
     EXPECT_TRUE(ddl().isEmpty());
     EXPECT_EQ(f.prompts->messages.last(), "Initial Size is not a whole number: 6x");
 }
@@ -243,12 +253,14 @@ TEST_F(StorageManager, ANewTablespaceTakesItsDataFileFromTheDataFilePage)
 {
     w->tvStorage->setCurrentItem(w->tnTS);
     w->ppmCreate->trigger();
+    settle();
     EXPECT_EQ(w->pcStorage->currentWidget(), w->TabTablespace);
     EXPECT_TRUE(w->edTSName->isEnabled());
     EXPECT_EQ(w->sgTSDataFiles->rowCount(), 1);
     QTest::keyClicks(w->edTSName, "ts9");
     EXPECT_EQ(w->edTSName->text(), "TS9");
     w->btTSApply->click();
+    settle();
     EXPECT_EQ(f.prompts->messages, QStringList{"Define DATAFILE"});
 
     w->btTSDFAdd->click();
@@ -270,12 +282,14 @@ TEST_F(StorageManager, ANewTablespaceTakesItsDataFileFromTheDataFilePage)
     w->rbDFUnlimited->click();
     EXPECT_FALSE(w->edDFValue->isEnabled());
     w->btDFApply->click();
+    settle();
     EXPECT_TRUE(ddl().isEmpty());
     EXPECT_EQ(w->pcStorage->currentWidget(), w->TabTablespace);
     EXPECT_EQ(w->currDFNiz, " DATAFILE 'f.dbf'  SIZE 100M  AUTOEXTEND ON  NEXT 10 M MAXSIZE UNLIMITED");
 
     tablespaces.append("TS9");
     w->btTSApply->click();
+    settle();
     EXPECT_EQ(ddl(), QStringList{"CREATE TABLESPACE TS9 DATAFILE 'f.dbf'  SIZE 100M  AUTOEXTEND ON  NEXT 10 M "
                                  "MAXSIZE UNLIMITED PERMANENT"});
     EXPECT_EQ(f.prompts->messages.last(), "TABLESPACE CREATED!");
@@ -304,6 +318,7 @@ TEST_F(StorageManager, ADataFileShowsItsIncrementAtItsBlockSizeAndResizes)
     w->edDFSize->setText("300");
     file[2] = "314572800";
     w->btDFApply->click();
+    settle();
     EXPECT_EQ(ddl(), QStringList{"ALTER DATABASE DATAFILE '/u01/o''k.dbf'  RESIZE 300M"});
     EXPECT_EQ(f.prompts->messages, QStringList{"DATAFILE UPDATED!"});
     // The selected node is shown again.
@@ -327,6 +342,7 @@ TEST_F(StorageManager, ANewSizeAndAnAutoextendChangeOfOneFileGoInTwoStatements)
     w->edDFSize->setText("300");
     w->edDFIncrement->setText("16");
     w->btDFApply->click();
+    settle();
     EXPECT_EQ(ddl(), QStringList({"ALTER DATABASE DATAFILE '/u01/o''k.dbf'  RESIZE 300M",
                                   "ALTER DATABASE DATAFILE '/u01/o''k.dbf'   AUTOEXTEND ON  NEXT 16 M"}));
     EXPECT_EQ(f.prompts->messages, QStringList{"DATAFILE UPDATED!"});
@@ -341,6 +357,7 @@ TEST_F(StorageManager, AFailedStatementShowsTheServersMessageAloneAndSkipsTheSta
     f.server->onPattern("RESIZE").fails(3297, "file contains used data beyond requested RESIZE value");
     f.window->debugFlag = true;
     w->btDFApply->click();
+    settle();
     EXPECT_EQ(ddl(), QStringList{"ALTER DATABASE DATAFILE '/u01/o''k.dbf'  RESIZE 10M"});
     // The statement is shown before it runs, and in the memo while it runs.
     EXPECT_EQ(f.prompts->messages, QStringList{"ALTER DATABASE DATAFILE '/u01/o''k.dbf'  RESIZE 10M"});
@@ -365,6 +382,7 @@ TEST_F(StorageManager, ARollbackSegmentSendsItsNextSizeWithoutAnOptimalSize)
     EXPECT_TRUE(w->edRBNextSize->isEnabled());
     w->edRBNextSize->setText("64");
     w->btRBApply->click();
+    settle();
     EXPECT_EQ(ddl(), QStringList{"ALTER ROLLBACK SEGMENT RBS1 STORAGE ( NEXT 64 K OPTIMAL NULL )"});
     EXPECT_EQ(f.prompts->messages, QStringList{"ROLLBACK SEGMENT UPDATED"});
 }
@@ -372,15 +390,18 @@ TEST_F(StorageManager, ARollbackSegmentSendsItsNextSizeWithoutAnOptimalSize)
 TEST_F(StorageManager, ARollbackSegmentRefusedUnderAutomaticUndoLeavesTheWindowUsable)
 {
     w->mnRBKreiranje->trigger();
+    settle();
     EXPECT_EQ(w->pcStorage->currentWidget(), w->TabRollback);
     EXPECT_TRUE(w->edRBName->isEnabled());
     QTest::keyClicks(w->edRBName, "rbs2");
     w->btRBApply->click();
+    settle();
     EXPECT_EQ(f.prompts->messages, QStringList{"Define TABLESPACE NAME"});
     w->cbRBTableSpace->setCurrentText("RBS");
     f.server->onPattern("^CREATE ROLLBACK SEGMENT")
         .fails(30019, "Illegal rollback Segment operation in Automatic Undo mode");
     w->btRBApply->click();
+    settle();
     EXPECT_EQ(ddl(), QStringList{"CREATE ROLLBACK SEGMENT RBS2 TABLESPACE \"RBS\""});
     EXPECT_EQ(f.prompts->errors, QStringList{"ORA-30019: Illegal rollback Segment operation in Automatic Undo mode"});
     EXPECT_EQ(w->edRBName->text(), "RBS2");
@@ -392,15 +413,19 @@ TEST_F(StorageManager, DeleteAsksAndDropsByDictionaryName)
 {
     w->tvStorage->setCurrentItem(nullptr);
     w->ppmDelete->trigger();
+    settle();
     w->ppmCreate->trigger();
+    settle();
     EXPECT_EQ(f.prompts->messages, QStringList({"Choose Action !", "Choose Action !"}));
 
     w->tvStorage->setCurrentItem(w->tnRB);
     w->mnTSBrisanje->trigger();
+    settle();
     EXPECT_EQ(f.prompts->messages.last(), "Chose ROLLBACK SEGMENT");
 
     w->tvStorage->setCurrentItem(child(w->tnDF, "/u01/o'k.dbf"));
     w->ppmDelete->trigger();
+    settle();
     EXPECT_EQ(f.prompts->questions.last(), "DELETE DATAFILES   /u01/o'k.dbf");
     EXPECT_EQ(f.prompts->messages.last(), "YOU CAN DELETE DATAFILE ONLY WITH DROP TABLESPACE STATEMENT");
     EXPECT_TRUE(ddl().isEmpty());
@@ -408,14 +433,17 @@ TEST_F(StorageManager, DeleteAsksAndDropsByDictionaryName)
     f.prompts->answer = false;
     w->tvStorage->setCurrentItem(child(w->tnTS, "TS1"));
     w->ppmDelete->trigger();
+    settle();
     EXPECT_EQ(f.prompts->questions.last(), "DELETE TABLESPACES   TS1");
     EXPECT_TRUE(ddl().isEmpty());
 
     f.prompts->answer = true;
     tablespaces.removeAll("TS1");
     w->ppmDelete->trigger();
+    settle();
     w->tvStorage->setCurrentItem(child(w->tnRB, "rbs"));
     w->mnRBBrisanje->trigger();
+    settle();
     EXPECT_EQ(f.prompts->questions.last(), "DELETE ROLLBACK SEGMENTS   rbs");
     EXPECT_EQ(ddl(), QStringList({"DROP TABLESPACE TS1", "DROP ROLLBACK SEGMENT \"rbs\""}));
     EXPECT_EQ(children(w->tnTS), QStringList({"RBS", "USERS"}));
@@ -432,14 +460,36 @@ TEST(StorageManagerRights, WithoutRightsOnTheDictionaryTheWindowOpensAndSaysWhy)
     f.window->mnStoragemanager1->trigger();
     auto* w = qobject_cast<TfmStorage*>(f.window->mdiArea()->subWindowList().last());
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(f.prompts->errors, QStringList({"ORA-00942: table or view does not exist",
-                                              "ORA-00942: table or view does not exist"}));
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
+    // The opening's reads stop at the first failure: one box.
+    EXPECT_EQ(f.prompts->errors, QStringList{"ORA-00942: table or view does not exist"});
     EXPECT_EQ(w->tvStorage->topLevelItemCount(), 3);
     w->tvStorage->setCurrentItem(w->tnTS);
     w->tvStorageClick();
-    EXPECT_EQ(f.prompts->errors.size(), 3);
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
+    EXPECT_EQ(f.prompts->errors.size(), 2);
     w->mnTSKreiranje->trigger();
     EXPECT_EQ(w->pcStorage->currentWidget(), w->TabTablespace);
+}
+
+// A page the server holds: the tree waits for the answer, Break leaves the page as it was with no box, and
+// the next click reads again.
+TEST_F(StorageManager, APageIsReadInTheBackgroundAndBreakLeavesThePageAsItWas)
+{
+    f.server->onPattern("^select \\* from dba_tablespaces where tablespace_name=:ime").blocksUntilBreak().once();
+    w->tvStorage->setCurrentItem(child(w->tnTS, "TS1"));
+    w->tvStorageClick();
+    ASSERT_TRUE(f.server->waitForBlockedCall());
+    EXPECT_FALSE(w->tvStorage->isEnabled());
+    EXPECT_FALSE(w->btTSApply->isEnabled());
+    w->paWait->breakRun();
+    settle();
+    EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
+    EXPECT_EQ(w->pcStorage->currentWidget(), w->TabEmpty);
+    EXPECT_TRUE(w->tvStorage->isEnabled());
+    click(child(w->tnTS, "TS1"));
+    EXPECT_EQ(w->pcStorage->currentWidget(), w->TabTablespace);
+    EXPECT_EQ(w->edTSName->text(), "TS1");
 }
 
 } // namespace

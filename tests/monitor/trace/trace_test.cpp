@@ -1,6 +1,7 @@
 #include "tests/monitor/monitorfixture.h"
 #include "tests/fixtures/windowwaiting.h"
 
+#include "common/windowwait.h"
 #include "monitor/openers.h"
 #include "monitor/shell/active.h"
 #include "monitor/shell/filedialogs.h"
@@ -363,6 +364,7 @@ TEST_F(TraceWindow, SortDialogOfBothWindowsSetsTheProgramsSortList)
     auto* active = qobject_cast<TfmActive*>(f.window->mdiArea()->subWindowList().last());
     ASSERT_NE(active, nullptr);
     active->FormActivate();
+    ASSERT_TRUE(fixtures::answered(*active->paWait));
     EXPECT_TRUE(active->spSort->isEnabled());
     onNextModal([](QWidget* modal) {
         auto* dialog = qobject_cast<TfmTkprofSort*>(modal);

@@ -1,7 +1,9 @@
 #include "tests/sqleditor/editorfixture.h"
 
+#include "common/windowwait.h"
 #include "platform/oracle/dataset.h"
 #include "sqleditor/core/plsql/errors.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -87,6 +89,19 @@ protected:
             window->close();
     }
 
+    void open()
+    {
+        window = openErrors(*main);
+        settle();
+    }
+    void settle() { ASSERT_TRUE(fixtures::processEventsUntil([this] { return !window || !window->busy(); })); }
+    void compileAll()
+    {
+        bool finished = false;
+        window->tbCompileAllClick([&finished] { finished = true; });
+        ASSERT_TRUE(fixtures::processEventsUntil([&finished] { return finished; }));
+    }
+
     QList<Row> invalid;
     QString stillInvalid;
     QStringList alters;
@@ -99,7 +114,7 @@ TEST_F(ErrorsTest, CompileAllCompilesByTheFullQuotedNameAndOffersCancel)
     invalid = {object("GETSEQUENCE", "FUNCTION     ", "@"), object(longName, "PACKAGE     ", "A"),
                object(longName, "PACKAGE BODY     ", "B"), object("V_\"Q", "VIEW     ", "C")};
     stillInvalid = "V_\"Q";
-    window = openErrors(*main);
+    open();
     EXPECT_EQ(window->edOwner->text(), "VESK");
     EXPECT_EQ(window->windowTitle(), "INVALID OBJECTS");
     EXPECT_TRUE(window->tbCompile->isEnabled());
@@ -110,7 +125,7 @@ TEST_F(ErrorsTest, CompileAllCompilesByTheFullQuotedNameAndOffersCancel)
     EXPECT_EQ(opened[0].binds.value("STAT"), "INVALID");
 
     ShownWatcher cancel(window->cbPrekini, false);
-    window->tbCompileAllClick();
+    compileAll();
     EXPECT_EQ(cancel.shown, 1);  // offered once, after the view that stays invalid
     EXPECT_TRUE(prompts->errors.isEmpty());
     EXPECT_EQ(alters, (QStringList{"ALTER FUNCTION \"VESK\".\"GETSEQUENCE\" COMPILE ",
@@ -130,9 +145,9 @@ TEST_F(ErrorsTest, AUnitThatStaysInvalidOffersCancelWhichStopsTheLoop)
 {
     invalid = {object("P1", "PROCEDURE     ", "C"), object("P2", "PROCEDURE     ", "C"), object("P3", "PROCEDURE     ", "C")};
     stillInvalid = "P1";
-    window = openErrors(*main);
+    open();
     ShownWatcher cancel(window->cbPrekini, true);
-    window->tbCompileAllClick();
+    compileAll();
     EXPECT_EQ(cancel.shown, 1);
     EXPECT_TRUE(prompts->errors.isEmpty());  // compiled with errors is no failure: no box
     // Cancel pressed while P2 was next: P2 is compiled, P3 is not.
@@ -145,8 +160,8 @@ TEST_F(ErrorsTest, ARejectedAlterIsShownAndTheLoopGoesOn)
 {
     invalid = {object("P1", "PROCEDURE     ", "C"), object("P2", "PROCEDURE     ", "C")};
     server().onPattern("^alter procedure \"vesk\"\\.\"p1\"").fails(4045, "errors during recompilation");
-    window = openErrors(*main);
-    window->tbCompileAllClick();
+    open();
+    compileAll();
     EXPECT_EQ(prompts->errors, QStringList{"ORA-04045: errors during recompilation"});
     EXPECT_EQ(executedMatching("alter procedure").size(), 2);
     EXPECT_EQ(alters.size(), 1);
@@ -155,13 +170,15 @@ TEST_F(ErrorsTest, ARejectedAlterIsShownAndTheLoopGoesOn)
 
 TEST_F(ErrorsTest, StateViewSearchesAndOrders)
 {
-    window = openErrors(*main);
+    open();
     window->tbSP->click();
+    settle();
     EXPECT_EQ(window->windowTitle(), "OBJECTS STATE");
     EXPECT_FALSE(window->tbCompile->isEnabled());
     window->edSearch->setText("CUST");
     window->cbInvalid->setChecked(true);
     window->rbType->setChecked(true);
+    settle();
     const QList<Call> opened = executedMatching("from all_objects where owner=:lastnik");
     ASSERT_GE(opened.size(), 3);
     EXPECT_TRUE(opened.last().sql.endsWith("order by object_type,object_name"));
@@ -177,18 +194,50 @@ TEST_F(ErrorsTest, DropAsksFirstAndNoKeepsTheUnit)
 {
     invalid = {object("OLD_P", "PROCEDURE     ", "C")};
     server().onPattern("^drop ");
-    window = openErrors(*main);
+    open();
     window->tbSP->click();
+    settle();
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "Yes" : "No");
         prompts->questions.clear();
         prompts->messages.clear();
         prompts->answer = yes;
         window->btDropObject->click();
+        settle();
         EXPECT_EQ(prompts->questions, QStringList{"DROP VESK.OLD_P PROCEDURE?"});
         EXPECT_EQ(executedMatching("drop ").size(), yes ? 1 : 0);
     }
     EXPECT_EQ(prompts->messages, QStringList{"VESK.OLD_P PROCEDURE  DROPED"});
+}
+
+// A compile the server holds: the window answers meanwhile, Break ends the compile-all at once with no box
+// and leaves the list as it was; a window closed during a compile-all drops the rest.
+TEST_F(ErrorsTest, CompileAllWaitsInTheBackgroundAndBreakOrCloseEndsIt)
+{
+    invalid = {object("P1", "PROCEDURE     ", "C"), object("P2", "PROCEDURE     ", "C")};
+    open();
+    const int listed = int(executedMatching("from all_objects where owner=:lastnik").size());
+    server().onPattern("^alter procedure \"vesk\"\\.\"p1\"").blocksUntilBreak().once();
+    bool finished = false;
+    window->tbCompileAllClick([&finished] { finished = true; });
+    ASSERT_TRUE(server().waitForBlockedCall());
+    EXPECT_TRUE(window->busy());
+    EXPECT_FALSE(window->tbSP->isEnabled()) << "the session's controls wait for the answer";
+    window->wait->breakRun();
+    ASSERT_TRUE(fixtures::processEventsUntil([&finished] { return finished; }));
+    EXPECT_TRUE(prompts->errors.isEmpty());
+    EXPECT_EQ(executedMatching("alter procedure").size(), 1) << "P2 is not compiled after Break";
+    EXPECT_EQ(executedMatching("from all_objects where owner=:lastnik").size(), listed);
+    EXPECT_TRUE(window->tbSP->isEnabled());
+
+    server().onPattern("^alter procedure \"vesk\"\\.\"p1\"").blocksUntilBreak().once();
+    window->tbCompileAllClick();
+    ASSERT_TRUE(server().waitForBlockedCall());
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(executedMatching("alter procedure").size(), 2) << "nothing compiled after the window closed";
 }
 
 } // namespace
