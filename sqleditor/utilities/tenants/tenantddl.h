@@ -20,9 +20,6 @@ QString ruziviUser(int index);
 // The role of a tenant's schema user: "G" and the user without its first letter ("IKOR5" -> "GKOR5").
 QString roleOf(const QString& schemaUser);
 
-// The role every tenant's users receive.
-inline const QString kCommonRole = QStringLiteral("IGRUPA");
-
 // The values a new tenant row starts with.
 struct NewTenant {
     int userIndex = 1;

@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList kOwnersSql = {
@@ -152,6 +154,10 @@ void TfmMoreUsers::btPrevediUporClick()
     QList<tenants::InvalidObject> objects;
     for (quInvalidni->first(); !quInvalidni->eof(); quInvalidni->next())
         objects.append({owner, fieldText(*quInvalidni, "OBJECT_NAME"), fieldText(*quInvalidni, "OBJECT_TYPE")});
+    // GETSEQUENCE first, then the specifications, then the bodies, then the rest, whatever order the list has.
+    std::stable_sort(objects.begin(), objects.end(), [](const tenants::InvalidObject& a, const tenants::InvalidObject& b) {
+        return tenants::invalidSortKey(a.name, a.type) < tenants::invalidSortKey(b.name, b.type);
+    });
     compileNext(objects);
 }
 

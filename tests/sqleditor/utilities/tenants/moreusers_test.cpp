@@ -644,9 +644,9 @@ TEST_F(MoreUsersWindow, InvalidObjectsOfTheTenantsAreListedAndCompiledInOrder)
         .returns({{"OWNER"}, {"STEVILO", FieldType::Integer}}, {{"IKOR4", 3}});
     server().onPattern("^select object_name, object_type,")
         .returns({{"OBJECT_NAME"}, {"OBJECT_TYPE"}, {"SPREMENJENO"}, {"KLJUC"}},
-                 {{"GETSEQUENCE", "FUNCTION", "01.02.2024  10:15", "@"},
-                  {"PCK_A_VERY_LONG_PACKAGE_NAME_OVER_FORTY_CHARACTERS", "PACKAGE", "01.02.2024  10:15", "A"},
-                  {"PCK_A_VERY_LONG_PACKAGE_NAME_OVER_FORTY_CHARACTERS", "PACKAGE BODY", "01.02.2024  10:16", "B"}});
+                 {{"PCK_A_VERY_LONG_PACKAGE_NAME_OVER_FORTY_CHARACTERS", "PACKAGE BODY", "01.02.2024  10:16", "B"},
+                  {"GETSEQUENCE", "FUNCTION", "01.02.2024  10:15", "@"},
+                  {"PCK_A_VERY_LONG_PACKAGE_NAME_OVER_FORTY_CHARACTERS", "PACKAGE", "01.02.2024  10:15", "A"}});
     server().onPattern("^select line,position,text,message_number")
         .returns({{"LINE", FieldType::Integer}, {"POSITION", FieldType::Integer}, {"TEXT"}, {"MESSAGE_NUMBER", FieldType::Integer}},
                  {{3, 5, "PLS-00201: identifier 'X' must be declared", 201}});
@@ -659,7 +659,8 @@ TEST_F(MoreUsersWindow, InvalidObjectsOfTheTenantsAreListedAndCompiledInOrder)
     EXPECT_EQ(window->DBGrid2->model()->rowCount(), 3);
     EXPECT_EQ(window->DBGrid3->model()->rowCount(), 1);
     EXPECT_EQ(executedMatching("from all_objects where owner = :lastnik").first().binds.value("LASTNIK"), "IKOR4");
-    EXPECT_EQ(executedMatching("from all_errors").first().binds.value("IMEPROCEDURE"), "GETSEQUENCE");
+    EXPECT_EQ(executedMatching("from all_errors").first().binds.value("IMEPROCEDURE"),
+              "PCK_A_VERY_LONG_PACKAGE_NAME_OVER_FORTY_CHARACTERS");
 
     server().clearCalls();
     click(window->btPrevediUpor);
