@@ -47,14 +47,25 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/worksheet/worksheet.h"
 #include "sqleditor/editorwindows.h"
+#include "sqleditor/utilities/checks/disref.h"
+#include "sqleditor/utilities/checks/distrigg.h"
+#include "sqleditor/utilities/checks/repair.h"
+#include "sqleditor/utilities/checks/sqlutl.h"
+#include "sqleditor/utilities/checks/valistru.h"
 #include "sqleditor/utilities/compare/cmpstru.h"
 #include "sqleditor/utilities/replproc/genreplproc.h"
 #include "sqleditor/utilities/structure/tabstru.h"
+#include "sqleditor/utilities/jobs/aly.h"
+#include "sqleditor/utilities/jobs/audit.h"
+#include "sqleditor/utilities/jobs/confirm.h"
+#include "sqleditor/utilities/jobs/jobheader.h"
+#include "sqleditor/utilities/jobs/lock.h"
 #include "sqleditor/utilities/tenants/moreusers.h"
 
 #include <Qsci/qsciscintilla.h>
 #endif
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -321,6 +332,50 @@ const QString kCompiledUnit = QStringLiteral("create or replace procedure scott.
                                              "end;\n"
                                              "/\n");
 
+Settled lockSettled(TfmLock* window)
+{
+    QPointer<TfmLock> lock(window);
+    return [lock] { return !lock || (!lock->paWait->running() && !lock->Panel1->tiRefreshJobs->isActive()); };
+}
+
+Settled openLock(TfmLock* window)
+{
+    window->show();
+    window->FormActivate();
+    return lockSettled(window);
+}
+
+Settled openAudit(TfmAudit* window)
+{
+    window->show();
+    window->FormActivate();
+    QPointer<TfmAudit> audit(window);
+    return [audit] { return !audit || (!audit->paWait->running() && !audit->Panel1->tiRefreshJobs->isActive()); };
+}
+
+// Fills in and confirms the next confirmation as soon as it shows, before the meter would close it.
+void confirmNextStop(QObject* parent)
+{
+    class Confirmer : public QObject {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* dialog = qobject_cast<TdlgConfirm*>(watched);
+            if (dialog && event->type() == QEvent::Show) {
+                qApp->removeEventFilter(this);
+                QTimer::singleShot(0, dialog, [dialog] {
+                    dialog->edNameSurname->setText(QStringLiteral("Novak Ana"));
+                    dialog->edReason->setText(QStringLiteral("probe"));
+                    dialog->btOK->click();
+                });
+            }
+            return false;
+        }
+    };
+    qApp->installEventFilter(new Confirmer(parent));
+}
+
 const std::vector<EditorProbe>& editorProbes()
 {
     static const std::vector<EditorProbe> probes{
@@ -346,6 +401,29 @@ const std::vector<EditorProbe>& editorProbes()
              QPointer<TfmErrors> window = openErrors(main);
              return [window] { return !window || !window->busy(); };
          }},
+        {"Lock", "open: job header, current actions, history",
+         [](TfmMain& main) -> Settled { return openLock(new TfmLock(main)); }},
+        {"Lock (scheduler)", "open: job header, current actions, history",
+         [](TfmMain& main) -> Settled { return openLock(new TfmLockOra19(main)); }},
+        {"Audit", "open: parameter, audit tables, header, counts",
+         [](TfmMain& main) -> Settled { return openAudit(new TfmAudit(main)); }},
+        {"Audit (scheduler)", "open: parameter, audit tables, header, counts",
+         [](TfmMain& main) -> Settled { return openAudit(new TfmAuditOra19(main)); }},
+        {"Analyze", "read the analyze job's header",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmAly> window = new TfmAly(main);
+             window->show();
+             window->Panel1->btJobRefresh->click();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"Confirmation", "confirm a stop of the lock server",
+         [](TfmMain& main) -> Settled {
+             auto* window = new TfmLock(main);
+             window->show();
+             confirmNextStop(window);
+             window->Panel1->btStop->click();
+             return lockSettled(window);
+         }},
         {"Multi-statement", "run the statement under the caret",
          [](TfmMain& main) -> Settled {
              TfmSQLPart* window = openSQLPart(main);
@@ -356,6 +434,56 @@ const std::vector<EditorProbe>& editorProbes()
              window->mePart->setTextCursor(cursor);
              window->spExe->click();
              return [] { return true; };
+         }},
+        {"Check tables", "list and validate every table",
+         [](TfmMain& main) -> Settled {
+             main.currOwner = QStringLiteral("VESK");
+             QPointer<TfmValiStru> window = new TfmValiStru(main, &main);
+             window->show();
+             window->tiStartTimer();
+             return [window] { return !window || !window->busy(); };
+         }},
+        {"Disabled references", "list, build the first key's orphan query",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmDisRef> window = new TfmDisRef(main, &main);
+             window->show();
+             return [window] { return !window || !window->busy(); };
+         }},
+        {"Disabled triggers", "activate: list the triggers",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmDisTrigg> window = new TfmDisTrigg(main, &main);
+             window->show();
+             window->FormActivate();
+             return [window] { return !window || !window->busy(); };
+         }},
+        {"SQL utilities", "list the indexes to drop",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmSQLUtl> window = new TfmSQLUtl(main, &main);
+             window->show();
+             window->mmDropindexes->trigger();
+             window->btRefresh->click();
+             return [window] { return !window || !window->busy(); };
+         }},
+        {"Repair table", "check a table, find its first unreadable record",
+         [](TfmMain& main) -> Settled {
+             main.currOwner = QStringLiteral("VESK");
+             QPointer<TfmRepairTable> window = new TfmRepairTable(main, &main);
+             window->show();
+             window->edTabela->setText(QStringLiteral("RACUN"));
+             window->btOsvezi->click();
+             auto searched = std::make_shared<bool>(false);
+             return [window, searched] {
+                 if (!window)
+                     return true;
+                 if (window->busy())
+                     return false;
+                 if (!*searched) {
+                     *searched = true;
+                     window->btFindError->click();
+                     return false;
+                 }
+                 return true;
+             };
          }},
         {"Table structure", "open, list the owner's tables and the first one's columns",
          [](TfmMain& main) -> Settled {
@@ -499,6 +627,8 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptCompareDatabase(fixture);
     scriptReplProcDatabase(fixture);
     scriptProjectDatabase(fixture);
+    scriptJobServers(fixture);
+    scriptChecksDatabase(fixture);
     scriptTenantDatabase(fixture);
     TfmMain main;
     fmMain = &main;

@@ -59,3 +59,14 @@ QString dictionaryUserName(const QString& name)
 {
     return isReservedWord(name) ? quotedIdentifier(name) : dictionaryName(name);
 }
+
+QString typedSqlName(const QString& typed)
+{
+    const QString name = typed.trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))) {
+        QString inner = name.mid(1, name.size() - 2);
+        inner.replace(QLatin1String("\"\""), QLatin1String("\""));
+        return inner;
+    }
+    return name.toUpper();
+}

@@ -27,3 +27,8 @@ bool isReservedWord(const QString& name);
 // A user's name read from the dictionary as it goes into a statement on that user: as dictionaryName, and
 // quoted also when it is a reserved word, so a user named SELECT can be altered or dropped.
 QString dictionaryUserName(const QString& name);
+
+// A name the user typed, as the server reads it: inside double quotes exactly as written (each doubled
+// double quote taken once), else trimmed and in capitals. Used as a bind value, or quoted again with
+// quotedIdentifier for a statement, so what was typed is never read as SQL.
+QString typedSqlName(const QString& typed);

@@ -13,6 +13,7 @@
 #include "sqleditor/core/worksheet/worksheet.h"
 #include "sqleditor/utilities/jobs/lockwindows.h"
 #include "sqleditor/utilities/replproc/genreplproc.h"
+#include "sqleditor/utilities/checks/checkswindows.h"
 #include "sqleditor/utilities/compare/comparewindows.h"
 #include "sqleditor/utilities/structure/structurewindows.h"
 #include "sqleditor/utilities/tableutil/tableutil.h"
@@ -50,5 +51,6 @@ void registerEditorWindows(TfmMain& main)
     registerJobWindows(main);
     registerStructureWindows(main);
     registerCompareWindows(main);
+    registerCheckWindows(main);
     registerTenantWindows(main);
 }

@@ -26,6 +26,8 @@ void scriptCompareDatabase(EditorFixture& fixture);
 void scriptReplProcDatabase(EditorFixture& fixture);
 // Source files of a project under the fixture's folder and the project's rows.
 void scriptProjectDatabase(EditorFixture& fixture);
+void scriptJobServers(EditorFixture& fixture);
+void scriptChecksDatabase(EditorFixture& fixture);
 void scriptTenantDatabase(EditorFixture& fixture);
 
 // Logs the main window on through its logon dialog: first of all.
@@ -48,5 +50,7 @@ void shootStructureWindows(EditorGallery& editor);
 void shootCompareWindows(EditorGallery& editor);
 // The project window with a file's text and the script built from the project.
 void shootProjectWindows(EditorGallery& editor);
+// The structure check, the disabled keys and triggers, the index clean-up and the table repair.
+void shootCheckWindows(EditorGallery& editor);
 // The tenant window with the record of a new tenant, one of its users failing.
 void shootTenantWindows(EditorGallery& editor);

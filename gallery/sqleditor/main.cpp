@@ -34,6 +34,7 @@ int main(int argc, char* argv[])
         shootStructureWindows(editor);
         shootCompareWindows(editor);
         shootProjectWindows(editor);
+        shootCheckWindows(editor);
         shootTenantWindows(editor);
         main.close();
         fmMain = nullptr;

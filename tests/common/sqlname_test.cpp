@@ -63,4 +63,18 @@ TEST(SqlName, TheMessageNamesTheName)
     EXPECT_TRUE(text.contains(QStringLiteral("128 bytes")));
 }
 
+TEST(SqlName, TypedNamesAreReadAsTheServerReadsThem)
+{
+    const struct {
+        const char* typed;
+        const char* name;
+    } cases[] = {{"scott", "SCOTT"},        {"  Emp ", "EMP"},          {"\"Mixed\"", "Mixed"},
+                 {"\"A\"\"B\"", "A\"B"},    {"\"", "\""},            {"x; drop table t", "X; DROP TABLE T"},
+                 {"", ""},                   {"\"\"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(typedSqlName(QString::fromUtf8(c.typed)), QString::fromUtf8(c.name)) << c.typed;
+    // Quoted again, the typed text stays one name.
+    EXPECT_EQ(quotedIdentifier(typedSqlName(QStringLiteral("x\"; drop table t"))), QStringLiteral("\"X\"\"; DROP TABLE T\""));
+}
+
 } // namespace

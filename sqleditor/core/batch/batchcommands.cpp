@@ -17,9 +17,11 @@
 #include "sqleditor/core/shell/serverhelpers.h"
 #include "sqleditor/core/versioncheck/checkversion.h"
 #include "sqleditor/core/versioncheck/versionfile.h"
+#include "sqleditor/utilities/checks/valistru.h"
 #include "sqleditor/utilities/compare/cmpstru.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QLabel>
@@ -262,11 +264,37 @@ BatchOutcome BatchInterpreter::cmdCheckTables(const BatchLine& line, const Batch
     if (hosting_)
         return BatchOutcome::ignored(QStringLiteral("not run for a hosted installation"));
     auto given = [](const QString& value) { return value.isEmpty() || value == QLatin1String("NULL") ? QString() : value; };
-    return BatchOutcome::notAvailable(QStringLiteral("structure check: ") + kNotBuilt + QStringLiteral("user ") +
-                                      orDefault(given(line.p1), QStringLiteral("(window default)")) +
-                                      QStringLiteral(", tables ") +
-                                      orDefault(given(line.p2), QStringLiteral("(window default)")) +
-                                      (line.p3 == QLatin1String("CASCADE") ? QStringLiteral(", cascade") : QString()));
+    TfmMain& m = *main_;
+    auto* window = new TfmValiStru(m, &m);
+    window->pAuto = true;
+    if (!given(line.p1).isEmpty())
+        window->edUser->setText(line.p1);
+    if (!given(line.p2).isEmpty())
+        window->edTabFilter->setText(line.p2);
+    window->cbCascade->setChecked(line.p3 == QLatin1String("CASCADE"));
+    const QString user = window->edUser->text();
+    bool ended = false;
+    TfmValiStru::Outcome outcome;
+    connect(window, &TfmValiStru::runEnded, this, [&ended, &outcome, window] {
+        ended = true;
+        outcome = window->outcome();
+    });
+    QPointer<TfmValiStru> alive(window);
+    window->tiStart->start();
+    window->show();
+    waitFor(window, [&ended] { return ended; });
+    if (!ended)
+        return BatchOutcome::failed(QStringLiteral("the structure check of ") + user +
+                                    QStringLiteral(" was closed before its run ended"));
+    if (outcome.clean)
+        return BatchOutcome::ok(QStringLiteral("tables of ") + user + QStringLiteral(": no damaged row, no error"));
+    closeWithoutDisplay(alive);
+    QString text = QStringLiteral("tables of ") + user;
+    if (!outcome.failedTables.isEmpty())
+        text += QStringLiteral(" damaged or not validated: ") + outcome.failedTables.join(QStringLiteral(", "));
+    if (!outcome.message.isEmpty())
+        text += QStringLiteral("; ") + outcome.message;
+    return BatchOutcome::failed(text);
 }
 
 BatchOutcome BatchInterpreter::cmdSistem(const BatchLine&, const BatchLine& typed)

@@ -37,4 +37,28 @@ QString stopSqlOra19();
 QString stopJobSqlOra19();
 } // namespace lock
 
+// The audit server: the same pattern for VESK.AUDIT_JOB; its job is stopped like the lock server's.
+namespace audit {
+QString jobsSql();
+QString startSql();
+QString stopSql();
+QString jobsSqlOra19();
+QString startSqlOra19();
+QString stopJobSqlOra19();
+} // namespace audit
+
+// The tool schema's analyze job: found by MIVO_ANALYZE, started daily at 01:00 from the next night on.
+namespace analyze {
+QString jobsSql();
+QString startSql();
+} // namespace analyze
+
+// The stop of a tool-schema job (:job its number): marked broken, removed, and committed, so that the
+// removal holds.
+QString toolJobStopSql();
+
+// The scheduler's start block of VESK.<name> (out :rez) and the stop of that job while it runs.
+QString schedulerStartSql(const QString& name, const QString& action, const QString& comments);
+QString schedulerStopJobSql(const QString& name);
+
 } // namespace jobsql

@@ -57,6 +57,7 @@ TfmLock::TfmLock(TfmMain& context, const Variant& variant, QWidget* parent)
     pcList->setObjectName(QStringLiteral("pcList"));
     pcList->addTab(createActionsPage(), QString());
     pcList->addTab(createHistoryPage(), QString());
+    pcList->addTab(createParamPage(), QString());
     pcList->addTab(createResultsPage(), QString());
     p_lastTab = tabList;
     layout->addWidget(pcList, 1);
@@ -66,7 +67,8 @@ TfmLock::TfmLock(TfmMain& context, const Variant& variant, QWidget* parent)
     bottom->addWidget(btExit);
     layout->addLayout(bottom);
     paWait->setSessionControls({Panel1->btJobRefresh, Panel1->btStopJob, Panel1->btStart, Panel1->btStop, btLRefresh,
-                                spPrint, btList, btRefresh, btCloseConn, btLogDelete, btTruncateTable, btListOpen, btDetStat});
+                                spPrint, btList, btRefresh, btCloseConn, btLogDelete, btTruncateTable, btListOpen, btDetStat,
+                                btSaveParam, btChangeJob});
 
     quStart = query(session, this, "quStart", variant.start);
     quStart->declareVariable(QStringLiteral("rez"), oracle::VariableType::String);
@@ -111,6 +113,7 @@ void TfmLock::setTexts()
     paWait->setTexts(text("Running %1 s", "Izvajanje %1 s"), text("Break", "Prekini"));
     setActionsTexts();
     setHistoryTexts();
+    setParamTexts();
 }
 
 void TfmLock::showEvent(QShowEvent* event)
@@ -160,10 +163,13 @@ void TfmLock::activationWork()
         [this] {
             if (paWait->running())
                 return;
+            // The parameters page is read again only when it holds no unsaved changes.
             fmMain.prompts().reportErrorsUnlessBusy(this, [this] {
-                RefreshSemAlm([this] {
-                    if (!paWait->running())
-                        fmMain.prompts().reportErrorsUnlessBusy(this, [this] { btLRefreshClick(); });
+                pcListChange([this] {
+                    RefreshSemAlm([this] {
+                        if (!paWait->running())
+                            fmMain.prompts().reportErrorsUnlessBusy(this, [this] { btLRefreshClick(); });
+                    });
                 });
             });
         });
@@ -173,11 +179,6 @@ void TfmLock::runPendingActivation()
 {
     if (std::exchange(activationPending_, false))
         activationWork();
-}
-
-void TfmLock::btJobRefreshClick()
-{
-    Panel1->RefreshJob([this](const oracle::OracleError& error) { showError(error); });
 }
 
 void TfmLock::btStartClick()

@@ -3,6 +3,7 @@
 #include "sqleditor/core/shell/editorwindow.h"
 #include "sqleditor/utilities/jobs/jobsql.h"
 #include "sqleditor/utilities/jobs/lockhistory.h"
+#include "sqleditor/utilities/jobs/lockparams.h"
 
 #include <QString>
 #include <QWidget>
@@ -11,6 +12,9 @@
 
 class JobHeader;
 class QCheckBox;
+class QComboBox;
+class QTimer;
+class TdmUsers;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -63,6 +67,13 @@ public:
     void btListOpenClick();
     void btDetStatClick();
     void btNazajClick();
+    // Locking parameters page: read when shown and on activation, unless it holds unsaved changes.
+    void pcListChange(const std::function<void()>& then = {});
+    void quLockingBeforePost();
+    void btSaveParamClick();
+    bool edDurationTimeExit(); // false (after the message) when the duration is no whole number above 9
+    void btChangeJobClick();
+    bool paramsChanged() const;
     // Stops and removes the job shown in the header and logs "STOP JOB".
     virtual void StopServerJob(const QString& SurnameName, const QString& Reason);
 
@@ -149,6 +160,25 @@ public:
     oracle::Query* quTruncateTable;
     oracle::DataSet* quDetStat;
     oracle::DataSet* quLastLockTime;
+    QWidget* tabParam;
+    TThemedDBGrid* ThemedDBGrid1;
+    QComboBox* cbLockEnabled;
+    QComboBox* cbAlarmEnabled;
+    QComboBox* cbLockingMode;
+    QLineEdit* edDurationTime;
+    QLineEdit* edCleaningPeriod;
+    QLineEdit* edPreserveLocks;
+    QPushButton* btSaveParam;
+    QLineEdit* edJob;
+    QPushButton* btChangeJob;
+    oracle::DataSet* quLocking;
+    oracle::DataSet* quLoadParam;
+    oracle::Query* quSaveParam;
+    oracle::Query* quSaveParamSpec;
+    oracle::DataSet* quNrJobs;
+    oracle::Query* quChangeJob;
+    TdmUsers* FdmUsers;
+    QStringList FLockingModeParams; // keys (SIFRA107) of the per-user rows changed since the last save
     QString nizWrongDate;
     QString nizPrepare;
     oracle::Query* quStart;
@@ -186,6 +216,7 @@ protected:
     void ShowNotice(const QString& notice);
 
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* createActionsPage();
@@ -193,6 +224,12 @@ private:
     QWidget* createHistoryPage();
     QWidget* createResultsPage();
     void setHistoryTexts();
+    QWidget* createParamPage();
+    void setParamTexts();
+    void LoadParams(const std::function<void()>& then = {});
+    void LoadJobQueue(const std::function<void()>& then = {});
+    QStringList paramValues() const;
+    void saveSteps(const QList<lockparams::SaveStep>& steps, int index, const QStringList& missing);
     void inputError(const lockhistory::InputError& error, QLineEdit* edit);
     void withAllRows(const std::function<void()>& walk);
     void showResults(const QStringList& lines);
@@ -209,6 +246,11 @@ private:
     bool activationPending_ = false;
     lockhistory::Statement lastStatement_;
     widgets::DataSource* dsList_ = nullptr;
+    oracle::Query* quRollback = nullptr;
+    QTimer* tiParamLoad = nullptr;
+    bool paramsLoaded_ = false;
+    bool checkingDuration_ = false;
+    QStringList loadedParams_;
 };
 
 // The lock server window of a server with the scheduler: the job is VESK.LOCK_JOB, stopped and disabled

@@ -1,8 +1,10 @@
 #include "sqleditor/utilities/jobs/lockhistory.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <set>
 #include <optional>
 
 namespace lockhistory {
@@ -221,6 +223,8 @@ QStringList openLocks(const QList<LogRow>& rows)
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const LogRow& a, const LogRow& b) { return a.date < b.date; });
     QList<Slot> table;
+    QHash<QString, std::set<qsizetype>> open; // value -> its slots no later request has reached yet
+    std::set<qsizetype> freeSlots;
     for (const LogRow& row : ordered) {
         const QString& message = row.message;
         const QString code = message.left(1);
@@ -238,36 +242,46 @@ QStringList openLocks(const QList<LogRow>& rows)
                 user = pipe.mid(hash + 1, next - hash - 1);
         }
         const QString value = SplitLockMess(message).value;
+        if (value.isEmpty())
+            continue; // a request without a value holds no slot
         if (code == QLatin1String("Z")) {
+            // The slots holding this value still open to a later request, in table order: the one of the
+            // same connection is taken again; the others before it record this request as the later one
+            // and leave the index, since nothing matches them any more.
+            std::set<qsizetype>& holders = open[value];
             qsizetype taken = -1;
-            qsizetype freeSlot = -1;
-            for (qsizetype i = 0; i < table.size(); ++i) {
-                Slot& slot = table[i];
-                if (slot.free()) {
-                    if (freeSlot < 0)
-                        freeSlot = i;
-                    continue;
-                }
-                if (slot.value != value || slot.laterRecorded())
-                    continue;
+            for (auto it = holders.begin(); it != holders.end();) {
+                Slot& slot = table[*it];
                 if (slot.connection == connection) {
-                    taken = i;
+                    taken = *it;
                     break;
                 }
                 slot.laterConnection = connection;
                 slot.laterUser = user;
                 slot.laterDate = row.dateText;
+                it = slot.laterRecorded() ? holders.erase(it) : std::next(it);
             }
-            const qsizetype target = taken >= 0 ? taken : freeSlot;
             const Slot filled{row.dateText, connection, user, value, {}, {}, {}};
-            if (target >= 0)
+            if (taken >= 0) {
+                table[taken] = filled;
+            } else if (!freeSlots.empty()) {
+                const qsizetype target = *freeSlots.begin();
+                freeSlots.erase(freeSlots.begin());
                 table[target] = filled;
-            else
+                holders.insert(target);
+            } else {
                 table.append(filled);
+                holders.insert(table.size() - 1);
+            }
         } else {
-            for (Slot& slot : table) {
-                if (!slot.free() && slot.value == value && slot.connection == connection && !slot.laterRecorded()) {
-                    slot = Slot{};
+            const auto found = open.find(value);
+            if (found == open.end())
+                continue;
+            for (auto it = found->begin(); it != found->end(); ++it) {
+                if (table[*it].connection == connection) {
+                    table[*it] = Slot{};
+                    freeSlots.insert(*it);
+                    found->erase(it);
                     break;
                 }
             }

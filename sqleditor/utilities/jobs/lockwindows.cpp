@@ -1,6 +1,8 @@
 #include "sqleditor/utilities/jobs/lockwindows.h"
 
 #include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/utilities/jobs/aly.h"
+#include "sqleditor/utilities/jobs/audit.h"
 #include "sqleditor/utilities/jobs/lock.h"
 
 #include <QAction>
@@ -29,5 +31,21 @@ void registerJobWindows(TfmMain& main)
         window->show();
         window->raise();
         window->activateWindow();
+    });
+    // The audit window likewise.
+    auto auditWindow = std::make_shared<QPointer<TfmAudit>>();
+    main.setWindowOpener(main.mmAudit, [&main, auditWindow] {
+        if (auditWindow->isNull())
+            *auditWindow = schedulerJobs(main) ? new TfmAuditOra19(main, &main) : new TfmAudit(main, &main);
+        TfmAudit* window = auditWindow->data();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
+    // The analyze job's window, new on each choice; its menu item is shown, being the only way to it.
+    main.mmAnalyzeTable->setVisible(true);
+    main.setWindowOpener(main.mmAnalyzeTable, [&main] {
+        auto* window = new TfmAly(main, &main);
+        window->show();
     });
 }

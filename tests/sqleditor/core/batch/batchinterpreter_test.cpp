@@ -110,6 +110,9 @@ TEST_F(BatchRun, EachLineOfACommandFileGetsItsOutcome)
 {
     fixture.server->onPattern("PCKSTRUKTURE.GETALLSTRUCTURE")
         .fails(6550, "PLS-00201: identifier 'MIVO_UTIL.PCKSTRUKTURE' must be declared");
+    fixture.server->onPattern("from all_tables where owner=:upor").returns({{"TABLE_NAME"}});
+    fixture.server->on("truncate table invalid_rows");
+    fixture.server->on("select * from invalid_rows").returns({{"OWNER_NAME"}, {"TABLE_NAME"}});
     QFile file(folder("commands.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("CONNECT SCOTT 1 TEST\r\nOwner hr\r\n\r\nGRANT vesk PLV\r\nCOMPARE /data/Ref.sfg /data/Cur.sfg\r\n"
@@ -132,8 +135,7 @@ TEST_F(BatchRun, EachLineOfACommandFileGetsItsOutcome)
         "identifier 'MIVO_UTIL.PCKSTRUKTURE' must be declared",
         "  line 6: SISTEM -- not available in this build: system report: its window is not part of this build; report " +
             a + "SI4711, copy " + a + "SH4711",
-        "  line 7: CHECK_TABLES NULL T% CASCADE -- not available in this build: structure check: its window is not part "
-        "of this build; user (window default), tables T%, cascade",
+        "  line 7: CHECK_TABLES NULL T% CASCADE -- ok: tables of HR: no damaged row, no error",
         "  line 8: REFRESH /srv/Osvezi.RFS -- not available in this build: table refresh: its window is not part of this "
         "build; script /srv/Osvezi.RFS",
         QString::fromUtf8("  line 9: ČIŠČENJE x -- FAILED: unknown command"),
@@ -554,6 +556,43 @@ TEST(BatchProgram, ACommandFileThatCannotBeRunIsNamedAndEndsWithCode2)
         EXPECT_EQ(program.exitCode(), 2) << errors.toStdString();
         EXPECT_NE(errors.indexOf("Mivo_sql batch: " + c.message + home.filePath(c.file)), -1) << errors.toStdString();
     }
+}
+
+TEST_F(BatchRun, CheckTablesPassesOnlyWhenNoRowIsDamagedAndClosesItsWindow)
+{
+    fixture.server->onPattern("from all_tables where owner=:upor").answers([](const Call& call) {
+        Response response;
+        response.columns = {{"TABLE_NAME"}};
+        if (call.binds.value("UPOR") == "HR")
+            response.rows = {{"EMP"}};
+        return response;
+    });
+    fixture.server->on("truncate table invalid_rows");
+    fixture.server->onPattern("VALIDATE STRUCTURE");
+    auto reads = std::make_shared<int>(0);
+    fixture.server->on("select * from invalid_rows").answers([reads](const Call&) {
+        Response response;
+        response.columns = {{"OWNER_NAME"}, {"TABLE_NAME"}};
+        if (++*reads > 1)
+            response.rows = {{"HR", "EMP"}};
+        return response;
+    });
+    run({commandFile({"CONNECT SCOTT 1 TEST", "OWNER X", "CHECK_TABLES NULL NULL", "CHECK_TABLES hr E% CASCADE"})});
+
+    const QList<Call> validated = executed("VALIDATE STRUCTURE");
+    ASSERT_EQ(validated.size(), 1);
+    EXPECT_EQ(validated[0].sql, "ANALYZE TABLE \"HR\".\"EMP\" VALIDATE STRUCTURE  CASCADE");
+    EXPECT_EQ(executed("from all_tables where owner=:upor").last().binds.value("TABFILTER"), "E%%");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_NE(window->objectName(), "fmValiStru") << "the structure check was left open";
+    const QString report = reportText();
+    EXPECT_NE(report.indexOf("line 3: CHECK_TABLES NULL NULL -- ok: tables of X: no damaged row, no error"), -1)
+        << report.toStdString();
+    EXPECT_NE(report.indexOf("line 4: CHECK_TABLES hr E% CASCADE -- FAILED: tables of HR damaged or not validated: HR.EMP"),
+              -1)
+        << report.toStdString();
+    EXPECT_EQ(batch.report().exitCode(), 1);
 }
 
 } // namespace

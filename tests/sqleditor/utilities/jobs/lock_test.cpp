@@ -7,6 +7,7 @@
 #include "sqleditor/utilities/jobs/confirm.h"
 #include "sqleditor/utilities/jobs/jobheader.h"
 #include "sqleditor/utilities/jobs/jobsql.h"
+#include "tests/fixtures/schemaobjects.h"
 #include "tests/fixtures/windowwaiting.h"
 #include "tests/sqleditor/editorfixture.h"
 
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include "common/themeddbgrid.h"
@@ -585,6 +587,274 @@ TEST_F(LockWindow, ActivatedWhileDisconnectedSaysSoOnce)
     window.FormActivate();
     EXPECT_EQ(prompts->errors.size(), 1);
     EXPECT_TRUE(executedMatching(kHeader).isEmpty());
+}
+
+// The locking parameters page on the host's parameter rows of the shared fixture.
+class LockParamsPage : public LockWindow {
+protected:
+    LockParamsPage()
+    {
+        scriptHeader("SCOTT");
+        const fixtures::SchemaTable& table = fixtures::schemaTable("VESK.PR107PAR");
+        server().onPattern("^select val1_107 from vesk\\.pr107par where attr_007=:attr").answers([table](const Call& call) {
+            oracle::scripted::Response response;
+            response.columns = {{"VAL1_107"}};
+            for (const Row& row : table.rows) {
+                if (row.at(0) == call.binds.value("ATTR") && row.at(2) == "1") {
+                    response.rows.append(Row{row.at(1)});
+                    break;
+                }
+            }
+            return response;
+        });
+        server().onPattern("from v\\$parameter where upper\\(name\\)='JOB_QUEUE_PROCESSES'").returns({{"VALUE"}}, {{"4"}});
+        QList<Row> modes;
+        for (const Row& row : table.rows) {
+            if (row.at(0) == "aiLockingMode")
+                modes.append(Row{QString("AAAR%1").arg(row.at(3).toInt()), row.at(4), row.at(5), row.at(6), row.at(7),
+                                 row.at(8), row.at(1), row.at(3)});
+        }
+        server().onPattern("^select rowid, sifra007, app__007, userdef1, wksid107, sifrax31, val1_107, sifra107 from VESK\\.PR107PAR")
+            .returns({{"ROWID", FieldType::RowId}, {"SIFRA007", FieldType::Integer}, {"APP__007"}, {"USERDEF1"},
+                      {"WKSID107"}, {"SIFRAX31", FieldType::Integer}, {"VAL1_107"}, {"SIFRA107", FieldType::Integer}},
+                     modes);
+    }
+
+    TfmLock* openOnParams()
+    {
+        TfmLock* window = open<TfmLock>();
+        window->pcList->setCurrentWidget(window->tabParam);
+        settle(window);
+        return window;
+    }
+
+    // Chooses `mode` for the grid row of host user `user`, as the pick list would, and leaves the row.
+    static void chooseMode(TfmLock* window, const QString& user, const QString& mode)
+    {
+        QAbstractItemModel* model = window->ThemedDBGrid1->model();
+        const int userColumn = window->quLocking->fieldByName("USERDEF1")->index();
+        const int modeColumn = window->quLocking->fieldByName("VAL1_107")->index();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, userColumn).data().toString() == user) {
+                ASSERT_TRUE(model->setData(model->index(row, modeColumn), mode));
+                window->quLocking->post();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row of " << user.toStdString();
+    }
+
+    void scriptHostUser(const QVariant& user)
+    {
+        server().onPattern("select vesk\\.pckLogParam\\.getUser from dual").returns({{"GETUSER"}}, {{user}});
+    }
+
+    QList<Call> parameterUpdates() const { return executedMatching("update vesk.pr107par"); }
+};
+
+TEST_F(LockParamsPage, ShowsTheParametersAndSavesChangedModesByKeyThenFiveAttributesWithOneCommit)
+{
+    TfmLock* window = openOnParams();
+    EXPECT_EQ(window->cbLockEnabled->currentText(), "TRUE");
+    EXPECT_EQ(window->cbAlarmEnabled->currentText(), "FALSE");
+    EXPECT_EQ(window->cbLockingMode->currentText(), "LockingModeNew");
+    EXPECT_EQ(window->edDurationTime->text(), "30");
+    EXPECT_EQ(window->edCleaningPeriod->text(), "60");
+    EXPECT_EQ(window->edPreserveLocks->text(), "120");
+    EXPECT_EQ(window->edJob->text(), "4");
+    EXPECT_EQ(window->ThemedDBGrid1->model()->rowCount(), 4);
+    const int keyColumn = window->quLocking->fieldByName("SIFRA107")->index();
+    EXPECT_TRUE(window->ThemedDBGrid1->isColumnHidden(keyColumn));
+    EXPECT_FALSE(window->paramsChanged());
+
+    chooseMode(window, "CLERK", "LockingModeGuid");
+    chooseMode(window, "HR", "LockingModeNone");
+    chooseMode(window, "CLERK", "LockingModeNew");
+    window->cbAlarmEnabled->setCurrentText("TRUE");
+    EXPECT_EQ(window->FLockingModeParams, (QStringList{"17", "18"}));
+    EXPECT_TRUE(window->paramsChanged());
+
+    // Another window's work is pending: the guard asks before the save's commit.
+    server().on("update emp set sal = sal").rowsProcessed(1).inTransaction(true);
+    oracle::Query other(main->osOracle);
+    other.setSQL("update emp set sal = sal");
+    other.execute();
+    scriptHostUser("SCOTT");
+    server().onPattern("^update vesk\\.pr107par set val1_107=:val where").answers([](const Call& call) {
+        oracle::scripted::Response response;
+        // The preserve-locks attribute is missing from this server's rows.
+        response.rowsProcessed = call.binds.value("ATTR") == "aiLockingPreserveLocks" ? 0 : 1;
+        response.transaction = true;
+        return response;
+    });
+    server().clearCalls();
+    QString question;
+    answerNextMessage("Yes", &question);
+    window->btSaveParam->click();
+    settle(window);
+    EXPECT_FALSE(question.isEmpty()) << "the open-work guard asks first";
+
+    const QList<Call> updates = parameterUpdates();
+    ASSERT_EQ(updates.size(), 7);
+    EXPECT_EQ(updates.at(0).binds.value("SIFRA107").toLongLong(), 17);
+    EXPECT_EQ(updates.at(0).binds.value("VAL"), "LockingModeNew");
+    EXPECT_EQ(updates.at(1).binds.value("SIFRA107").toLongLong(), 18);
+    EXPECT_EQ(updates.at(1).binds.value("VAL"), "LockingModeNone");
+    const QStringList order = {"LockEnabled", "AlarmEnabled", "aiLockingDurationTime", "aiLockingCleaningPeriod",
+                               "aiLockingPreserveLocks"};
+    for (int i = 0; i < order.size(); ++i)
+        EXPECT_EQ(updates.at(2 + i).binds.value("ATTR"), order.at(i));
+    EXPECT_EQ(updates.at(3).binds.value("VAL"), "TRUE");
+    for (const Call& update : updates)
+        EXPECT_NE(update.binds.value("ATTR"), "aiLockingMode") << "the hidden locking mode is not written";
+    EXPECT_TRUE(executedMatching("where rowid").isEmpty()) << "the user rows go by key, not by the cached rows";
+    EXPECT_EQ(server().commits(), 2) << "the other work's, answered Yes, then the save's one";
+    EXPECT_FALSE(main->osOracle->inTransaction());
+    EXPECT_EQ(prompts->errors, QStringList{"Not in VESK.PR107PAR, not saved: aiLockingPreserveLocks"});
+    EXPECT_TRUE(window->FLockingModeParams.isEmpty());
+    EXPECT_FALSE(window->quLocking->updatesPending());
+    EXPECT_FALSE(window->paramsChanged()) << "the page is read again after the save";
+}
+
+TEST_F(LockParamsPage, AFailingUpdateRollsTheSaveBackAndKeepsWhatWasTyped)
+{
+    TfmLock* window = openOnParams();
+    chooseMode(window, "CLERK", "LockingModeGuid");
+    window->edCleaningPeriod->setText("90");
+    scriptHostUser("SCOTT");
+    server().onPattern("^update vesk\\.pr107par set val1_107=:val where stat_107='1' and sifra107").rowsProcessed(1).inTransaction(true);
+    server().onPattern("^update vesk\\.pr107par set val1_107=:val where attr_007=:attr").answers([](const Call& call) {
+        oracle::scripted::Response response;
+        if (call.binds.value("ATTR") == "aiLockingCleaningPeriod")
+            response.error = oracle::OracleError(1031, "ORA-01031: insufficient privileges");
+        response.rowsProcessed = 1;
+        response.transaction = true;
+        return response;
+    });
+    server().on("rollback");
+    server().clearCalls();
+    window->btSaveParam->click();
+    settle(window);
+    EXPECT_EQ(executedMatching("update vesk.pr107par").size(), 5) << "the row, then the attributes up to the failing one";
+    EXPECT_EQ(server().commits(), 0);
+    EXPECT_FALSE(main->osOracle->inTransaction()) << "nothing of the save stays";
+    EXPECT_EQ(prompts->errors, QStringList{"ORA-01031: insufficient privileges"});
+    EXPECT_EQ(window->edCleaningPeriod->text(), "90");
+    EXPECT_EQ(window->FLockingModeParams, QStringList{"17"});
+    EXPECT_TRUE(window->paramsChanged());
+}
+
+TEST_F(LockParamsPage, ActivationKeepsUnsavedChangesAndRefreshAsksBeforeDroppingThem)
+{
+    TfmLock* window = openOnParams();
+    window->edDurationTime->setText("45");
+    chooseMode(window, "SCOTT", "LockingModeGuid");
+    server().clearCalls();
+
+    window->FormActivate();
+    settle(window);
+    EXPECT_TRUE(executedMatching("where attr_007=:attr").isEmpty()) << "an activation leaves changed parameters";
+    EXPECT_EQ(window->edDurationTime->text(), "45");
+    EXPECT_EQ(window->FLockingModeParams, QStringList{"16"});
+
+    prompts->answer = false;
+    window->Panel1->btJobRefresh->click();
+    settle(window);
+    ASSERT_EQ(prompts->questions.size(), 1);
+    EXPECT_EQ(window->edDurationTime->text(), "45");
+    EXPECT_TRUE(executedMatching("where attr_007=:attr").isEmpty());
+
+    prompts->answer = true;
+    window->Panel1->btJobRefresh->click();
+    settle(window);
+    EXPECT_EQ(prompts->questions.size(), 2);
+    EXPECT_EQ(window->edDurationTime->text(), "30");
+    EXPECT_TRUE(window->FLockingModeParams.isEmpty());
+    EXPECT_FALSE(window->quLocking->updatesPending());
+    EXPECT_EQ(executedMatching("where attr_007=:attr").size(), 6);
+
+    // Unchanged, the page is read again on each activation.
+    server().clearCalls();
+    window->FormActivate();
+    settle(window);
+    EXPECT_EQ(executedMatching("where attr_007=:attr").size(), 6);
+}
+
+TEST_F(LockParamsPage, SaveNeedsAHostUserOrAnIsecUsersRow)
+{
+    struct Case {
+        QVariant hostUser;
+        bool isecTable;
+        bool saved;
+    };
+    const QList<Case> cases = {{"SCOTT", false, true}, {QVariant(), false, false}, {QVariant(), true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hostUser.toString().toStdString() + (c.isecTable ? " with table" : " without table"));
+        TfmLock* window = openOnParams();
+        scriptHostUser(c.hostUser);
+        server().on("SELECT * FROM all_tables where table_name = 'ISEC_USERS'")
+            .returns({{"OWNER"}, {"TABLE_NAME"}}, c.isecTable ? QList<Row>{{"VESK", "ISEC_USERS"}} : QList<Row>{});
+        server().onPattern("^select USER__ID, USERNAME, USERDEF1 from VESK\\.ISEC_USERS")
+            .returns({{"USER__ID", FieldType::Integer}, {"USERNAME"}, {"USERDEF1"}}, {{1, "SCOTT", "SCOTT_H"}});
+        server().onPattern("vesk\\.pckLogParam\\.initParam");
+        server().onPattern("^update vesk\\.pr107par").rowsProcessed(1).inTransaction(true);
+        server().clearCalls();
+        prompts->errors.clear();
+        const int commits = server().commits();
+
+        window->btSaveParam->click();
+        settle(window);
+        EXPECT_EQ(parameterUpdates().size(), c.saved ? 5 : 0);
+        EXPECT_EQ(server().commits() - commits, c.saved ? 1 : 0);
+        EXPECT_EQ(prompts->errors.isEmpty(), c.saved) << prompts->errors.join('|').toStdString();
+        const QList<Call> logins = executedMatching("initParam");
+        ASSERT_EQ(logins.size(), c.isecTable ? 1 : 0);
+        if (c.isecTable) {
+            EXPECT_EQ(executedMatching("from VESK.ISEC_USERS where").last().binds.value("USERNAME"), "SCOTT");
+            EXPECT_EQ(logins.at(0).binds.value("USERDEF1"), "SCOTT_H");
+        } else if (!c.saved) {
+            EXPECT_EQ(prompts->errors, QStringList{"Za shranjevanje parametrov je potrebna prijava."});
+        }
+        owned.reset();
+    }
+}
+
+TEST_F(LockParamsPage, TypedDurationAndJobQueueAreCheckedBeforeAnythingIsSent)
+{
+    TfmLock* window = openOnParams();
+    scriptHostUser("SCOTT");
+    window->edDurationTime->setText("9");
+    window->edJob->setText("8 scope=memory");
+    server().clearCalls();
+
+    window->btSaveParam->click();
+    settle(window);
+    EXPECT_EQ(prompts->errors, QStringList{QString::fromUtf8("Minimalni čas zaklepanja je 10 minut")});
+    EXPECT_TRUE(parameterUpdates().isEmpty());
+    EXPECT_TRUE(executedMatching("getUser").isEmpty());
+
+    window->btChangeJob->click();
+    settle(window);
+    EXPECT_EQ(prompts->errors.last(), "Job_queue_processes : a whole number from 0 to 4000, please.");
+    EXPECT_TRUE(executedMatching("alter system").isEmpty());
+
+    server().on("alter system set job_queue_processes=8");
+    server().onPattern("from v\\$parameter").returns({{"VALUE"}}, {{"8"}});
+    window->edJob->setText(" 8");
+    window->btChangeJob->click();
+    settle(window);
+    EXPECT_EQ(executedMatching("alter system set job_queue_processes=8").size(), 1);
+    EXPECT_EQ(window->edJob->text(), "8");
+}
+
+TEST_F(LockParamsPage, NoRightOnTheParameterViewLeavesTheRestOfThePageWorking)
+{
+    server().onPattern("from v\\$parameter").fails(942, "table or view does not exist");
+    TfmLock* window = openOnParams();
+    EXPECT_TRUE(window->edJob->text().isEmpty());
+    EXPECT_EQ(window->edJob->placeholderText(), "ORA-00942: table or view does not exist");
+    EXPECT_EQ(window->ThemedDBGrid1->model()->rowCount(), 4);
+    EXPECT_TRUE(prompts->errors.isEmpty());
 }
 
 } // namespace

@@ -153,6 +153,17 @@ TEST(LockHistory, ReplayFindsTheLocksLeftOpenInEitherListOrder)
          {row(1, "Z#LOCK1234#LONGUSER#1#T#B#")},
          {"13.12.2026 09:01:00 \t(1234)  \tB  \t()  "}},
         {"other codes are ignored", {row(1, "S#LOCK12#SCOTT#1#T#A#"), row(2, "AI#ALARM12#SCOTT#1#T#A#")}, {}},
+        {"three connections on one value, the first coming back",
+         {row(1, "Z#LOCK12#SCOTT#1#T#A#"), row(2, "Z#LOCK15#HR#1#T#A#"), row(3, "Z#LOCK17#X#1#T#A#"),
+          row(4, "O#LOCK15#HR#1#T#A#"), row(5, "Z#LOCK12#SCOTT#1#T#A#")},
+         {"13.12.2026 09:01:00 \tSCOTT(12)  \tA  \tHR(15)  13.12.2026 09:02:00",
+          "13.12.2026 09:02:00 \tHR(15)  \tA  \tX(17)  13.12.2026 09:03:00",
+          "13.12.2026 09:03:00 \tX(17)  \tA  \tSCOTT(12)  13.12.2026 09:05:00",
+          "13.12.2026 09:05:00 \tSCOTT(12)  \tA  \t()  "}},
+        {"a released slot is taken by the next lock",
+         {row(1, "Z#LOCK12#SCOTT#1#T#A#"), row(2, "Z#LOCK15#HR#1#T#B#"), row(3, "O#LOCK12#SCOTT#1#T#A#"),
+          row(4, "Z#LOCK17#X#1#T#C#")},
+         {"13.12.2026 09:04:00 \tX(17)  \tC  \t()  ", "13.12.2026 09:02:00 \tHR(15)  \tB  \t()  "}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(openLocks(c.rows), c.open) << c.name << " (oldest first)";

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "sqleditor/core/shell/editorwindow.h"
+
+#include <QString>
+#include <QWidget>
+
+class JobHeader;
+class QLabel;
+class QPushButton;
+class TfmMain;
+class WindowWait;
+
+namespace oracle {
+class OracleError;
+class Query;
+} // namespace oracle
+namespace widgets {
+class TDBEdit;
+}
+
+// The analyze job window ("Analyze"): the tool schema's job that analyzes tables, with its start and the
+// stop of its job. The header is read when "Refresh" is pressed.
+class TfmAly : public EditorWindow<QWidget> {
+    Q_OBJECT
+public:
+    explicit TfmAly(TfmMain& context, QWidget* parent = nullptr);
+
+    void btJobRefreshClick();
+    void btStartClick();
+    void btStopJobClick();
+
+    JobHeader* Panel1;
+    WindowWait* paWait;
+    QLabel* laNextDate;
+    widgets::TDBEdit* dbeNextDate;
+    QLabel* laTotalTime;
+    widgets::TDBEdit* dbeTotalTime;
+    QPushButton* btExit;
+    oracle::Query* quStart;
+    oracle::Query* quStopJob;
+
+    QString nizStartGrant;
+    QString nizStartError;
+    QString nizKillUser;
+    QString nizKillMess;
+
+protected:
+    void setTexts() override;
+
+private:
+    void showError(const oracle::OracleError& error);
+    void refreshJob();
+    bool mayCommit(const char* english, const char* slovenian);
+};
