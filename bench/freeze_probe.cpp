@@ -65,6 +65,7 @@
 #include "sqleditor/utilities/refresh/refresh.h"
 #include "sqleditor/utilities/rights/grantall.h"
 #include "sqleditor/utilities/syscheck/syscheck.h"
+#include "sqleditor/utilities/tenants/moreusers.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -611,6 +612,12 @@ const std::vector<EditorProbe>& editorProbes()
              window->btSistem->click();
              return [window] { return !window || window->outcome().finished; };
          }},
+        {"Tenants", "open, list the installations",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmMoreUsers> window = new TfmMoreUsers(main);
+             window->show();
+             return [window] { return !window || !window->busy(); };
+         }},
     };
     return probes;
 }
@@ -702,6 +709,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptChecksDatabase(fixture);
     scriptRightsDatabase(fixture);
     scriptSysCheckDatabase(fixture);
+    scriptTenantDatabase(fixture);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());

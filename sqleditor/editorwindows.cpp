@@ -21,6 +21,7 @@
 #include "sqleditor/utilities/refresh/refreshwindows.h"
 #include "sqleditor/utilities/structure/structurewindows.h"
 #include "sqleditor/utilities/tableutil/tableutil.h"
+#include "sqleditor/utilities/tenants/tenantwindows.h"
 
 #include <QAction>
 
@@ -59,4 +60,5 @@ void registerEditorWindows(TfmMain& main)
     registerRightsWindows(main);
     registerSysCheckWindows(main);
     registerRefreshWindows(main);
+    registerTenantWindows(main);
 }

@@ -35,6 +35,7 @@ void scriptReplProcDatabase(EditorFixture& fixture);
 void scriptProjectDatabase(EditorFixture& fixture);
 void scriptJobServers(EditorFixture& fixture);
 void scriptChecksDatabase(EditorFixture& fixture);
+void scriptTenantDatabase(EditorFixture& fixture);
 
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);
@@ -68,3 +69,5 @@ void shootHostSessionWindows(EditorGallery& editor);
 void shootRightsWindows(EditorGallery& editor);
 // The system check after a report.
 void shootSysCheckWindows(EditorGallery& editor);
+// The tenant window with the record of a new tenant, one of its users failing.
+void shootTenantWindows(EditorGallery& editor);

@@ -40,6 +40,7 @@ int main(int argc, char* argv[])
         shootHostSessionWindows(editor);
         shootRightsWindows(editor);
         shootSysCheckWindows(editor);
+        shootTenantWindows(editor);
         main.close();
         fmMain = nullptr;
         return recorded->errors + fixture.unmatched;

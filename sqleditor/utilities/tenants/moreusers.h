@@ -1,0 +1,208 @@
+#pragma once
+
+#include "sqleditor/core/shell/editorwindow.h"
+#include "sqleditor/utilities/tenants/importlog.h"
+#include "sqleditor/utilities/tenants/maintenance.h"
+#include "sqleditor/utilities/tenants/tenantddl.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class TThemedDBGrid;
+class TfmMain;
+class WindowWait;
+
+namespace oracle {
+class DataSet;
+class Query;
+class Session;
+} // namespace oracle
+
+// "Več uporabnikov-hosting": the hosted installations (tenants) of the database. A tenant's row holds its
+// number, name, database alias and its two schema users; posting a new row creates the schema users, posting
+// a changed password alters the user, deleting a tenant drops its application users first. Every statement
+// runs in the background; each operation leaves a record of its steps, passwords shown as "********".
+class TfmMoreUsers : public EditorWindow<QWidget> {
+    Q_OBJECT
+public:
+    explicit TfmMoreUsers(TfmMain& context, QWidget* parent = nullptr);
+
+    void FormCreate();
+    void btNovClick();
+    void btShraniClick();
+    void btPrekliciClick();
+    void btOsveziClick();
+    void brBrisanjeClick();
+    // "Uporabniki".
+    void btOsveziInstClick();
+    void btDodajUporClick();
+    void btBrisiUporClick();
+    void BtPraviceClick();
+    void btPrepisiClick();
+    // "Napake".
+    void btOsveziNapakeClick();
+    void btPrevediUporClick();
+    // "Popravi napake iz LOG datoteke".
+    void btPreberiClick();
+    void btIzvediClick();
+    void btPrevediSpecialneBlokeClick();
+    // "Brisi skripte".
+    void btPrikaziSkripteClick();
+    void btBrisanjeSkriptClick();
+
+    // "NONE", "INSERT" or "EDIT": what the last change of the tenant list was.
+    QString trenStateUser() const { return tenants::stateName(tracker_.state()); }
+    bool busy() const;
+
+    QTabWidget* pcMain;
+    QWidget* tsNastavitev;
+    TThemedDBGrid* dbUsers;
+    QLineEdit* edUserIndex;
+    QLineEdit* edUserName;
+    QLineEdit* edFullName;
+    QLineEdit* edInstance;
+    QLineEdit* edUserVesk;
+    QLineEdit* edPassVesk;
+    QLineEdit* edUserRuzivi;
+    QLineEdit* edPassRuzivi;
+    QPushButton* btNov;
+    QPushButton* btShrani;
+    QPushButton* btPreklici;
+    QPushButton* btOsvezi;
+    QPushButton* brBrisanje;
+    QPushButton* btKonec;
+    QPlainTextEdit* meKoraki;
+    QWidget* tsUporabniki;
+    TThemedDBGrid* dbgInst;
+    QLineEdit* edInst;
+    TThemedDBGrid* dbgUpor;
+    QLineEdit* edNovUpor;
+    QPushButton* btOsveziInst;
+    QPushButton* btDodajUpor;
+    QPushButton* btBrisiUpor;
+    QPushButton* BtPravice;
+    QPushButton* btPrepisi;
+    QPushButton* btKonecUpor;
+    oracle::DataSet* quInstUpor;
+    oracle::DataSet* quInstUporCheck;
+    oracle::DataSet* quUserExists;
+    oracle::DataSet* quIsecUsers;
+    QWidget* tsNapake;
+    TThemedDBGrid* DBGrid1;
+    TThemedDBGrid* DBGrid2;
+    TThemedDBGrid* DBGrid3;
+    QPushButton* btOsveziNapake;
+    QPushButton* btPrevediUpor;
+    QPushButton* btKonecNapake;
+    oracle::DataSet* quLastniki;
+    oracle::DataSet* quInvalidni;
+    oracle::DataSet* quNapake;
+    QWidget* tsLog;
+    TThemedDBGrid* dbgLog;
+    QLineEdit* edLogFile;
+    QLabel* laUpor;
+    QPlainTextEdit* meLogFile;
+    QPlainTextEdit* meTrigg;
+    QPushButton* btPreberi;
+    QPushButton* btIzvedi;
+    QPushButton* btKonecLog;
+    QPushButton* btPrevediSpecialneBloke;
+    // The folder of the special scripts and their list: "MU_proc" beside the program.
+    QString specialScriptsFolder;
+    oracle::DataSet* quInst;
+    oracle::DataSet* quGeslo;
+    QWidget* tsBrisiSkripte;
+    QLineEdit* edBrisiSkripteManjse;
+    QLineEdit* edBrisiSkripteLike;
+    QLineEdit* edBrisiSkripteOd;
+    TThemedDBGrid* sbBrisaneSkripte;
+    QPushButton* btPrikaziSkripte;
+    QPushButton* btBrisanjeSkript;
+    QPushButton* btKonecSkripte;
+    oracle::DataSet* quSkripte;
+    WindowWait* paWait;
+    oracle::DataSet* quInstal;
+    oracle::DataSet* quLastIndex;
+    oracle::DataSet* quInstUsers;
+    oracle::Query* quStep;
+    // The tenant session: logged on as a tenant's schema user for one operation.
+    oracle::Session* osOracleTMP;
+    oracle::Query* quInitParam;
+    oracle::Query* quPravice;
+    oracle::Query* quTenantStep;
+
+protected:
+    void setTexts() override;
+
+private:
+    using Record = QList<tenants::StepResult>;
+    // Runs the chains one statement after another in the background; a chain stops at its first failure,
+    // a break stops all. `done` gets the record of every statement run.
+    void runSteps(const QList<tenants::Chain>& chains, std::function<void(const Record&)> done);
+    // The same on another session's query (the tenant session).
+    void runSteps(oracle::Query* query, const QList<tenants::Chain>& chains, std::function<void(const Record&)> done);
+    void showRecord(const QString& title, const Record& record);
+    void refresh(const std::function<void()>& then = {});
+    void showCurrentRow();
+    void rowEdited();
+    // The row as typed, or the message why it cannot be posted.
+    std::optional<QString> rowProblem() const;
+    QList<tenants::SchemaAccount> accounts() const;
+    tenants::Step rowStep(bool insert, const QStringList& passwords) const;
+    void insertPosted();
+    void editPosted();
+    void usersDropped(int userIndex, const QString& tenantName, const QStringList& users, const Record& record);
+    bool mayChange(const QString& what);
+    // Logs the tenant session on to `instance` as `user`; a failure is shown and gives false.
+    bool tenantLogon(const QString& instance, const QString& user, const QString& password);
+    // The group pass of the rights: the block with "GX" as the VESK user, then with "X" as the RUZIVI user.
+    void groupRights(const QString& instance, const tenants::SchemaAccount& vesk, const tenants::SchemaAccount& ruzivi,
+                     std::function<void(const Record&)> done);
+    QWidget* createScriptsPage();
+    QWidget* createUsersPage();
+    QWidget* createErrorsPage();
+    void connectErrorsPage();
+    void listInvalidObjects(const std::function<void()>& then = {});
+    void listCompileErrors();
+    void compileNext(QList<tenants::InvalidObject> objects);
+    void connectUsersPage();
+    // The tenant list of the users and log pages, by the pattern of edInst.
+    void reloadTenants(const std::function<void()>& then = {});
+    void reloadTenantUsers();
+    // The current tenant's passwords, read when an operation needs them (never shown), then `then`.
+    void withPasswords(std::function<void(const QString& passVesk, const QString& passRuzivi)> then);
+    void addTenantUser(const QString& name, int index);
+    void copyIsecUsers(QList<tenants::IsecCopy::Entry> entries, int index, std::shared_ptr<QStringList> failures);
+    QWidget* createLogPage();
+    // The import-log folder as typed, mapped to this system's folder.
+    QString logFolder() const;
+    struct LogPass {
+        QString file;
+        QString user;
+        QString password;
+    };
+    void repairPass(QList<LogPass> passes, const QString& instance);
+    struct SpecialStep {
+        bool onTenant;  // the tenant session (a script) or the main session (a drop, its failure passed over)
+        QString sql;
+    };
+    void runSpecial(QList<SpecialStep> steps, std::shared_ptr<int> failures);
+    void repairNext(std::shared_ptr<tenants::ImportLogReader> reader, QList<LogPass> rest, const QString& instance);
+    // The filter of the three edits, or nullopt after showing why it cannot be made.
+    std::optional<tenants::ScriptFilter> scriptFilter();
+    void runRights(const QString& user, const QString& mode, std::shared_ptr<Record> record,
+                   std::function<void()> next);
+
+    tenants::PostTracker tracker_;
+    bool filling_ = false;
+};
