@@ -35,8 +35,6 @@
 
 namespace {
 
-const QString kNotBuilt = QStringLiteral("its window is not part of this build; ");
-
 // Waits, processing events, until `window` is gone or `done` says the work has ended.
 void waitFor(QObject* window, const std::function<bool()>& done)
 {

@@ -14,8 +14,7 @@ const QString kMask = QStringLiteral("****");
 
 bool BatchOutcome::counts() const
 {
-    return state == BatchState::Failed || state == BatchState::Skipped || state == BatchState::NotAvailable ||
-           state == BatchState::Unknown;
+    return state == BatchState::Failed || state == BatchState::Skipped || state == BatchState::Unknown;
 }
 
 QString stateWord(BatchState state)
@@ -27,8 +26,6 @@ QString stateWord(BatchState state)
         return QStringLiteral("FAILED");
     case BatchState::Skipped:
         return QStringLiteral("skipped");
-    case BatchState::NotAvailable:
-        return QStringLiteral("not available in this build");
     case BatchState::Unknown:
         return QStringLiteral("FAILED");
     case BatchState::Ignored:

@@ -9,7 +9,6 @@ enum class BatchState {
     Ok,            // the command did its work
     Failed,        // the command failed; the text says why
     Skipped,       // not run: an earlier line ended the list, or the connection was lost
-    NotAvailable,  // the command's window is not part of this build
     Unknown,       // no such command in a command file
     Ignored        // nothing to do here: applied at start-up, the logon-only form, not run for a hosted installation
 };
@@ -21,7 +20,6 @@ struct BatchOutcome {
     static BatchOutcome ok(const QString& text = {}) { return {BatchState::Ok, text}; }
     static BatchOutcome failed(const QString& text) { return {BatchState::Failed, text}; }
     static BatchOutcome skipped(const QString& text) { return {BatchState::Skipped, text}; }
-    static BatchOutcome notAvailable(const QString& text) { return {BatchState::NotAvailable, text}; }
     static BatchOutcome unknown() { return {BatchState::Unknown, QStringLiteral("unknown command")}; }
     static BatchOutcome ignored(const QString& text) { return {BatchState::Ignored, text}; }
 

@@ -120,7 +120,6 @@ TEST(BatchReportCodes, ExitCodeFollowsTheWorstOutcome)
         {"ignored lines", [](BatchReport& r) { r.passLoggedOn(); r.add(1, "SCOTT 1 X", BatchOutcome::ignored("x")); }, 0},
         {"failed", [](BatchReport& r) { r.passLoggedOn(); r.add(2, "SCRIPT", BatchOutcome::failed("x")); }, 1},
         {"skipped", [](BatchReport& r) { r.passLoggedOn(); r.add(2, "SCRIPT", BatchOutcome::skipped("x")); }, 1},
-        {"not available", [](BatchReport& r) { r.passLoggedOn(); r.add(2, "GRANT", BatchOutcome::notAvailable("x")); }, 1},
         {"unknown", [](BatchReport& r) { r.passLoggedOn(); r.add(2, "XYZ", BatchOutcome::unknown()); }, 1},
         {"one pass of two failed its logon", [](BatchReport& r) { r.passFailed("x"); r.passLoggedOn(); }, 1},
         {"ended", [](BatchReport& r) { r.passLoggedOn(); r.runEnded("audit link"); }, 2},
