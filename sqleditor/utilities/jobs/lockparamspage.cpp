@@ -243,11 +243,12 @@ void TfmLock::LoadParams(const std::function<void()>& then)
     paramsLoaded_ = false;
     auto values = std::make_shared<QStringList>();
     auto next = std::make_shared<std::function<void()>>();
-    *next = [this, values, next, then] {
+    // The step holds itself only weakly; the read under way holds it until its answer.
+    *next = [this, values, weakNext = std::weak_ptr<std::function<void()>>(next), then] {
         if (values->size() < attributes.size()) {
             quLoadParam->close();
             quLoadParam->setVariable(QStringLiteral("attr"), QLatin1String(attributes.at(values->size())));
-            paWait->open(*quLoadParam, [this, values, next](const oracle::RunAnswer& answer) {
+            paWait->open(*quLoadParam, [this, values, next = weakNext.lock()](const oracle::RunAnswer& answer) {
                 if (answer.failed()) {
                     if (!(answer.breakPressed && answer.broken()))
                         showError(*answer.error);

@@ -212,6 +212,13 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     FormCreate();
 }
 
+TfmMoreUsers::~TfmMoreUsers()
+{
+    // The edit loses the focus while the window is taken down: its editing-finished must not reach this
+    // half-destroyed window.
+    disconnect(edBrisiSkripteManjse, nullptr, this, nullptr);
+}
+
 void TfmMoreUsers::setTexts()
 {
     setWindowTitle(QStringLiteral("Več uporabnikov-hosting"));

@@ -36,6 +36,7 @@ class TfmMoreUsers : public EditorWindow<QWidget> {
     Q_OBJECT
 public:
     explicit TfmMoreUsers(TfmMain& context, QWidget* parent = nullptr);
+    ~TfmMoreUsers() override;
 
     void FormCreate();
     void btNovClick();
