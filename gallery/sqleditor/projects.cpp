@@ -51,7 +51,7 @@ void scriptProjectDatabase(EditorFixture& fixture)
     server.onPattern(QStringLiteral("^select proj\\.\\*,proj\\.rowid"))
         .returns({{"PROJECT"}, {"TYPE"}, {"NAME"}, {"POSITION", FieldType::Integer}, {"FILE_DIR"}, {"DESCRIPTION"},
                   {"COMMENT_LONG"}, {"ROWID"}},
-                 {{"BILLING", "PACKAGE", "PCKBILL", 1, "#BILL", "bills: specification", QVariant(), "R1"},
+                 {{"BILLING", "PACKAGE", "PCKBILL", 1, "#BILL", "bills: package header", QVariant(), "R1"},
                   {"BILLING", "PACKAGE", "PCKBILL_BODY", 2, "#BILL", "bills: body",
                    "Issues one bill per order; called by the order window after the order is confirmed.", "R2"},
                   {"BILLING", "TRIGGER", "TRG_BILLS", 3, "#BILL", "bill numbers", QVariant(), "R3"},
@@ -64,7 +64,7 @@ void shootProjectWindows(EditorGallery& editor)
     scriptProjectDatabase(editor.fixture);
     editor.main.CurrentActiveProject = QStringLiteral("BILLING");
     editor.main.CurrentActiveType = QStringLiteral("ALL");
-    auto* window = openProject(editor.main);
+    TfmProject* window = openProject(editor.main);
     fixtures::processEventsUntil([&] { return !window->busy(); });
     window->quMIVO_PL->setRecNo(1);
     window->showCurrentFile();
