@@ -317,7 +317,10 @@ TEST_F(RefreshWindow, AScriptWithoutReadPipeStopsAtItsFirstTableWithOneMessageNa
 
     ASSERT_EQ(prompts->errors.size(), 1);
     EXPECT_TRUE(prompts->errors.first().contains(file)) << prompts->errors.first().toStdString();
-    EXPECT_EQ(blocks().size(), 1);
+    // The failing reader may break the first table's block before it has started; the second never starts.
+    EXPECT_LE(blocks().size(), 1);
+    for (const Call& block : blocks())
+        EXPECT_FALSE(block.sql.contains("SCOTT.DEST2")) << block.sql.toStdString();
     const refresh::ScriptOutcome& outcome = window->scriptOutcome();
     ASSERT_EQ(outcome.tables.size(), 2);
     EXPECT_EQ(outcome.tables.at(0).kind, refresh::TableResult::Kind::Failed);
