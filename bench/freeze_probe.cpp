@@ -40,6 +40,7 @@
 #include "sqleditor/core/plsql/compileblocks.h"
 #include "sqleditor/core/plsql/editpl.h"
 #include "sqleditor/core/plsql/errors.h"
+#include "sqleditor/core/projects/createscript.h"
 #include "sqleditor/core/projects/project.h"
 #include "sqleditor/core/querywindows/querywindows.h"
 #include "sqleditor/core/querywindows/sqlpart.h"
@@ -52,6 +53,7 @@
 #include "sqleditor/utilities/checks/sqlutl.h"
 #include "sqleditor/utilities/checks/valistru.h"
 #include "sqleditor/utilities/compare/cmpstru.h"
+#include "sqleditor/utilities/hostsessions/longlogins.h"
 #include "sqleditor/utilities/hostsessions/pipes.h"
 #include "sqleditor/utilities/hostsessions/showlog.h"
 #include "sqleditor/utilities/jobs/kocka.h"
@@ -522,6 +524,14 @@ const std::vector<EditorProbe>& editorProbes()
              window->btShowClick();
              return [window] { return !window || !window->paWait->running(); };
          }},
+        {"Logins smaller than", "list the sessions logged on before a day",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmLongLogins> window = new TfmLongLogins(main);
+             window->show();
+             window->edDatum->setText(QStringLiteral("01.03.2024"));
+             window->btRefreshClick();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
         {"Refresh Tables", "type the tables, start refreshing",
          [](TfmMain& main) -> Settled {
              QPointer<TfmRefresh> window = new TfmRefresh(main);
@@ -593,6 +603,27 @@ const std::vector<EditorProbe>& editorProbes()
              main.CurrentActiveProject = QStringLiteral("BILLING");
              QPointer<TfmProject> window = openProject(main);
              return [window] { return !window || !window->busy(); };
+         }},
+        {"Create script", "open a project, join its files into a script",
+         [](TfmMain& main) -> Settled {
+             main.CurrentActiveProject = QStringLiteral("BILLING");
+             QPointer<TfmProject> project = openProject(main);
+             auto script = std::make_shared<QPointer<TfmCreateScript>>();
+             auto opened = std::make_shared<bool>(false);
+             return [&main, project, script, opened] {
+                 if (!project)
+                     return true;
+                 if (project->busy())
+                     return false;
+                 if (!*opened) {
+                     *opened = true;
+                     *script = new TfmCreateScript(
+                         main, {QStringLiteral("BILLING"), QStringLiteral("ALL"), QString(), project->directoryMap()},
+                         project);
+                     (*script)->show();
+                 }
+                 return !*script || !(*script)->busy();
+             };
          }},
         {"Rights granting", "grant to a role",
          [](TfmMain& main) -> Settled {

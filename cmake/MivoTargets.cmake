@@ -7,6 +7,41 @@ set(MIVO_PCH_CORE <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCor
                   <QtCore/QHash> <QtCore/QDateTime> <QtCore/QObject> <memory> <vector>)
 set(MIVO_PCH_WIDGETS ${MIVO_PCH_CORE} <QtWidgets/QWidget> <QtWidgets/QMainWindow>
                   <QtWidgets/QDialog> <QtWidgets/QTableView> <QtGui/QPainter>)
+set(MIVO_PCH_TEST ${MIVO_PCH_WIDGETS} <gtest/gtest.h>)
+
+# With GCC every target of a kind reuses one precompiled header, made once by a holder target of its own: a
+# header per target cost as much compile time as a few hundred sources and a few hundred megabytes each. The
+# targets differ only in macros these headers never read (QT_GUI_LIB, a test's own), which GCC accepts;
+# -Winvalid-pch with -Werror stops the build should a target ever differ in a way that matters. clang refuses
+# a header made with other macros, so there each target keeps its own.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(MIVO_SHARED_PCH TRUE)
+else()
+  set(MIVO_SHARED_PCH FALSE)
+endif()
+
+# mivo_precompile(TARGET KIND LINK...): gives TARGET the precompiled headers of KIND (CORE, WIDGETS or TEST), shared
+# through the holder mivo_pch_<kind>, which is built from an empty source against LINK.
+function(mivo_precompile target kind)
+  if(NOT MIVO_SHARED_PCH)
+    target_precompile_headers(${target} PRIVATE ${MIVO_PCH_${kind}})
+    return()
+  endif()
+  string(TOLOWER "mivo_pch_${kind}" holder)
+  if(NOT TARGET ${holder})
+    set(source "${PROJECT_BINARY_DIR}/${holder}.cpp")
+    if(NOT EXISTS "${source}")
+      file(WRITE "${source}" "// Holds the precompiled headers its kind of target shares.\n")
+    endif()
+    add_library(${holder} STATIC "${source}")
+    set_target_properties(${holder} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_compile_options(${holder} PRIVATE ${MIVO_WARNINGS})
+    target_include_directories(${holder} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${holder} PRIVATE ${ARGN})
+    target_precompile_headers(${holder} PRIVATE ${MIVO_PCH_${kind}})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${holder})
+endfunction()
 
 # A window family includes its own headers, those of platform/ and common/, and those of the folders it
 # names in FAMILY: its program's shell and the edges docs/architecture.md allows. Any other project
@@ -46,9 +81,9 @@ function(mivo_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
   if(ARG_WIDGETS)
-    target_precompile_headers(${name} PRIVATE ${MIVO_PCH_WIDGETS})
+    mivo_precompile(${name} WIDGETS Qt6::Widgets)
   else()
-    target_precompile_headers(${name} PRIVATE ${MIVO_PCH_CORE})
+    mivo_precompile(${name} CORE Qt6::Core)
   endif()
 endfunction()
 
@@ -66,7 +101,7 @@ function(mivo_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${MIVO_WARNINGS})
   target_link_libraries(${name} PRIVATE test_support ${ARG_LINK})
-  target_precompile_headers(${name} PRIVATE ${MIVO_PCH_WIDGETS} <gtest/gtest.h>)
+  mivo_precompile(${name} TEST Qt6::Widgets GTest::gtest)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
