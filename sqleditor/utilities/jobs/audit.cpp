@@ -11,6 +11,7 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/utilities/jobs/confirm.h"
 #include "sqleditor/utilities/jobs/jobheader.h"
+#include "sqleditor/utilities/jobs/jobserveractions.h"
 #include "sqleditor/utilities/jobs/users.h"
 
 #include <QComboBox>
@@ -24,7 +25,6 @@
 
 namespace {
 
-const QString kLogName = QStringLiteral("AUDIT_JOB");
 
 oracle::Query* query(oracle::Session* session, QObject* owner, const char* name, const QString& sql)
 {
@@ -105,6 +105,10 @@ TfmAudit::TfmAudit(TfmMain& context, const Variant& variant, QWidget* parent)
     quDyn = query(session, this, "quDyn", jobsql::lock::stopJobSql());
     quDyn->declareVariable(QStringLiteral("job"), oracle::VariableType::Integer);
     quStopJob = query(session, this, "quStopJob", variant.stopJob);
+    actions_ = std::make_unique<JobServerActions>(*this, fmMain, *Panel1, QStringLiteral("AUDIT_JOB"), [this] {
+        return JobServerActions::Texts{nizStartGrant, nizStartError, nizStopError,
+                                       nizKillUser,   nizKillJobNo,  nizKillJobYes};
+    });
     quLoadParamAuditing = windowparts::dataSet(
         session, this, QStringLiteral("quLoadParamAuditing"),
         {QStringLiteral("select val1_107 from vesk.pr107par where attr_007 ='Auditing' and  stat_107='1'")});
@@ -149,6 +153,8 @@ TfmAudit::TfmAudit(TfmMain& context, const Variant& variant, QWidget* parent)
     connect(btExit, &QPushButton::clicked, this, &QWidget::close);
     createWindow();
 }
+
+TfmAudit::~TfmAudit() = default;
 
 void TfmAudit::setTexts()
 {
@@ -385,103 +391,23 @@ void TfmAudit::btJobRefreshClick()
 
 void TfmAudit::btStartClick()
 {
-    Panel1->checkStartRight(
-        fmMain.connUser,
-        [this](bool granted) {
-            if (!granted) {
-                fmMain.prompts().information(this, nizStartGrant);
-                return;
-            }
-            const TConfirmOutput confirmed = TdlgConfirm::GetConfirmation(false, this);
-            if (confirmed.Confirm)
-                startConfirmed(confirmed.SurnameName, confirmed.Reason);
-        },
-        [this](const oracle::OracleError& error) { showError(error); });
-}
-
-void TfmAudit::startConfirmed(const QString& SurnameName, const QString& Reason)
-{
-    if (!mayCommit("Start of the audit server", "Zagon auditiranja"))
-        return;
-    quStart->setVariable(QStringLiteral("rez"), QString());
-    Panel1->run(
-        *quStart,
-        [this, SurnameName, Reason] {
-            if (quStart->getVariable(QStringLiteral("rez")).toString() == QLatin1String("NOK")) {
-                fmMain.prompts().error(this, nizStartError);
-                Panel1->startOneShotRefresh();
-                return;
-            }
-            logged(QStringLiteral("START"), SurnameName, Reason);
-        },
-        [this](const oracle::OracleError& error) {
-            fmMain.prompts().error(this, nizStartError + QLatin1Char('\n') + error.text());
-            Panel1->startOneShotRefresh();
-        });
-}
-
-void TfmAudit::logged(const QString& action, const QString& SurnameName, const QString& Reason)
-{
-    Panel1->logAction(
-        kLogName, action, SurnameName, Reason, [this] { Panel1->startOneShotRefresh(); },
-        [this](const oracle::OracleError& error) {
-            showError(error);
-            Panel1->startOneShotRefresh();
-        });
+    actions_->start(*quStart, text("Start of the audit server", "Zagon auditiranja"));
 }
 
 void TfmAudit::btStopClick()
 {
-    const TConfirmOutput confirmed = TdlgConfirm::GetConfirmation(true, this);
-    if (!confirmed.Confirm || !mayCommit("Stop of the audit server", "Ustavljanje auditiranja"))
-        return;
-    Panel1->run(
-        *quStop, [this, confirmed] { logged(QStringLiteral("STOP"), confirmed.SurnameName, confirmed.Reason); },
-        [this](const oracle::OracleError& error) {
-            fmMain.prompts().error(this, nizStopError + QLatin1Char('\n') + error.text());
-            Panel1->startOneShotRefresh();
-        });
+    actions_->stop(*quStop, text("Stop of the audit server", "Ustavljanje auditiranja"));
 }
 
 void TfmAudit::btStopJobClick()
 {
-    if (Panel1->jobText().isEmpty())
-        return;
-    if (fmMain.connUser != Panel1->userText()) {
-        fmMain.prompts().information(this, nizKillUser);
-        return;
-    }
-    // Only a confirmed stop reads the header again.
-    const TConfirmOutput confirmed = TdlgConfirm::GetConfirmation(true, this);
-    if (confirmed.Confirm && mayCommit("Stop of the job", "Ustavljanje procesa"))
-        StopServerJob(confirmed.SurnameName, confirmed.Reason);
+    actions_->stopJob(text("Stop of the job", "Ustavljanje procesa"), false,
+                      [this](const QString& SurnameName, const QString& Reason) { StopServerJob(SurnameName, Reason); });
 }
 
 void TfmAudit::StopServerJob(const QString& SurnameName, const QString& Reason)
 {
-    bool isNumber = false;
-    const qlonglong job = Panel1->jobText().toLongLong(&isNumber);
-    if (!isNumber) {
-        fmMain.prompts().error(this, nizKillJobNo);
-        return;
-    }
-    quDyn->setVariable(QStringLiteral("job"), job);
-    Panel1->run(
-        *quDyn, [this, SurnameName, Reason] { jobStopped(SurnameName, Reason); },
-        [this](const oracle::OracleError& error) { jobNotStopped(error); });
-}
-
-void TfmAudit::jobStopped(const QString& SurnameName, const QString& Reason)
-{
-    fmMain.prompts().information(this, nizKillJobYes);
-    logged(QStringLiteral("STOP JOB"), SurnameName, Reason);
-}
-
-void TfmAudit::jobNotStopped(const oracle::OracleError& error)
-{
-    showError(error);
-    fmMain.prompts().information(this, nizKillJobNo);
-    Panel1->startOneShotRefresh();
+    actions_->stopJobByNumber(*quDyn, SurnameName, Reason);
 }
 
 TfmAuditOra19::TfmAuditOra19(TfmMain& context, QWidget* parent)
@@ -495,7 +421,5 @@ TfmAuditOra19::TfmAuditOra19(TfmMain& context, QWidget* parent)
 
 void TfmAuditOra19::StopServerJob(const QString& SurnameName, const QString& Reason)
 {
-    Panel1->run(
-        *quStopJob, [this, SurnameName, Reason] { jobStopped(SurnameName, Reason); },
-        [this](const oracle::OracleError& error) { jobNotStopped(error); });
+    actions_->stopJobBy(*quStopJob, SurnameName, Reason);
 }

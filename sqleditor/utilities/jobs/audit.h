@@ -7,8 +7,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class JobHeader;
+class JobServerActions;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -30,6 +32,7 @@ class TfmAudit : public EditorWindow<QWidget> {
     Q_OBJECT
 public:
     explicit TfmAudit(TfmMain& context, QWidget* parent = nullptr);
+    ~TfmAudit() override;
 
     void FormActivate() override;
     void btStartClick();
@@ -79,6 +82,8 @@ public:
     QString nizKillJobYes;
 
 protected:
+    std::unique_ptr<JobServerActions> actions_; // start, stop and the stop of the job
+
     struct Variant {
         jobsql::JobColumns columns;
         QString jobs;
@@ -88,8 +93,6 @@ protected:
     TfmAudit(TfmMain& context, const Variant& variant, QWidget* parent);
 
     void setTexts() override;
-    void jobStopped(const QString& SurnameName, const QString& Reason);
-    void jobNotStopped(const oracle::OracleError& error);
     void showError(const oracle::OracleError& error);
 
 private:
@@ -101,8 +104,6 @@ private:
     void CountAuditTriggers(const Step& then = {});
     void SwitchAuditTriggers(const QString& word);
     void alterNext(QList<QPair<QString, QString>> triggers, const QString& word);
-    void startConfirmed(const QString& SurnameName, const QString& Reason);
-    void logged(const QString& action, const QString& SurnameName, const QString& Reason);
     bool mayCommit(const char* english, const char* slovenian);
 
     const bool scheduler_; // the header shows a scheduler job's state

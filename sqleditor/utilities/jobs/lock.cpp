@@ -9,6 +9,7 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/utilities/jobs/confirm.h"
 #include "sqleditor/utilities/jobs/jobheader.h"
+#include "sqleditor/utilities/jobs/jobserveractions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +22,6 @@
 
 namespace {
 
-const QString kLogName = QStringLiteral("LOCK_JOB");
 
 oracle::Query* query(oracle::Session* session, QObject* owner, const char* name, const QString& sql)
 {
@@ -76,6 +76,10 @@ TfmLock::TfmLock(TfmMain& context, const Variant& variant, QWidget* parent)
     quDyn = query(session, this, "quDyn", jobsql::lock::stopJobSql());
     quDyn->declareVariable(QStringLiteral("job"), oracle::VariableType::Integer);
     quStopJob = query(session, this, "quStopJob", variant.stopJob);
+    actions_ = std::make_unique<JobServerActions>(*this, fmMain, *Panel1, QStringLiteral("LOCK_JOB"), [this] {
+        return JobServerActions::Texts{nizStartGrant, nizStartError, nizStopError,
+                                       nizKillUser,   nizKillJobNo,  nizKillJobYes};
+    });
 
     const auto on = [this](QPushButton* button, void (TfmLock::*handler)()) {
         connect(button, &QPushButton::clicked, this,
@@ -88,6 +92,8 @@ TfmLock::TfmLock(TfmMain& context, const Variant& variant, QWidget* parent)
     connect(btExit, &QPushButton::clicked, this, &QWidget::close);
     createWindow();
 }
+
+TfmLock::~TfmLock() = default;
 
 void TfmLock::setTexts()
 {
@@ -183,104 +189,23 @@ void TfmLock::runPendingActivation()
 
 void TfmLock::btStartClick()
 {
-    Panel1->checkStartRight(
-        fmMain.connUser,
-        [this](bool granted) {
-            if (!granted) {
-                fmMain.prompts().information(this, nizStartGrant);
-                return;
-            }
-            const TConfirmOutput confirmed = TdlgConfirm::GetConfirmation(false, this);
-            if (confirmed.Confirm)
-                startConfirmed(confirmed.SurnameName, confirmed.Reason);
-        },
-        [this](const oracle::OracleError& error) { showError(error); });
-}
-
-void TfmLock::startConfirmed(const QString& SurnameName, const QString& Reason)
-{
-    if (!mayCommit("Start of the semaphor server", "Zagon semaforjev"))
-        return;
-    quStart->setVariable(QStringLiteral("rez"), QString());
-    Panel1->run(
-        *quStart,
-        [this, SurnameName, Reason] {
-            if (quStart->getVariable(QStringLiteral("rez")).toString() == QLatin1String("NOK")) {
-                fmMain.prompts().error(this, nizStartError);
-                Panel1->startOneShotRefresh();
-                return;
-            }
-            logged(QStringLiteral("START"), SurnameName, Reason);
-        },
-        [this](const oracle::OracleError& error) {
-            fmMain.prompts().error(this, nizStartError + QLatin1Char('\n') + error.text());
-            Panel1->startOneShotRefresh();
-        });
-}
-
-void TfmLock::logged(const QString& action, const QString& SurnameName, const QString& Reason)
-{
-    Panel1->logAction(
-        kLogName, action, SurnameName, Reason, [this] { Panel1->startOneShotRefresh(); },
-        [this](const oracle::OracleError& error) {
-            showError(error);
-            Panel1->startOneShotRefresh();
-        });
+    actions_->start(*quStart, text("Start of the semaphor server", "Zagon semaforjev"));
 }
 
 void TfmLock::btStopClick()
 {
-    const TConfirmOutput confirmed = TdlgConfirm::GetConfirmation(true, this);
-    if (!confirmed.Confirm || !mayCommit("Stop of the semaphor server", "Ustavljanje semaforjev"))
-        return;
-    Panel1->run(
-        *quStop, [this, confirmed] { logged(QStringLiteral("STOP"), confirmed.SurnameName, confirmed.Reason); },
-        [this](const oracle::OracleError& error) {
-            fmMain.prompts().error(this, nizStopError + QLatin1Char('\n') + error.text());
-            Panel1->startOneShotRefresh();
-        });
+    actions_->stop(*quStop, text("Stop of the semaphor server", "Ustavljanje semaforjev"));
 }
 
 void TfmLock::btStopJobClick()
 {
-    if (Panel1->jobText().isEmpty())
-        return;
-    if (fmMain.connUser != Panel1->userText()) {
-        fmMain.prompts().information(this, nizKillUser);
-        return;
-    }
-    const TConfirmOutput confirmed = TdlgConfirm::GetConfirmation(true, this);
-    if (confirmed.Confirm && mayCommit("Stop of the job", "Ustavljanje procesa"))
-        StopServerJob(confirmed.SurnameName, confirmed.Reason);
-    else
-        Panel1->startOneShotRefresh();
+    actions_->stopJob(text("Stop of the job", "Ustavljanje procesa"), true,
+                      [this](const QString& SurnameName, const QString& Reason) { StopServerJob(SurnameName, Reason); });
 }
 
 void TfmLock::StopServerJob(const QString& SurnameName, const QString& Reason)
 {
-    bool isNumber = false;
-    const qlonglong job = Panel1->jobText().toLongLong(&isNumber);
-    if (!isNumber) {
-        fmMain.prompts().error(this, nizKillJobNo);
-        return;
-    }
-    quDyn->setVariable(QStringLiteral("job"), job);
-    Panel1->run(
-        *quDyn, [this, SurnameName, Reason] { jobStopped(SurnameName, Reason); },
-        [this](const oracle::OracleError& error) { jobNotStopped(error); });
-}
-
-void TfmLock::jobStopped(const QString& SurnameName, const QString& Reason)
-{
-    fmMain.prompts().information(this, nizKillJobYes);
-    logged(QStringLiteral("STOP JOB"), SurnameName, Reason);
-}
-
-void TfmLock::jobNotStopped(const oracle::OracleError& error)
-{
-    showError(error);
-    fmMain.prompts().information(this, nizKillJobNo);
-    Panel1->startOneShotRefresh();
+    actions_->stopJobByNumber(*quDyn, SurnameName, Reason);
 }
 
 TfmLockOra19::TfmLockOra19(TfmMain& context, QWidget* parent)
@@ -294,7 +219,5 @@ TfmLockOra19::TfmLockOra19(TfmMain& context, QWidget* parent)
 
 void TfmLockOra19::StopServerJob(const QString& SurnameName, const QString& Reason)
 {
-    Panel1->run(
-        *quStopJob, [this, SurnameName, Reason] { jobStopped(SurnameName, Reason); },
-        [this](const oracle::OracleError& error) { jobNotStopped(error); });
+    actions_->stopJobBy(*quStopJob, SurnameName, Reason);
 }

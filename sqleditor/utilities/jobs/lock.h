@@ -9,8 +9,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class JobHeader;
+class JobServerActions;
 class QCheckBox;
 class QComboBox;
 class QTimer;
@@ -43,6 +45,7 @@ class TfmLock : public EditorWindow<QWidget> {
     Q_OBJECT
 public:
     explicit TfmLock(TfmMain& context, QWidget* parent = nullptr);
+    ~TfmLock() override;
 
     void btStartClick();
     void btStopClick();
@@ -194,6 +197,8 @@ public:
     QString nizKillJobYes;
 
 protected:
+    std::unique_ptr<JobServerActions> actions_; // start, stop and the stop of the job
+
     // What a variant puts into the window: its header columns and its statements.
     struct Variant {
         jobsql::JobColumns columns;
@@ -205,9 +210,6 @@ protected:
     TfmLock(TfmMain& context, const Variant& variant, QWidget* parent);
 
     void setTexts() override;
-    // The stop of the job worked: says so and logs it; `failed` shows the error and that it was not stopped.
-    void jobStopped(const QString& SurnameName, const QString& Reason);
-    void jobNotStopped(const oracle::OracleError& error);
     // Asks the open-work guard before a statement that commits on the main session.
     bool mayCommit(const char* english, const char* slovenian);
     void showError(const oracle::OracleError& error);
@@ -238,8 +240,6 @@ private:
     // The activation's work: the job header, then the history; after the last-lock search when it runs.
     void activationWork();
     void runPendingActivation();
-    void startConfirmed(const QString& SurnameName, const QString& Reason);
-    void logged(const QString& action, const QString& SurnameName, const QString& Reason);
 
     bool disconnectedShown_ = false;
     bool shown_ = false;
