@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 TfmComments::TfmComments(TfmMain& context, QWidget* parent) : EditorWindow<QDialog>(context, WindowClose::Free, parent)
@@ -65,7 +66,10 @@ void TfmComments::btSaveClick()
     if (!btSave->isEnabled())
         return;
     try {
-        format_ = TextFile::save(fileName_, records::commentLines(meComments->toPlainText()), format_);
+        // The raw text: the plain text would turn no-break spaces into spaces.
+        QString text = meComments->document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        format_ = TextFile::save(fileName_, records::commentLines(text), format_);
     } catch (const TextFileError& error) {
         fmMain.prompts().error(this, QString::fromStdString(error.what()));
     }

@@ -380,13 +380,13 @@ TEST_F(Comments, AMissingFileOpensEmptyAndSaveCreatesIt)
 
 TEST_F(Comments, AFileIsShownAndSavedBackInItsOwnEncodingAndLineEnds)
 {
-    const QByteArray bytes("Opombe \x9a\xe8\r\nvrstica 2\r\n"); // Windows-1250 "šč", CR LF
+    const QByteArray bytes("Opombe \x9a\xe8\xa0x\r\nvrstica 2\r\n"); // Windows-1250 "šč", a no-break space, CR LF
     QFile out(file());
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bytes);
     out.close();
     auto* window = new TfmComments(*main);
-    EXPECT_EQ(window->meComments->toPlainText(), QString::fromUtf8("Opombe šč\nvrstica 2"));
+    EXPECT_EQ(window->meComments->toPlainText(), QString::fromUtf8("Opombe šč x\nvrstica 2"));
     window->btSave->click();
     QFile in(file());
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
