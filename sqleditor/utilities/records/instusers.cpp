@@ -341,6 +341,8 @@ void TfmInstUsers::offerOsTemplate()
 
 void TfmInstUsers::closeEvent(QCloseEvent* event)
 {
+    if (dsInstUsers->editing())
+        emit dsInstUsers->updateData(); // what is typed but not yet in its field counts as a change
     if (dsInstUsers->editing() && quInstUsers->modified() && !fmMain.prompts().question(this, nizDropEdit)) {
         event->ignore();
         return;

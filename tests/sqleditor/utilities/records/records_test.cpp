@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -356,6 +357,42 @@ TEST_F(InstUsers, TheOperatingSystemTemplateFillsAnEmptyPageOnlyWhileTheRecordIs
     window->DBNavigator1->click(Button::Prior); // MAIN OFFICE has one: it is left alone
     window->DBNavigator1->click(Button::Edit);
     EXPECT_EQ(shown("INST_OS"), "Debian 12");
+}
+
+TEST_F(InstUsers, ClosingWithAChangedRecordAsksAndStaysOpenWhenTheUserKeepsIt)
+{
+    window->DBNavigator1->click(Button::Edit);
+    type(window->dbeVersion, "21.3");
+    prompts->answer = false;
+    window->close();
+    EXPECT_EQ(prompts->questions.size(), 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->quInstUsers->state(), oracle::DataSet::State::Edit);
+    EXPECT_TRUE(executedMatching("update mivo_util.mivo_inst").isEmpty());
+}
+
+TEST_F(InstUsers, EachWindowSpeaksSlovenianWhenTheLanguageIsSlo)
+{
+    main->currLanguage = "SLO";
+    server().onPattern("getpot").out("RETPOT", "MIVO_LOG");
+    auto* records = new TfmInstUsers(*main);
+    EXPECT_TRUE(fixtures::answered(*records->paWait));
+    EXPECT_EQ(records->pcInst->tabText(4), "Instalacijski dodatki");
+    QStringList labels;
+    for (const QLabel* label : records->findChildren<QLabel*>())
+        labels.append(label->text());
+    EXPECT_TRUE(labels.contains("Zadnja instalacija:"));
+    delete records;
+    TfmBeriFile reader(*main);
+    EXPECT_TRUE(fixtures::answered(*reader.paWait));
+    EXPECT_EQ(reader.windowTitle(), "Prikaži Oracle datoteko");
+    EXPECT_EQ(reader.btRead->text(), "&Beri");
+    EXPECT_EQ(reader.btExit->text(), "&Konec");
+    main->currCommentsFile = fixture.folder.path() + "/";
+    TfmComments* comments = new TfmComments(*main);
+    EXPECT_EQ(comments->windowTitle(), "Uporabniške pripombe");
+    EXPECT_EQ(comments->btSave->text(), main->nizSave);
+    delete comments;
 }
 
 // ---------------------------------------------------------------------------------------------------------
