@@ -303,6 +303,21 @@ TEST_F(InstUsers, ARefusedPostShowsTheServerErrorAndKeepsTheRecordAsTyped)
     EXPECT_EQ(window->dbeInstDesc->text(), "PRODUCTION");
 }
 
+TEST_F(InstUsers, ARefusedCommitIsShownAndTheRecordStaysAsTypedWithNothingLeftOpen)
+{
+    server().refuseNextCommit(oracle::OracleError::server(2091, "transaction rolled back"));
+    window->DBNavigator1->click(Button::Edit);
+    type(window->dbeVersion, "21.3");
+    window->DBNavigator1->click(Button::Post);
+    ASSERT_TRUE(fixtures::answered(*window->paWait));
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors.at(0).contains("ORA-02091"));
+    EXPECT_EQ(server().rollbacks(), 1);
+    EXPECT_FALSE(main->osOracle->inTransaction());
+    EXPECT_EQ(window->quInstUsers->state(), oracle::DataSet::State::Edit);
+    EXPECT_EQ(window->dbeVersion->text(), "21.3");
+}
+
 TEST_F(InstUsers, ANewRecordNeedsItsInstanceThenIsInsertedCommittedAndShown)
 {
     window->DBNavigator1->click(Button::Insert);
