@@ -68,6 +68,8 @@
 #include "sqleditor/utilities/rights/grantall.h"
 #include "sqleditor/utilities/syscheck/syscheck.h"
 #include "sqleditor/utilities/tenants/moreusers.h"
+#include "sqleditor/utilities/records/berifile.h"
+#include "sqleditor/utilities/records/instusers.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -649,6 +651,29 @@ const std::vector<EditorProbe>& editorProbes()
              window->show();
              return [window] { return !window || !window->busy(); };
          }},
+        {"Installation records", "open, list the installations",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmInstUsers> window = new TfmInstUsers(main);
+             window->show();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"Oracle's file", "read a server file",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmBeriFile> window = new TfmBeriFile(main);
+             window->show();
+             window->edFileName->setText(QStringLiteral("lock.log"));
+             return [window, read = false]() mutable {
+                 if (!window)
+                     return true;
+                 if (window->paWait->running())
+                     return false;
+                 if (read)
+                     return true;
+                 read = true;
+                 window->btReadClick();
+                 return false;
+             };
+         }},
     };
     return probes;
 }
@@ -741,6 +766,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptRightsDatabase(fixture);
     scriptSysCheckDatabase(fixture);
     scriptTenantDatabase(fixture);
+    scriptRecordsDatabase(fixture);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());

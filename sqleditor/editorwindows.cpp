@@ -22,6 +22,7 @@
 #include "sqleditor/utilities/structure/structurewindows.h"
 #include "sqleditor/utilities/tableutil/tableutil.h"
 #include "sqleditor/utilities/tenants/tenantwindows.h"
+#include "sqleditor/utilities/records/recordswindows.h"
 
 #include <QAction>
 
@@ -61,4 +62,5 @@ void registerEditorWindows(TfmMain& main)
     registerSysCheckWindows(main);
     registerRefreshWindows(main);
     registerTenantWindows(main);
+    registerRecordWindows(main);
 }

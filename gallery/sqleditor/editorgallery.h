@@ -36,6 +36,7 @@ void scriptProjectDatabase(EditorFixture& fixture);
 void scriptJobServers(EditorFixture& fixture);
 void scriptChecksDatabase(EditorFixture& fixture);
 void scriptTenantDatabase(EditorFixture& fixture);
+void scriptRecordsDatabase(EditorFixture& fixture);
 
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);
@@ -71,3 +72,5 @@ void shootRightsWindows(EditorGallery& editor);
 void shootSysCheckWindows(EditorGallery& editor);
 // The tenant window with the record of a new tenant, one of its users failing.
 void shootTenantWindows(EditorGallery& editor);
+// The installation records on each page, the user's comments and a server file too large to show whole.
+void shootRecordWindows(EditorGallery& editor);

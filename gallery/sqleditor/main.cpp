@@ -41,6 +41,7 @@ int main(int argc, char* argv[])
         shootRightsWindows(editor);
         shootSysCheckWindows(editor);
         shootTenantWindows(editor);
+        shootRecordWindows(editor);
         main.close();
         fmMain = nullptr;
         return recorded->errors + fixture.unmatched;

@@ -206,10 +206,17 @@ TEST_F(EditorWindows, RefreshTablesOpensTheRefreshWindowWithTheUsersAndLinks)
     refresh->close();
 }
 
-TEST_F(EditorWindows, ItemsOfWindowsNotBuiltStayDisabled)
+TEST_F(EditorWindows, UserCommentsOpensTheNotesModally)
 {
-    for (QAction* item : {main->mmUserComments})
-        EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+    main->currCommentsFile = fixture.folder.path() + "/";
+    ASSERT_TRUE(main->mmUserComments->isEnabled());
+    QString shown;
+    onNextModal([&shown](QWidget* dialog) {
+        shown = dialog->windowTitle();
+        dialog->close();
+    });
+    main->mmUserComments->trigger();
+    EXPECT_EQ(shown, "User Comments");
     EXPECT_TRUE(main->tbWorkSheet->isEnabled());
 }
 

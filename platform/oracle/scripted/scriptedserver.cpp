@@ -482,6 +482,9 @@ Response ScriptedServer::execute(int connection, const QString& sql, StatementKi
         checkAlive(connection);
         m_connections[connection].inTransaction = false;
         m_connections[connection].savepoints.clear();
+        // A COMMIT statement is refused like the client's commit call.
+        if (call.kind == Call::Kind::Commit && m_commitError)
+            throw *std::exchange(m_commitError, std::nullopt);
         return Response{};
     }
     static const QRegularExpression savepoint(QStringLiteral("^(ROLLBACK TO )?SAVEPOINT (\\w+)$"),

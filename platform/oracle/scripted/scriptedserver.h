@@ -136,8 +136,8 @@ public:
     std::optional<OracleError> logonWarning() const { return m_logonWarning; }
     // Every later call of every connection fails with ORA-03113 (a lost connection).
     void dropConnections();
-    // The next commit fails with `error` and, as a deferred constraint's failure does, rolls the transaction
-    // back.
+    // The next commit (the client's call or a COMMIT statement) fails with `error` and, as a deferred
+    // constraint's failure does, rolls the transaction back.
     void refuseNextCommit(const OracleError& error);
     // Every later statement (commits and rollbacks too) is held this long on the server before it is
     // answered, as a slow server would; a break during the hold stops it with ORA-01013. Zero: none.
