@@ -34,6 +34,7 @@
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/trace/trace.h"
 #include "monitor/trace/traceloader.h"
+#include "monitor/users/admin.h"
 #else
 #include "gallery/sqleditor/editorgallery.h"
 
@@ -86,6 +87,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTimer>
@@ -301,6 +303,22 @@ const std::vector<MonitorProbe>& monitorProbes()
              QPointer<TfmAnalSystem> window = lastSubWindow<TfmAnalSystem>(frame);
              window->btPerformClick();
              return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"Users", "open, list the users and the first one's roles, show the system privileges",
+         [](TfmMonitor& frame) -> Settled {
+             frame.mnUserGroup->trigger();
+             QPointer<TfmAdmin> window = lastSubWindow<TfmAdmin>(frame);
+             window->FormActivate();
+             auto shown = std::make_shared<bool>(false);
+             return [window, shown] {
+                 if (!window || window->paWait->running())
+                     return !window;
+                 if (*shown)
+                     return true;
+                 *shown = true;
+                 window->pcGlavni->setCurrentIndex(TfmAdmin::tabSysPrivsPage);
+                 return false;
+             };
          }},
         {"Settings", "open, read the users and roles",
          [](TfmMonitor& frame) -> Settled {
