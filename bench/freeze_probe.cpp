@@ -23,6 +23,8 @@
 #include "monitor/analysis/analsystem.h"
 #include "monitor/analysis/analyze.h"
 #include "monitor/analysis/memobj.h"
+#include "monitor/analysis/tablecontent.h"
+#include "monitor/analysis/valistru.h"
 #include "monitor/chart/mon.h"
 #include "monitor/openers.h"
 #include "monitor/perf/perfsistem.h"
@@ -287,6 +289,33 @@ const std::vector<MonitorProbe>& monitorProbes()
                      return true;
                  *listed = true;
                  window->btRefreshClick();
+                 return false;
+             };
+         }},
+        {"Table content", "read a table's keys, indexes, constraints and triggers",
+         [](TfmMonitor& frame) -> Settled {
+             QPointer<TfmTableContent> window = new TfmTableContent(frame, &frame);
+             window->setAttribute(Qt::WA_DeleteOnClose);
+             window->cUpor = QStringLiteral("SCOTT");
+             window->cTabela = QStringLiteral("EMP");
+             window->show();
+             window->FormActivate();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"Structure validation", "list the tables, validate them all",
+         [](TfmMonitor& frame) -> Settled {
+             frame.currBaseUser = QStringLiteral("SCOTT");
+             frame.UserTableStructures1->trigger();
+             QPointer<TfmValiStru> window = lastSubWindow<TfmValiStru>(frame);
+             window->btRefreshClick();
+             auto validated = std::make_shared<bool>(false);
+             return [window, validated] {
+                 if (!window || window->paWait->running())
+                     return !window;
+                 if (*validated)
+                     return true;
+                 *validated = true;
+                 window->btAnalyzeAllClick();
                  return false;
              };
          }},

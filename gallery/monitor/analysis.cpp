@@ -140,6 +140,7 @@ void shootMonitorAnalysisWindows(MonitorGallery& monitor)
         content.cTabela = QStringLiteral("EMP");
         content.show();
         content.FormActivate();
+        gallery::waitFor([&content] { return !content.paWait->running(); });
         gallery::expect(content.TvTable->topLevelItem(1)->childCount() == 3, "the indexes of EMP");
         monitor.gallery.shoot(&content, QStringLiteral("tablecontent"));
         content.hide();
@@ -148,6 +149,7 @@ void shootMonitorAnalysisWindows(MonitorGallery& monitor)
 
     auto* valistru = opened<TfmValiStru>(frame, frame.UserTableStructures1, "the structure validation");
     valistru->btRefreshClick();
+    gallery::waitFor([valistru] { return !valistru->paWait->running(); });
     valistru->cbCascade->setChecked(true);
     valistru->meNapake->clear();
     // The errors as a run over all tables leaves them; the run itself ends with a box.
