@@ -26,6 +26,8 @@
 #include "monitor/analysis/tablecontent.h"
 #include "monitor/analysis/valistru.h"
 #include "monitor/chart/mon.h"
+#include "monitor/dbfiles/backup.h"
+#include "monitor/install/install.h"
 #include "monitor/openers.h"
 #include "monitor/perf/perfsistem.h"
 #include "monitor/rights/addgrante.h"
@@ -348,6 +350,19 @@ const std::vector<MonitorProbe>& monitorProbes()
                  window->pcGlavni->setCurrentIndex(TfmAdmin::tabSysPrivsPage);
                  return false;
              };
+         }},
+        {"Cold backup check", "open, list the database files",
+         [](TfmMonitor& frame) -> Settled {
+             frame.BackupCold1->trigger();
+             QPointer<TfmBackup> window = lastSubWindow<TfmBackup>(frame);
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"Installer", "open, read the user it is logged on as",
+         [](TfmMonitor& frame) -> Settled {
+             frame.Install1->trigger();
+             QPointer<TfmInstall> window = lastSubWindow<TfmInstall>(frame);
+             window->FormActivate();
+             return [window] { return !window || !window->paWait->running(); };
          }},
         {"Settings", "open, read the users and roles",
          [](TfmMonitor& frame) -> Settled {

@@ -191,6 +191,7 @@ void shootMonitorAnalysisWindows(MonitorGallery& monitor)
 
     auto* backup = new TfmBackup(frame);
     backup->show();
+    gallery::waitFor([backup] { return !backup->paWait->running(); });
     gallery::expect(backup->sgFIle->rowCount() == 4, "the files to check");
     backup->sgFIle->item(0, TfmBackup::colStat)->setText(QStringLiteral("OK"));
     backup->sgFIle->item(1, TfmBackup::colStat)->setText(QStringLiteral("not exists"));
@@ -199,6 +200,7 @@ void shootMonitorAnalysisWindows(MonitorGallery& monitor)
 
     auto* install = opened<TfmInstall>(frame, frame.Install1, "the installer");
     install->FormActivate();
+    gallery::waitFor([install] { return !install->paWait->running(); });
     gallery::expect(install->edUser->text() == QLatin1String("MIVO_UTIL"), "the tool schema's logon");
     monitor.gallery.shoot(install, QStringLiteral("install"));
     install->close();

@@ -91,9 +91,10 @@ public:
     QPushButton* btStart;
     QPushButton* btStop;
     QTimer* tiSessInfo;
-    oracle::Query* quStevec;
+    oracle::DataSet* quStevec; // the server's statistics, listed in the background as the window opens
     oracle::DataSet* quMon;
-    // The wait of a sample being taken: the elapsed seconds and Break; ticks meanwhile are dropped.
+    // The wait of the statistics list and of a sample being taken: the elapsed seconds and Break; ticks
+    // meanwhile are dropped.
     WindowWait* paWait;
 
     // ---- chart page ----

@@ -93,6 +93,7 @@ protected:
         registerWindowOpeners(*f.window);
         f.window->mnMonitoring->trigger();
         w = qobject_cast<TfmMon*>(f.window->mdiArea()->subWindowList().last());
+        EXPECT_TRUE(fixtures::answered(*w->paWait));
         f.server->clearCalls();
     }
 
