@@ -236,7 +236,8 @@ const std::vector<MonitorProbe>& monitorProbes()
         {"Monitoring chart", "open, read the definitions",
          [](TfmMonitor& frame) -> Settled {
              frame.mnMonitoring->trigger();
-             return [] { return true; };
+             QPointer<TfmMon> window = lastSubWindow<TfmMon>(frame);
+             return [window] { return !window || !window->paWait->running(); };
          }},
         {"Free space", "open, list the tablespaces and the first one's segments",
          [](TfmMonitor& frame) -> Settled {

@@ -80,6 +80,7 @@ void shootMonitorChartWindows(MonitorGallery& monitor)
 
     mon->mnServerSett->trigger();
     mon->cbActive->click();
+    gallery::waitFor([mon] { return !mon->paWait->running(); });
     gallery::expect(mon->quMonStat->recordCount() == 2, "every definition");
     monitor.gallery.shoot(mon, QStringLiteral("mon_definitions"));
 

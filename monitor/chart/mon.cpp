@@ -147,8 +147,10 @@ TfmMon::TfmMon(TfmMonitor& context) : MonitorChild(context, DebugSwitch::Ignore)
     resize(980, 640);
     paWait = new WindowWait(client);
     paWait->setTexts(QStringLiteral("Vzorec se bere ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
-    // Start needs the statistics listed; while a sample is taken it is disabled anyway.
-    paWait->setSessionControls({btStart});
+    // Start needs the statistics listed (while a sample is taken it is disabled anyway); the server pages'
+    // actions wait for the window's statement.
+    paWait->setSessionControls({btStart, btStartServer, cbActive, btStopJob, btRunJob, ntKillJob, btJobRefresh,
+                                vbPanelJob, spShowGraf, spClearStatDO});
 
     chooseSaveFile = [this](const QString& folder, const QString& file) {
         if (NoDisplay::active())
@@ -619,7 +621,10 @@ void TfmMon::TakeSample(std::function<void()> then)
     oracle::RunOptions options;
     options.callTimeLimitMs = kSampleCallLimitMs;
     try {
-        paWait->open(*quMon, answered, options);
+        paWait->open(*quMon, [this, answered](const oracle::RunAnswer& answer) {
+            answered(answer);
+            followServerPages();
+        }, options);
     } catch (const oracle::OracleError& error) {
         oracle::RunAnswer refused;
         refused.error = error;

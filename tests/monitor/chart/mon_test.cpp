@@ -138,6 +138,7 @@ TEST_F(Monitoring, TheItemOpensTheWindowOnItsServerPageWithTheStatisticsListed)
     // Active lists the definitions with a job number, 0 included.
     EXPECT_EQ(w->quMonStat->recordCount(), 2);
     w->cbActive->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(w->quMonStat->recordCount(), 3);
     f.window->mnDisconnectClick();
     EXPECT_FALSE(f.window->mnMonitoring->isEnabled());
