@@ -400,10 +400,12 @@ TEST_F(ServerPages, DeletingResultsBindsTheDayAsksWithTheCountAndCommits)
     dialog.edStatClearDO->setText("31.03.2004");
     f.prompts->answer = false;
     dialog.spClear->click();
+    ASSERT_TRUE(fixtures::answered(*dialog.paWait));
     EXPECT_EQ(f.prompts->questions.last(), "Delete 12 results of statistics 1 until 31.03.2004?");
     EXPECT_TRUE(calls("delete mivo_util").isEmpty());
     f.prompts->answer = true;
     dialog.spClear->click();
+    ASSERT_TRUE(fixtures::answered(*dialog.paWait));
     const QList<Call> deleted = calls("delete mivo_util");
     ASSERT_EQ(deleted.size(), 1);
     EXPECT_EQ(deleted[0].sql, "delete mivo_util.mivo_stat_rez where statnrX0=:statnr and "
@@ -412,6 +414,20 @@ TEST_F(ServerPages, DeletingResultsBindsTheDayAsksWithTheCountAndCommits)
     EXPECT_EQ(deleted[0].binds.value("DATDO"), "31.03.2004");
     EXPECT_EQ(f.server->commits(), 1);
     EXPECT_EQ(f.prompts->messages.last(), "DELETED! 12 results.");
+
+    // Broken while deleting: the delete is rolled back and nothing is said to be deleted.
+    f.server->onPattern("^delete mivo_util\\.mivo_stat_rez").blocksUntilBreak().once();
+    f.server->clearCalls();
+    f.prompts->messages.clear();
+    dialog.spClear->click();
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return f.server->waitForBlockedCall(std::chrono::milliseconds(1)); }));
+    EXPECT_FALSE(dialog.spClear->isEnabled());
+    dialog.paWait->breakRun();
+    ASSERT_TRUE(fixtures::answered(*dialog.paWait));
+    EXPECT_EQ(f.server->commits(), 0);
+    EXPECT_EQ(f.server->rollbacks(), 1);
+    EXPECT_TRUE(f.prompts->messages.isEmpty());
+    EXPECT_EQ(f.prompts->errors.size(), 3) << "only the three refused dates";
 }
 
 TEST_F(ServerPages, TheClearButtonOpensTheDialogForTheCurrentDefinition)
