@@ -287,7 +287,8 @@ void TfmMon::buildSettingsPage()
     connect(btStart, &QPushButton::clicked, this, [this] { fmMonitor.prompts().reportErrors(this, [this] { btStartClick(); }); });
     connect(btStop, &QPushButton::clicked, this, [this] {
         btStopClick();
-        paWait->breakRun(); // a sample being taken is not needed any more
+        if (sampleRunning_)
+            paWait->breakRun(); // a sample being taken is not needed any more; a server page's read goes on
     });
     connect(tiSessInfo, &QTimer::timeout, this, &TfmMon::tiSessInfoTimer);
 }
@@ -622,9 +623,11 @@ void TfmMon::TakeSample(std::function<void()> then)
     options.callTimeLimitMs = kSampleCallLimitMs;
     try {
         paWait->open(*quMon, [this, answered](const oracle::RunAnswer& answer) {
+            sampleRunning_ = false;
             answered(answer);
             followServerPages();
         }, options);
+        sampleRunning_ = true;
     } catch (const oracle::OracleError& error) {
         oracle::RunAnswer refused;
         refused.error = error;

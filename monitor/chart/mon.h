@@ -246,6 +246,7 @@ private:
     bool jobDefinitionsPending_ = false; // another job was chosen while a statement ran
     bool resultsPending_ = false;        // another definition was chosen while a statement ran
     std::function<void()> afterServerPages_; // the next step of an action once the lists it read are settled
+    bool sampleRunning_ = false;             // the window's statement is a sample (Stop breaks it)
     QList<qint64> chosen_;   // the statistics being sampled, in sgShow order
     QList<int> showValues_;  // for each sgShow row, its value place
 };
