@@ -23,7 +23,11 @@
 #include "monitor/analysis/analsystem.h"
 #include "monitor/analysis/analyze.h"
 #include "monitor/analysis/memobj.h"
+#include "monitor/analysis/tablecontent.h"
+#include "monitor/analysis/valistru.h"
 #include "monitor/chart/mon.h"
+#include "monitor/dbfiles/backup.h"
+#include "monitor/install/install.h"
 #include "monitor/openers.h"
 #include "monitor/perf/perfsistem.h"
 #include "monitor/rights/addgrante.h"
@@ -34,6 +38,7 @@
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/trace/trace.h"
 #include "monitor/trace/traceloader.h"
+#include "monitor/users/admin.h"
 #else
 #include "gallery/sqleditor/editorgallery.h"
 
@@ -90,6 +95,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTimer>
@@ -234,7 +240,8 @@ const std::vector<MonitorProbe>& monitorProbes()
         {"Monitoring chart", "open, read the definitions",
          [](TfmMonitor& frame) -> Settled {
              frame.mnMonitoring->trigger();
-             return [] { return true; };
+             QPointer<TfmMon> window = lastSubWindow<TfmMon>(frame);
+             return [window] { return !window || !window->paWait->running(); };
          }},
         {"Free space", "open, list the tablespaces and the first one's segments",
          [](TfmMonitor& frame) -> Settled {
@@ -292,6 +299,33 @@ const std::vector<MonitorProbe>& monitorProbes()
                  return false;
              };
          }},
+        {"Table content", "read a table's keys, indexes, constraints and triggers",
+         [](TfmMonitor& frame) -> Settled {
+             QPointer<TfmTableContent> window = new TfmTableContent(frame, &frame);
+             window->setAttribute(Qt::WA_DeleteOnClose);
+             window->cUpor = QStringLiteral("SCOTT");
+             window->cTabela = QStringLiteral("EMP");
+             window->show();
+             window->FormActivate();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"Structure validation", "list the tables, validate them all",
+         [](TfmMonitor& frame) -> Settled {
+             frame.currBaseUser = QStringLiteral("SCOTT");
+             frame.UserTableStructures1->trigger();
+             QPointer<TfmValiStru> window = lastSubWindow<TfmValiStru>(frame);
+             window->btRefreshClick();
+             auto validated = std::make_shared<bool>(false);
+             return [window, validated] {
+                 if (!window || window->paWait->running())
+                     return !window;
+                 if (*validated)
+                     return true;
+                 *validated = true;
+                 window->btAnalyzeAllClick();
+                 return false;
+             };
+         }},
         {"Object memory", "list the objects' sizes",
          [](TfmMonitor& frame) -> Settled {
              frame.MemoryObjects1->trigger();
@@ -304,6 +338,35 @@ const std::vector<MonitorProbe>& monitorProbes()
              frame.Sistem1->trigger();
              QPointer<TfmAnalSystem> window = lastSubWindow<TfmAnalSystem>(frame);
              window->btPerformClick();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"Users", "open, list the users and the first one's roles, show the system privileges",
+         [](TfmMonitor& frame) -> Settled {
+             frame.mnUserGroup->trigger();
+             QPointer<TfmAdmin> window = lastSubWindow<TfmAdmin>(frame);
+             window->FormActivate();
+             auto shown = std::make_shared<bool>(false);
+             return [window, shown] {
+                 if (!window || window->paWait->running())
+                     return !window;
+                 if (*shown)
+                     return true;
+                 *shown = true;
+                 window->pcGlavni->setCurrentIndex(TfmAdmin::tabSysPrivsPage);
+                 return false;
+             };
+         }},
+        {"Cold backup check", "open, list the database files",
+         [](TfmMonitor& frame) -> Settled {
+             frame.BackupCold1->trigger();
+             QPointer<TfmBackup> window = lastSubWindow<TfmBackup>(frame);
+             return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"Installer", "open, read the user it is logged on as",
+         [](TfmMonitor& frame) -> Settled {
+             frame.Install1->trigger();
+             QPointer<TfmInstall> window = lastSubWindow<TfmInstall>(frame);
+             window->FormActivate();
              return [window] { return !window || !window->paWait->running(); };
          }},
         {"Settings", "open, read the users and roles",

@@ -140,6 +140,7 @@ void shootMonitorAnalysisWindows(MonitorGallery& monitor)
         content.cTabela = QStringLiteral("EMP");
         content.show();
         content.FormActivate();
+        gallery::waitFor([&content] { return !content.paWait->running(); });
         gallery::expect(content.TvTable->topLevelItem(1)->childCount() == 3, "the indexes of EMP");
         monitor.gallery.shoot(&content, QStringLiteral("tablecontent"));
         content.hide();
@@ -148,6 +149,7 @@ void shootMonitorAnalysisWindows(MonitorGallery& monitor)
 
     auto* valistru = opened<TfmValiStru>(frame, frame.UserTableStructures1, "the structure validation");
     valistru->btRefreshClick();
+    gallery::waitFor([valistru] { return !valistru->paWait->running(); });
     valistru->cbCascade->setChecked(true);
     valistru->meNapake->clear();
     // The errors as a run over all tables leaves them; the run itself ends with a box.
@@ -189,6 +191,7 @@ void shootMonitorAnalysisWindows(MonitorGallery& monitor)
 
     auto* backup = new TfmBackup(frame);
     backup->show();
+    gallery::waitFor([backup] { return !backup->paWait->running(); });
     gallery::expect(backup->sgFIle->rowCount() == 4, "the files to check");
     backup->sgFIle->item(0, TfmBackup::colStat)->setText(QStringLiteral("OK"));
     backup->sgFIle->item(1, TfmBackup::colStat)->setText(QStringLiteral("not exists"));
@@ -197,6 +200,7 @@ void shootMonitorAnalysisWindows(MonitorGallery& monitor)
 
     auto* install = opened<TfmInstall>(frame, frame.Install1, "the installer");
     install->FormActivate();
+    gallery::waitFor([install] { return !install->paWait->running(); });
     gallery::expect(install->edUser->text() == QLatin1String("MIVO_UTIL"), "the tool schema's logon");
     monitor.gallery.shoot(install, QStringLiteral("install"));
     install->close();

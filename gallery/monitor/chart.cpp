@@ -73,12 +73,14 @@ void shootMonitorChartWindows(MonitorGallery& monitor)
     frame.mnMonitoring->trigger();
     auto* mon = qobject_cast<TfmMon*>(frame.mdiArea()->subWindowList().last());
     gallery::expect(mon != nullptr, "the monitoring window");
+    gallery::waitFor([mon] { return !mon->paWait->running(); });
     mon->showMaximized();
     gallery::expect(mon->quMonStatJob->recordCount() == 1, "the definition of job 41");
     monitor.gallery.shoot(mon, QStringLiteral("mon_server"));
 
     mon->mnServerSett->trigger();
     mon->cbActive->click();
+    gallery::waitFor([mon] { return !mon->paWait->running(); });
     gallery::expect(mon->quMonStat->recordCount() == 2, "every definition");
     monitor.gallery.shoot(mon, QStringLiteral("mon_definitions"));
 

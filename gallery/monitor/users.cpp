@@ -80,13 +80,18 @@ void shootMonitorUsersWindows(MonitorGallery& monitor)
     frame.mnUserGroup->trigger();
     auto* admin = qobject_cast<TfmAdmin*>(frame.mdiArea()->subWindowList().last());
     gallery::expect(admin != nullptr, "the users window");
+    const auto settle = [](TfmAdmin* window) { gallery::waitFor([window] { return !window->paWait->running(); }); };
+    settle(admin);
     admin->edSQLGrupa->clear();
     admin->btSQLRefreshClick();
     admin->FormActivate();
+    settle(admin);
     admin->quUpor->locate(QStringLiteral("USERNAME"), QStringLiteral("MNOVAK"));
+    settle(admin);
     gallery::expect(admin->edAddIme->text() == QStringLiteral("MNOVAK"), "the roles of MNOVAK");
     monitor.gallery.shoot(admin, QStringLiteral("admin_roles"));
     admin->pcGlavni->setCurrentIndex(TfmAdmin::tabSysPrivsPage);
+    settle(admin);
     admin->cbSysPrivs->item(0)->setCheckState(Qt::Checked);
     gallery::expect(admin->cbSysPrivs->item(5)->checkState() == Qt::Checked, "the privileges of MNOVAK");
     monitor.gallery.shoot(admin, QStringLiteral("admin_sysprivs"));
@@ -95,7 +100,9 @@ void shootMonitorUsersWindows(MonitorGallery& monitor)
     frame.InportExportUsers1->trigger();
     auto* import = qobject_cast<TfmAdmin*>(frame.mdiArea()->subWindowList().last());
     gallery::expect(import != nullptr && import->paImpExp->isVisibleTo(import), "the import panel");
+    settle(import);
     import->FormActivate();
+    settle(import);
     import->pcGlavni->setCurrentIndex(TfmAdmin::tabNovPage);
     import->edIme->setText(QStringLiteral("JHORVAT"));
     import->edGeslo1->setText(QStringLiteral("GESLO"));

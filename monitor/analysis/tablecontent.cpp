@@ -1,9 +1,11 @@
 #include "monitor/analysis/tablecontent.h"
 
 #include "common/prompts.h"
+#include "common/windowwait.h"
 #include "monitor/analysis/analysislogic.h"
 #include "monitor/analysis/analysisparts.h"
 #include "monitor/shell/monitorwindow.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 
@@ -12,6 +14,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 using namespace analysislogic;
 
@@ -35,6 +39,11 @@ QString text(const oracle::DataSet& set, const char* field)
     return set.fieldByName(QString::fromLatin1(field))->asString();
 }
 
+void addLine(QTreeWidgetItem* parent, const QString& line)
+{
+    parent->addChild(new QTreeWidgetItem(QStringList{line}));
+}
+
 } // namespace
 
 TfmTableContent::TfmTableContent(TfmMonitor& context, QWidget* parent)
@@ -43,6 +52,7 @@ TfmTableContent::TfmTableContent(TfmMonitor& context, QWidget* parent)
     setObjectName(QStringLiteral("fmTableContent"));
     quShowDelete = analysisparts::dataSet(context.osOracle, this, QStringLiteral("quShowDelete"), {},
                                           {"owner", "table_name"});
+    quShowDelete->setQueryAllRecords(true);
     TvTable = new QTreeWidget(this);
     TvTable->setObjectName(QStringLiteral("TvTable"));
     TvTable->setHeaderHidden(true);
@@ -58,6 +68,8 @@ TfmTableContent::TfmTableContent(TfmMonitor& context, QWidget* parent)
     layout->addWidget(TvTable, 1);
     layout->addLayout(buttons);
     resize(640, 460);
+    paWait = new WindowWait(this);
+    paWait->setTexts(QStringLiteral("Poizvedba teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
     connect(btShowExit, &QPushButton::clicked, this, &QDialog::accept);
     createWindow();
 }
@@ -73,15 +85,6 @@ QTreeWidgetItem* TfmTableContent::node(int index) const
     return TvTable->topLevelItem(index);
 }
 
-void TfmTableContent::openShowDelete(const QString& sql)
-{
-    quShowDelete->close();
-    quShowDelete->setSQL(sql);
-    quShowDelete->setVariable(QStringLiteral("owner"), cUpor);
-    quShowDelete->setVariable(QStringLiteral("table_name"), cTabela);
-    quShowDelete->open();
-}
-
 void TfmTableContent::readColumnLists()
 {
     QList<QPair<QString, QString>> rows;
@@ -90,45 +93,74 @@ void TfmTableContent::readColumnLists()
     aKolone = columnLists(rows);
 }
 
+void TfmTableContent::showTriggers()
+{
+    QTreeWidgetItem* triggers = node(int(TreeNode::Triggers));
+    qDeleteAll(triggers->takeChildren());
+    for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next())
+        addLine(triggers, triggerLine(text(*quShowDelete, "owner"), text(*quShowDelete, "trigger_name")));
+}
+
+void TfmTableContent::showConstraints()
+{
+    for (TreeNode which : {TreeNode::Check, TreeNode::PrimaryKey, TreeNode::Referential, TreeNode::Unique})
+        qDeleteAll(node(int(which))->takeChildren());
+    for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next()) {
+        const Constraint constraint{text(*quShowDelete, "owner"),          text(*quShowDelete, "constraint_name"),
+                                    text(*quShowDelete, "constraint_type"), text(*quShowDelete, "search_condition"),
+                                    text(*quShowDelete, "r_constraint_name"), text(*quShowDelete, "delete_rule")};
+        if (const auto line = constraintLine(constraint, aKolone.value(constraint.name)))
+            addLine(node(int(line->node)), line->text);
+    }
+}
+
+void TfmTableContent::showIndexes()
+{
+    QTreeWidgetItem* indices = node(int(TreeNode::Indices));
+    qDeleteAll(indices->takeChildren());
+    for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next()) {
+        const QString index = text(*quShowDelete, "index_name");
+        addLine(indices, indexLine(text(*quShowDelete, "owner"), index, aKolone.value(index)));
+    }
+}
+
 void TfmTableContent::FormActivate()
 {
-    fmMonitor.prompts().reportErrors(this, [this] {
-        const auto fill = [this](TreeNode which) {
-            QTreeWidgetItem* parent = node(int(which));
-            qDeleteAll(parent->takeChildren());
-            return parent;
-        };
-        const auto add = [](QTreeWidgetItem* parent, const QString& line) {
-            parent->addChild(new QTreeWidgetItem(QStringList{line}));
-        };
+    if (paWait->running())
+        return;
+    fmMonitor.prompts().reportErrors(this, [this] { readStep(0); });
+}
 
-        QTreeWidgetItem* triggers = fill(TreeNode::Triggers);
-        openShowDelete(kTriggers);
-        for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next())
-            add(triggers, triggerLine(text(*quShowDelete, "owner"), text(*quShowDelete, "trigger_name")));
-
-        openShowDelete(kConstraintColumns);
-        readColumnLists();
-        for (TreeNode which : {TreeNode::Check, TreeNode::PrimaryKey, TreeNode::Referential, TreeNode::Unique})
-            fill(which);
-        openShowDelete(kConstraints);
-        for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next()) {
-            const Constraint constraint{text(*quShowDelete, "owner"),          text(*quShowDelete, "constraint_name"),
-                                        text(*quShowDelete, "constraint_type"), text(*quShowDelete, "search_condition"),
-                                        text(*quShowDelete, "r_constraint_name"), text(*quShowDelete, "delete_rule")};
-            if (const auto line = constraintLine(constraint, aKolone.value(constraint.name)))
-                add(node(int(line->node)), line->text);
-        }
-
-        openShowDelete(kIndexColumns);
-        readColumnLists();
-        QTreeWidgetItem* indices = fill(TreeNode::Indices);
-        openShowDelete(kIndexes);
-        for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next()) {
-            const QString index = text(*quShowDelete, "index_name");
-            add(indices, indexLine(text(*quShowDelete, "owner"), index, aKolone.value(index)));
-        }
+void TfmTableContent::readStep(int step)
+{
+    struct Step {
+        const QString& sql;
+        void (TfmTableContent::*show)();
+    };
+    static const Step steps[] = {{kTriggers, &TfmTableContent::showTriggers},
+                                 {kConstraintColumns, &TfmTableContent::readColumnLists},
+                                 {kConstraints, &TfmTableContent::showConstraints},
+                                 {kIndexColumns, &TfmTableContent::readColumnLists},
+                                 {kIndexes, &TfmTableContent::showIndexes}};
+    if (step >= int(std::size(steps))) {
         quShowDelete->close();
         TvTable->expandAll();
+        return;
+    }
+    quShowDelete->close();
+    quShowDelete->setSQL(steps[step].sql);
+    quShowDelete->setVariable(QStringLiteral("owner"), cUpor);
+    quShowDelete->setVariable(QStringLiteral("table_name"), cTabela);
+    paWait->open(*quShowDelete, [this, step](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            quShowDelete->close();
+            if (!(answer.breakPressed && answer.broken()))
+                fmMonitor.prompts().error(this, answer.error->text());
+            return;
+        }
+        fmMonitor.prompts().reportErrors(this, [this, step] {
+            (this->*steps[step].show)();
+            readStep(step + 1);
+        });
     });
 }

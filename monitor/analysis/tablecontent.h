@@ -9,13 +9,15 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TfmMonitor;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
 }
 
 // "Prikaz indeksov,primarnega ključa,odvisnosti...": one table's primary key, indexes, constraints and
-// triggers as a tree. A modal dialog its opener creates, shows and frees.
+// triggers as a tree. A modal dialog its opener creates, shows and frees. Its five reads run in the background
+// one after another, each filling its part of the tree; closing the dialog meanwhile drops them.
 class TfmTableContent : public ProgramWindow<QDialog> {
     Q_OBJECT
 public:
@@ -29,15 +31,19 @@ public:
     QTreeWidget* TvTable;
     QPushButton* btShowExit;
     oracle::DataSet* quShowDelete;
+    WindowWait* paWait;
 
     void FormActivate() override;
 
 private:
     void setTexts() override;
     QTreeWidgetItem* node(int index) const;
-    // Runs one statement of the tree on the owner and table.
-    void openShowDelete(const QString& sql);
+    // Reads the tree's statements from `step` on, each after the last one's answer.
+    void readStep(int step);
     void readColumnLists();
+    void showTriggers();
+    void showConstraints();
+    void showIndexes();
 
     TfmMonitor& fmMonitor;
 };

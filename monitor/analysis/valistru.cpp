@@ -2,9 +2,11 @@
 
 #include "common/prompts.h"
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "monitor/analysis/analysislogic.h"
 #include "monitor/analysis/analysisparts.h"
 #include "monitor/shell/monitorwindow.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/oracleerror.h"
@@ -30,6 +32,7 @@ TfmValiStru::TfmValiStru(TfmMonitor& context) : MonitorChild(context, DebugSwitc
                        {QStringLiteral("select table_name from dba_tables"),
                         QStringLiteral("where owner=:upor and table_name like :tabFilter")},
                        {"upor", "tabFilter"});
+    quTables->setQueryAllRecords(true);
     quDyn = new oracle::Query(context.osOracle, this);
     quDyn->setObjectName(QStringLiteral("quDyn"));
 
@@ -90,6 +93,10 @@ TfmValiStru::TfmValiStru(TfmMonitor& context) : MonitorChild(context, DebugSwitc
     layout->addStretch();
     setWidget(client);
     resize(700, 520);
+    paWait = new WindowWait(client);
+    paWait->setTexts(QStringLiteral("Validacija teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    // While a validation runs, only "Prekini" and closing are open to the user.
+    paWait->setSessionControls({btRefresh, btAnal, btAnalyzeAll, edUser, edTabFilter});
 
     for (QLineEdit* edit : {edUser, edTabFilter})
         connect(edit, &QLineEdit::returnPressed, this, &TfmValiStru::btRefreshClick);
@@ -125,73 +132,98 @@ void TfmValiStru::closeEvent(QCloseEvent* event)
 
 void TfmValiStru::btRefreshClick()
 {
+    if (paWait->running())
+        return;
     if (edUser->text().isEmpty()) {
         fmMonitor.prompts().information(this, QStringLiteral("Owner is empty!"));
         return;
     }
-    fmMonitor.prompts().reportErrors(this, [this] {
-        quTables->close();
-        quTables->setVariable(QStringLiteral("upor"), edUser->text());
-        quTables->setVariable(QStringLiteral("tabFilter"), edTabFilter->text() + u'%');
-        quTables->open();
-        listedOwner_ = edUser->text();
-        paValid->show();
-    });
     laAnalTable->clear();
+    const QString owner = edUser->text();
+    fmMonitor.prompts().reportErrors(this, [&] {
+        quTables->close();
+        quTables->setVariable(QStringLiteral("upor"), owner);
+        quTables->setVariable(QStringLiteral("tabFilter"), edTabFilter->text() + u'%');
+        paWait->open(*quTables, [this, owner](const oracle::RunAnswer& answer) {
+            if (answer.failed()) {
+                if (!(answer.breakPressed && answer.broken()))
+                    fmMonitor.prompts().error(this, answer.error->text());
+                return;
+            }
+            listedOwner_ = owner;
+            paValid->show();
+        });
+    });
 }
 
-void TfmValiStru::setRunning(bool running)
+void TfmValiStru::ValidateTable(int row, bool last)
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{btRefresh, btAnal, btAnalyzeAll, edUser, edTabFilter})
-        control->setEnabled(!running);
-}
-
-bool TfmValiStru::ValidateTable()
-{
+    if (pKonec || row >= quTables->recordCount()) {
+        endRun(false, !last);
+        return;
+    }
+    quTables->setRecNo(row);
     const QString table = quTables->fieldByName(QStringLiteral("table_name"))->asString();
     laAnalTable->setText(table);
-    processMessages();
-    bool connected = true;
+    quDyn->setSQL(analysislogic::validateStatement(listedOwner_, table, cbCascade->isChecked()));
+    const auto done = [this, row, last](const oracle::RunAnswer& answer) {
+        laAnalTable->clear();
+        if (answer.failed()) {
+            const bool broken = answer.breakPressed && answer.broken();
+            if (broken) {
+                endRun(true, !last);
+                return;
+            }
+            meNapake->appendPlainText(answer.error->text());
+            meNapake->appendPlainText(analysislogic::kErrorSeparator);
+            if (answer.error->isConnectionLost() || !fmMonitor.osOracle->connected()) {
+                endRun(false, !last);
+                return;
+            }
+        }
+        if (last)
+            endRun(false, false);
+        else
+            ValidateTable(row + 1, false);
+    };
     try {
-        quDyn->setSQL(analysislogic::validateStatement(listedOwner_, table, cbCascade->isChecked()));
-        quDyn->execute();
+        paWait->execute(*quDyn, done);
     } catch (const oracle::OracleError& failure) {
-        meNapake->appendPlainText(failure.text());
-        meNapake->appendPlainText(analysislogic::kErrorSeparator);
-        connected = !failure.isConnectionLost() && fmMonitor.osOracle->connected();
+        laAnalTable->clear();
+        fmMonitor.prompts().error(this, failure.text());
+        endRun(true, !last);
     }
+}
+
+void TfmValiStru::endRun(bool broken, bool all)
+{
     laAnalTable->clear();
-    processMessages();
-    return connected;
+    if (broken || !isVisible())
+        return;
+    fmMonitor.prompts().information(this, all ? QStringLiteral("END OF ANALYZING TABLES")
+                                              : QStringLiteral("END OF ANALYZING TABLE"));
 }
 
 void TfmValiStru::btAnalClick()
 {
+    if (paWait->running())
+        return;
     meNapake->clear();
     if (!quTables->active() || quTables->isEmpty())
         return;
-    setRunning(true);
-    ValidateTable();
-    setRunning(false);
-    fmMonitor.prompts().information(this, QStringLiteral("END OF ANALYZING TABLE"));
+    pKonec = false;
+    ValidateTable(quTables->recNo(), true);
 }
 
 void TfmValiStru::btAnalyzeAllClick()
 {
+    if (paWait->running())
+        return;
     pKonec = false;
     meNapake->clear();
     if (!quTables->active())
         return;
-    setRunning(true);
-    fmMonitor.prompts().reportErrors(this, [this] {
-        for (quTables->first(); !quTables->eof() && !pKonec; quTables->next())
-            if (!ValidateTable())
-                break;
-    });
-    if (pKonec && !isVisible())
-        return;
-    setRunning(false);
-    fmMonitor.prompts().information(this, QStringLiteral("END OF ANALYZING TABLES"));
+    ValidateTable(0, false);
 }
 
 void TfmValiStru::btCancelClick()

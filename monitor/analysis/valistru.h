@@ -8,14 +8,17 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class TThemedDBGrid;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
 class Query;
+struct RunAnswer;
 }
 
 // "Validacija Struktur": validates the structure of one owner's tables, one or all of the listed ones,
-// and collects the errors.
+// and collects the errors. The list and each validation run in the background, one table after another;
+// "Prekini" stops after the table being validated, Break ends the run at once.
 class TfmValiStru : public MonitorChild {
     Q_OBJECT
 public:
@@ -37,6 +40,7 @@ public:
     QLabel* laAnalTable;
     QPlainTextEdit* meNapake;
     QPushButton* Button1;
+    WindowWait* paWait;
 
     void FormCreate();
     void btRefreshClick();
@@ -49,10 +53,10 @@ protected:
 
 private:
     void setTexts() override;
-    // Validates the current table; false when the session was lost.
-    bool ValidateTable();
-    // While a validation runs, only "Prekini" and closing are open to the user.
-    void setRunning(bool running);
+    // Validates the listed tables from `row` on, one after another; `last` validates only that row.
+    void ValidateTable(int row, bool last);
+    // The end of a run: the box that says so, unless the user broke it.
+    void endRun(bool broken, bool all);
 
     QString listedOwner_;
 };

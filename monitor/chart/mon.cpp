@@ -147,6 +147,10 @@ TfmMon::TfmMon(TfmMonitor& context) : MonitorChild(context, DebugSwitch::Ignore)
     resize(980, 640);
     paWait = new WindowWait(client);
     paWait->setTexts(QStringLiteral("Vzorec se bere ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    // Start needs the statistics listed (while a sample is taken it is disabled anyway); the server pages'
+    // actions wait for the window's statement.
+    paWait->setSessionControls({btStart, btStartServer, cbActive, btStopJob, btRunJob, ntKillJob, btJobRefresh,
+                                vbPanelJob, spShowGraf, spClearStatDO});
 
     chooseSaveFile = [this](const QString& folder, const QString& file) {
         if (NoDisplay::active())
@@ -244,9 +248,10 @@ void TfmMon::buildSettingsPage()
     tiSessInfo = new QTimer(this);
     tiSessInfo->setObjectName(QStringLiteral("tiSessInfo"));
     tiSessInfo->setInterval(1000);
-    quStevec = new oracle::Query(fmMonitor.osOracle, this);
+    quStevec = new oracle::DataSet(fmMonitor.osOracle, this);
     quStevec->setObjectName(QStringLiteral("quStevec"));
     quStevec->setSQL(QStringLiteral("select *  from v$sysstat"));
+    quStevec->setQueryAllRecords(true);
     quMon = new oracle::DataSet(fmMonitor.osOracle, this);
     quMon->setObjectName(QStringLiteral("quMon"));
     quMon->setQueryAllRecords(true);
@@ -282,7 +287,8 @@ void TfmMon::buildSettingsPage()
     connect(btStart, &QPushButton::clicked, this, [this] { fmMonitor.prompts().reportErrors(this, [this] { btStartClick(); }); });
     connect(btStop, &QPushButton::clicked, this, [this] {
         btStopClick();
-        paWait->breakRun(); // a sample being taken is not needed any more
+        if (sampleRunning_)
+            paWait->breakRun(); // a sample being taken is not needed any more; a server page's read goes on
     });
     connect(tiSessInfo, &QTimer::timeout, this, &TfmMon::tiSessInfoTimer);
 }
@@ -365,28 +371,44 @@ void TfmMon::buildChartPage()
 
 void TfmMon::FormCreate()
 {
-    fmMonitor.prompts().reportErrors(this, [this] {
-        oracle::CallTimeLimit limit(*fmMonitor.osOracle, kSampleCallLimitMs);
-        quStevec->close();
-        quStevec->execute();
-        const oracle::Field* name = quStevec->fieldByName(QStringLiteral("NAME"));
-        const oracle::Field* kind = quStevec->fieldByName(QStringLiteral("CLASS"));
-        const oracle::Field* number = quStevec->fieldByName(QStringLiteral("STATISTIC#"));
-        QList<QStringList> rows;
-        for (; !quStevec->eof(); quStevec->next())
-            rows.append({kNoMark, name->asString(), kind->asString(), number->asString()});
-        quStevec->close();
-        sgParams->setRowCount(int(rows.size()));
-        for (int row = 0; row < rows.size(); ++row)
-            for (int column = 0; column < 4; ++column)
-                setCell(sgParams, row, column, rows[row][column]);
-        p_stevecVrst = int(rows.size());
-    });
     edPix->setText(fmMonitor.currMonPix);
-    if (!fmMonitor.currMonInitFile.isEmpty())
-        LoadParameters(QDir(fmMonitor.currMonInitDir).filePath(fmMonitor.currMonInitFile));
-    prepareServerPages();
     pcMon->setCurrentWidget(TabMonServer);
+    // The statistics are listed first: the parameter file marks them, then the server pages are read.
+    const auto listed = [this](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            if (!(answer.breakPressed && answer.broken()))
+                fmMonitor.prompts().error(this, answer.error->text());
+        } else {
+            const oracle::Field* name = quStevec->fieldByName(QStringLiteral("NAME"));
+            const oracle::Field* kind = quStevec->fieldByName(QStringLiteral("CLASS"));
+            const oracle::Field* number = quStevec->fieldByName(QStringLiteral("STATISTIC#"));
+            QList<QStringList> rows;
+            for (quStevec->first(); !quStevec->eof(); quStevec->next())
+                rows.append({kNoMark, name->asString(), kind->asString(), number->asString()});
+            sgParams->setRowCount(int(rows.size()));
+            for (int row = 0; row < rows.size(); ++row)
+                for (int column = 0; column < 4; ++column)
+                    setCell(sgParams, row, column, rows[row][column]);
+            p_stevecVrst = int(rows.size());
+        }
+        quStevec->close();
+        mnLoad->setEnabled(true);
+        if (!fmMonitor.currMonInitFile.isEmpty())
+            LoadParameters(QDir(fmMonitor.currMonInitDir).filePath(fmMonitor.currMonInitFile));
+        prepareServerPages();
+    };
+    oracle::RunOptions options;
+    options.callTimeLimitMs = kSampleCallLimitMs;
+    quStevec->close();
+    // Parameters mark the listed statistics: they are loaded once the list is there.
+    mnLoad->setEnabled(false);
+    try {
+        paWait->open(*quStevec, listed, options);
+    } catch (const oracle::OracleError& error) {
+        oracle::RunAnswer refused;
+        refused.error = error;
+        listed(refused);
+    }
 }
 
 bool TfmMon::sampling() const
@@ -600,7 +622,12 @@ void TfmMon::TakeSample(std::function<void()> then)
     oracle::RunOptions options;
     options.callTimeLimitMs = kSampleCallLimitMs;
     try {
-        paWait->open(*quMon, answered, options);
+        paWait->open(*quMon, [this, answered](const oracle::RunAnswer& answer) {
+            sampleRunning_ = false;
+            answered(answer);
+            followServerPages();
+        }, options);
+        sampleRunning_ = true;
     } catch (const oracle::OracleError& error) {
         oracle::RunAnswer refused;
         refused.error = error;

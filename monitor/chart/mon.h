@@ -91,9 +91,10 @@ public:
     QPushButton* btStart;
     QPushButton* btStop;
     QTimer* tiSessInfo;
-    oracle::Query* quStevec;
+    oracle::DataSet* quStevec; // the server's statistics, listed in the background as the window opens
     oracle::DataSet* quMon;
-    // The wait of a sample being taken: the elapsed seconds and Break; ticks meanwhile are dropped.
+    // The wait of the statistics list and of a sample being taken: the elapsed seconds and Break; ticks
+    // meanwhile are dropped.
     WindowWait* paWait;
 
     // ---- chart page ----
@@ -133,7 +134,7 @@ public:
     widgets::DataSource* dsMonStatJob;
     TThemedDBGrid* DBGrid1;
     oracle::Query* quStatStat;
-    oracle::Query* quStatInfo;
+    oracle::DataSet* quStatInfo;
     oracle::Query* quDyn;
     QCheckBox* vbPanelJob;
     QLineEdit* edStatOd;
@@ -179,7 +180,7 @@ public:
     bool sampling() const;
 
     // ---- handlers: server pages ----
-    void OpenDefinitions();
+    void OpenDefinitions(std::function<void()> then = {});
     void cbActiveClick();
     void quMonStatAfterPost();
     void btStartServerClick();
@@ -219,9 +220,19 @@ private:
     // The session filter of the chart; false (with a message) when the session edit holds no number.
     bool chartFilter(qint64& filter);
 
-    void RunJobCall(const QString& call, qint64 job);
+    // A server page's read or statement in the background, on the window's wait: a failure is shown unless the
+    // user broke it and ends the action; `then` follows one that worked. Lists chosen meanwhile follow.
+    void serverStep(oracle::Query& query, bool open, std::function<void()> then);
+    // A statement of a server page followed by a commit, then `then`.
+    void runCommitted(oracle::Query& query, std::function<void()> then);
+    void followServerPages();
+    // Runs a job call and commits; `then` follows (the jobs are read again by default).
+    void RunJobCall(const QString& call, qint64 job, std::function<void()> then = {});
     qint64 currentJob() const;
     void reopenDefinitionsOfJob(qint64 job);
+    void markJobRemoved(qint64 job);
+    // Charts the collected results read for the statistics `shown` (their rows of sgShow).
+    void chartCollected(const QList<QStringList>& shown);
     void commitDefinitions();
     // A definition being edited, or changes an apply left behind, before the definitions are read again or
     // the window closes: saved (posted, applied and committed), dropped, or kept with the action given up.
@@ -231,6 +242,11 @@ private:
     // The place of a sgShow row's statistic among the values of a sample line (1 = the first value).
     int valuePlace(int showRow) const;
 
+    oracle::Query* quCommit;
+    bool jobDefinitionsPending_ = false; // another job was chosen while a statement ran
+    bool resultsPending_ = false;        // another definition was chosen while a statement ran
+    std::function<void()> afterServerPages_; // the next step of an action once the lists it read are settled
+    bool sampleRunning_ = false;             // the window's statement is a sample (Stop breaks it)
     QList<qint64> chosen_;   // the statistics being sampled, in sgShow order
     QList<int> showValues_;  // for each sgShow row, its value place
 };

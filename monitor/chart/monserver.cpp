@@ -4,9 +4,11 @@
 
 #include "common/prompts.h"
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "monitor/chart/utils.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/shell/windowparts.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/oracleerror.h"
@@ -99,6 +101,7 @@ void TfmMon::buildServerPages()
     quJobs->setSQL({QStringLiteral("select job,broken,next_date,next_sec,what  from dba_jobs "),
                     QStringLiteral("  where WHAT like '%GET_STATISTIC%' ")});
     quJobs->setReadOnly(true);
+    quJobs->setQueryAllRecords(true);
     dsJobs = new widgets::DataSource(quJobs, this);
     dsJobs->setAutoEdit(false);
     quMonStatJob = new oracle::DataSet(fmMonitor.osOracle, this);
@@ -107,6 +110,7 @@ void TfmMon::buildServerPages()
                           QStringLiteral("  where :job=-1 or jobNr_x0=:job")});
     quMonStatJob->declareVariable(QStringLiteral("job"), oracle::VariableType::Integer);
     quMonStatJob->setReadOnly(true);
+    quMonStatJob->setQueryAllRecords(true);
     dsMonStatJob = new widgets::DataSource(quMonStatJob, this);
     quStatStat = new oracle::Query(fmMonitor.osOracle, this);
     quStatStat->setObjectName(QStringLiteral("quStatStat"));
@@ -115,7 +119,7 @@ void TfmMon::buildServerPages()
                         QStringLiteral("       count(*) \"stevec\""),
                         QStringLiteral("from  mivo_stat_rez"), QStringLiteral("where statnrX0=:statNR")});
     quStatStat->declareVariable(QStringLiteral("statNR"), oracle::VariableType::Integer);
-    quStatInfo = new oracle::Query(fmMonitor.osOracle, this);
+    quStatInfo = new oracle::DataSet(fmMonitor.osOracle, this);
     quStatInfo->setObjectName(QStringLiteral("quStatInfo"));
     quStatInfo->setSQL({QStringLiteral("select  datum_x1,rezultX1"), QStringLiteral("  from  mivo_stat_rez"),
                         QStringLiteral(" where statnrX0=:statNR and"),
@@ -123,10 +127,14 @@ void TfmMon::buildServerPages()
                         QStringLiteral("     datum_X1 < to_date(:datDO,'DD.MM.YYYY')+1 "),
                         QStringLiteral("order by datum_x1")});
     quStatInfo->declareVariable(QStringLiteral("statNR"), oracle::VariableType::Integer);
+    quStatInfo->setQueryAllRecords(true);
     quStatInfo->declareVariable(QStringLiteral("datOD"), oracle::VariableType::String);
     quStatInfo->declareVariable(QStringLiteral("datDO"), oracle::VariableType::String);
     quDyn = new oracle::Query(fmMonitor.osOracle, this);
     quDyn->setObjectName(QStringLiteral("quDyn"));
+    quCommit = new oracle::Query(fmMonitor.osOracle, this);
+    quCommit->setObjectName(QStringLiteral("quCommit"));
+    quCommit->setSQL(QStringLiteral("commit"));
 
     paJob = new QWidget(TabMonServer);
     paJob->setObjectName(QStringLiteral("paJob"));
@@ -197,6 +205,7 @@ void TfmMon::buildServerPages()
     quMonStat->declareVariable(QStringLiteral("zadnji"), oracle::VariableType::String);
     quMonStat->setUpdatingTable(QStringLiteral("mivo_util.mivo_stat"));
     quMonStat->setCachedUpdates(true);
+    quMonStat->setQueryAllRecords(true);
     dsMonStat = new widgets::DataSource(quMonStat, this);
     dsMonStat->setAutoEdit(false);
     cbActive = new QCheckBox(QStringLiteral("Active"), tabMonServerSettings);
@@ -287,17 +296,71 @@ void TfmMon::buildServerPages()
 
 void TfmMon::prepareServerPages()
 {
-    fmMonitor.prompts().reportErrors(this, [this] { OpenDefinitions(); });
-    fmMonitor.prompts().reportErrors(this, [this] { btJobRefreshClick(); });
+    // The definitions, then the jobs with the definitions of the current one and their results.
+    fmMonitor.prompts().reportErrors(this, [this] { OpenDefinitions([this] { btJobRefreshClick(); }); });
+}
+
+void TfmMon::serverStep(oracle::Query& query, bool open, std::function<void()> then)
+{
+    const auto done = [this, then = std::move(then)](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            if (answer.breakPressed && answer.broken())
+                afterServerPages_ = {}; // the user's Break ends the action
+            else
+                fmMonitor.prompts().error(this, answer.error->text());
+        } else if (then) {
+            fmMonitor.prompts().reportErrors(this, then);
+        }
+        followServerPages();
+    };
+    oracle::RunOptions options;
+    options.callTimeLimitMs = kSampleCallLimitMs;
+    if (open)
+        paWait->open(static_cast<oracle::DataSet&>(query), done, options);
+    else
+        paWait->execute(query, done, options);
+}
+
+void TfmMon::runCommitted(oracle::Query& query, std::function<void()> then)
+{
+    serverStep(query, false, [this, then = std::move(then)] { serverStep(*quCommit, false, then); });
+}
+
+void TfmMon::followServerPages()
+{
+    if (!fmMonitor.osOracle->connected())
+        afterServerPages_ = {};
+    if (paWait->running() || !fmMonitor.osOracle->connected())
+        return;
+    if (jobDefinitionsPending_) {
+        jobDefinitionsPending_ = false;
+        fmMonitor.prompts().reportErrors(this, [this] { dsJobsDataChange(); });
+        if (paWait->running())
+            return;
+    }
+    if (resultsPending_) {
+        resultsPending_ = false;
+        fmMonitor.prompts().reportErrors(this, [this] { dsMonStatJobDataChange(); });
+        if (paWait->running())
+            return;
+    }
+    if (afterServerPages_) {
+        const std::function<void()> next = std::move(afterServerPages_);
+        afterServerPages_ = {};
+        fmMonitor.prompts().reportErrors(this, next);
+    }
 }
 
 // Reads the definitions again; the callers have settled any change in progress (askToKeepDefinitions).
-void TfmMon::OpenDefinitions()
+void TfmMon::OpenDefinitions(std::function<void()> then)
 {
     quMonStat->close();
     quMonStat->setVariable(QStringLiteral("zadnji"), cbActive->isChecked() ? QStringLiteral("D") : QStringLiteral("N"));
-    quMonStat->open();
-    setTitles(*quMonStat);
+    serverStep(*quMonStat, true, [this, then = std::move(then)] {
+        setTitles(*quMonStat);
+        if (then)
+            then();
+    });
 }
 
 void TfmMon::cbActiveClick()
@@ -361,9 +424,7 @@ void TfmMon::btStartServerClick()
     }
     spStartMonitor->setVariable(QStringLiteral("statnr"),
                                 quMonStat->fieldByName(QStringLiteral("STATNRX0"))->asInteger());
-    spStartMonitor->execute();
-    fmMonitor.osOracle->commit();
-    OpenDefinitions();
+    runCommitted(*spStartMonitor, [this] { OpenDefinitions(); });
 }
 
 qint64 TfmMon::currentJob() const
@@ -373,16 +434,14 @@ qint64 TfmMon::currentJob() const
     return quJobs->fieldByName(QStringLiteral("JOB"))->asInteger();
 }
 
-void TfmMon::RunJobCall(const QString& call, qint64 job)
+void TfmMon::RunJobCall(const QString& call, qint64 job, std::function<void()> then)
 {
     quDyn->close();
     quDyn->deleteVariables();
     quDyn->setSQL({QStringLiteral("begin"), QStringLiteral("  ") + call + u';', QStringLiteral("end;")});
     quDyn->declareVariable(QStringLiteral("job"), oracle::VariableType::Integer);
     quDyn->setVariable(QStringLiteral("job"), job);
-    quDyn->execute();
-    fmMonitor.osOracle->commit();
-    btJobRefreshClick();
+    runCommitted(*quDyn, then ? std::move(then) : std::function<void()>([this] { btJobRefreshClick(); }));
 }
 
 void TfmMon::btStopJobClick()
@@ -404,45 +463,60 @@ void TfmMon::ntKillJobClick()
     const qint64 job = currentJob();
     if (job < 0 || !fmMonitor.prompts().question(this, QStringLiteral("DELETE JOB?")) || !askToKeepDefinitions())
         return;
-    RunJobCall(QStringLiteral("dbms_job.remove(:job)"), job);
-    if (!quMonStat->active())
-        OpenDefinitions();
+    // The job is removed and the jobs are read again, then its definition's job number is set to 0.
+    RunJobCall(QStringLiteral("dbms_job.remove(:job)"), job, [this, job] {
+        afterServerPages_ = [this, job] {
+            if (quMonStat->active())
+                markJobRemoved(job);
+            else
+                OpenDefinitions([this, job] { markJobRemoved(job); });
+        };
+        btJobRefreshClick();
+    });
+}
+
+void TfmMon::markJobRemoved(qint64 job)
+{
     if (quMonStat->locate(QStringLiteral("JOBNR_X0"), job)) {
         quMonStat->edit();
         quMonStat->fieldByName(QStringLiteral("JOBNR_X0"))->setValue(0);
         quMonStat->post();
-    } else {
-        quDyn->close();
-        quDyn->deleteVariables();
-        quDyn->setSQL(QStringLiteral("update mivo_util.mivo_stat set jobNr_X0=0 where jobNr_X0=:job"));
-        quDyn->declareVariable(QStringLiteral("job"), oracle::VariableType::Integer);
-        quDyn->setVariable(QStringLiteral("job"), job);
-        quDyn->execute();
-        fmMonitor.osOracle->commit();
-        OpenDefinitions();
+        return;
     }
+    quDyn->close();
+    quDyn->deleteVariables();
+    quDyn->setSQL(QStringLiteral("update mivo_util.mivo_stat set jobNr_X0=0 where jobNr_X0=:job"));
+    quDyn->declareVariable(QStringLiteral("job"), oracle::VariableType::Integer);
+    quDyn->setVariable(QStringLiteral("job"), job);
+    runCommitted(*quDyn, [this] { OpenDefinitions(); });
 }
 
 void TfmMon::btJobRefreshClick()
 {
-    oracle::CallTimeLimit limit(*fmMonitor.osOracle, kSampleCallLimitMs);
-    quJobs->close();
-    quJobs->open();
+    if (paWait->running()) {
+        jobDefinitionsPending_ = true;
+        return;
+    }
+    // The jobs' grid keeps its rows until the answer; the definitions of the current job follow it.
+    jobDefinitionsPending_ = true;
+    serverStep(*quJobs, true, {});
 }
 
 void TfmMon::reopenDefinitionsOfJob(qint64 job)
 {
-    oracle::CallTimeLimit limit(*fmMonitor.osOracle, kSampleCallLimitMs);
-    quMonStatJob->close();
     quMonStatJob->setVariable(QStringLiteral("job"), job);
-    quMonStatJob->open();
-    setTitles(*quMonStatJob);
+    resultsPending_ = true;
+    serverStep(*quMonStatJob, true, [this] { setTitles(*quMonStatJob); });
 }
 
 void TfmMon::dsJobsDataChange()
 {
     if (!vbPanelJob->isChecked())
         return;
+    if (paWait->running()) {
+        jobDefinitionsPending_ = true;
+        return;
+    }
     // Without a job the list below it is empty: no definition carries job number -2.
     const qint64 job = currentJob();
     reopenDefinitionsOfJob(job < 0 ? -2 : job);
@@ -462,7 +536,7 @@ void TfmMon::mnViewClick()
     pcMon->setCurrentWidget(TabMonServer);
     if (vbPanelJob->isChecked())
         btJobRefreshClick();
-    else
+    else if (!paWait->running())
         reopenDefinitionsOfJob(-1);
 }
 
@@ -476,17 +550,22 @@ void TfmMon::dsMonStatJobDataChange()
     edStatOd->clear();
     edStatDO->clear();
     edStatStev->clear();
+    if (paWait->running()) {
+        resultsPending_ = true;
+        return;
+    }
     if (!quMonStatJob->active() || quMonStatJob->isEmpty())
         return;
     quStatStat->close();
     quStatStat->setVariable(QStringLiteral("statNR"), quMonStatJob->fieldByName(QStringLiteral("STATNRX0"))->asInteger());
-    quStatStat->execute();
-    if (!quStatStat->eof()) {
-        edStatOd->setText(quStatStat->fieldByName(QStringLiteral("zacetek"))->asString());
-        edStatDO->setText(quStatStat->fieldByName(QStringLiteral("konec"))->asString());
-        edStatStev->setText(quStatStat->fieldByName(QStringLiteral("stevec"))->asString());
-    }
-    quStatStat->close();
+    serverStep(*quStatStat, false, [this] {
+        if (!quStatStat->eof()) {
+            edStatOd->setText(quStatStat->fieldByName(QStringLiteral("zacetek"))->asString());
+            edStatDO->setText(quStatStat->fieldByName(QStringLiteral("konec"))->asString());
+            edStatStev->setText(quStatStat->fieldByName(QStringLiteral("stevec"))->asString());
+        }
+        quStatStat->close();
+    });
 }
 
 void TfmMon::spCopyDatClick()
@@ -527,10 +606,11 @@ void TfmMon::spShowGrafClick()
     quStatInfo->setVariable(QStringLiteral("statNR"), quMonStatJob->fieldByName(QStringLiteral("STATNRX0"))->asInteger());
     quStatInfo->setVariable(QStringLiteral("datOD"), from->toString(QStringLiteral("dd.MM.yyyy")));
     quStatInfo->setVariable(QStringLiteral("datDO"), to->toString(QStringLiteral("dd.MM.yyyy")));
-    {
-        oracle::CallTimeLimit limit(*fmMonitor.osOracle, kSampleCallLimitMs);
-        quStatInfo->execute();
-    }
+    serverStep(*quStatInfo, true, [this, shown] { chartCollected(shown); });
+}
+
+void TfmMon::chartCollected(const QList<QStringList>& shown)
+{
     if (sampling())
         btStopClick();
     samples.clear();
@@ -548,7 +628,7 @@ void TfmMon::spShowGrafClick()
     int unreadable = 0;
     QString firstProblem;
     bool tooMany = false;
-    for (; !quStatInfo->eof(); quStatInfo->next()) {
+    for (quStatInfo->first(); !quStatInfo->eof(); quStatInfo->next()) {
         if (samples.full()) {
             tooMany = true;
             break;

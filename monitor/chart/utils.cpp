@@ -1,7 +1,9 @@
 #include "monitor/chart/utils.h"
 
 #include "common/prompts.h"
+#include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
@@ -40,6 +42,8 @@ TfmUtils::TfmUtils(TfmMonitor& context, QWidget* parent)
     Button1->setAutoDefault(false);
     quDyn = new oracle::Query(context.osOracle, this);
     quDyn->setObjectName(QStringLiteral("quDyn"));
+    quEnd_ = new oracle::Query(context.osOracle, this);
+    quEnd_->setObjectName(QStringLiteral("quEnd"));
 
     auto* clear = new QHBoxLayout(tabClear);
     clear->addWidget(new QLabel(QStringLiteral("Until:"), tabClear));
@@ -51,6 +55,9 @@ TfmUtils::TfmUtils(TfmMonitor& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pcUtils);
     layout->addLayout(buttons);
+    paWait = new WindowWait(this);
+    paWait->setTexts(QStringLiteral("Poizvedba teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    paWait->setSessionControls({spClear});
     connect(spClear, &QPushButton::clicked, this,
             [this] { fmMonitor.prompts().reportErrors(this, [this] { spClearClick(); }); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
@@ -61,44 +68,66 @@ void TfmUtils::setTexts()
 {
 }
 
+bool TfmUtils::worked(const oracle::RunAnswer& answer)
+{
+    if (answer.failed() && !(answer.breakPressed && answer.broken()))
+        fmMonitor.prompts().error(this, answer.error->text());
+    return !answer.failed();
+}
+
+void TfmUtils::bindDay(const QString& day)
+{
+    quDyn->deleteVariables();
+    quDyn->declareVariable(QStringLiteral("statnr"), oracle::VariableType::Integer);
+    quDyn->declareVariable(QStringLiteral("datdo"), oracle::VariableType::String);
+    quDyn->setVariable(QStringLiteral("statnr"), p_statNR);
+    quDyn->setVariable(QStringLiteral("datdo"), day);
+}
+
 void TfmUtils::spClearClick()
 {
+    if (paWait->running())
+        return;
     const QDate until = QDate::fromString(edStatClearDO->text().trimmed(), QStringLiteral("d.M.yyyy"));
     if (!until.isValid()) {
         fmMonitor.prompts().error(this, QStringLiteral("Until: \"%1\" is not a date DD.MM.YYYY.").arg(edStatClearDO->text()));
         return;
     }
     const QString day = until.toString(QStringLiteral("dd.MM.yyyy"));
-    auto bind = [this, &day] {
-        quDyn->deleteVariables();
-        quDyn->declareVariable(QStringLiteral("statnr"), oracle::VariableType::Integer);
-        quDyn->declareVariable(QStringLiteral("datdo"), oracle::VariableType::String);
-        quDyn->setVariable(QStringLiteral("statnr"), p_statNR);
-        quDyn->setVariable(QStringLiteral("datdo"), day);
-    };
     quDyn->close();
     quDyn->setSQL(QStringLiteral("select count(*) stevec from mivo_util.mivo_stat_rez") + kCondition);
-    bind();
-    quDyn->execute();
-    const qint64 count = quDyn->eof() ? 0 : quDyn->field(0)->asInteger();
-    quDyn->close();
-    if (count == 0) {
-        fmMonitor.prompts().information(this, QStringLiteral("Statistics %1 has no results until %2.").arg(p_statNR).arg(day));
-        return;
-    }
-    if (!fmMonitor.prompts().question(this, QStringLiteral("Delete %1 results of statistics %2 until %3?")
-                                                .arg(count)
-                                                .arg(p_statNR)
-                                                .arg(day)))
-        return;
+    bindDay(day);
+    paWait->execute(*quDyn, [this, day](const oracle::RunAnswer& answer) {
+        if (!worked(answer))
+            return;
+        const qint64 count = quDyn->eof() ? 0 : quDyn->field(0)->asInteger();
+        quDyn->close();
+        if (count == 0) {
+            fmMonitor.prompts().information(this, QStringLiteral("Statistics %1 has no results until %2.").arg(p_statNR).arg(day));
+            return;
+        }
+        // Asked once the count has its answer, before the delete runs.
+        if (fmMonitor.prompts().question(this, QStringLiteral("Delete %1 results of statistics %2 until %3?")
+                                                   .arg(count)
+                                                   .arg(p_statNR)
+                                                   .arg(day)))
+            fmMonitor.prompts().reportErrors(this, [this, &day] { deleteUntil(day); });
+    });
+}
+
+void TfmUtils::deleteUntil(const QString& day)
+{
     quDyn->setSQL(QStringLiteral("delete mivo_util.mivo_stat_rez") + kCondition);
-    bind();
-    try {
-        quDyn->execute();
-        fmMonitor.osOracle->commit();
-    } catch (...) {
-        fmMonitor.osOracle->rollback();
-        throw;
-    }
-    fmMonitor.prompts().information(this, QStringLiteral("DELETED! %1 results.").arg(quDyn->rowsProcessed()));
+    bindDay(day);
+    paWait->execute(*quDyn, [this](const oracle::RunAnswer& deleted) {
+        const bool ok = worked(deleted);
+        const qint64 rows = quDyn->rowsProcessed();
+        quEnd_->setSQL(ok ? QStringLiteral("commit") : QStringLiteral("rollback"));
+        fmMonitor.prompts().reportErrors(this, [&] {
+            paWait->execute(*quEnd_, [this, ok, rows](const oracle::RunAnswer& ended) {
+                if (worked(ended) && ok)
+                    fmMonitor.prompts().information(this, QStringLiteral("DELETED! %1 results.").arg(rows));
+            });
+        });
+    });
 }

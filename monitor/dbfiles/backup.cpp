@@ -1,9 +1,11 @@
 #include "monitor/dbfiles/backup.h"
 
 #include "common/prompts.h"
+#include "common/windowwait.h"
 #include "monitor/dbfiles/databasefiles.h"
 #include "monitor/shell/monitorwindow.h"
 #include "platform/app/nodisplay.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/session.h"
 
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -19,6 +22,7 @@ TfmBackup::TfmBackup(TfmMonitor& context) : MonitorChild(context, DebugSwitch::I
 {
     setObjectName(QStringLiteral("fmBackup"));
     quFIles = databasefiles::dataSet(this, QStringLiteral("quFIles"), databasefiles::kFiles);
+    quFIles->setQueryAllRecords(true);
 
     auto* client = new QWidget;
     sgFIle = new QTableWidget(0, 3, client);
@@ -44,6 +48,9 @@ TfmBackup::TfmBackup(TfmMonitor& context) : MonitorChild(context, DebugSwitch::I
     layout->addLayout(buttons);
     setWidget(client);
     resize(620, 380);
+    paWait = new WindowWait(client);
+    paWait->setTexts(QStringLiteral("Poizvedba teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    paWait->setSessionControls({btBackup});
     connect(btBackup, &QPushButton::clicked, this, &TfmBackup::btBackupClick);
     connect(btCancel, &QPushButton::clicked, this, &QWidget::close);
     createWindow();
@@ -60,20 +67,29 @@ void TfmBackup::setTexts()
 
 void TfmBackup::FormCreate()
 {
-    fmMonitor.prompts().reportErrors(this, [this] {
-        const QList<filescripts::DatabaseFile> files = databasefiles::read(*quFIles);
-        quFIles->close();
-        sgFIle->setRowCount(int(files.size()));
-        for (int row = 0; row < files.size(); ++row) {
-            sgFIle->setItem(row, colStat, new QTableWidgetItem);
-            sgFIle->setItem(row, colFileName, new QTableWidgetItem(files[row].name));
-            sgFIle->setItem(row, colFileType, new QTableWidgetItem(files[row].kind));
+    const auto done = [this](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            if (!(answer.breakPressed && answer.broken()))
+                fmMonitor.prompts().error(this, answer.error->text());
+        } else {
+            const QList<filescripts::DatabaseFile> files = databasefiles::read(*quFIles);
+            sgFIle->setRowCount(int(files.size()));
+            for (int row = 0; row < files.size(); ++row) {
+                sgFIle->setItem(row, colStat, new QTableWidgetItem);
+                sgFIle->setItem(row, colFileName, new QTableWidgetItem(files[row].name));
+                sgFIle->setItem(row, colFileType, new QTableWidgetItem(files[row].kind));
+            }
         }
-    });
+        quFIles->close();
+        emit listed();
+    };
+    fmMonitor.prompts().reportErrors(this, [&] { paWait->open(*quFIles, done); });
 }
 
 void TfmBackup::btBackupClick()
 {
+    if (paWait->running())
+        return;
     if (sgFIle->rowCount() == 0) {
         fmMonitor.prompts().information(this, QStringLiteral("No database files are listed; nothing was checked."));
         return;
@@ -97,7 +113,16 @@ void TfmBackup::runForced()
 {
     show();
     if (NoDisplay::active()) {
-        btBackupClick();
+        // Nobody can press the button: the check follows the list's answer.
+        QPointer<TfmBackup> self(this);
+        if (paWait->running()) {
+            QEventLoop listing;
+            connect(this, &TfmBackup::listed, &listing, &QEventLoop::quit);
+            connect(this, &QObject::destroyed, &listing, &QEventLoop::quit);
+            listing.exec();
+        }
+        if (self)
+            btBackupClick();
         return;
     }
     QEventLoop wait;

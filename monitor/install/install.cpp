@@ -1,8 +1,10 @@
 #include "monitor/install/install.h"
 
 #include "common/prompts.h"
+#include "common/windowwait.h"
 #include "monitor/install/installscript.h"
 #include "monitor/shell/monitorwindow.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/oracleerror.h"
@@ -85,6 +87,9 @@ TfmInstall::TfmInstall(TfmMonitor& context) : MonitorChild(context, DebugSwitch:
     layout->addLayout(buttons);
     setWidget(client);
     resize(560, 420);
+    paWait = new WindowWait(client);
+    paWait->setTexts(QStringLiteral("Instalacija teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    paWait->setSessionControls({btInstall});
     connect(btInstall, &QPushButton::clicked, this, &TfmInstall::btInstallClick);
     createWindow();
 }
@@ -103,18 +108,27 @@ QString TfmInstall::scriptPath(const QString& fileName)
 void TfmInstall::FormActivate()
 {
     edFile->setText(scriptPath(fmMonitor.currSQLVersion));
-    if (fmMonitor.osOracle->busyElsewhere())
+    // Activation is automatic: once the user is shown, a session busy elsewhere skips it quietly.
+    if (paWait->running() || (!edUser->text().isEmpty() && fmMonitor.osOracle->busyElsewhere()))
         return;
     fmMonitor.prompts().reportErrors(this, [this] {
         quUser->close();
-        quUser->open();
-        edUser->setText(quUser->fieldByName(QStringLiteral("user"))->asString());
-        quUser->close();
+        paWait->open(*quUser, [this](const oracle::RunAnswer& answer) {
+            if (answer.failed()) {
+                if (!(answer.breakPressed && answer.broken()))
+                    fmMonitor.prompts().error(this, answer.error->text());
+            } else {
+                edUser->setText(quUser->fieldByName(QStringLiteral("user"))->asString());
+            }
+            quUser->close();
+        });
     });
 }
 
 void TfmInstall::btInstallClick()
 {
+    if (paWait->running())
+        return;
     meUkaz->show();
     btInstall->setEnabled(false);
     if (edUser->text() != kToolSchema) {
@@ -135,39 +149,62 @@ void TfmInstall::btInstallClick()
     }
     meTemp->setPlainText(script.lines.join(u'\n'));
     meMessage->clear();
-    const bool complete = runStatements(installscript::splitStatements(script.lines));
+    runStatements(installscript::splitStatements(script.lines), 0, true);
+}
+
+void TfmInstall::runStatements(const QStringList& statements, int at, bool complete)
+{
+    QString sql;
+    for (; at < statements.size() && sql.isEmpty(); ++at) {
+        meUkaz->setPlainText(statements.at(at));
+        sql = installscript::TrimStatement(meUkaz->toPlainText());
+    }
+    if (sql.isEmpty()) {
+        finish(complete);
+        return;
+    }
+    quDyn->setSQL(sql);
+    const auto done = [this, statements, at, complete, sql](const oracle::RunAnswer& answer) {
+        if (answer.breakPressed && answer.broken()) {
+            finish(false);
+            return;
+        }
+        // A unit created with compilation errors is there but invalid: the installation is not complete.
+        const std::optional<oracle::OracleError> failure = answer.failed() ? answer.error : quDyn->warning();
+        if (!failure) {
+            runStatements(statements, at, complete);
+            return;
+        }
+        meMessage->setPlainText(failure->text());
+        if (installscript::isDropStatement(sql)) {
+            runStatements(statements, at, complete);
+            return;
+        }
+        if (failure->isConnectionLost() || !fmMonitor.osOracle->connected()) {
+            fmMonitor.prompts().error(this, failure->text());
+            finish(false);
+            return;
+        }
+        meMessage->show();
+        const bool goOn = fmMonitor.prompts().question(this, QStringLiteral("SQL ERROR!  Continue? "));
+        meMessage->hide();
+        if (goOn)
+            runStatements(statements, at, false);
+        else
+            finish(false);
+    };
+    try {
+        paWait->execute(*quDyn, done);
+    } catch (const oracle::OracleError& failure) {
+        fmMonitor.prompts().error(this, failure.text());
+        finish(false);
+    }
+}
+
+void TfmInstall::finish(bool complete)
+{
     btInstall->setEnabled(true);
     fmMonitor.prompts().information(
         this, complete ? QStringLiteral("END OF INSTALATION") : QStringLiteral("INSTALATION INCOMPLETE"));
     close();
-}
-
-bool TfmInstall::runStatements(const QStringList& statements)
-{
-    bool complete = true;
-    for (const QString& statement : statements) {
-        meUkaz->setPlainText(statement);
-        const QString sql = installscript::TrimStatement(meUkaz->toPlainText());
-        if (sql.isEmpty())
-            continue;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        try {
-            quDyn->setSQL(sql);
-            quDyn->execute();
-            // A unit created with compilation errors is there but invalid: the installation is not complete.
-            if (const std::optional<oracle::OracleError> warning = quDyn->warning())
-                throw *warning;
-        } catch (const oracle::OracleError& failure) {
-            meMessage->setPlainText(failure.text());
-            if (installscript::isDropStatement(sql))
-                continue;
-            complete = false;
-            meMessage->show();
-            const bool goOn = fmMonitor.prompts().question(this, QStringLiteral("SQL ERROR!  Continue? "));
-            meMessage->hide();
-            if (!goOn)
-                break;
-        }
-    }
-    return complete;
 }

@@ -5,6 +5,7 @@
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
@@ -12,7 +13,9 @@ class Query;
 }
 
 // "Instalacija": creates the monitor's objects in the tool schema MIVO_UTIL by running the install script
-// statement by statement on the monitor's session. One run per window: the window closes after it.
+// statement by statement on the monitor's session, each in the background after the last one's answer; a
+// failure asks whether to go on once its statement has ended. Break, or a lost connection, ends the run
+// incomplete. One run per window: the window closes after it.
 class TfmInstall : public MonitorChild {
     Q_OBJECT
 public:
@@ -29,12 +32,14 @@ public:
     QPushButton* btInstall;
     oracle::Query* quDyn;
     oracle::DataSet* quUser;
+    WindowWait* paWait;
 
     void FormActivate() override;
     void btInstallClick();
 
 private:
     void setTexts() override;
-    // Runs the statements; false when an error other than a failing DROP occurred.
-    bool runStatements(const QStringList& statements);
+    // Runs the statements from `at` on; `complete` stays true while only DROP statements failed.
+    void runStatements(const QStringList& statements, int at, bool complete);
+    void finish(bool complete);
 };

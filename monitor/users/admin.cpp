@@ -3,12 +3,15 @@
 #include "common/prompts.h"
 #include "common/sqlname.h"
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/users/adminparts.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/debugdisplay.h"
 #include "platform/oracle/field.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/oracleerror.h"
+#include "platform/oracle/session.h"
 #include "platform/widgets/datasetmodel.h"
 #include "platform/widgets/datasource.h"
 
@@ -39,28 +42,33 @@ const QStringList kPageHints = {QStringLiteral("Kreiranje novega uporabnika"), Q
                                 QStringLiteral("DEFAULT TABLESPACE"), QStringLiteral("SISTEMSKI PRIVILEGI"),
                                 QStringLiteral("SYSTEM ROLES")};
 
-QStringList columnValues(oracle::DataSet& dataSet, int column = 0)
-{
-    QStringList values;
-    dataSet.close();
-    dataSet.open();
-    for (dataSet.first(); !dataSet.eof(); dataSet.next())
-        values.append(dataSet.field(column)->asString());
-    dataSet.first();
-    return values;
-}
-
-// Restores a query's debug flag when a statement with a display text has run.
-class DebugFlagKeeper {
+// While a statement with a display text is handed to its run, the debug switch shows the display text;
+// afterwards the query has its flag back and keeps no copy of the secret text.
+class SecretStatement {
 public:
-    explicit DebugFlagKeeper(oracle::Query& query) : query_(query), debug_(query.debug()) {}
-    ~DebugFlagKeeper() { query_.setDebug(debug_); }
-    DebugFlagKeeper(const DebugFlagKeeper&) = delete;
-    DebugFlagKeeper& operator=(const DebugFlagKeeper&) = delete;
+    SecretStatement(oracle::Query& query, const userddl::Ddl& statement)
+        : query_(query), debug_(query.debug()), secret_(statement.display != statement.sql)
+    {
+        if (secret_) {
+            if (debug_)
+                oracle::showDebugText(statement.display);
+            query_.setDebug(false);
+        }
+        query_.setSQL(QStringList{statement.sql});
+    }
+    ~SecretStatement()
+    {
+        query_.setDebug(debug_);
+        if (secret_)
+            query_.clearSQL();
+    }
+    SecretStatement(const SecretStatement&) = delete;
+    SecretStatement& operator=(const SecretStatement&) = delete;
 
 private:
     oracle::Query& query_;
     bool debug_;
+    bool secret_;
 };
 
 QLabel* label(const QString& name, const QString& text)
@@ -76,21 +84,25 @@ TfmAdmin::TfmAdmin(TfmMonitor& context) : MonitorChild(context, DebugSwitch::Fol
 {
     setObjectName(QStringLiteral("fmAdmin"));
     quRole = dataSet(this, QStringLiteral("quRole"), {QStringLiteral("select role from dba_roles")});
+    quRole->setQueryAllRecords(true);
     quUpor = dataSet(this, QStringLiteral("quUpor"), {});
     quUpor->setReadBuffer(100);
     quUserRole = dataSet(this, QStringLiteral("quUserRole"),
                          {QStringLiteral("select granted_role Role from dba_role_privs"),
                           QStringLiteral(" where grantee=:UserName")});
     quUserRole->declareVariable(QStringLiteral("UserName"), oracle::VariableType::String);
+    quUserRole->setQueryAllRecords(true);
     quTablespace = dataSet(this, QStringLiteral("quTablespace"),
                            {QStringLiteral("select tablespace_name from dba_tablespaces"), QStringLiteral("order by 1")});
+    quTablespace->setQueryAllRecords(true);
     quUserSysPrivs = dataSet(this, QStringLiteral("quUserSysPrivs"),
                              {QStringLiteral("select privilege,admin_option from dba_sys_privs"),
                               QStringLiteral("  where grantee=:userName"), QStringLiteral("  order by privilege")});
     quUserSysPrivs->declareVariable(QStringLiteral("userName"), oracle::VariableType::String);
+    quUserSysPrivs->setQueryAllRecords(true);
     quSysPrivs = dataSet(this, QStringLiteral("quSysPrivs"),
                          {QStringLiteral("select * from session_privs"), QStringLiteral("  order by privilege")});
-    quSysPrivs->setReadBuffer(1000);
+    quSysPrivs->setQueryAllRecords(true);
     quUserObjekti = dataSet(this, QStringLiteral("quUserObjekti"),
                             {QStringLiteral("select  object_type,object_name from dba_objects"),
                              QStringLiteral("where owner=:lastnik"), QStringLiteral("group by object_type,object_name")});
@@ -126,6 +138,11 @@ TfmAdmin::TfmAdmin(TfmMonitor& context) : MonitorChild(context, DebugSwitch::Fol
     layout->addWidget(splitter, 1);
     layout->addWidget(createBottomBar());
     setWidget(client);
+    paWait = new WindowWait(client);
+    paWait->setTexts(QStringLiteral("Poizvedba teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    paWait->setSessionControls({btSQLRefresh, btShraniNov, cbAddRole, btShraniRole, btGesloShrani, btBrisiIme,
+                                btDefTSSave, cbSysPrivs, btAll, btSysPrivsSave, btNewRoleSave, btNewRoleDelete,
+                                spStart});
 
     connect(dsUserji, &widgets::DataSource::recordMoved, this, &TfmAdmin::dsUserjiDataChange);
     connect(dsUserji, &widgets::DataSource::dataSetChanged, this, &TfmAdmin::dsUserjiDataChange);
@@ -383,29 +400,41 @@ void TfmAdmin::setTexts()
 
 void TfmAdmin::FormCreate()
 {
+    edSQLGrupa->setText(fmMonitor.currRole);
+    {
+        const QSignalBlocker blocker(pcGlavni);
+        pcGlavni->setCurrentIndex(tabRolePage);
+    }
     fmMonitor.prompts().reportErrors(this, [this] {
-        const QStringList privileges = columnValues(*quSysPrivs);
-        quSysPrivs->close();
-        filling_ = true;
-        setCheckItems(cbSysPrivs, privileges);
-        filling_ = false;
-        privileges_.setPrivileges(privileges);
-        edSQLGrupa->setText(fmMonitor.currRole);
-        {
-            const QSignalBlocker blocker(pcGlavni);
-            pcGlavni->setCurrentIndex(tabRolePage);
-        }
-        fillRoleLists();
-        btSQLRefreshClick();
-        recTabZe = {};
-        ShowUserRoles();
+        readValues(*quSysPrivs, [this](const QStringList& privileges) {
+            quSysPrivs->close();
+            filling_ = true;
+            setCheckItems(cbSysPrivs, privileges);
+            filling_ = false;
+            privileges_.setPrivileges(privileges);
+            fillRoleLists([this] {
+                refreshList(false, [this] {
+                    recTabZe = {};
+                    ShowUserRoles();
+                });
+            });
+        });
     });
 }
 
 void TfmAdmin::FormActivate()
 {
-    fmMonitor.prompts().reportErrors(this, [this] {
-        const QStringList names = columnValues(*quTablespace);
+    laAkcija->setText(QStringLiteral("UPORABNIKOVE ROLE"));
+    if (paWait->running()) {
+        activatePending_ = true;
+        return;
+    }
+    fmMonitor.prompts().reportErrors(this, [this] { readTablespaces(); });
+}
+
+void TfmAdmin::readTablespaces()
+{
+    readValues(*quTablespace, [this](const QStringList& names) {
         quTablespace->close();
         for (QComboBox* combo : {cbDefTS, cbTempTS, cbNewDefTS, cbNewTempTS}) {
             const QString chosen = combo->currentText();
@@ -416,40 +445,98 @@ void TfmAdmin::FormActivate()
             chooseTablespace(combo, chosen);
         }
     });
-    laAkcija->setText(QStringLiteral("UPORABNIKOVE ROLE"));
 }
 
-bool TfmAdmin::RunStatement(const QString& statement, const QString& hint)
+bool TfmAdmin::shown(const oracle::RunAnswer& answer)
 {
-    return RunStatement(userddl::Ddl{statement, statement}, hint);
+    if (answer.failed() && !(answer.breakPressed && answer.broken()))
+        fmMonitor.prompts().error(this, answer.error->text());
+    return !answer.failed();
 }
 
-bool TfmAdmin::RunStatement(const userddl::Ddl& statement, const QString& hint)
+void TfmAdmin::afterAnswer(const std::function<void()>& steps)
 {
-    const bool secret = statement.display != statement.sql;
-    DebugFlagKeeper keeper(*quDyn);
-    if (secret) {
-        if (quDyn->debug())
-            oracle::showDebugText(statement.display);
-        quDyn->setDebug(false);
+    fmMonitor.prompts().reportErrors(this, steps);
+    if (!paWait->running())
+        followAsked();
+}
+
+void TfmAdmin::followAsked()
+{
+    if (!fmMonitor.osOracle->connected()) {
+        activatePending_ = pagePending_ = false;
+        return;
     }
-    quDyn->setSQL(QStringList{statement.sql});
-    try {
-        quDyn->execute();
-    } catch (const oracle::OracleError& error) {
-        if (secret)
-            quDyn->clearSQL();
-        fmMonitor.prompts().error(this, QStringLiteral("SQL ERROR:") + statement.display +
-                                            QStringLiteral("\r\n\r\n") + error.text() +
-                                            QStringLiteral("\r\n\r\nHINT: ") + hint);
-        return false;
+    if (activatePending_) {
+        activatePending_ = false;
+        fmMonitor.prompts().reportErrors(this, [this] { readTablespaces(); });
+        if (paWait->running())
+            return; // the page follows the tablespaces' answer
     }
-    if (secret)
-        quDyn->clearSQL();
-    return true;
+    if (pagePending_) {
+        pagePending_ = false;
+        const int page = pcGlavni->currentIndex();
+        if (page != tabRolePage || !recTabZe.Roles)
+            fmMonitor.prompts().reportErrors(this, [this, page] { loadPage(page); });
+    }
+}
+
+void TfmAdmin::readValues(oracle::DataSet& dataSet, Values then)
+{
+    dataSet.close();
+    paWait->open(dataSet, [this, &dataSet, then = std::move(then)](const oracle::RunAnswer& answer) {
+        afterAnswer([&] {
+            if (!shown(answer))
+                return;
+            QStringList values;
+            for (dataSet.first(); !dataSet.eof(); dataSet.next())
+                values.append(dataSet.field(0)->asString());
+            dataSet.first();
+            then(values);
+        });
+    });
+}
+
+void TfmAdmin::RunStatement(const Statement& statement, std::function<void(bool ok)> then,
+                            std::function<void(bool broken)> ended)
+{
+    const SecretStatement text(*quDyn, statement.ddl);
+    paWait->execute(*quDyn, [this, statement, then = std::move(then),
+                             ended = std::move(ended)](const oracle::RunAnswer& answer) {
+        afterAnswer([&] {
+            const bool broken = answer.breakPressed && answer.broken();
+            if (answer.failed() && !broken)
+                fmMonitor.prompts().error(this, QStringLiteral("SQL ERROR:") + statement.ddl.display +
+                                                    QStringLiteral("\r\n\r\n") + answer.error->text() +
+                                                    QStringLiteral("\r\n\r\nHINT: ") + statement.hint);
+            if (broken || !fmMonitor.osOracle->connected()) {
+                if (ended)
+                    ended(broken);
+                return;
+            }
+            then(!answer.failed());
+        });
+    });
+}
+
+void TfmAdmin::RunStatements(QList<Statement> statements, std::function<void()> then)
+{
+    if (statements.isEmpty()) {
+        then();
+        return;
+    }
+    const Statement first = statements.takeFirst();
+    RunStatement(first, [this, statements, then](bool) { RunStatements(statements, then); });
 }
 
 void TfmAdmin::btSQLRefreshClick()
+{
+    if (paWait->running())
+        return;
+    fmMonitor.prompts().reportErrors(this, [this] { refreshList(false, [] {}); });
+}
+
+void TfmAdmin::refreshList(bool allRecords, std::function<void()> then)
 {
     const QString upor = edSQLUpor->text() + QLatin1Char('%');
     const QString grupa = edSQLGrupa->text().isEmpty() || edSQLGrupa->text() == QStringLiteral("%")
@@ -471,10 +558,31 @@ void TfmAdmin::btSQLRefreshClick()
         quUpor->declareVariable(QStringLiteral("grupa"), oracle::VariableType::String);
         quUpor->setVariable(QStringLiteral("grupa"), grupa);
     }
-    quUpor->open();
-    widgets::DataSetModel* model = dbgUser->dataModel();
-    model->setFieldVisible(QStringLiteral("DEFAULT_TABLESPACE"), false);
-    model->setFieldVisible(QStringLiteral("TEMPORARY_TABLESPACE"), false);
+    openUsers(allRecords, std::move(then));
+}
+
+void TfmAdmin::openUsers(bool allRecords, std::function<void()> then)
+{
+    quUpor->close();
+    quUpor->setQueryAllRecords(allRecords);
+    const auto done = [this, then = std::move(then)](const oracle::RunAnswer& answer) {
+        afterAnswer([&] {
+            if (!shown(answer))
+                return;
+            widgets::DataSetModel* model = dbgUser->dataModel();
+            model->setFieldVisible(QStringLiteral("DEFAULT_TABLESPACE"), false);
+            model->setFieldVisible(QStringLiteral("TEMPORARY_TABLESPACE"), false);
+            then();
+        });
+    };
+    try {
+        paWait->open(*quUpor, done);
+    } catch (...) {
+        quUpor->setQueryAllRecords(false);
+        throw;
+    }
+    // The run took its own copy of the setting; the grid fetches further rows a read buffer at a time.
+    quUpor->setQueryAllRecords(false);
 }
 
 QString TfmAdmin::currentField(const QString& field) const
@@ -490,6 +598,15 @@ QString TfmAdmin::currentUser() const
     return currentField(kUserName);
 }
 
+void TfmAdmin::askPage()
+{
+    if (paWait->running()) {
+        pagePending_ = true;
+        return;
+    }
+    fmMonitor.prompts().reportErrors(this, [this] { loadPage(pcGlavni->currentIndex()); });
+}
+
 void TfmAdmin::dsUserjiDataChange()
 {
     const QString user = currentUser();
@@ -497,7 +614,7 @@ void TfmAdmin::dsUserjiDataChange()
         return;
     shownUser_ = user;
     recTabZe = {};
-    fmMonitor.prompts().reportErrors(this, [this] { loadPage(pcGlavni->currentIndex()); });
+    askPage();
 }
 
 void TfmAdmin::pcGlavniChange()
@@ -506,13 +623,13 @@ void TfmAdmin::pcGlavniChange()
     laAkcija->setText(kPageHints.value(page));
     if (page == tabRolePage && recTabZe.Roles)
         return;
-    fmMonitor.prompts().reportErrors(this, [this, page] { loadPage(page); });
+    askPage();
 }
 
 void TfmAdmin::dbgUserColEnter()
 {
     if (pcGlavni->currentIndex() == tabRolePage)
-        fmMonitor.prompts().reportErrors(this, [this] { ShowUserRoles(); });
+        askPage();
 }
 
 void TfmAdmin::loadPage(int page)
@@ -543,6 +660,10 @@ void TfmAdmin::ShowUserRoles()
 {
     if (pcGlavni->currentIndex() != tabRolePage)
         return;
+    if (paWait->running()) {
+        pagePending_ = true;
+        return;
+    }
     const QString user = currentUser();
     for (QLineEdit* edit : {edAddIme, edGesloIme, edBrisiIme, edDefTSName})
         edit->setText(user);
@@ -552,37 +673,56 @@ void TfmAdmin::ShowUserRoles()
     edRoleTempTS->setText(temporaryTs);
     chooseTablespace(cbDefTS, defaultTs);
     chooseTablespace(cbTempTS, temporaryTs);
+    // Until the user's roles are read none is shown or taken as held, so that Save never revokes a role
+    // the list showed for another user.
     filling_ = true;
     for (int row = 0; row < cbAddRole->count(); ++row)
         cbAddRole->item(row)->setCheckState(Qt::Unchecked);
-    if (!user.isEmpty()) {
+    filling_ = false;
+    roleSnapshot_ = roleChecks(cbAddRole);
+    recTabZe.Roles = false;
+    if (user.isEmpty()) {
+        recTabZe.Roles = true;
+        return;
+    }
+    quUserRole->setVariable(QStringLiteral("UserName"), user);
+    readValues(*quUserRole, [this](const QStringList& held) {
         quUserRole->close();
-        quUserRole->setVariable(QStringLiteral("UserName"), user);
-        for (const QString& role : columnValues(*quUserRole)) {
+        filling_ = true;
+        for (const QString& role : held) {
             const QList<QListWidgetItem*> found = cbAddRole->findItems(role, Qt::MatchExactly);
             for (QListWidgetItem* item : found)
                 item->setCheckState(Qt::Checked);
         }
-        quUserRole->close();
-    }
-    filling_ = false;
-    roleSnapshot_ = roleChecks(cbAddRole);
-    recTabZe.Roles = true;
+        filling_ = false;
+        roleSnapshot_ = roleChecks(cbAddRole);
+        recTabZe.Roles = true;
+    });
 }
 
 void TfmAdmin::ShowUserPrivileges()
 {
-    const QString user = currentUser();
-    QStringList held;
-    if (!user.isEmpty()) {
-        quUserSysPrivs->close();
-        quUserSysPrivs->setVariable(QStringLiteral("userName"), user);
-        held = columnValues(*quUserSysPrivs);
-        quUserSysPrivs->close();
+    if (paWait->running()) {
+        pagePending_ = true;
+        return;
     }
-    privileges_.showHeld(held);
+    const QString user = currentUser();
+    // Until the user's privileges are read none is taken as held, so that Save never revokes a privilege
+    // of another user.
+    privileges_.showHeld({});
     showPrivilegeChecks();
-    recTabZe.SysPrivs = true;
+    recTabZe.SysPrivs = false;
+    if (user.isEmpty()) {
+        recTabZe.SysPrivs = true;
+        return;
+    }
+    quUserSysPrivs->setVariable(QStringLiteral("userName"), user);
+    readValues(*quUserSysPrivs, [this](const QStringList& held) {
+        quUserSysPrivs->close();
+        privileges_.showHeld(held);
+        showPrivilegeChecks();
+        recTabZe.SysPrivs = true;
+    });
 }
 
 void TfmAdmin::showPrivilegeChecks()
@@ -593,14 +733,24 @@ void TfmAdmin::showPrivilegeChecks()
     filling_ = false;
 }
 
-void TfmAdmin::fillRoleLists()
+void TfmAdmin::fillRoleLists(std::function<void()> then)
 {
-    const QStringList roles = columnValues(*quRole);
-    filling_ = true;
-    setCheckItems(cbGrupa, roles);
-    setCheckItems(cbAddRole, roles);
-    filling_ = false;
-    roleSnapshot_ = roleChecks(cbAddRole);
+    readValues(*quRole, [this, then = std::move(then)](const QStringList& roles) {
+        filling_ = true;
+        setCheckItems(cbGrupa, roles);
+        setCheckItems(cbAddRole, roles);
+        filling_ = false;
+        roleSnapshot_ = roleChecks(cbAddRole);
+        then();
+    });
+}
+
+void TfmAdmin::refillRoles()
+{
+    fillRoleLists([this] {
+        recTabZe.Roles = false;
+        ShowUserRoles();
+    });
 }
 
 void TfmAdmin::chooseTablespace(QComboBox* combo, const QString& name)
@@ -670,6 +820,8 @@ void TfmAdmin::btPrekliciNovClick()
 
 void TfmAdmin::btShraniNovClick()
 {
+    if (paWait->running())
+        return;
     if (edGeslo1->text() != edGeslo2->text()) {
         fmMonitor.prompts().information(this, QStringLiteral("GESLO NI OK"));
         return;
@@ -678,26 +830,31 @@ void TfmAdmin::btShraniNovClick()
     if (!name || !passwordUsable(edGeslo1->text()))
         return;
     const QString clause = userddl::tablespaceClause(cbNewDefTS->currentText(), cbNewTempTS->currentText());
-    if (!RunStatement(userddl::createUser(*name, edGeslo1->text(), clause),
-                      QStringLiteral("USER EXISTS or CHECK RIGHTS")))
-        return;
+    const Statement create{userddl::createUser(*name, edGeslo1->text(), clause),
+                           QStringLiteral("USER EXISTS or CHECK RIGHTS")};
+    QList<Statement> then;
     const QStringList roles = checkedRoles(cbGrupa);
     if (!roles.isEmpty())
-        RunStatement(userddl::grant(userddl::dictionaryNames(roles), *name),
-                     QStringLiteral("PERMISSON FOR ADDING GROUPS IS MISSING!"));
-    fmMonitor.prompts().reportErrors(this, [this, &name] {
-        btSQLRefreshClick();
-        quUpor->locate(kUserName, *name, oracle::LocateOptions{true, false});
-    });
-    edGeslo1->clear();
-    edGeslo2->clear();
-    btShraniNov->setEnabled(false);
+        then.append({userddl::grant(userddl::dictionaryNames(roles), *name),
+                     QStringLiteral("PERMISSON FOR ADDING GROUPS IS MISSING!")});
     if (*name == QStringLiteral("VESK") || *name == QStringLiteral("MIVO_UTIL"))
-        grantEveryPrivilege(*name);
-    edIme->clear();
+        then.append(everyPrivilege(*name));
+    fmMonitor.prompts().reportErrors(this, [&] {
+        RunStatement(create, [this, user = *name, then](bool created) {
+            if (!created)
+                return;
+            edGeslo1->clear();
+            edGeslo2->clear();
+            edIme->clear();
+            btShraniNov->setEnabled(false);
+            RunStatements(then, [this, user] {
+                refreshList(false, [this, user] { quUpor->locate(kUserName, user, oracle::LocateOptions{true, false}); });
+            });
+        });
+    });
 }
 
-void TfmAdmin::grantEveryPrivilege(const QString& user)
+QList<TfmAdmin::Statement> TfmAdmin::everyPrivilege(const QString& user) const
 {
     PrivilegeStates none;
     QStringList names;
@@ -706,90 +863,117 @@ void TfmAdmin::grantEveryPrivilege(const QString& user)
     none.setPrivileges(names);
     none.all();
     const QStringList grants = none.toGrant();
-    if (!grants.isEmpty())
-        RunStatement(userddl::grant(grants, user, cbWithAdmin->isChecked()),
-                     QStringLiteral("PREVERI PRAVICE ZA DODAJANJE SISTEMSKIH PRIVILEGIJEV"));
+    if (grants.isEmpty())
+        return {};
+    return {{userddl::grant(grants, user, cbWithAdmin->isChecked()),
+             QStringLiteral("PREVERI PRAVICE ZA DODAJANJE SISTEMSKIH PRIVILEGIJEV")}};
 }
 
 void TfmAdmin::btShraniRoleClick()
 {
+    if (paWait->running())
+        return;
     const QString user = edAddIme->text();
     if (isProtectedUser(user)) {
         fmMonitor.prompts().information(this, QStringLiteral("AKCIJA NA ") + user + QStringLiteral(" NI DOVOLJENA!"));
         return;
     }
-    if (!user.isEmpty()) {
-        QStringList roles;
-        for (int row = 0; row < cbAddRole->count(); ++row)
-            roles.append(cbAddRole->item(row)->text());
-        const RoleChanges changes = roleChanges(roles, roleSnapshot_, roleChecks(cbAddRole));
-        const QString grantee = dictionaryUserName(user);
-        if (!changes.grants.isEmpty())
-            RunStatement(userddl::grant(userddl::dictionaryNames(changes.grants), grantee),
-                         QStringLiteral("  PREVERI PRAVICE!"));
-        if (!changes.revokes.isEmpty())
-            RunStatement(userddl::revoke(userddl::dictionaryNames(changes.revokes), grantee),
-                         QStringLiteral("  PREVERI PRAVICE!"));
-        fmMonitor.prompts().reportErrors(this, [this] { ShowUserRoles(); });
-    }
     btShraniRole->setEnabled(false);
+    if (user.isEmpty())
+        return;
+    QStringList roles;
+    for (int row = 0; row < cbAddRole->count(); ++row)
+        roles.append(cbAddRole->item(row)->text());
+    const RoleChanges changes = roleChanges(roles, roleSnapshot_, roleChecks(cbAddRole));
+    const QString grantee = dictionaryUserName(user);
+    QList<Statement> statements;
+    if (!changes.grants.isEmpty())
+        statements.append({userddl::grant(userddl::dictionaryNames(changes.grants), grantee),
+                           QStringLiteral("  PREVERI PRAVICE!")});
+    if (!changes.revokes.isEmpty())
+        statements.append({userddl::revoke(userddl::dictionaryNames(changes.revokes), grantee),
+                           QStringLiteral("  PREVERI PRAVICE!")});
+    fmMonitor.prompts().reportErrors(this, [&] { RunStatements(statements, [this] { ShowUserRoles(); }); });
 }
 
 void TfmAdmin::btGesloShraniClick()
 {
+    if (paWait->running())
+        return;
     const QString user = edGesloIme->text();
     const QString password = edGesloGeslo1->text();
-    if (password != edGesloGeslo2->text())
-        fmMonitor.prompts().information(this, QStringLiteral("WRONG PASSWORD"));
-    else if (!user.isEmpty() && passwordUsable(password))
-        RunStatement(userddl::alterPassword(dictionaryUserName(user), password), QStringLiteral("RESTRICTED RIGHTS"));
+    const bool confirmed = password == edGesloGeslo2->text();
     edGesloGeslo1->clear();
     edGesloGeslo2->clear();
     btGesloShrani->setEnabled(false);
+    if (!confirmed)
+        fmMonitor.prompts().information(this, QStringLiteral("WRONG PASSWORD"));
+    else if (!user.isEmpty() && passwordUsable(password))
+        fmMonitor.prompts().reportErrors(this, [&] {
+            RunStatement({userddl::alterPassword(dictionaryUserName(user), password), QStringLiteral("RESTRICTED RIGHTS")},
+                         [](bool) {});
+        });
 }
 
 void TfmAdmin::btBrisiImeClick()
 {
+    if (paWait->running())
+        return;
     const QString user = edBrisiIme->text();
     if (user.isEmpty())
         return;
-    fmMonitor.prompts().reportErrors(this, [this, &user] {
-        quUserObjekti->close();
-        quUserObjekti->setVariable(QStringLiteral("lastnik"), user);
-        quUserObjekti->open();
-    });
-    DBGUserObjekti->show();
-    if (isProtectedUser(user)) {
-        fmMonitor.prompts().information(this, QStringLiteral("AKCIJA NA UPORABNIKU ") + user +
-                                                  QStringLiteral(" NI DOVOLJENA!"));
-    } else {
-        const QString statement = userddl::dropUser(dictionaryUserName(user), cbDelUserCascade->isChecked());
-        if (fmMonitor.prompts().question(this, statement) &&
-            RunStatement(statement, QStringLiteral("  NAPAKA PRI BRISANJU UPORABNIKA"))) {
-            fmMonitor.prompts().reportErrors(this, [this] {
-                btSQLRefreshClick();
-                edBrisiIme->setText(currentUser());
-            });
-        }
-    }
-    DBGUserObjekti->hide();
     quUserObjekti->close();
+    quUserObjekti->setVariable(QStringLiteral("lastnik"), user);
+    fmMonitor.prompts().reportErrors(this, [&] {
+        // The user's objects are shown while the drop is asked for.
+        paWait->open(*quUserObjekti, [this, user](const oracle::RunAnswer& answer) {
+            afterAnswer([&] {
+                shown(answer);
+                if (answer.breakPressed && answer.broken())
+                    return;
+                DBGUserObjekti->show();
+                if (isProtectedUser(user)) {
+                    fmMonitor.prompts().information(this, QStringLiteral("AKCIJA NA UPORABNIKU ") + user +
+                                                              QStringLiteral(" NI DOVOLJENA!"));
+                    DBGUserObjekti->hide();
+                    quUserObjekti->close();
+                    return;
+                }
+                const QString statement = userddl::dropUser(dictionaryUserName(user), cbDelUserCascade->isChecked());
+                const bool drop = fmMonitor.prompts().question(this, statement);
+                DBGUserObjekti->hide();
+                quUserObjekti->close();
+                if (!drop)
+                    return;
+                RunStatement({statement, QStringLiteral("  NAPAKA PRI BRISANJU UPORABNIKA")},
+                             [this](bool dropped) {
+                                 if (dropped)
+                                     refreshList(false, [this] { edBrisiIme->setText(currentUser()); });
+                             });
+            });
+        });
+    });
 }
 
 void TfmAdmin::btDefTSSaveClick()
 {
+    if (paWait->running())
+        return;
     const QString user = edDefTSName->text();
     if (isProtectedUser(user)) {
         fmMonitor.prompts().information(this, QStringLiteral("AKCIJA NA UPORABNIKU ") + user +
                                                   QStringLiteral(" NI DOVOLJENA!"));
         return;
     }
-    const QString clause = userddl::tablespaceClause(cbDefTS->currentText(), cbTempTS->currentText());
-    if (!user.isEmpty() && !clause.isEmpty())
-        RunStatement(userddl::alterTablespaces(dictionaryUserName(user), clause),
-                     QStringLiteral("NE MOREM DODATI TABLESPACA"));
-    fmMonitor.prompts().reportErrors(this, [this] { btSQLRefreshClick(); });
     btDefTSSave->setEnabled(false);
+    const QString clause = userddl::tablespaceClause(cbDefTS->currentText(), cbTempTS->currentText());
+    QList<Statement> statements;
+    if (!user.isEmpty() && !clause.isEmpty())
+        statements.append({userddl::alterTablespaces(dictionaryUserName(user), clause),
+                           QStringLiteral("NE MOREM DODATI TABLESPACA")});
+    fmMonitor.prompts().reportErrors(this, [&] {
+        RunStatements(statements, [this] { refreshList(false, [] {}); });
+    });
 }
 
 void TfmAdmin::cbSysPrivsClickCheck(int index)
@@ -810,56 +994,66 @@ void TfmAdmin::btAllClick()
 
 void TfmAdmin::btSysPrivsSaveClick()
 {
+    if (paWait->running())
+        return;
     const QString user = currentUser();
     if (!mayChangePrivilegesOf(user, fmMonitor.logUser)) {
         fmMonitor.prompts().information(this, QStringLiteral("AKCIJA NA UPORABIKU ") + user +
                                                   QStringLiteral(" NI DOVOLJENA !"));
         return;
     }
-    if (!user.isEmpty()) {
-        const QString grantee = dictionaryUserName(user);
-        const QStringList grants = privileges_.toGrant();
-        const QStringList revokes = privileges_.toRevoke();
-        if (!grants.isEmpty())
-            RunStatement(userddl::grant(grants, grantee, cbWithAdmin->isChecked()),
-                         QStringLiteral("PREVERI PRAVICE ZA DODAJANJE SISTEMSKIH PRIVILEGIJEV"));
-        if (!revokes.isEmpty())
-            RunStatement(userddl::revoke(revokes, grantee),
-                         QStringLiteral("PREVERI PRAVICE ZA BRISANJE SISTEMSKIH PRIVILEGIJEV"));
-        fmMonitor.prompts().reportErrors(this, [this] { ShowUserPrivileges(); });
-    }
     btSysPrivsSave->setEnabled(false);
+    if (user.isEmpty())
+        return;
+    const QString grantee = dictionaryUserName(user);
+    const QStringList grants = privileges_.toGrant();
+    const QStringList revokes = privileges_.toRevoke();
+    QList<Statement> statements;
+    if (!grants.isEmpty())
+        statements.append({userddl::grant(grants, grantee, cbWithAdmin->isChecked()),
+                           QStringLiteral("PREVERI PRAVICE ZA DODAJANJE SISTEMSKIH PRIVILEGIJEV")});
+    if (!revokes.isEmpty())
+        statements.append({userddl::revoke(revokes, grantee),
+                           QStringLiteral("PREVERI PRAVICE ZA BRISANJE SISTEMSKIH PRIVILEGIJEV")});
+    fmMonitor.prompts().reportErrors(this, [&] { RunStatements(statements, [this] { ShowUserPrivileges(); }); });
 }
 
 void TfmAdmin::btNewRoleSaveClick()
 {
-    if (!edNewRole->text().isEmpty()) {
-        const std::optional<QString> role = typedName(QStringLiteral("Role"), edNewRole);
-        if (role && RunStatement(userddl::createRole(*role), QStringLiteral("NE MOREM DODATI ROLE"))) {
-            fmMonitor.prompts().reportErrors(this, [this] {
-                fillRoleLists();
-                recTabZe.Roles = false;
-                ShowUserRoles();
-            });
-        }
-    }
+    if (paWait->running())
+        return;
+    const std::optional<QString> role =
+        edNewRole->text().isEmpty() ? std::nullopt : typedName(QStringLiteral("Role"), edNewRole);
     edNewRole->clear();
     btNewRoleSave->setEnabled(false);
+    if (!role)
+        return;
+    fmMonitor.prompts().reportErrors(this, [&] {
+        RunStatement({userddl::createRole(*role), QStringLiteral("NE MOREM DODATI ROLE")}, [this](bool created) {
+            if (created)
+                refillRoles();
+        });
+    });
 }
 
 void TfmAdmin::btNewRoleDeleteClick()
 {
+    if (paWait->running())
+        return;
     const QString role = quRole->active() && !quRole->isEmpty() ? quRole->field(0)->asString() : QString();
-    if (isProtectedRole(role)) {
-        fmMonitor.prompts().information(this, QStringLiteral("CANNOT DROP SYSTEM ROLE!"));
-    } else if (!role.isEmpty() && fmMonitor.prompts().question(this, QStringLiteral("DROP ROLE :") + role) &&
-               RunStatement(userddl::dropRole(dictionaryName(role)), QStringLiteral("NE MOREM BRISATI ROLE"))) {
-        fmMonitor.prompts().reportErrors(this, [this] {
-            fillRoleLists();
-            recTabZe.Roles = false;
-            ShowUserRoles();
-        });
-    }
     edNewRole->clear();
     btNewRoleSave->setEnabled(false);
+    if (isProtectedRole(role)) {
+        fmMonitor.prompts().information(this, QStringLiteral("CANNOT DROP SYSTEM ROLE!"));
+        return;
+    }
+    if (role.isEmpty() || !fmMonitor.prompts().question(this, QStringLiteral("DROP ROLE :") + role))
+        return;
+    fmMonitor.prompts().reportErrors(this, [&] {
+        RunStatement({userddl::dropRole(dictionaryName(role)), QStringLiteral("NE MOREM BRISATI ROLE")},
+                     [this](bool dropped) {
+                         if (dropped)
+                             refillRoles();
+                     });
+    });
 }

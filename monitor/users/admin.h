@@ -8,6 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -20,18 +24,21 @@ class QToolButton;
 class QWidget;
 class TThemedDBGrid;
 class TfmMonitor;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
+struct RunAnswer;
 }
 namespace widgets {
 class DataSource;
 }
 
 // "Users,roles,rights": the database users and, on seven pages, a new user, a user's roles, password,
-// tablespaces and system privileges, dropping a user, and the database's roles. Every change is a DDL
-// statement run by RunStatement on the monitor's session. The bottom bar carries the panel of the user
-// import/export file, shown when the window is opened for it.
+// tablespaces and system privileges, dropping a user, and the database's roles. Every read and every change
+// (a DDL statement) runs in the background on the monitor's session, one at a time, the steps of an action
+// chained on the answers. A page or a user chosen while a statement runs is filled after its answer. The
+// bottom bar carries the panel of the user import/export file, shown when the window is opened for it.
 class TfmAdmin : public MonitorChild {
     Q_OBJECT
 public:
@@ -60,6 +67,7 @@ public:
     oracle::DataSet* quUserObjekti;
     oracle::DataSet* quDyn;
     widgets::DataSource* dsUserji;
+    WindowWait* paWait;
 
     TThemedDBGrid* dbgUser;
     QLineEdit* edSQLUpor;
@@ -118,10 +126,6 @@ public:
 
     void FormCreate();
     void FormActivate() override;
-    // Runs one DDL statement on quDyn; an error is shown with the statement (its display text), the server's
-    // message and the hint, and false is returned.
-    bool RunStatement(const QString& statement, const QString& hint);
-    bool RunStatement(const userddl::Ddl& statement, const QString& hint);
 
     void btSQLRefreshClick();
     void dsUserjiDataChange();
@@ -145,6 +149,37 @@ public:
     const PrivilegeStates& privilegeStates() const { return privileges_; }
 
 private:
+    // A statement of a change with the hint its failure shows.
+    struct Statement {
+        Statement(userddl::Ddl statement, QString failureHint) : ddl(std::move(statement)), hint(std::move(failureHint)) {}
+        Statement(const QString& sql, QString failureHint) : ddl{sql, sql}, hint(std::move(failureHint)) {}
+        userddl::Ddl ddl;
+        QString hint;
+    };
+    using Values = std::function<void(const QStringList&)>;
+
+    // Runs one statement on quDyn in the background; a failure is shown with the statement (its display text),
+    // the server's message and the hint. `then` follows with whether it worked, unless the user broke it or
+    // the session was lost: that ends the action, and `ended` is told whether it was the user's break.
+    void RunStatement(const Statement& statement, std::function<void(bool ok)> then,
+                      std::function<void(bool broken)> ended = {});
+    // Runs the statements one after another, each failure shown, then `then`; a break or a lost session ends them.
+    void RunStatements(QList<Statement> statements, std::function<void()> then);
+    // Reads the first column of `dataSet` in the background (left open on its first row); a failure is shown
+    // and ends the action.
+    void readValues(oracle::DataSet& dataSet, Values then);
+    // Opens the user list with the filters typed; all its rows are fetched when `allRecords`.
+    void refreshList(bool allRecords, std::function<void()> then);
+    void openUsers(bool allRecords, std::function<void()> then);
+    // Runs the steps of an answer; when they start nothing more, work asked for meanwhile follows.
+    void afterAnswer(const std::function<void()>& steps);
+    void followAsked();
+    // Shows a failure the user did not ask for with Break; true when the statement worked.
+    bool shown(const oracle::RunAnswer& answer);
+    // A page to fill: now, or after the answer when a statement runs.
+    void askPage();
+    void readTablespaces();
+
     void setTexts() override;
     QWidget* createUserList();
     QWidget* createNewUserPage();
@@ -163,21 +198,28 @@ private:
     void ShowUserRoles();
     void ShowUserPrivileges();
     void showPrivilegeChecks();
-    void fillRoleLists();
+    void fillRoleLists(std::function<void()> then);
+    void refillRoles();
     void fillTablespaces(QComboBox* combo);
     static void chooseTablespace(QComboBox* combo, const QString& name);
     QStringList checkedRoles(QListWidget* list) const;
     QList<bool> roleChecks(QListWidget* list) const;
     // The grants of All followed by Save for a user that holds no privilege.
-    void grantEveryPrivilege(const QString& user);
+    QList<Statement> everyPrivilege(const QString& user) const;
     // A typed name as it goes into a statement; a message says why not when it cannot.
     std::optional<QString> typedName(const QString& what, const QLineEdit* edit);
     bool passwordUsable(const QString& password);
     void exportUsers(const QString& fileName);
+    void writeExport(const QString& fileName);
     void importUsers(const QString& fileName);
+    // Imports the users of `file` from `at` on; `failed` names the lines whose statements failed.
+    struct ImportRun;
+    void importNext(std::shared_ptr<ImportRun> run);
 
     PrivilegeStates privileges_;
     QList<bool> roleSnapshot_;
     QString shownUser_;
     bool filling_ = false;
+    bool pagePending_ = false;     // a page or user was chosen while a statement ran
+    bool activatePending_ = false; // the window was activated while a statement ran
 };

@@ -21,6 +21,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -238,6 +240,7 @@ TEST_F(TableStatistics, ADoubleClickShowsTheTableTree)
         ASSERT_NE(content, nullptr);
         title = content->windowTitle();
         content->FormActivate();
+        ASSERT_TRUE(fixtures::answered(*content->paWait));
         for (int top = 0; top < content->TvTable->topLevelItemCount(); ++top) {
             QTreeWidgetItem* node = content->TvTable->topLevelItem(top);
             QStringList lines{node->text(0)};
@@ -272,6 +275,34 @@ TEST_F(TableStatistics, ADoubleClickShowsTheTableTree)
     }
 }
 
+// The tree's reads run one after another in the background; the dialog closed while one runs closes at once
+// and reads nothing more.
+TEST_F(TableStatistics, TheTableTreeClosedWhileReadingClosesAtOnce)
+{
+    w->btRefresh->click();
+    settle();
+    f.server->onPattern("from dba_triggers").blocksUntilBreak().once();
+    f.server->clearCalls();
+    const int breaks = f.server->breaks();
+    bool waited = false;
+    onNextModal([&](QWidget* modal) {
+        auto* content = qobject_cast<TfmTableContent*>(modal);
+        ASSERT_NE(content, nullptr);
+        content->FormActivate();
+        waited = fixtures::processEventsUntil([this] { return f.server->waitForBlockedCall(std::chrono::milliseconds(1)); });
+        EXPECT_TRUE(content->paWait->running());
+        content->btShowExit->click();
+    });
+    w->btShowConst->show();
+    w->btShowConstClick();
+    EXPECT_TRUE(waited);
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return !f.window->osOracle->busyElsewhere(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.server->breaks(), breaks + 1);
+    EXPECT_TRUE(callsOf("from dba_constraints").isEmpty());
+    EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
+}
+
 class StructureValidation : public AnalysisWindows {
 protected:
     StructureValidation()
@@ -287,6 +318,8 @@ protected:
         w = open<TfmValiStru>(f.window->UserTableStructures1);
     }
 
+    void settle() { ASSERT_TRUE(fixtures::answered(*w->paWait)); }
+
     QMap<QString, QVariant> listBinds;
     TfmValiStru* w = nullptr;
 };
@@ -298,11 +331,13 @@ TEST_F(StructureValidation, ListsTheOwnersTablesAfterAskingForAnOwner)
     EXPECT_FALSE(w->paValid->isVisibleTo(w));
     w->edUser->clear();
     w->btRefresh->click();
+    settle();
     EXPECT_EQ(f.prompts->messages, QStringList{"Owner is empty!"});
     EXPECT_FALSE(w->paValid->isVisibleTo(w));
     QTest::keyClicks(w->edUser, "scott");
     QTest::keyClicks(w->edTabFilter, "d");
     w->btRefresh->click();
+    settle();
     EXPECT_EQ(listBinds.value("UPOR"), "SCOTT");
     EXPECT_EQ(listBinds.value("TABFILTER"), "D%");
     EXPECT_TRUE(w->paValid->isVisibleTo(w));
@@ -314,8 +349,10 @@ TEST_F(StructureValidation, ValidatesEveryTableCollectsErrorsAndStopsWhenAsked)
     f.server->on("ANALYZE TABLE SCOTT.DEPT VALIDATE STRUCTURE  CASCADE")
         .fails(1498, "block check failure - see trace file");
     w->btRefresh->click();
+    settle();
     w->cbCascade->setChecked(true);
     w->btAnalyzeAll->click();
+    settle();
     EXPECT_EQ(ddl(), QStringList({"ANALYZE TABLE SCOTT.BONUS VALIDATE STRUCTURE  CASCADE",
                                   "ANALYZE TABLE SCOTT.DEPT VALIDATE STRUCTURE  CASCADE",
                                   "ANALYZE TABLE SCOTT.EMP VALIDATE STRUCTURE  CASCADE"}));
@@ -333,6 +370,7 @@ TEST_F(StructureValidation, ValidatesEveryTableCollectsErrorsAndStopsWhenAsked)
     });
     w->cbCascade->setChecked(false);
     w->btAnalyzeAll->click();
+    settle();
     EXPECT_EQ(ddl(), QStringList{"ANALYZE TABLE SCOTT.BONUS VALIDATE STRUCTURE "});
     EXPECT_TRUE(w->meNapake->toPlainText().isEmpty());
     EXPECT_EQ(f.prompts->messages.last(), "END OF ANALYZING TABLES");
@@ -340,6 +378,7 @@ TEST_F(StructureValidation, ValidatesEveryTableCollectsErrorsAndStopsWhenAsked)
     f.server->clearCalls();
     w->quTables->last();
     w->btAnal->click();
+    settle();
     EXPECT_EQ(ddl(), QStringList{"ANALYZE TABLE SCOTT.EMP VALIDATE STRUCTURE "});
     EXPECT_EQ(f.prompts->messages.last(), "END OF ANALYZING TABLE");
 }
@@ -347,12 +386,59 @@ TEST_F(StructureValidation, ValidatesEveryTableCollectsErrorsAndStopsWhenAsked)
 TEST_F(StructureValidation, ALostConnectionStopsTheRun)
 {
     w->btRefresh->click();
+    settle();
     f.server->clearCalls();
     f.server->dropConnections();
     w->btAnalyzeAll->click();
+    settle();
     EXPECT_EQ(ddl().size(), 1);
     EXPECT_EQ(w->meNapake->toPlainText().count(QString(53, '-')), 1);
     EXPECT_EQ(f.prompts->messages.last(), "END OF ANALYZING TABLES");
+}
+
+// A validation runs in the background: Break ends the run at once with no box and no further table, and a
+// window closed meanwhile goes at once.
+TEST_F(StructureValidation, BreakOrClosingEndsTheRunAtOnce)
+{
+    for (const bool closeWhileRunning : {false, true}) {
+        SCOPED_TRACE(closeWhileRunning ? "closed while running" : "broken");
+        if (closeWhileRunning)
+            w = open<TfmValiStru>(f.window->UserTableStructures1);
+        f.server->onPattern("^ANALYZE TABLE");
+        f.server->onPattern("^ANALYZE TABLE SCOTT.DEPT").blocksUntilBreak().once();
+        w->btRefresh->click();
+        settle();
+        f.server->clearCalls();
+        f.prompts->messages.clear();
+        const int breaks = f.server->breaks();
+        w->btAnalyzeAll->click();
+        ASSERT_TRUE(fixtures::processEventsUntil([this] { return f.server->waitForBlockedCall(std::chrono::milliseconds(1)); }));
+        EXPECT_EQ(w->laAnalTable->text(), "DEPT");
+        EXPECT_FALSE(w->btAnalyzeAll->isEnabled());
+        EXPECT_FALSE(w->edUser->isEnabled());
+        EXPECT_TRUE(w->btCancel->isEnabled());
+        if (closeWhileRunning) {
+            QPointer<TfmValiStru> alive(w);
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(alive.isNull());
+            ASSERT_TRUE(fixtures::processEventsUntil([this] { return !f.window->osOracle->busyElsewhere(); }));
+            QCoreApplication::processEvents();
+        } else {
+            w->paWait->breakRun();
+            settle();
+            EXPECT_TRUE(w->btAnalyzeAll->isEnabled());
+            EXPECT_TRUE(w->meNapake->toPlainText().isEmpty());
+            EXPECT_TRUE(w->laAnalTable->text().isEmpty());
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_EQ(ddl(), QStringList({"ANALYZE TABLE SCOTT.BONUS VALIDATE STRUCTURE ",
+                                      "ANALYZE TABLE SCOTT.DEPT VALIDATE STRUCTURE "}));
+        EXPECT_EQ(f.server->breaks(), breaks + 1);
+        EXPECT_TRUE(f.prompts->messages.isEmpty()) << f.prompts->messages.join('\n').toStdString();
+        EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
+    }
 }
 
 TEST_F(AnalysisWindows, ObjectMemoryBindsItsFilters)

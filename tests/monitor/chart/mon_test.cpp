@@ -93,6 +93,7 @@ protected:
             ++prints;
             return true;
         };
+        EXPECT_TRUE(fixtures::answered(*window->paWait));
         f.server->clearCalls();
         return window;
     }
@@ -137,9 +138,34 @@ TEST_F(Monitoring, TheItemOpensTheWindowOnItsServerPageWithTheStatisticsListed)
     // Active lists the definitions with a job number, 0 included.
     EXPECT_EQ(w->quMonStat->recordCount(), 2);
     w->cbActive->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
     EXPECT_EQ(w->quMonStat->recordCount(), 3);
     f.window->mnDisconnectClick();
     EXPECT_FALSE(f.window->mnMonitoring->isEnabled());
+}
+
+// The statistics are listed in the background as the window opens; Start and loading parameters wait for
+// the list, and the server pages are read after its answer, also when the user broke it.
+TEST_F(Monitoring, TheStatisticsAreListedInTheBackgroundBeforeTheServerPages)
+{
+    f.server->on("select *  from v$sysstat").blocksUntilBreak().once();
+    f.server->clearCalls();
+    f.window->mnMonitoring->trigger();
+    auto* w = qobject_cast<TfmMon*>(f.window->mdiArea()->subWindowList().last());
+    ASSERT_TRUE(f.server->waitForBlockedCall());
+    EXPECT_TRUE(w->paWait->running());
+    EXPECT_FALSE(w->btStart->isEnabled());
+    EXPECT_FALSE(w->mnLoad->isEnabled());
+    EXPECT_EQ(w->pcMon->currentWidget(), w->TabMonServer);
+    EXPECT_TRUE(calls("mivo_stat").isEmpty()) << "the server pages follow the list";
+    w->paWait->breakRun();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
+    EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
+    EXPECT_EQ(w->p_stevecVrst, 0);
+    EXPECT_TRUE(w->btStart->isEnabled());
+    EXPECT_TRUE(w->mnLoad->isEnabled());
+    EXPECT_EQ(w->quMonStat->recordCount(), 2);
+    EXPECT_FALSE(calls("from dba_jobs").isEmpty());
 }
 
 TEST_F(Monitoring, MarksStopAtTheirLimits)

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -93,8 +94,12 @@ protected:
         registerWindowOpeners(*f.window);
         f.window->mnMonitoring->trigger();
         w = qobject_cast<TfmMon*>(f.window->mdiArea()->subWindowList().last());
+        EXPECT_TRUE(fixtures::answered(*w->paWait));
         f.server->clearCalls();
     }
+
+    // Waits for the window's statements and the steps chained on their answers.
+    void settle() { ASSERT_TRUE(fixtures::answered(*w->paWait)); }
 
     QList<Call> calls(const QString& part) const
     {
@@ -149,32 +154,98 @@ TEST_F(ServerPages, TheJobsListLeadsTheDefinitionsAndTheirResults)
     EXPECT_EQ(w->edStatDO->text(), "31.03.2004 17:00");
     EXPECT_EQ(w->edStatStev->text(), "42");
     w->quJobs->next();
+    settle();
     EXPECT_EQ(calls("jobNr_x0=:job").last().binds.value("JOB").toLongLong(), 8);
     EXPECT_EQ(w->quMonStatJob->recordCount(), 0);
     EXPECT_TRUE(w->edStatOd->text().isEmpty());
     w->vbPanelJob->click();
+    settle();
     EXPECT_FALSE(w->paJob->isVisibleTo(w));
     EXPECT_EQ(calls("jobNr_x0=:job").last().binds.value("JOB").toLongLong(), -1);
     EXPECT_EQ(w->quMonStatJob->recordCount(), 3);
     // The first and last collection count in 24 hours.
     EXPECT_TRUE(calls("mivo_stat_rez").last().sql.contains("'DD.MM.YYYY HH24:MI'"));
     w->spCopyDat->click();
+    settle();
     EXPECT_EQ(w->edGrafOD->text(), "01.03.2004");
     EXPECT_EQ(w->edGrafDo->text(), "31.03.2004");
     w->mnServerSett->trigger();
+    settle();
     EXPECT_EQ(w->pcMon->currentWidget(), w->tabMonServerSettings);
     w->mnView->trigger();
+    settle();
     EXPECT_EQ(w->pcMon->currentWidget(), w->TabMonServer);
+}
+
+// The lists are read in the background: a job chosen while another one's definitions are read is followed
+// after the answer, with its results.
+TEST_F(ServerPages, AJobChosenWhileTheListsAreReadIsFollowedAfterTheAnswer)
+{
+    f.server->onPattern("where :job=-1 or jobNr_x0=:job").blocksUntilBreak().once();
+    w->quJobs->next(); // job 8: its definitions are held
+    ASSERT_TRUE(f.server->waitForBlockedCall());
+    EXPECT_FALSE(w->btJobRefresh->isEnabled());
+    w->quJobs->prior(); // back to job 7 meanwhile
+    w->paWait->breakRun();
+    settle();
+    EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
+    const QList<Call> read = calls("jobNr_x0=:job");
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[0].binds.value("JOB").toLongLong(), 8);
+    EXPECT_EQ(read[1].binds.value("JOB").toLongLong(), 7);
+    EXPECT_EQ(w->quMonStatJob->recordCount(), 1);
+    EXPECT_EQ(w->edStatStev->text(), "42");
+    EXPECT_TRUE(w->btJobRefresh->isEnabled());
+}
+
+// A job call and its commit run one after another; Break ends the action before the commit, and a window
+// closed meanwhile goes at once.
+TEST_F(ServerPages, BreakOrClosingEndsAJobCallBeforeItsCommit)
+{
+    for (const bool closeWhileRunning : {false, true}) {
+        SCOPED_TRACE(closeWhileRunning ? "closed while running" : "broken");
+        if (closeWhileRunning) {
+            f.window->mnMonitoring->trigger();
+            w = qobject_cast<TfmMon*>(f.window->mdiArea()->subWindowList().last());
+            settle();
+        }
+        f.server->onPattern("dbms_job\\.broken").blocksUntilBreak().once();
+        f.server->clearCalls();
+        const int breaks = f.server->breaks();
+        w->btStopJob->click();
+        ASSERT_TRUE(f.server->waitForBlockedCall());
+        EXPECT_FALSE(w->btRunJob->isEnabled());
+        if (closeWhileRunning) {
+            QPointer<TfmMon> alive(w);
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(alive.isNull());
+            ASSERT_TRUE(fixtures::processEventsUntil([this] { return !f.window->osOracle->busyElsewhere(); }));
+            QCoreApplication::processEvents();
+        } else {
+            w->paWait->breakRun();
+            settle();
+            EXPECT_TRUE(w->btRunJob->isEnabled());
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_EQ(f.server->commits(), 0);
+        EXPECT_TRUE(calls("from dba_jobs").isEmpty());
+        EXPECT_EQ(f.server->breaks(), breaks + 1);
+        EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
+    }
 }
 
 TEST_F(ServerPages, StartRunsOnlyForADefinitionWithoutAJobAndCommits)
 {
     EXPECT_EQ(w->quMonStat->fieldByName("STATNRX0")->asInteger(), 1);
     w->btStartServer->click();
+    settle();
     EXPECT_EQ(f.prompts->messages, QStringList({"STATISTICS IS RUNNING!"}));
     EXPECT_TRUE(calls("start_monitor").isEmpty());
     w->quMonStat->next(); // definition 3, job 0
     w->btStartServer->click();
+    settle();
     const QList<Call> started = calls("start_monitor");
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started[0].sql, "begin\n  mivo_util.mivo_mon.start_monitor(:statnr,:ret);\nend;");
@@ -185,7 +256,9 @@ TEST_F(ServerPages, StartRunsOnlyForADefinitionWithoutAJobAndCommits)
 TEST_F(ServerPages, JobCallsBindTheJobNumberAndCommit)
 {
     w->btStopJob->click();
+    settle();
     w->btRunJob->click();
+    settle();
     const QList<Call> jobCalls = calls("begin");
     ASSERT_EQ(jobCalls.size(), 2);
     EXPECT_EQ(jobCalls[0].sql, "begin\n  dbms_job.broken(:job,TRUE);\nend;");
@@ -198,10 +271,12 @@ TEST_F(ServerPages, JobCallsBindTheJobNumberAndCommit)
     // Kill Job asks, removes, commits, then sets the definition's job number to 0 and commits that.
     f.prompts->answer = false;
     w->ntKillJob->click();
+    settle();
     EXPECT_EQ(calls("dbms_job.remove").size(), 0);
     f.prompts->answer = true;
     f.server->clearCalls();
     w->ntKillJob->click();
+    settle();
     EXPECT_EQ(f.prompts->questions, QStringList({"DELETE JOB?", "DELETE JOB?"}));
     const QStringList order = sent();
     ASSERT_GE(order.size(), 5);
@@ -219,8 +294,10 @@ TEST_F(ServerPages, JobCallsBindTheJobNumberAndCommit)
 TEST_F(ServerPages, NavigatorEditsAndDeletesAreCommittedAtOnce)
 {
     w->DBNavigator1->click(widgets::TDBNavigator::Button::Edit);
+    settle();
     w->quMonStat->fieldByName("DNEVI_X0")->setAsString("PO,TO");
     w->DBNavigator1->click(widgets::TDBNavigator::Button::Post);
+    settle();
     ASSERT_EQ(calls("update mivo_util.mivo_stat").size(), 1);
     const Call update = calls("update mivo_util.mivo_stat")[0];
     EXPECT_TRUE(update.sql.startsWith("update mivo_util.mivo_stat set DNEVI_X0 = :")) << update.sql.toStdString();
@@ -228,6 +305,7 @@ TEST_F(ServerPages, NavigatorEditsAndDeletesAreCommittedAtOnce)
     EXPECT_EQ(update.binds.value("ROWID_"), "AAA1");
     EXPECT_EQ(f.server->commits(), 1);
     w->DBNavigator1->click(widgets::TDBNavigator::Button::Delete);
+    settle();
     ASSERT_EQ(calls("delete from mivo_util.mivo_stat").size(), 1);
     EXPECT_EQ(calls("delete from mivo_util.mivo_stat")[0].binds.value("ROWID_"), "AAA1");
     EXPECT_EQ(f.server->commits(), 2);
@@ -237,6 +315,7 @@ TEST_F(ServerPages, NavigatorEditsAndDeletesAreCommittedAtOnce)
 TEST_F(ServerPages, ClosingWithAnEditInProgressAsksFirst)
 {
     w->DBNavigator1->click(widgets::TDBNavigator::Button::Edit);
+    settle();
     w->quMonStat->fieldByName("DNEVI_X0")->setAsString("SO");
     f.prompts->threeWayAnswer = Prompts::Answer::Cancel;
     EXPECT_FALSE(w->close());
@@ -267,6 +346,7 @@ TEST_F(ServerPages, CollectedResultsFeedTheChartWithDayLabels)
     w->edGrafOD->setText("1.3.2004");
     w->edGrafDo->setText("02.03.2004");
     w->spShowGraf->click();
+    settle();
     // The whole To day is charted.
     EXPECT_EQ(calls("rezultX1").value(0).sql, "select  datum_x1,rezultX1\n  from  mivo_stat_rez\n where statnrX0=:statNR and\n"
                                               "     datum_X1>=to_date(:datOD,'DD.MM.YYYY') and\n"
@@ -285,17 +365,20 @@ TEST_F(ServerPages, CollectedResultsFeedTheChartWithDayLabels)
     emit w->sgShow->cellClicked(1, 0);
     w->edPix->setText("2");
     w->btPaint->click();
+    settle();
     ASSERT_EQ(w->tcMon->pointCount(0), 3);
     EXPECT_EQ(w->tcMon->point(0, 0).y(), 9);
     EXPECT_EQ(w->tcMon->point(0, 2).y(), 11);
     EXPECT_EQ(w->tcMon->pageCount(), 2);
     w->spFirst->click();
+    settle();
     EXPECT_EQ(w->tcMon->axisLabels(), QStringList({"01#08:15", "08:30"}));
 
     // A bad date names its field and reads nothing.
     f.server->clearCalls();
     w->edGrafDo->setText("31.02.2004");
     w->spShowGraf->click();
+    settle();
     EXPECT_TRUE(f.prompts->errors.last().startsWith("To: \"31.02.2004\""));
     EXPECT_TRUE(calls("rezultX1").isEmpty());
 }
@@ -317,10 +400,12 @@ TEST_F(ServerPages, DeletingResultsBindsTheDayAsksWithTheCountAndCommits)
     dialog.edStatClearDO->setText("31.03.2004");
     f.prompts->answer = false;
     dialog.spClear->click();
+    ASSERT_TRUE(fixtures::answered(*dialog.paWait));
     EXPECT_EQ(f.prompts->questions.last(), "Delete 12 results of statistics 1 until 31.03.2004?");
     EXPECT_TRUE(calls("delete mivo_util").isEmpty());
     f.prompts->answer = true;
     dialog.spClear->click();
+    ASSERT_TRUE(fixtures::answered(*dialog.paWait));
     const QList<Call> deleted = calls("delete mivo_util");
     ASSERT_EQ(deleted.size(), 1);
     EXPECT_EQ(deleted[0].sql, "delete mivo_util.mivo_stat_rez where statnrX0=:statnr and "
@@ -329,6 +414,20 @@ TEST_F(ServerPages, DeletingResultsBindsTheDayAsksWithTheCountAndCommits)
     EXPECT_EQ(deleted[0].binds.value("DATDO"), "31.03.2004");
     EXPECT_EQ(f.server->commits(), 1);
     EXPECT_EQ(f.prompts->messages.last(), "DELETED! 12 results.");
+
+    // Broken while deleting: the delete is rolled back and nothing is said to be deleted.
+    f.server->onPattern("^delete mivo_util\\.mivo_stat_rez").blocksUntilBreak().once();
+    f.server->clearCalls();
+    f.prompts->messages.clear();
+    dialog.spClear->click();
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return f.server->waitForBlockedCall(std::chrono::milliseconds(1)); }));
+    EXPECT_FALSE(dialog.spClear->isEnabled());
+    dialog.paWait->breakRun();
+    ASSERT_TRUE(fixtures::answered(*dialog.paWait));
+    EXPECT_EQ(f.server->commits(), 0);
+    EXPECT_EQ(f.server->rollbacks(), 1);
+    EXPECT_TRUE(f.prompts->messages.isEmpty());
+    EXPECT_EQ(f.prompts->errors.size(), 3) << "only the three refused dates";
 }
 
 TEST_F(ServerPages, TheClearButtonOpensTheDialogForTheCurrentDefinition)
@@ -341,6 +440,7 @@ TEST_F(ServerPages, TheClearButtonOpensTheDialogForTheCurrentDefinition)
         dialog->Button1->click();
     });
     w->spClearStatDO->click();
+    settle();
     EXPECT_FALSE(QApplication::activeModalWidget());
 }
 
@@ -352,6 +452,7 @@ TEST_F(ServerPages, ActiveAndStartAskBeforeReadingEditedDefinitionsAgain)
     editDays("SO");
     f.prompts->threeWayAnswer = Prompts::Answer::Cancel;
     w->cbActive->click();
+    settle();
     EXPECT_EQ(f.prompts->questions, QStringList({kSaveQuestion}));
     EXPECT_TRUE(w->cbActive->isChecked());
     EXPECT_EQ(w->quMonStat->state(), oracle::DataSet::State::Edit);
@@ -360,6 +461,7 @@ TEST_F(ServerPages, ActiveAndStartAskBeforeReadingEditedDefinitionsAgain)
     // No drops the edit and lists every definition.
     f.prompts->threeWayAnswer = Prompts::Answer::No;
     w->cbActive->click();
+    settle();
     EXPECT_FALSE(w->cbActive->isChecked());
     EXPECT_EQ(calls(":zadnji").last().binds.value("ZADNJI"), "N");
     EXPECT_EQ(w->quMonStat->recordCount(), 3);
@@ -371,11 +473,13 @@ TEST_F(ServerPages, ActiveAndStartAskBeforeReadingEditedDefinitionsAgain)
     editDays("SR");
     f.prompts->threeWayAnswer = Prompts::Answer::Cancel;
     w->btStartServer->click();
+    settle();
     EXPECT_TRUE(calls("start_monitor").isEmpty());
     EXPECT_EQ(w->quMonStat->state(), oracle::DataSet::State::Edit);
     f.server->clearCalls();
     f.prompts->threeWayAnswer = Prompts::Answer::Yes;
     w->btStartServer->click();
+    settle();
     EXPECT_EQ(f.prompts->questions, QStringList({kSaveQuestion, kSaveQuestion, kSaveQuestion, kSaveQuestion}));
     const QStringList order = sent();
     ASSERT_EQ(order.size(), 5) << order.join(" | ").toStdString();
@@ -390,9 +494,11 @@ TEST_F(ServerPages, ActiveAndStartAskBeforeReadingEditedDefinitionsAgain)
     // A new definition dropped at the question starts nothing in its place.
     f.server->clearCalls();
     w->DBNavigator1->click(widgets::TDBNavigator::Button::Insert);
+    settle();
     w->quMonStat->fieldByName("STATNRX0")->setValue(4);
     f.prompts->threeWayAnswer = Prompts::Answer::No;
     w->btStartServer->click();
+    settle();
     EXPECT_EQ(w->quMonStat->recordCount(), 3);
     EXPECT_TRUE(calls("start_monitor").isEmpty());
     EXPECT_TRUE(calls("insert").isEmpty());
@@ -404,6 +510,7 @@ TEST_F(ServerPages, KillJobAsksBeforeLeavingAnEditedDefinition)
     editDays("SO");
     f.prompts->threeWayAnswer = Prompts::Answer::Cancel;
     w->ntKillJob->click();
+    settle();
     EXPECT_EQ(f.prompts->questions, QStringList({"DELETE JOB?", kSaveQuestion}));
     EXPECT_TRUE(calls("dbms_job.remove").isEmpty());
     EXPECT_EQ(w->quMonStat->state(), oracle::DataSet::State::Edit);
@@ -412,6 +519,7 @@ TEST_F(ServerPages, KillJobAsksBeforeLeavingAnEditedDefinition)
     // No: the job goes and only its own definition is written.
     f.prompts->threeWayAnswer = Prompts::Answer::No;
     w->ntKillJob->click();
+    settle();
     EXPECT_EQ(calls("dbms_job.remove").size(), 1);
     const QList<Call> updates = calls("update mivo_util.mivo_stat");
     ASSERT_EQ(updates.size(), 1);
@@ -426,6 +534,7 @@ TEST_F(ServerPages, ChangesAFailedSaveLeftAreKeptUntilTheUserDecides)
     editDays("SO");
     f.prompts->threeWayAnswer = Prompts::Answer::Yes;
     w->cbActive->click();
+    settle();
     ASSERT_EQ(f.prompts->errors.size(), 1);
     EXPECT_TRUE(f.prompts->errors[0].contains("ORA-01438")) << f.prompts->errors[0].toStdString();
     EXPECT_TRUE(w->cbActive->isChecked());
@@ -435,6 +544,7 @@ TEST_F(ServerPages, ChangesAFailedSaveLeftAreKeptUntilTheUserDecides)
     // Neither Refresh nor closing lets the change go unasked.
     f.prompts->threeWayAnswer = Prompts::Answer::Cancel;
     w->DBNavigator1->click(widgets::TDBNavigator::Button::Refresh);
+    settle();
     EXPECT_FALSE(w->close());
     EXPECT_EQ(f.prompts->questions, QStringList({kSaveQuestion, kSaveQuestion, kSaveQuestion}));
     EXPECT_TRUE(calls(":zadnji").isEmpty());
@@ -462,6 +572,7 @@ TEST_F(ServerPages, ARefusedChangeTakesTheChangesSentBeforeItBack)
     failUpdates = false;
     refusedDays = "XX";
     w->DBNavigator1->click(widgets::TDBNavigator::Button::Next);
+    settle();
     f.server->clearCalls();
     editDays("XX");
     EXPECT_THROW(w->DBNavigator1->click(widgets::TDBNavigator::Button::Post), oracle::OracleError);
@@ -478,6 +589,7 @@ TEST_F(ServerPages, ARefusedChangeTakesTheChangesSentBeforeItBack)
     f.server->clearCalls();
     editDays("SU");
     w->DBNavigator1->click(widgets::TDBNavigator::Button::Post);
+    settle();
     EXPECT_EQ(updatesOfDays("SO"), 1);
     EXPECT_EQ(updatesOfDays("SU"), 1);
     EXPECT_EQ(sent().last(), "COMMIT");
@@ -495,20 +607,24 @@ TEST_F(ServerPages, ChartingCollectedResultsAsksBeforeClearingHeldSamples)
     w->sgParams->setCurrentCell(0, 0);
     emit w->sgParams->cellClicked(0, 0);
     w->btStart->click();
+    settle();
     ASSERT_TRUE(fixtures::answered(*w->paWait));
     ASSERT_TRUE(w->sampling());
     ASSERT_EQ(w->p_ponovitve(), 1);
     w->mnView->trigger();
+    settle();
     w->edGrafOD->setText("01.03.2004");
     w->edGrafDo->setText("01.03.2004");
     f.prompts->answer = false;
     w->spShowGraf->click();
+    settle();
     EXPECT_EQ(f.prompts->questions, QStringList({"Clearing monitor data?"}));
     EXPECT_TRUE(w->sampling());
     EXPECT_EQ(w->p_ponovitve(), 1);
     EXPECT_TRUE(calls("rezultX1").isEmpty());
     f.prompts->answer = true;
     w->spShowGraf->click();
+    settle();
     EXPECT_FALSE(w->sampling());
     ASSERT_EQ(w->p_ponovitve(), 1);
     EXPECT_EQ(w->samples.label(1), "01#08:15");
@@ -517,6 +633,7 @@ TEST_F(ServerPages, ChartingCollectedResultsAsksBeforeClearingHeldSamples)
 TEST_F(ServerPages, TheJobFieldsAreShownNotTypedAndTheIntervalsCountMinutes)
 {
     w->mnServerSett->trigger();
+    settle();
     auto* job = w->findChild<widgets::TDBEdit*>("edJOBNR_X0");
     auto* next = w->findChild<widgets::TDBEdit*>("edNASL__X0");
     ASSERT_TRUE(job && next);
@@ -527,6 +644,7 @@ TEST_F(ServerPages, TheJobFieldsAreShownNotTypedAndTheIntervalsCountMinutes)
     job->setFocus();
     QTest::keyClicks(job, "99");
     w->DBNavigator1->click(widgets::TDBNavigator::Button::Post);
+    settle();
     const QList<Call> updates = calls("update mivo_util.mivo_stat");
     ASSERT_EQ(updates.size(), 1);
     EXPECT_FALSE(updates[0].sql.contains("JOBNR_X0")) << updates[0].sql.toStdString();

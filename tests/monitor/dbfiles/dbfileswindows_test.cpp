@@ -229,7 +229,9 @@ protected:
     TfmBackup* openBackup()
     {
         f.window->BackupCold1->trigger();
-        return qobject_cast<TfmBackup*>(f.window->mdiArea()->subWindowList().last());
+        auto* w = qobject_cast<TfmBackup*>(f.window->mdiArea()->subWindowList().last());
+        EXPECT_TRUE(fixtures::answered(*w->paWait));
+        return w;
     }
 
     QString realFile(const QString& name)
@@ -289,6 +291,43 @@ TEST_F(BackupCheck, ExitClosesWithoutChecking)
     EXPECT_TRUE(f.window->osOracle->connected());
 }
 
+// The files are listed in the background: the check waits for the list, a broken list checks nothing, and a
+// window closed while listing goes at once and leaves the session logged on.
+TEST_F(BackupCheck, TheCheckWaitsForTheListOfFiles)
+{
+    for (const bool closeWhileRunning : {false, true}) {
+        SCOPED_TRACE(closeWhileRunning ? "closed while running" : "broken");
+        f.server->onPattern("^select 'DataFile' vrsta,name").blocksUntilBreak().once();
+        f.prompts->messages.clear();
+        const int breaks = f.server->breaks();
+        f.window->BackupCold1->trigger();
+        auto* w = qobject_cast<TfmBackup*>(f.window->mdiArea()->subWindowList().last());
+        ASSERT_TRUE(f.server->waitForBlockedCall());
+        EXPECT_FALSE(w->btBackup->isEnabled());
+        w->btBackup->click();
+        EXPECT_TRUE(f.prompts->messages.isEmpty());
+        QPointer<TfmBackup> window(w);
+        if (closeWhileRunning) {
+            w->btCancel->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(window.isNull());
+            ASSERT_TRUE(fixtures::processEventsUntil([this] { return !f.window->osOracle->busyElsewhere(); }));
+            QCoreApplication::processEvents();
+        } else {
+            w->paWait->breakRun();
+            ASSERT_TRUE(fixtures::answered(*w->paWait));
+            EXPECT_EQ(w->sgFIle->rowCount(), 0);
+            EXPECT_TRUE(w->btBackup->isEnabled());
+            w->btBackup->click();
+            EXPECT_EQ(f.prompts->messages, QStringList{"No database files are listed; nothing was checked."});
+            w->close();
+        }
+        EXPECT_EQ(f.server->breaks(), breaks + 1);
+        EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
+        EXPECT_TRUE(f.window->osOracle->connected());
+    }
+}
+
 // A "-B" run: after the logon the backup window waits for the user, and the program ends when it closes.
 TEST(ForcedBackup, TheRunWaitsForTheCheckThenEnds)
 {
@@ -305,7 +344,7 @@ TEST(ForcedBackup, TheRunWaitsForTheCheckThenEnds)
     user.setInterval(5);
     QObject::connect(&user, &QTimer::timeout, [&f, &user] {
         auto* backup = qobject_cast<TfmBackup*>(f.window->mdiArea()->subWindowList().value(0));
-        if (!backup)
+        if (!backup || backup->paWait->running())
             return;
         user.stop();
         EXPECT_TRUE(f.prompts->messages.isEmpty()) << "nothing is checked before the user asks";

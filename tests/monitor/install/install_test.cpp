@@ -2,6 +2,7 @@
 
 #include "monitor/install/install.h"
 #include "monitor/openers.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include <QAction>
 #include <QDir>
@@ -32,8 +33,17 @@ protected:
         f.window->Install1->trigger();
         auto* window = qobject_cast<TfmInstall*>(f.window->mdiArea()->subWindowList().last());
         window->FormActivate();
+        EXPECT_TRUE(fixtures::answered(*window->paWait));
         f.server->clearCalls();
         return window;
+    }
+
+    // Clicks Install and waits for the run's statements, one after another.
+    static void install(TfmInstall* w)
+    {
+        QPointer<TfmInstall> window(w);
+        w->btInstall->click();
+        EXPECT_TRUE(fixtures::processEventsUntil([window] { return !window || !window->paWait->running(); }));
     }
 
     void writeScript(const QByteArray& text)
@@ -72,7 +82,7 @@ TEST_F(Installer, RunsEveryStatementPassesOverFailingDropsAndEnds)
     EXPECT_FALSE(w->edFile->isEnabled());
     EXPECT_TRUE(w->meMessage->toPlainText().startsWith("Instalacija  Monitorjevih tables"));
     QPointer<TfmInstall> window(w);
-    w->btInstall->click();
+    install(w);
     EXPECT_EQ(sent(), QStringList({"DROP TABLE MIVO_EXS", "CREATE TABLE MIVO_EXS (A NUMBER)",
                                    "CREATE OR REPLACE PACKAGE BODY MIVO_PKG AS\nEND MIVO_PKG;", "SELECT 1 FROM DUAL"}));
     EXPECT_TRUE(f.prompts->questions.isEmpty());
@@ -91,9 +101,11 @@ TEST_F(Installer, OtherFailuresAskWhetherToGoOn)
     struct Asking : RecordingPrompts {
         TfmInstall* window = nullptr;
         QString* shown = nullptr;
+        bool runningWhileAsked = false;
         bool question(QWidget* parent, const QString& text) override
         {
             *shown = window->meMessage->isVisibleTo(window) ? window->meMessage->toPlainText() : QString();
+            runningWhileAsked = runningWhileAsked || window->paWait->running();
             return RecordingPrompts::question(parent, text);
         }
     };
@@ -103,9 +115,10 @@ TEST_F(Installer, OtherFailuresAskWhetherToGoOn)
     Asking* prompts = asking.get();
     f.window->setPrompts(std::move(asking));
 
-    w->btInstall->click();
+    install(w);
     EXPECT_EQ(prompts->questions, QStringList{"SQL ERROR!  Continue? "});
     EXPECT_EQ(shownWhileAsked, "ORA-01031: insufficient privileges");
+    EXPECT_FALSE(prompts->runningWhileAsked) << "asked once the statement has ended";
     EXPECT_EQ(sent().size(), 3);
     EXPECT_EQ(prompts->messages, QStringList{"INSTALATION INCOMPLETE"});
 }
@@ -116,7 +129,7 @@ TEST_F(Installer, AUnitCreatedWithCompilationErrorsLeavesTheInstallationIncomple
     f.server->onPattern("^CREATE OR REPLACE PROCEDURE P").compilesWithErrors();
     f.server->on("CREATE TABLE B (Y NUMBER)");
     TfmInstall* w = open();
-    w->btInstall->click();
+    install(w);
     EXPECT_EQ(f.prompts->questions, QStringList{"SQL ERROR!  Continue? "});
     EXPECT_EQ(sent().size(), 2);
     EXPECT_EQ(f.prompts->messages, QStringList{"INSTALATION INCOMPLETE"});
@@ -128,7 +141,7 @@ TEST_F(Installer, NoEndsTheRunIncomplete)
     f.server->on("CREATE TABLE A (X NUMBER)").fails(955, "name is already used by an existing object");
     TfmInstall* w = open();
     f.prompts->answer = false;
-    w->btInstall->click();
+    install(w);
     EXPECT_EQ(sent(), QStringList{"CREATE TABLE A (X NUMBER)"});
     EXPECT_EQ(f.prompts->messages, QStringList{"INSTALATION INCOMPLETE"});
 }
@@ -137,7 +150,7 @@ TEST_F(Installer, RefusesAnotherUserAndAMissingOrUnreadableScript)
 {
     writeScript("CREATE TABLE A (X NUMBER)\n");
     TfmInstall* w = open("SYSTEM");
-    w->btInstall->click();
+    install(w);
     EXPECT_EQ(f.prompts->messages, QStringList{"CONNECT AS MIVO_UTIL USER (with DBA rights)"});
     EXPECT_FALSE(w->btInstall->isEnabled());
     EXPECT_TRUE(w->meUkaz->isVisibleTo(w));
@@ -145,7 +158,7 @@ TEST_F(Installer, RefusesAnotherUserAndAMissingOrUnreadableScript)
 
     QFile::remove(script);
     w = open();
-    w->btInstall->click();
+    install(w);
     EXPECT_EQ(f.prompts->messages.last(), "FILE " + script + " DOESN'T EXISTS");
     EXPECT_FALSE(w->btInstall->isEnabled());
     w->close();
@@ -155,10 +168,46 @@ TEST_F(Installer, RefusesAnotherUserAndAMissingOrUnreadableScript)
     if (QFile(script).open(QIODevice::ReadOnly))
         GTEST_SKIP() << "files stay readable for this user";
     w = open();
-    w->btInstall->click();
+    install(w);
     ASSERT_EQ(f.prompts->errors.size(), 1);
     EXPECT_TRUE(f.prompts->errors.first().contains(script));
     EXPECT_TRUE(sent().isEmpty());
+}
+
+// Each statement runs in the background: Break ends the run incomplete with no further statement, and a
+// window closed meanwhile goes at once.
+TEST_F(Installer, BreakOrClosingEndsTheRun)
+{
+    writeScript("CREATE TABLE A (X NUMBER)\n/\nCREATE TABLE B (Y NUMBER)\n/\nCREATE TABLE C (Z NUMBER)\n");
+    for (const bool closeWhileRunning : {false, true}) {
+        SCOPED_TRACE(closeWhileRunning ? "closed while running" : "broken");
+        f.server->onPattern("^CREATE TABLE");
+        f.server->on("CREATE TABLE B (Y NUMBER)").blocksUntilBreak().once();
+        f.prompts->messages.clear();
+        TfmInstall* w = open();
+        const int breaks = f.server->breaks();
+        QPointer<TfmInstall> window(w);
+        w->btInstall->click();
+        ASSERT_TRUE(fixtures::processEventsUntil([this] { return f.server->waitForBlockedCall(std::chrono::milliseconds(1)); }));
+        EXPECT_TRUE(w->paWait->running());
+        if (closeWhileRunning) {
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(window.isNull());
+            ASSERT_TRUE(fixtures::processEventsUntil([this] { return !f.window->osOracle->busyElsewhere(); }));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(f.prompts->messages.isEmpty());
+        } else {
+            w->paWait->breakRun();
+            ASSERT_TRUE(fixtures::processEventsUntil([window] { return !window || !window->paWait->running(); }));
+            EXPECT_EQ(f.prompts->messages, QStringList{"INSTALATION INCOMPLETE"});
+        }
+        EXPECT_EQ(sent(), QStringList({"CREATE TABLE A (X NUMBER)", "CREATE TABLE B (Y NUMBER)"}));
+        EXPECT_EQ(f.server->breaks(), breaks + 1);
+        EXPECT_TRUE(f.prompts->questions.isEmpty());
+        EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

@@ -6,12 +6,15 @@
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/query.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -115,8 +118,12 @@ protected:
         (item ? item : f.window->mnUserGroup)->trigger();
         auto* window = qobject_cast<TfmAdmin*>(f.window->mdiArea()->subWindowList().last());
         window->FormActivate();
+        settle(window);
         return window;
     }
+
+    // Waits for the window's statements and the steps chained on their answers.
+    static void settle(TfmAdmin* w) { ASSERT_TRUE(fixtures::answered(*w->paWait)); }
 
     QStringList ddl() const
     {
@@ -131,6 +138,7 @@ protected:
     static void goTo(TfmAdmin* w, const QString& user)
     {
         ASSERT_TRUE(w->quUpor->locate("USERNAME", user));
+        settle(w);
     }
 
     static void check(QListWidget* list, const QString& text, bool on)
@@ -195,6 +203,7 @@ TEST_F(AdminWindow, OpensOnTheRolesOfTheFirstUserWithTheRoleFilterOfTheSettings)
         w->edSQLGrupa->setText(filter);
         f.server->clearCalls();
         w->btSQLRefresh->click();
+        settle(w);
         const Call all = f.server->executed().first();
         EXPECT_FALSE(all.sql.contains("granted_role")) << filter.toStdString();
         EXPECT_FALSE(all.binds.contains("GRUPA"));
@@ -211,15 +220,18 @@ TEST_F(AdminWindow, ThePagesShowTheirHintsAndFollowTheCurrentUser)
                                "DEFAULT TABLESPACE", "SISTEMSKI PRIVILEGI", "SYSTEM ROLES"};
     for (int page = 0; page < hints.size(); ++page) {
         w->pcGlavni->setCurrentIndex(page);
+        settle(w);
         EXPECT_EQ(w->laAkcija->text(), hints[page]);
     }
     w->pcGlavni->setCurrentIndex(TfmAdmin::tabSysPrivsPage);
+    settle(w);
     goTo(w, "ANA");
     EXPECT_FALSE(w->recTabZe.Roles);
     EXPECT_TRUE(w->recTabZe.SysPrivs);
     EXPECT_EQ(w->cbSysPrivs->item(1)->text(), "CREATE SESSION");
     EXPECT_EQ(w->cbSysPrivs->item(1)->checkState(), Qt::Checked);
     w->pcGlavni->setCurrentIndex(TfmAdmin::tabDefTSPage);
+    settle(w);
     EXPECT_EQ(w->edDefTSName->text(), "ANA");
     EXPECT_EQ(w->cbDefTS->currentText(), "USERS");
     EXPECT_EQ(w->cbTempTS->currentText(), "TEMP");
@@ -233,6 +245,7 @@ TEST_F(AdminWindow, ANewUserIsCreatedWithAQuotedPasswordThatIsNeverShown)
     f.window->mdiArea()->setActiveSubWindow(w);
     captureDebug();
     w->pcGlavni->setCurrentIndex(TfmAdmin::tabNovPage);
+    settle(w);
     type(w->edIme, "bob");
     type(w->edGeslo1, "Tajno geslo");
     type(w->edGeslo2, "Tajno geslo");
@@ -242,6 +255,7 @@ TEST_F(AdminWindow, ANewUserIsCreatedWithAQuotedPasswordThatIsNeverShown)
     f.server->onPattern("^CREATE USER").fails(1920, "user name 'BOB' conflicts with another user or role name").once();
     f.server->clearCalls();
     w->btShraniNov->click();
+    settle(w);
     ASSERT_EQ(f.prompts->errors.size(), 1);
     EXPECT_EQ(f.prompts->errors.first(),
               "SQL ERROR:CREATE USER BOB IDENTIFIED BY \"********\" DEFAULT TABLESPACE USERS\r\n\r\n"
@@ -251,6 +265,7 @@ TEST_F(AdminWindow, ANewUserIsCreatedWithAQuotedPasswordThatIsNeverShown)
     dictionary.users.insert(1, {"BOB", "USERS", "TEMP"});
     f.server->clearCalls();
     w->btShraniNov->click();
+    settle(w);
     EXPECT_EQ(ddl(), QStringList({"CREATE USER BOB IDENTIFIED BY \"TAJNO GESLO\" DEFAULT TABLESPACE USERS",
                                   "GRANT CONNECT,PLV TO BOB"}));
     EXPECT_EQ(w->quUpor->field(0)->asString(), "BOB");
@@ -268,6 +283,7 @@ TEST_F(AdminWindow, TypedNamesAndPasswordsThatCannotGoIntoAStatementAreRefused)
 {
     TfmAdmin* w = open();
     w->pcGlavni->setCurrentIndex(TfmAdmin::tabNovPage);
+    settle(w);
     const struct {
         const char* name;
         const char* password;
@@ -281,15 +297,19 @@ TEST_F(AdminWindow, TypedNamesAndPasswordsThatCannotGoIntoAStatementAreRefused)
         w->edGeslo1->setText(c.password);
         w->edGeslo2->setText(c.password);
         w->btShraniNov->click();
+        settle(w);
         ASSERT_EQ(f.prompts->messages.size(), 1);
         EXPECT_TRUE(f.prompts->messages.first().startsWith(c.message)) << f.prompts->messages.first().toStdString();
     }
     w->edGeslo2->setText("other");
     w->btShraniNov->click();
+    settle(w);
     EXPECT_EQ(f.prompts->messages.last(), "GESLO NI OK");
     w->pcGlavni->setCurrentIndex(TfmAdmin::tabSysRolePage);
+    settle(w);
     type(w->edNewRole, "MY ROLE");
     w->btNewRoleSave->click();
+    settle(w);
     EXPECT_TRUE(f.prompts->messages.last().startsWith("Role \"MY ROLE\" is not a valid name"));
     EXPECT_TRUE(ddl().isEmpty());
 }
@@ -298,6 +318,7 @@ TEST_F(AdminWindow, VeskGetsEveryRoleTheProposedTablespacesAndThenEveryPrivilege
 {
     TfmAdmin* w = open();
     w->pcGlavni->setCurrentIndex(TfmAdmin::tabNovPage);
+    settle(w);
     w->edIme->setText("VESK");
     w->edImeExit();
     EXPECT_EQ(w->cbNewDefTS->currentText(), "VESK_PR");
@@ -305,6 +326,7 @@ TEST_F(AdminWindow, VeskGetsEveryRoleTheProposedTablespacesAndThenEveryPrivilege
     w->edGeslo1->setText("X");
     w->edGeslo2->setText("X");
     w->btShraniNov->click();
+    settle(w);
     EXPECT_EQ(ddl(), QStringList({"CREATE USER VESK IDENTIFIED BY \"X\" DEFAULT TABLESPACE VESK_PR TEMPORARY "
                                   "TABLESPACE VESK_TEMP",
                                   "GRANT CONNECT,DBA,PLV,RESOURCE TO VESK",
@@ -318,6 +340,7 @@ TEST_F(AdminWindow, VeskGetsEveryRoleTheProposedTablespacesAndThenEveryPrivilege
     w->edGeslo1->setText("X");
     w->edGeslo2->setText("X");
     w->btShraniNov->click();
+    settle(w);
     ASSERT_EQ(ddl().size(), 2);
     EXPECT_EQ(ddl().last(), "GRANT CONNECT TO OTHER");
 }
@@ -331,6 +354,7 @@ TEST_F(AdminWindow, RolesAreGrantedAndRevokedAsChangedAndSysIsRefused)
     check(w->cbAddRole, "RESOURCE", false);
     EXPECT_TRUE(w->btShraniRole->isEnabled());
     w->btShraniRole->click();
+    settle(w);
     EXPECT_EQ(ddl(), QStringList({"GRANT DBA,PLV TO SCOTT", "REVOKE RESOURCE FROM SCOTT"}));
     EXPECT_FALSE(w->btShraniRole->isEnabled());
 
@@ -338,12 +362,14 @@ TEST_F(AdminWindow, RolesAreGrantedAndRevokedAsChangedAndSysIsRefused)
     goTo(w, "test");
     check(w->cbAddRole, "DBA", true);
     w->btShraniRole->click();
+    settle(w);
     EXPECT_EQ(ddl(), QStringList{"GRANT DBA TO \"test\""});
 
     f.server->clearCalls();
     goTo(w, "SYSTEM");
     check(w->cbAddRole, "DBA", true);
     w->btShraniRole->click();
+    settle(w);
     EXPECT_EQ(f.prompts->messages, QStringList{"AKCIJA NA SYSTEM NI DOVOLJENA!"});
     EXPECT_TRUE(ddl().isEmpty());
 }
@@ -357,10 +383,12 @@ TEST_F(AdminWindow, PasswordsAreConfirmedQuotedAndEmptiedEitherWay)
     captureDebug();
     goTo(w, "test");
     w->pcGlavni->setCurrentIndex(TfmAdmin::tabGesloPage);
+    settle(w);
     EXPECT_EQ(w->edGesloIme->text(), "test");
     type(w->edGesloGeslo1, "abc");
     type(w->edGesloGeslo2, "abd");
     w->btGesloShrani->click();
+    settle(w);
     EXPECT_EQ(f.prompts->messages, QStringList{"WRONG PASSWORD"});
     EXPECT_TRUE(w->edGesloGeslo1->text().isEmpty());
     EXPECT_FALSE(w->btGesloShrani->isEnabled());
@@ -369,6 +397,7 @@ TEST_F(AdminWindow, PasswordsAreConfirmedQuotedAndEmptiedEitherWay)
     EXPECT_TRUE(w->btGesloShrani->isEnabled());
     f.server->onPattern("^ALTER USER").fails(1031, "insufficient privileges").once();
     w->btGesloShrani->click();
+    settle(w);
     EXPECT_EQ(ddl(), QStringList{"ALTER USER \"test\" IDENTIFIED BY \"A B;C\""});
     ASSERT_EQ(f.prompts->errors.size(), 1);
     EXPECT_TRUE(f.prompts->errors.first().startsWith("SQL ERROR:ALTER USER \"test\" IDENTIFIED BY \"********\""));
@@ -382,24 +411,30 @@ TEST_F(AdminWindow, DroppingAUserIsAskedAndSysAndSystemAreRefused)
     TfmAdmin* w = open();
     goTo(w, "test");
     w->pcGlavni->setCurrentIndex(TfmAdmin::TabBrisiPage);
+    settle(w);
     w->cbDelUserCascade->setChecked(true);
     f.prompts->answer = false;
     w->btBrisiIme->click();
+    settle(w);
     EXPECT_EQ(f.prompts->questions, QStringList{"DROP USER \"test\" CASCADE"});
     EXPECT_TRUE(ddl().isEmpty());
     EXPECT_TRUE(w->DBGUserObjekti->isHidden());
     f.prompts->answer = true;
     dictionary.users.removeLast();
     w->btBrisiIme->click();
+    settle(w);
     EXPECT_EQ(ddl(), QStringList{"DROP USER \"test\" CASCADE"});
     EXPECT_EQ(w->edBrisiIme->text(), "ANA");
 
     f.server->clearCalls();
     goTo(w, "SYSTEM");
     w->btBrisiIme->click();
+    settle(w);
     EXPECT_EQ(f.prompts->messages, QStringList{"AKCIJA NA UPORABNIKU SYSTEM NI DOVOLJENA!"});
     w->pcGlavni->setCurrentIndex(TfmAdmin::tabDefTSPage);
+    settle(w);
     w->btDefTSSave->click();
+    settle(w);
     EXPECT_EQ(f.prompts->messages.last(), "AKCIJA NA UPORABNIKU SYSTEM NI DOVOLJENA!");
     EXPECT_TRUE(ddl().isEmpty());
 }
@@ -410,11 +445,15 @@ TEST_F(AdminWindow, AUserNamedByAReservedWordIsChangedAndDroppedUnderItsQuotedNa
     TfmAdmin* w = open();
     goTo(w, "SELECT");
     w->pcGlavni->setCurrentIndex(TfmAdmin::tabDefTSPage);
+    settle(w);
     w->cbDefTS->setCurrentText("VESK_PR");
     w->btDefTSSave->click();
+    settle(w);
     goTo(w, "SELECT");
     w->pcGlavni->setCurrentIndex(TfmAdmin::TabBrisiPage);
+    settle(w);
     w->btBrisiIme->click();
+    settle(w);
     EXPECT_EQ(ddl(), QStringList({"ALTER USER \"SELECT\" DEFAULT TABLESPACE VESK_PR TEMPORARY TABLESPACE TEMP",
                                   "DROP USER \"SELECT\""}));
 }
@@ -424,8 +463,10 @@ TEST_F(AdminWindow, TablespacesOfAUserAreChanged)
     TfmAdmin* w = open();
     goTo(w, "ANA");
     w->pcGlavni->setCurrentIndex(TfmAdmin::tabDefTSPage);
+    settle(w);
     w->cbDefTS->setCurrentText("VESK_PR");
     w->btDefTSSave->click();
+    settle(w);
     EXPECT_EQ(ddl(), QStringList{"ALTER USER ANA DEFAULT TABLESPACE VESK_PR TEMPORARY TABLESPACE TEMP"});
     EXPECT_FALSE(w->btDefTSSave->isEnabled());
 }
@@ -435,11 +476,13 @@ TEST_F(AdminWindow, SystemPrivilegesAreGrantedAndRevokedAsClicked)
     TfmAdmin* w = open();
     goTo(w, "ANA");
     w->pcGlavni->setCurrentIndex(TfmAdmin::tabSysPrivsPage);
+    settle(w);
     check(w->cbSysPrivs, "ALTER SESSION", true);
     check(w->cbSysPrivs, "CREATE TABLE", true);
     check(w->cbSysPrivs, "CREATE SESSION", false);
     w->cbWithAdmin->setChecked(true);
     w->btSysPrivsSave->click();
+    settle(w);
     EXPECT_EQ(ddl(), QStringList({"GRANT ALTER SESSION,CREATE TABLE TO ANA WITH ADMIN OPTION",
                                   "REVOKE CREATE SESSION FROM ANA"}));
     EXPECT_FALSE(w->btSysPrivsSave->isEnabled());
@@ -449,12 +492,17 @@ TEST_F(AdminWindow, SystemPrivilegesAreGrantedAndRevokedAsClicked)
     w->cbWithAdmin->setChecked(false);
     goTo(w, "SCOTT");
     w->btAll->click();
+    settle(w);
     w->btAll->click();
+    settle(w);
     w->btSysPrivsSave->click();
+    settle(w);
     EXPECT_TRUE(ddl().isEmpty());
     w->btAll->click();
+    settle(w);
     EXPECT_EQ(w->cbSysPrivs->item(3)->checkState(), Qt::Unchecked); // DEQUEUE ANY QUEUE
     w->btSysPrivsSave->click();
+    settle(w);
     EXPECT_EQ(ddl(), QStringList{"GRANT ALTER SESSION,CREATE SESSION,CREATE TABLE,SELECT ANY TABLE TO SCOTT"});
 }
 
@@ -463,12 +511,15 @@ TEST_F(AdminWindow, SystemsPrivilegesAreChangedOnlyWhenSystemLoggedOn)
     TfmAdmin* w = open();
     goTo(w, "SYSTEM");
     w->pcGlavni->setCurrentIndex(TfmAdmin::tabSysPrivsPage);
+    settle(w);
     check(w->cbSysPrivs, "CREATE TABLE", true);
     w->btSysPrivsSave->click();
+    settle(w);
     EXPECT_EQ(f.prompts->messages, QStringList{"AKCIJA NA UPORABIKU SYSTEM NI DOVOLJENA !"});
     EXPECT_TRUE(ddl().isEmpty());
     f.window->logUser = "system";
     w->btSysPrivsSave->click();
+    settle(w);
     EXPECT_EQ(ddl(), QStringList{"GRANT CREATE TABLE TO SYSTEM"});
 }
 
@@ -476,10 +527,12 @@ TEST_F(AdminWindow, RolesOfTheDatabaseAreCreatedAndDroppedButNotTheProtectedOnes
 {
     TfmAdmin* w = open();
     w->pcGlavni->setCurrentIndex(TfmAdmin::tabSysRolePage);
+    settle(w);
     type(w->edNewRole, "readers");
     EXPECT_EQ(w->edNewRole->text(), "READERS");
     dictionary.roles.append("READERS");
     w->btNewRoleSave->click();
+    settle(w);
     EXPECT_EQ(ddl(), QStringList{"CREATE ROLE READERS"});
     EXPECT_EQ(w->cbAddRole->count(), 5);
     EXPECT_FALSE(w->btNewRoleSave->isEnabled());
@@ -487,9 +540,11 @@ TEST_F(AdminWindow, RolesOfTheDatabaseAreCreatedAndDroppedButNotTheProtectedOnes
     f.server->clearCalls();
     ASSERT_TRUE(w->quRole->locate("ROLE", "CONNECT"));
     w->btNewRoleDelete->click();
+    settle(w);
     EXPECT_EQ(f.prompts->messages, QStringList{"CANNOT DROP SYSTEM ROLE!"});
     ASSERT_TRUE(w->quRole->locate("ROLE", "DBA"));
     w->btNewRoleDelete->click();
+    settle(w);
     EXPECT_EQ(f.prompts->questions, QStringList{"DROP ROLE :DBA"});
     EXPECT_EQ(ddl(), QStringList{"DROP ROLE DBA"});
 }
@@ -503,6 +558,83 @@ TEST_F(AdminWindow, TheDebugSwitchReachesEveryDataSetOnActivation)
     f.window->mdiArea()->setActiveSubWindow(w);
     for (oracle::Query* query : w->findChildren<oracle::Query*>())
         EXPECT_TRUE(query->debug()) << query->objectName().toStdString();
+}
+
+// A user's roles are read in the background: the window answers meanwhile, a user chosen meanwhile is shown
+// after the answer, and a broken read leaves nothing that Save could take as held.
+TEST_F(AdminWindow, RolesAreReadInTheBackgroundAndABrokenReadRevokesNothing)
+{
+    TfmAdmin* w = open();
+    f.server->onPattern("from dba_role_privs where grantee=:UserName").blocksUntilBreak().once();
+    f.server->clearCalls();
+    ASSERT_TRUE(w->quUpor->locate("USERNAME", "SCOTT"));
+    ASSERT_TRUE(f.server->waitForBlockedCall());
+    EXPECT_TRUE(w->paWait->running());
+    EXPECT_FALSE(w->btShraniRole->isEnabled());
+    EXPECT_FALSE(w->btSQLRefresh->isEnabled());
+    EXPECT_TRUE(w->edSQLUpor->isEnabled());
+    ASSERT_TRUE(w->quUpor->locate("USERNAME", "ANA"));
+    ASSERT_TRUE(w->quUpor->locate("USERNAME", "SCOTT"));
+    w->paWait->breakButton()->click();
+    settle(w);
+    EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
+    // SCOTT was chosen again while his roles were read: they are read once more after the break.
+    QStringList readFor;
+    for (const Call& call : f.server->executed())
+        if (call.sql.contains("dba_role_privs"))
+            readFor.append(call.binds.value("USERNAME").toString());
+    EXPECT_EQ(readFor, QStringList({"SCOTT", "SCOTT"}));
+    EXPECT_EQ(w->edAddIme->text(), "SCOTT");
+
+    // Broken again: no role is shown as held, so Save grants what is checked and revokes nothing.
+    f.server->onPattern("from dba_role_privs where grantee=:UserName").blocksUntilBreak().once();
+    ASSERT_TRUE(w->quUpor->locate("USERNAME", "ANA"));
+    ASSERT_TRUE(f.server->waitForBlockedCall());
+    w->paWait->breakRun();
+    settle(w);
+    EXPECT_EQ(w->edAddIme->text(), "ANA");
+    for (int row = 0; row < w->cbAddRole->count(); ++row)
+        EXPECT_EQ(w->cbAddRole->item(row)->checkState(), Qt::Unchecked) << row;
+    f.server->clearCalls();
+    check(w->cbAddRole, "DBA", true);
+    w->btShraniRole->click();
+    settle(w);
+    EXPECT_EQ(ddl(), QStringList{"GRANT DBA TO ANA"});
+}
+
+// Save's statements run one after another; Break ends them with no box, and a window closed while one runs
+// goes at once.
+TEST_F(AdminWindow, BreakOrClosingEndsAChangeOfRights)
+{
+    for (const bool closeWhileRunning : {false, true}) {
+        SCOPED_TRACE(closeWhileRunning ? "closed while running" : "broken");
+        TfmAdmin* w = open();
+        goTo(w, "SCOTT");
+        f.server->onPattern("^GRANT DBA TO SCOTT").blocksUntilBreak().once();
+        check(w->cbAddRole, "DBA", true);
+        check(w->cbAddRole, "RESOURCE", false);
+        f.server->clearCalls();
+        const int breaks = f.server->breaks();
+        w->btShraniRole->click();
+        ASSERT_TRUE(f.server->waitForBlockedCall());
+        EXPECT_FALSE(w->btSysPrivsSave->isEnabled());
+        if (closeWhileRunning) {
+            QPointer<TfmAdmin> alive(w);
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(alive.isNull());
+            ASSERT_TRUE(fixtures::processEventsUntil([this] { return !f.window->osOracle->busyElsewhere(); }));
+            QCoreApplication::processEvents();
+        } else {
+            w->paWait->breakRun();
+            settle(w);
+            EXPECT_TRUE(w->btSysPrivsSave->isEnabled());
+            w->close();
+        }
+        EXPECT_EQ(ddl(), QStringList{"GRANT DBA TO SCOTT"}) << "no REVOKE after the break";
+        EXPECT_EQ(f.server->breaks(), breaks + 1);
+        EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
+    }
 }
 
 } // namespace

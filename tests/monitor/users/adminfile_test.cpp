@@ -3,6 +3,7 @@
 #include "monitor/openers.h"
 #include "monitor/users/admin.h"
 #include "platform/oracle/dataset.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -45,8 +46,11 @@ protected:
         f.window->InportExportUsers1->trigger();
         w = qobject_cast<TfmAdmin*>(f.window->mdiArea()->subWindowList().last());
         w->FormActivate();
+        settle();
         f.server->clearCalls();
     }
+
+    void settle() { ASSERT_TRUE(fixtures::answered(*w->paWait)); }
 
     QString write(const QByteArray& bytes)
     {
@@ -62,6 +66,7 @@ protected:
         w->edImpExp->setText(path);
         (exporting ? w->rbExport : w->rbImport)->setChecked(true);
         w->spStart->click();
+        settle();
     }
 
     QStringList ddl() const
@@ -176,6 +181,7 @@ TEST_F(UserFileWindow, ExportWritesEveryListedUserAndSaysSo)
         users.append(QStringLiteral("U%1").arg(n, 3, 10, QLatin1Char('0')));
     users.append(QString::fromUtf8("ČRT"));
     w->btSQLRefreshClick();
+    settle();
     const QString path = folder.filePath("izvoz.txt");
     start(path, true);
     EXPECT_EQ(f.prompts->messages, QStringList{"Users are exported into file : " + path + " !"});
@@ -190,6 +196,24 @@ TEST_F(UserFileWindow, ExportWritesEveryListedUserAndSaysSo)
     ASSERT_EQ(f.prompts->errors.size(), 1);
     EXPECT_TRUE(f.prompts->errors.first().contains("izvoz.txt"));
     EXPECT_FALSE(QFile::exists(folder.filePath("no/such/folder/izvoz.txt")));
+}
+
+TEST_F(UserFileWindow, ABreakStopsTheImportAndSaysWhere)
+{
+    f.server->onPattern("^CREATE USER BOB").blocksUntilBreak().once();
+    const QString path = write("UPORABNIKI\nANA/a\nBOB/b\nEVA/c\n");
+    w->edImpExp->setText(path);
+    w->spStart->click();
+    // BOB's statement follows the answers to ANA's.
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return f.server->waitForBlockedCall(std::chrono::milliseconds(1)); }));
+    EXPECT_FALSE(w->spStart->isEnabled());
+    w->paWait->breakRun();
+    settle();
+    EXPECT_EQ(ddl().size(), 3); // ANA, its grant, BOB
+    EXPECT_EQ(f.prompts->errors, QStringList{"The import was broken at line 3 of " + path +
+                                             "; the lines after it are not imported."});
+    EXPECT_TRUE(f.prompts->messages.isEmpty());
+    EXPECT_TRUE(w->spStart->isEnabled());
 }
 
 } // namespace

@@ -105,6 +105,16 @@ TEST_F(BackgroundRunThreads, AStatementHandsBackItsOutValuesRowsAndErrorPosition
     ASSERT_TRUE(settled(*run));
     EXPECT_EQ(dml.rowsProcessed(), 3);
 
+    // A unit created with compilation errors: a success that carries its warning.
+    server->on("create procedure p is begin null end;").compilesWithErrors();
+    Query unit(session.get(), &window);
+    unit.setSQL("create procedure p is begin null end;");
+    run = BackgroundRun::execute(unit, &window, record());
+    ASSERT_TRUE(settled(*run));
+    EXPECT_FALSE(answer->failed());
+    ASSERT_TRUE(unit.warning().has_value());
+    EXPECT_EQ(unit.warning()->code(), 24344);
+
     dml.setSQL("delete from emp where bad column");
     run = BackgroundRun::execute(dml, &window, record());
     ASSERT_TRUE(settled(*run));
@@ -113,7 +123,7 @@ TEST_F(BackgroundRunThreads, AStatementHandsBackItsOutValuesRowsAndErrorPosition
     EXPECT_EQ(answer->error->code(), 904);
     EXPECT_EQ(dml.errorLine(), 1);
     EXPECT_EQ(dml.errorPosition(), 23);
-    EXPECT_EQ(answers, 3);
+    EXPECT_EQ(answers, 4);
 }
 
 TEST(RunCopies, ACopysVariablesChangeApartFromTheOriginals)
