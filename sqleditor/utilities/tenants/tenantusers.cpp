@@ -12,6 +12,7 @@
 #include "platform/oracle/session.h"
 #include "sqleditor/core/shell/mainwindow.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,7 +120,14 @@ void TfmMoreUsers::connectUsersPage()
 
 void TfmMoreUsers::reloadTenants(const std::function<void()>& then)
 {
-    quInst->setVariable(QStringLiteral("inst"), edInst->text().isEmpty() ? QStringLiteral("%") : edInst->text());
+    // The tenants whose name is like the pattern, or those owning invalid objects.
+    const bool onlyWithInvalid = cbSamoInvalidni->isChecked();
+    quInst->setSQL(tenants::tenantListSql(onlyWithInvalid));
+    quInst->deleteVariables();
+    if (!onlyWithInvalid) {
+        quInst->declareVariable(QStringLiteral("inst"), oracle::VariableType::String);
+        quInst->setVariable(QStringLiteral("inst"), edInst->text().isEmpty() ? QStringLiteral("%") : edInst->text());
+    }
     paWait->open(*quInst, [this, then](const oracle::RunAnswer& answer) {
         if (answer.failed()) {
             fmMain.prompts().error(this, answer.error->text());
