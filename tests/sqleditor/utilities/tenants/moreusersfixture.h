@@ -28,6 +28,8 @@ struct TenantServer {
     struct Tenant {
         int index;
         QString name, instance, vesk, passVesk, ruzivi, passRuzivi;
+        QString lastStatus = {};  // what the batch's last run over the tenant recorded
+        QDateTime lastDate = {};
     };
     QList<Tenant> tenants{{2, "IKOR2", "PROD2", "IKOR2", "v2", "FKOR2", "r2"},
                           {4, "IKOR4", "PROD1", "IKOR4", "v4", "FKOR4", "r4"}};
@@ -115,7 +117,8 @@ struct TenantServer {
                          {"USER_RUZIVI"}, {"LASTSCRIPTSTATUS"}, {"LASTSCRIPTDATE", FieldType::Date},
                          {"LASTSCRIPTERRORS", FieldType::Integer}};
             for (const Tenant& t : tenants)
-                r.rows.append({t.index, t.name, QString(), t.instance, t.vesk, t.ruzivi, QString(), QVariant(), QVariant()});
+                r.rows.append({t.index, t.name, QString(), t.instance, t.vesk, t.ruzivi, t.lastStatus,
+                               t.lastDate.isValid() ? QVariant(t.lastDate) : QVariant(), QVariant()});
             return r;
         });
         server.onPattern("^select max\\(userIndex\\)").answers([this](const Call&) {
@@ -229,6 +232,26 @@ struct TenantServer {
         server.onPattern("^delete mivo_util\\.mivo_exs");
         server.onPattern("^declare uporabnik varchar2").answers([this](const Call& call) { return failure(call).value_or(Response{}); });
         installScriptStore(server);
+        // The batch's hosting run: the whole rows, and the outcome of a tenant's run.
+        server.onPattern("^select \\* from MIVO_UTIL\\.MIVO_INSTALATIONS order by userIndex").answers([this](const Call&) {
+            Response r;
+            r.columns = {{"USERINDEX", FieldType::Integer}, {"INSTANCE"}, {"USER_VESK"}, {"PASS_VESK"}, {"USER_RUZIVI"},
+                         {"PASS_RUZIVI"}, {"USERNAME"}};
+            for (const Tenant& t : tenants)
+                r.rows.append({t.index, t.instance, t.vesk, t.passVesk, t.ruzivi, t.passRuzivi, t.name});
+            return r;
+        });
+        server.onPattern("^update mivo_util\\.mivo_instalations set lastScriptStatus").answers([this](const Call& call) {
+            for (Tenant& t : tenants) {
+                if (t.index == call.binds.value("UPOR").toInt()) {
+                    t.lastStatus = call.binds.value("STATUS").toString();
+                    t.lastDate = call.binds.value("DATUM").toDateTime();
+                }
+            }
+            Response r;
+            r.rowsProcessed = 1;
+            return r;
+        });
         server.onPattern("^delete mivo_util\\.mivo_instalations").answers([this](const Call& call) {
             tenants.removeIf([&](const Tenant& t) { return t.index == call.binds.value("USERINDEX").toInt(); });
             return Response{};
