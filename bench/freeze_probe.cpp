@@ -85,6 +85,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -617,6 +618,23 @@ const std::vector<EditorProbe>& editorProbes()
              QPointer<TfmMoreUsers> window = new TfmMoreUsers(main);
              window->show();
              return [window] { return !window || !window->busy(); };
+         }},
+        {"Tenants", "executed scripts, refresh",
+         [](TfmMain& main) -> Settled {
+             main.currentDateFormat = QStringLiteral("DD.MM.YYYY");
+             QPointer<TfmMoreUsers> window = new TfmMoreUsers(main);
+             window->show();
+             // Once the installations are listed: the page of executed scripts, its day, scripts, tenants and rows.
+             return [window, shown = false]() mutable {
+                 if (!window || window->busy())
+                     return !window;
+                 if (!shown) {
+                     shown = true;
+                     window->pcMain->setCurrentWidget(window->tsIzvedene);
+                     return false;
+                 }
+                 return true;
+             };
          }},
     };
     return probes;

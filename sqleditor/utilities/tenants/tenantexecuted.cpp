@@ -87,6 +87,7 @@ QWidget* TfmMoreUsers::createExecutedPage()
     cbZap->addItems({QStringLiteral("INDEX"), QStringLiteral("UPORABNIK"), QStringLiteral("ZADNJA SKRIPTA"),
                      QStringLiteral("INSTANCA")});
     eddatumOD = windowparts::lineEdit(tsIzvedene, QStringLiteral("eddatumOD"));
+    eddatumOD->setMinimumWidth(eddatumOD->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")));
     edSkripte = windowparts::upperEdit(tsIzvedene, QStringLiteral("edSkripte"));
     edSkripte->setText(QStringLiteral("%"));
     cbIzvedeno = windowparts::checkBox(tsIzvedene, QStringLiteral("cbIzvedeno"), QStringLiteral("izvedeno"));
