@@ -228,6 +228,9 @@ TfmMoreUsers::~TfmMoreUsers()
     // The edit loses the focus while the window is taken down: its editing-finished must not reach this
     // half-destroyed window.
     disconnect(edBrisiSkripteManjse, nullptr, this, nullptr);
+    // Closed during a recreation: its statement is broken and dropped, the context is put back all the same.
+    if (recreationBefore_)
+        restoreContext(*recreationBefore_);
 }
 
 void TfmMoreUsers::setTexts()

@@ -273,5 +273,8 @@ private:
     bool filling_ = false;
     bool missingListed_ = false;
     bool choosingQuietly_ = false;  // the tenant list is put back on a tenant: not a choice of the user
-    int recreatedTenant_ = 0;  // the tenant list of "Izvedene skripte" holds the tenants lacking scripts
+    int recreatedTenant_ = 0;
+    // The program context as it was before the recreation under way (none when none is).
+    std::shared_ptr<tenants::TenantUsers> recreationBefore_;
+    void restoreContext(const tenants::TenantUsers& before);  // the tenant list of "Izvedene skripte" holds the tenants lacking scripts
 };

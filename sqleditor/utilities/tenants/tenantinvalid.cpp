@@ -219,6 +219,7 @@ void TfmMoreUsers::btPrevediInvalideClick()
     recreatedTenant_ = int(quInst->fieldByName(QStringLiteral("USERINDEX"))->asInteger());
     if (!tenantLogon(fieldText(*quInst, "INSTANCE"), owner, password))
         return;
+    recreationBefore_ = before;
     // The objects as the tenant's own session lists them, each recreated from the main session's dictionary.
     quUserNapakeTMP->setVariable(QStringLiteral("lastnik"), owner);
     paWait->open(*quUserNapakeTMP, [this, owner, before](const oracle::RunAnswer& answer) {
@@ -271,11 +272,8 @@ void TfmMoreUsers::recreateNext(QList<tenants::InvalidObject> objects, std::shar
 void TfmMoreUsers::recreationDone(std::shared_ptr<tenants::TenantUsers> before)
 {
     osOracleTMP->logOff();
-    fmMain.currUserAsVesk = before->userVesk;
-    fmMain.currPassAsVesk = before->passVesk;
-    fmMain.currUserAsRuzivi = before->userRuzivi;
-    fmMain.currPassAsRuzivi = before->passRuzivi;
-    fmMain.pAutoG = false;
+    recreationBefore_.reset();
+    restoreContext(*before);
     meProcedura->clear();
     // The tenant list read again, on the same tenant, and what is still invalid.
     reloadTenants([this] {
@@ -284,4 +282,13 @@ void TfmMoreUsers::recreationDone(std::shared_ptr<tenants::TenantUsers> before)
         choosingQuietly_ = false;
         listOwnerInvalid();
     });
+}
+
+void TfmMoreUsers::restoreContext(const tenants::TenantUsers& before)
+{
+    fmMain.currUserAsVesk = before.userVesk;
+    fmMain.currPassAsVesk = before.passVesk;
+    fmMain.currUserAsRuzivi = before.userRuzivi;
+    fmMain.currPassAsRuzivi = before.passRuzivi;
+    fmMain.pAutoG = false;
 }

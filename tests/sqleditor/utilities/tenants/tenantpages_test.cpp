@@ -330,4 +330,14 @@ TEST_F(InvalidObjectsPage, AFailingLogonOrABreakLeavesNothingHalfDone)
     EXPECT_FALSE(window->osOracleTMP->connected());
     EXPECT_FALSE(main->pAutoG);
     EXPECT_EQ(main->currUserAsRuzivi, "FKOR2");
+
+    // The window closed during a recreation: the context is put back all the same.
+    main->pAutoG = true;
+    window->btPrevediInvalide->click();
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return server().waitForBlockedCall(std::chrono::milliseconds(0)); }));
+    main->currUserAsVesk = "changed meanwhile";
+    delete window;
+    window = nullptr;
+    EXPECT_EQ(main->currUserAsVesk, "IKOR2");
+    EXPECT_FALSE(main->pAutoG);
 }
