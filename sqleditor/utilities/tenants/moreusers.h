@@ -231,7 +231,7 @@ private:
     void connectUsersPage();
     // The tenant list of the users and log pages, by the pattern of edInst.
     void reloadTenants(const std::function<void()>& then = {});
-    void reloadTenantUsers();
+    void reloadTenantUsers(const std::function<void()>& then = {});
     // The current tenant's passwords, read when an operation needs them (never shown), then `then`.
     void withPasswords(std::function<void(const QString& passVesk, const QString& passRuzivi)> then);
     void addTenantUser(const QString& name, int index);

@@ -112,9 +112,10 @@ void TfmMoreUsers::connectUsersPage()
     on(BtPravice, &TfmMoreUsers::BtPraviceClick);
     on(btPrepisi, &TfmMoreUsers::btPrepisiClick);
     connect(btKonecUpor, &QPushButton::clicked, this, &QWidget::close);
+    // Choosing a tenant lists its users and makes it the program's tenant, as on "Invalidni objekti".
     connect(dbgInst, &QAbstractItemView::clicked, this, [this] {
         if (!paWait->running())
-            reloadTenantUsers();
+            fmMain.prompts().reportErrors(this, [this] { reloadTenantUsers([this] { chooseTenantSide(); }); });
     });
 }
 
@@ -139,18 +140,21 @@ void TfmMoreUsers::reloadTenants(const std::function<void()>& then)
     });
 }
 
-void TfmMoreUsers::reloadTenantUsers()
+void TfmMoreUsers::reloadTenantUsers(const std::function<void()>& then)
 {
     if (!quInst->active() || quInst->isEmpty()) {
         quInstUpor->close();
         return;
     }
     quInstUpor->setVariable(QStringLiteral("userIndex"), quInst->fieldByName(QStringLiteral("USERINDEX"))->asInteger());
-    paWait->open(*quInstUpor, [this](const oracle::RunAnswer& answer) {
-        if (answer.failed())
+    paWait->open(*quInstUpor, [this, then](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
             fmMain.prompts().error(this, answer.error->text());
-        else
-            quInstUpor->fetchAll();
+            return;
+        }
+        quInstUpor->fetchAll();
+        if (then)
+            then();
     });
 }
 

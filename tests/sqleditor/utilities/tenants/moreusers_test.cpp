@@ -361,6 +361,8 @@ TEST_F(TenantUsersPage, ANewUserGetsAnExpiredOracleUserBeforeItsRow)
 {
     chooseTenant(4);
     EXPECT_EQ(listedUsers(), (QStringList{"I4ANA", "I4BOSS"}));
+    EXPECT_EQ(main->currUserAsVesk, "IKOR4");  // the chosen tenant is the program's tenant
+    EXPECT_EQ(main->currPassAsRuzivi, "r4");
     type(window->edNovUpor, "i4ciril");
     server().clearCalls();
     click(window->btDodajUpor);

@@ -232,6 +232,9 @@ struct TenantServer {
         server.onPattern("^delete mivo_util\\.mivo_exs");
         server.onPattern("^declare uporabnik varchar2").answers([this](const Call& call) { return failure(call).value_or(Response{}); });
         installScriptStore(server);
+        // No invalid objects unless a test says otherwise.
+        server.onPattern("^select object_name, object_type,")
+            .returns({{"OBJECT_NAME"}, {"OBJECT_TYPE"}, {"SPREMENJENO"}, {"KLJUC"}}, {});
         // The batch's hosting run: the whole rows, and the outcome of a tenant's run.
         server.onPattern("^select \\* from MIVO_UTIL\\.MIVO_INSTALATIONS order by userIndex").answers([this](const Call&) {
             Response r;
