@@ -737,6 +737,23 @@ const std::vector<EditorProbe>& editorProbes()
                  return false;
              };
          }},
+        {"Tenants", "executed scripts, refresh",
+         [](TfmMain& main) -> Settled {
+             main.currentDateFormat = QStringLiteral("DD.MM.YYYY");
+             QPointer<TfmMoreUsers> window = new TfmMoreUsers(main);
+             window->show();
+             // Once the installations are listed: the page of executed scripts, its day, scripts, tenants and rows.
+             return [window, shown = false]() mutable {
+                 if (!window || window->busy())
+                     return !window;
+                 if (!shown) {
+                     shown = true;
+                     window->pcMain->setCurrentWidget(window->tsIzvedene);
+                     return false;
+                 }
+                 return true;
+             };
+         }},
     };
     return probes;
 }

@@ -1,16 +1,19 @@
 // The tenant window in the gallery: the installations of the fixture, and the record of a new tenant whose
 // VESK user already existed ("NAPAKA:" with the password masked) while its RUZIVI user was created, and the
-// import-log repair with a trigger that failed again ("NOK:"), and the stored scripts with a deletion filter.
+// import-log repair with a trigger that failed again ("NOK:"), the tenants' executed scripts with a failed
+// statement, a tenant's invalid objects with a trigger's source, and the stored scripts with a deletion filter.
 
 #include "gallery/sqleditor/editorgallery.h"
 
 #include "sqleditor/core/shell/mainwindow.h"
 #include "common/themeddbgrid.h"
+#include "platform/widgets/dbcontrols.h"
 #include "sqleditor/utilities/tenants/moreusers.h"
 #include "platform/text/textfile.h"
 #include "tests/fixtures/windowwaiting.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -52,6 +55,28 @@ void scriptTenantDatabase(EditorFixture& fixture)
     for (const Row& row : rows)
         logRows.append(Row{row.at(0), row.at(1), row.at(3), row.at(4), row.at(5)});
     server.onPattern("^select userIndex, userName, instance, user_Vesk, user_Ruzivi from").returns(logColumns, logRows);
+    // "Izvedene skripte": the tenants with their last batch runs, a tenant's script rows since the day of the
+    // last run (one failed), and the script it lacks.
+    const QDateTime day(QDate(2024, 1, 15), QTime(0, 0));
+    server.onPattern("^select trunc\\(max\\(script_date\\)\\) datum from mivo_util\\.mivo_exs")
+        .returns({{"DATUM", oracle::FieldType::Date}}, {{day}});
+    server.onPattern("^select script_name from mivo_util\\.mivo_exs where script_date>=:datum")
+        .returns({{"SCRIPT_NAME"}}, {{"B170"}, {"SETUP"}});
+    QList<oracle::scripted::Column> ranColumns;
+    QList<Row> ranRows;
+    for (int keep : {0, 1, 2, 3, 6, 7, 8})
+        ranColumns.append(columns.at(keep));
+    for (const Row& row : rows)
+        ranRows.append(Row{row.at(0), row.at(1), row.at(2), row.at(3), row.at(6), row.at(7), row.at(8)});
+    server.onPattern("^select userIndex, userName, fullName, instance, lastScriptStatus").returns(ranColumns, ranRows);
+    server.onPattern("^select script_name, script_counter, script_stat")
+        .returns({{"SCRIPT_NAME"}, {"SCRIPT_COUNTER", oracle::FieldType::Integer}, {"SCRIPT_STAT"},
+                  {"SCRIPT_DATE", oracle::FieldType::Date}, {"SCRIPT_ERR"}, {"SCRIPT_CONT", oracle::FieldType::Long}},
+                 {{"SETUP", 1, "E", QDateTime(QDate(2024, 1, 15), QTime(10, 30)),
+                   "ORA-00955: name is already used by an existing object", "create table t (a number)"},
+                  {"SETUP", 2, "N", QDateTime(QDate(2024, 1, 15), QTime(10, 31)), QString(), "insert into t values (1)"}});
+    server.onPattern("^select script_name from mivo_util\\.mivo_exs where script_date >= :datum .* minus")
+        .returns({{"SCRIPT_NAME"}}, {{"B170"}});
 }
 
 namespace {
@@ -80,6 +105,10 @@ void scriptTenantOperations(oracle::scripted::ScriptedServer& server)
                  {{12, 7, "PLS-00201: identifier 'VESK.MIVOSEMAPHOR' must be declared", 201},
                   {12, 7, "PL/SQL: Statement ignored", 0}});
     server.onPattern("^select pass_Vesk, pass_Ruzivi").returns({{"PASS_VESK"}, {"PASS_RUZIVI"}}, {{"P1", "R1"}});
+    server.onPattern("^select description, trigger_body from all_triggers")
+        .returns({{"DESCRIPTION"}, {"TRIGGER_BODY", oracle::FieldType::Long}},
+                 {{"\"BTPR107PAR\" BEFORE INSERT OR UPDATE ON \"PR107PAR\" FOR EACH ROW\n",
+                   "BEGIN\n  :NEW.STAT_107 := NVL(:NEW.STAT_107, '1');\n  VESK.PCKSEMAPHOR.ZAKLENI(:NEW.SIFRA107);\nEND;\n"}});
     server.onPattern("^CREATE TRIGGER");
     server.onPattern("^CREATE TRIGGER VESK1\\.BTPR107PAR")
         .fails(4098, "trigger 'VESK1.BTPR107PAR' is invalid and failed re-validation");
@@ -103,7 +132,8 @@ void scriptTenantOperations(oracle::scripted::ScriptedServer& server)
 void shootTenantWindows(EditorGallery& editor)
 {
     editor.gallery.promise({QStringLiteral("tenants_installations"), QStringLiteral("tenants_users"),
-                            QStringLiteral("tenants_errors"), QStringLiteral("tenants_importlog"),
+                            QStringLiteral("tenants_executed"), QStringLiteral("tenants_errors"),
+                            QStringLiteral("tenants_importlog"), QStringLiteral("tenants_invalid"),
                             QStringLiteral("tenants_scripts")});
     scriptTenantDatabase(editor.fixture);
     scriptTenantOperations(*editor.fixture.server);
@@ -130,6 +160,14 @@ void shootTenantWindows(EditorGallery& editor)
     processEvents(100);
     expect(window->dbgUpor->model()->rowCount() == 1, "the first tenant's user is listed");
     editor.gallery.shoot(window, QStringLiteral("tenants_users"));
+    editor.main.currentDateFormat = QStringLiteral("DD.MM.YYYY");
+    window->pcMain->setCurrentWidget(window->tsIzvedene);
+    fixtures::answered(*window->paWait);
+    processEvents(100);
+    expect(window->eddatumOD->text() == QStringLiteral("15.01.2024"), "the day of the last run is filled in");
+    expect(window->dbgNapake->model()->rowCount() == 2, "the first tenant's script rows are listed");
+    expect(window->dbmNapaka->toPlainText().startsWith(QStringLiteral("ORA-00955")), "the row's error is shown");
+    editor.gallery.shoot(window, QStringLiteral("tenants_executed"));
     window->pcMain->setCurrentWidget(window->tsNapake);
     fixtures::answered(*window->paWait);
     processEvents(100);
@@ -158,6 +196,16 @@ void shootTenantWindows(EditorGallery& editor)
     expect(window->meTrigg->toPlainText().startsWith(QStringLiteral("NOK:")), "the failed trigger is listed as NOK");
     expect(window->meLogFile->toPlainText().startsWith(QStringLiteral("IMP-00017")), "the head of the log is shown");
     editor.gallery.shoot(window, QStringLiteral("tenants_importlog"));
+
+    window->pcMain->setCurrentWidget(window->tsInvalidni);
+    fixtures::answered(*window->paWait);
+    window->quUserNapake->last();
+    fixtures::answered(*window->paWait);
+    processEvents(100);
+    expect(window->laLastnik->text() == QStringLiteral("VESK1"), "the first tenant's VESK schema is the owner");
+    expect(window->meProcedura->toPlainText().startsWith(QStringLiteral("CREATE OR REPLACE TRIGGER \"BTPR107PAR\"")),
+           "the chosen trigger's source is shown");
+    editor.gallery.shoot(window, QStringLiteral("tenants_invalid"));
 
     window->pcMain->setCurrentWidget(window->tsBrisiSkripte);
     fixtures::answered(*window->paWait);

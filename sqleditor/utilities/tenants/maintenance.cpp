@@ -40,6 +40,71 @@ QString invalidSortKey(const QString& name, const QString& type)
     return QStringLiteral("C");
 }
 
+QStringList tenantListSql(bool onlyWithInvalid)
+{
+    const QString columns = QStringLiteral("select userIndex, userName, instance, user_Vesk, user_Ruzivi");
+    if (!onlyWithInvalid)
+        return {columns, QStringLiteral("from mivo_util.mivo_instalations where userName like :inst"),
+                QStringLiteral("order by userIndex")};
+    return {columns, QStringLiteral("from mivo_util.mivo_instalations where userName in "),
+            QStringLiteral("   ( select owner userName from all_objects "),
+            QStringLiteral("     where  status='INVALID'   and"),
+            QStringLiteral("            object_type in ('FUNCTION','PACKAGE','PACKAGE BODY','PROCEDURE','TRIGGER','VIEW')"),
+            QStringLiteral("     group by owner  )"), QStringLiteral("order by userIndex")};
+}
+
+QStringList invalidObjectsSql()
+{
+    return {
+        QStringLiteral("select object_name, object_type,"),
+        QStringLiteral("       substr(timestamp, 9, 2) || '.' || substr(timestamp, 6, 2) || '.' || substr(timestamp, 1, 4)"),
+        QStringLiteral("       || '  ' || substr(timestamp, 12, 5) spremenjeno,"),
+        QStringLiteral("       decode(object_name, 'GETSEQUENCE', '@', decode(object_type, 'PACKAGE', 'A', 'PACKAGE BODY', 'B', 'C')) kljuc"),
+        QStringLiteral("from all_objects"),
+        QStringLiteral("where owner = :lastnik and status = 'INVALID'"),
+        QStringLiteral("  and object_type in ('FUNCTION','PACKAGE','PACKAGE BODY','PROCEDURE','TRIGGER','VIEW')"),
+        QStringLiteral("order by kljuc, object_type, object_name")};
+}
+
+SideChoice chooseTenantSide(const TenantUsers& row, Side side, const TenantUsers& context)
+{
+    if (side == Side::Vesk)
+        return {row.userVesk, row};
+    TenantUsers after = context;
+    after.userVesk = row.userVesk;
+    after.userRuzivi = row.userRuzivi;
+    after.passRuzivi = row.passRuzivi;
+    return {row.userRuzivi, after};
+}
+
+Side recreationSide(const QString& owner, const QString& contextVeskUser)
+{
+    return owner != contextVeskUser ? Side::Ruzivi : Side::Vesk;
+}
+
+QString sourceFromLines(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return {};
+    QString text = QStringLiteral("CREATE OR REPLACE ");
+    for (QString line : lines) {
+        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        text += line + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+QString triggerSource(const QString& description, const QString& body)
+{
+    return QStringLiteral("CREATE OR REPLACE TRIGGER ") + description + QStringLiteral("\r\n") + body;
+}
+
+QString viewSource(const QString& viewName, const QString& text)
+{
+    return QStringLiteral("CREATE OR REPLACE VIEW ") + dictionaryName(viewName) + QStringLiteral(" AS ") + text;
+}
+
 QString compileStatement(const InvalidObject& object)
 {
     QString type = object.type;

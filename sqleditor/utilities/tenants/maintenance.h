@@ -30,6 +30,41 @@ struct InvalidObject {
 // invalid objects are listed and compiled.
 QString invalidSortKey(const QString& name, const QString& type);
 
+// The tenant list of the users, log and invalid-objects pages (no passwords): the tenants whose name is like
+// :inst, or, `onlyWithInvalid`, the tenants whose name owns invalid objects (no variable).
+QStringList tenantListSql(bool onlyWithInvalid);
+
+// The invalid objects of the owner :lastnik (FUNCTION, PACKAGE, PACKAGE BODY, PROCEDURE, TRIGGER, VIEW) with
+// their whole names, last change and sort key, in the order they are compiled.
+QStringList invalidObjectsSql();
+
+// A tenant's two schema users with their passwords, as its row and the program context hold them.
+struct TenantUsers {
+    QString userVesk;
+    QString passVesk;
+    QString userRuzivi;
+    QString passRuzivi;
+};
+enum class Side { Vesk, Ruzivi };
+// Choosing a tenant's side: the owner whose invalid objects are shown, and the program context after it.
+// The VESK side takes all four values of the row; the RUZIVI side takes the RUZIVI pair and the VESK user,
+// the context keeping its VESK password.
+struct SideChoice {
+    QString owner;
+    TenantUsers context;
+};
+SideChoice chooseTenantSide(const TenantUsers& row, Side side, const TenantUsers& context);
+// The side an owner's objects are recreated as: RUZIVI when the owner is not the context's VESK user.
+Side recreationSide(const QString& owner, const QString& contextVeskUser);
+
+// The text that recreates an object, from the dictionary. Lines of ALL_SOURCE (each may end in its own line
+// feed) become "CREATE OR REPLACE " and every line followed by CR LF; no lines give no text.
+QString sourceFromLines(const QStringList& lines);
+// "CREATE OR REPLACE TRIGGER " + DESCRIPTION + CR LF + TRIGGER_BODY, the body whole.
+QString triggerSource(const QString& description, const QString& body);
+// "CREATE OR REPLACE VIEW <name> AS " + TEXT, the name quoted as it needs.
+QString viewSource(const QString& viewName, const QString& text);
+
 // "ALTER <type> <owner>.<name> COMPILE <suffix>" with the names from the dictionary quoted as they need:
 // a package body compiles as "ALTER PACKAGE ... COMPILE BODY", a package as "... COMPILE PACKAGE".
 QString compileStatement(const InvalidObject& object);

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -135,10 +136,10 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     btNov = windowparts::button(tsNastavitev, QStringLiteral("btNov"), QStringLiteral("&Nova"));
     btShrani = windowparts::button(tsNastavitev, QStringLiteral("btShrani"), QStringLiteral("&Shrani"));
     btPreklici = windowparts::button(tsNastavitev, QStringLiteral("btPreklici"), QStringLiteral("Prekliči"));
-    btOsvezi = windowparts::button(tsNastavitev, QStringLiteral("btOsvezi"), QStringLiteral("&Osveži"));
+    btOsveziInstal = windowparts::button(tsNastavitev, QStringLiteral("btOsveziInstal"), QStringLiteral("&Osveži"));
     brBrisanje = windowparts::button(tsNastavitev, QStringLiteral("brBrisanje"), QStringLiteral("&Brisanje Instance"));
     btKonec = windowparts::button(tsNastavitev, QStringLiteral("btKonec"), QStringLiteral("Konec"));
-    for (QPushButton* button : {btNov, btShrani, btPreklici, btOsvezi, brBrisanje})
+    for (QPushButton* button : {btNov, btShrani, btPreklici, btOsveziInstal, brBrisanje})
         buttons->addWidget(button);
     buttons->addStretch(1);
     buttons->addWidget(btKonec);
@@ -153,13 +154,17 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     pcMain->addTab(createLogPage(), QString());
     pcMain->insertTab(1, createUsersPage(), QString());
     pcMain->insertTab(2, createErrorsPage(), QString());
+    pcMain->insertTab(2, createExecutedPage(), QString());
+    pcMain->addTab(createInvalidPage(), QString());
     pcMain->addTab(createScriptsPage(), QString());
     layout->addWidget(pcMain, 1);
 
     paWait = new WindowWait(this);
     paWait->setSessionControls(
-        {dbUsers, btNov, btShrani, btPreklici, btOsvezi, brBrisanje, btPrikaziSkripte, btBrisanjeSkript, dbgLog, btIzvedi, btPrevediSpecialneBloke, dbgInst, dbgUpor, btOsveziInst,
-         btDodajUpor, btBrisiUpor, BtPravice, btPrepisi, DBGrid1, DBGrid2, btOsveziNapake, btPrevediUpor});
+        {dbUsers, btNov, btShrani, btPreklici, btOsveziInstal, brBrisanje, btPrikaziSkripte, btBrisanjeSkript, dbgLog, btIzvedi, btPrevediSpecialneBloke, dbgInst, dbgUpor, btOsveziInst,
+         btDodajUpor, btBrisiUpor, BtPravice, btPrepisi, DBGrid1, DBGrid2, btOsveziNapake, btPrevediUpor, btOsvezi,
+         dbgInstall, dbgNapake, dbgPrevedi, DBGUserNapake, spInvalidVesk, spInvalidRuzivi, btPrevediInvalide,
+         btOsveziInvalidne});
 
     const auto on = [this](QPushButton* button, void (TfmMoreUsers::*handler)()) {
         connect(button, &QPushButton::clicked, this,
@@ -168,12 +173,14 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     on(btNov, &TfmMoreUsers::btNovClick);
     on(btShrani, &TfmMoreUsers::btShraniClick);
     on(btPreklici, &TfmMoreUsers::btPrekliciClick);
-    on(btOsvezi, &TfmMoreUsers::btOsveziClick);
+    on(btOsveziInstal, &TfmMoreUsers::btOsveziInstalClick);
     on(brBrisanje, &TfmMoreUsers::brBrisanjeClick);
     on(btPrikaziSkripte, &TfmMoreUsers::btPrikaziSkripteClick);
     on(btPreberi, &TfmMoreUsers::btPreberiClick);
     connectUsersPage();
+    connectExecutedPage();
     connectErrorsPage();
+    connectInvalidPage();
     on(btIzvedi, &TfmMoreUsers::btIzvediClick);
     on(btPrevediSpecialneBloke, &TfmMoreUsers::btPrevediSpecialneBlokeClick);
     connect(btKonecLog, &QPushButton::clicked, this, &QWidget::close);
@@ -192,6 +199,10 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
             reloadTenants();
         if (pcMain->currentWidget() == tsUporabniki && !paWait->running())
             reloadTenants([this] { reloadTenantUsers(); });
+        if (pcMain->currentWidget() == tsIzvedene && !paWait->running())
+            fmMain.prompts().reportErrors(this, [this] { showExecutedScripts(); });
+        if (pcMain->currentWidget() == tsInvalidni && !paWait->running())
+            reloadTenants([this] { chooseTenantSide(); });
     });
     connect(edBrisiSkripteManjse, &QLineEdit::editingFinished, this, [this] {
         const QString below = edBrisiSkripteManjse->text();
@@ -217,6 +228,9 @@ TfmMoreUsers::~TfmMoreUsers()
     // The edit loses the focus while the window is taken down: its editing-finished must not reach this
     // half-destroyed window.
     disconnect(edBrisiSkripteManjse, nullptr, this, nullptr);
+    // Closed during a recreation: its statement is broken and dropped, the context is put back all the same.
+    if (recreationBefore_)
+        restoreContext(*recreationBefore_);
 }
 
 void TfmMoreUsers::setTexts()
@@ -224,7 +238,9 @@ void TfmMoreUsers::setTexts()
     setWindowTitle(QStringLiteral("Več uporabnikov-hosting"));
     pcMain->setTabText(0, QStringLiteral("Nastavitev instalacij"));
     pcMain->setTabText(pcMain->indexOf(tsUporabniki), QStringLiteral("Uporabniki"));
+    pcMain->setTabText(pcMain->indexOf(tsIzvedene), QStringLiteral("Izvedene skripte"));
     pcMain->setTabText(pcMain->indexOf(tsNapake), QStringLiteral("Napake"));
+    pcMain->setTabText(pcMain->indexOf(tsInvalidni), QStringLiteral("Invalidni objekti"));
     pcMain->setTabText(pcMain->indexOf(tsLog), QStringLiteral("Popravi napake iz LOG datoteke"));
     pcMain->setTabText(pcMain->indexOf(tsBrisiSkripte), QStringLiteral("Brisi skripte"));
     paWait->setTexts(QStringLiteral("Izvajanje %1 s"), QStringLiteral("Prekini"));
@@ -276,7 +292,7 @@ void TfmMoreUsers::rowEdited()
         tracker_.editStarted({QString(), QString()});
 }
 
-void TfmMoreUsers::btOsveziClick()
+void TfmMoreUsers::btOsveziInstalClick()
 {
     tracker_.cancelled();
     refresh();

@@ -12,12 +12,15 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QTabWidget;
+class QToolButton;
 class TThemedDBGrid;
 class TfmMain;
 class WindowWait;
@@ -27,6 +30,10 @@ class DataSet;
 class Query;
 class Session;
 } // namespace oracle
+namespace widgets {
+class DataSource;
+class TDBMemo;
+} // namespace widgets
 
 // "Več uporabnikov-hosting": the hosted installations (tenants) of the database. A tenant's row holds its
 // number, name, database alias and its two schema users; posting a new row creates the schema users, posting
@@ -42,7 +49,7 @@ public:
     void btNovClick();
     void btShraniClick();
     void btPrekliciClick();
-    void btOsveziClick();
+    void btOsveziInstalClick();
     void brBrisanjeClick();
     // "Uporabniki".
     void btOsveziInstClick();
@@ -57,6 +64,15 @@ public:
     void btPreberiClick();
     void btIzvediClick();
     void btPrevediSpecialneBlokeClick();
+    // "Izvedene skripte".
+    void showExecutedScripts();
+    void btOsveziClick();
+    void dbgNapakeDblClick();
+    // "Invalidni objekti".
+    void chooseTenantSide();
+    void btOsveziInvalidneClick();
+    void showObjectSource();
+    void btPrevediInvalideClick();
     // "Brisi skripte".
     void btPrikaziSkripteClick();
     void btBrisanjeSkriptClick();
@@ -79,7 +95,7 @@ public:
     QPushButton* btNov;
     QPushButton* btShrani;
     QPushButton* btPreklici;
-    QPushButton* btOsvezi;
+    QPushButton* btOsveziInstal;
     QPushButton* brBrisanje;
     QPushButton* btKonec;
     QPlainTextEdit* meKoraki;
@@ -122,6 +138,42 @@ public:
     QString specialScriptsFolder;
     oracle::DataSet* quInst;
     oracle::DataSet* quGeslo;
+    QWidget* tsIzvedene;
+    QComboBox* cbZap;
+    QLineEdit* eddatumOD;
+    QLineEdit* edSkripte;
+    QCheckBox* cbIzvedeno;
+    QCheckBox* cbNapake;
+    QCheckBox* cbNeizvedeno;
+    QRadioButton* rbManjkajoce;
+    QPushButton* btOsvezi;
+    QPushButton* btKonecIzvedene;
+    TThemedDBGrid* dbgInstall;
+    TThemedDBGrid* dbgNapake;
+    TThemedDBGrid* dbgSkripte;
+    widgets::TDBMemo* dbmNapaka;
+    widgets::TDBMemo* dbmSkripta;
+    oracle::DataSet* quDatum;
+    oracle::DataSet* quImenaSkript;
+    oracle::DataSet* quIzvInst;
+    oracle::DataSet* quIzvSkripte;
+    widgets::DataSource* dsIzvSkripte;
+    QWidget* tsInvalidni;
+    TThemedDBGrid* dbgPrevedi;
+    TThemedDBGrid* DBGUserNapake;
+    QPlainTextEdit* meProcedura;
+    QLabel* laLastnik;
+    QToolButton* spInvalidVesk;
+    QToolButton* spInvalidRuzivi;
+    QCheckBox* cbSamoInvalidni;
+    QPushButton* btPrevediInvalide;
+    QPushButton* btOsveziInvalidne;
+    QPushButton* btKonecInvalidni;
+    oracle::DataSet* quUserNapake;
+    oracle::DataSet* quUserNapakeTMP;
+    oracle::DataSet* quIzvor;
+    // The schema user whose objects the page "Invalidni objekti" shows.
+    QString trenutniLastnik;
     QWidget* tsBrisiSkripte;
     QLineEdit* edBrisiSkripteManjse;
     QLineEdit* edBrisiSkripteLike;
@@ -179,11 +231,24 @@ private:
     void connectUsersPage();
     // The tenant list of the users and log pages, by the pattern of edInst.
     void reloadTenants(const std::function<void()>& then = {});
-    void reloadTenantUsers();
+    void reloadTenantUsers(const std::function<void()>& then = {});
     // The current tenant's passwords, read when an operation needs them (never shown), then `then`.
     void withPasswords(std::function<void(const QString& passVesk, const QString& passRuzivi)> then);
     void addTenantUser(const QString& name, int index);
     void copyIsecUsers(QList<tenants::IsecCopy::Entry> entries, int index, std::shared_ptr<QStringList> failures);
+    QWidget* createExecutedPage();
+    void connectExecutedPage();
+    // The rows of the tenant chosen on "Izvedene skripte".
+    void listTenantScripts();
+    QWidget* createInvalidPage();
+    void connectInvalidPage();
+    void listOwnerInvalid();
+    // The text that recreates `object` of `owner`, read from the main session's dictionary, to `then`.
+    // nullopt when it could not be read (the error shown, unless the user broke the statement).
+    void objectSource(const QString& owner, const tenants::InvalidObject& object,
+                      std::function<void(const std::optional<QString>&)> then);
+    void recreateNext(QList<tenants::InvalidObject> objects, std::shared_ptr<tenants::TenantUsers> before);
+    void recreationDone(std::shared_ptr<tenants::TenantUsers> before);
     QWidget* createLogPage();
     // The import-log folder as typed, mapped to this system's folder.
     QString logFolder() const;
@@ -206,4 +271,10 @@ private:
 
     tenants::PostTracker tracker_;
     bool filling_ = false;
+    bool missingListed_ = false;
+    bool choosingQuietly_ = false;  // the tenant list is put back on a tenant: not a choice of the user
+    int recreatedTenant_ = 0;
+    // The program context as it was before the recreation under way (none when none is).
+    std::shared_ptr<tenants::TenantUsers> recreationBefore_;
+    void restoreContext(const tenants::TenantUsers& before);  // the tenant list of "Izvedene skripte" holds the tenants lacking scripts
 };

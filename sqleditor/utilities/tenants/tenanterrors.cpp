@@ -27,16 +27,6 @@ const QStringList kOwnersSql = {
     QStringLiteral("                union select user_Ruzivi from mivo_util.mivo_instalations"),
     QStringLiteral("                union select 'VESK' from dual union select 'MIVO_UTIL' from dual)"),
     QStringLiteral("group by owner order by owner")};
-// The whole name: a name cut for the list would compile another object, or none.
-const QStringList kObjectsSql = {
-    QStringLiteral("select object_name, object_type,"),
-    QStringLiteral("       substr(timestamp, 9, 2) || '.' || substr(timestamp, 6, 2) || '.' || substr(timestamp, 1, 4)"),
-    QStringLiteral("       || '  ' || substr(timestamp, 12, 5) spremenjeno,"),
-    QStringLiteral("       decode(object_name, 'GETSEQUENCE', '@', decode(object_type, 'PACKAGE', 'A', 'PACKAGE BODY', 'B', 'C')) kljuc"),
-    QStringLiteral("from all_objects"),
-    QStringLiteral("where owner = :lastnik and status = 'INVALID'"),
-    QStringLiteral("  and object_type in ('FUNCTION','PACKAGE','PACKAGE BODY','PROCEDURE','TRIGGER','VIEW')"),
-    QStringLiteral("order by kljuc, object_type, object_name")};
 const QStringList kErrorsSql = {QStringLiteral("select line,position,text,message_number  from all_errors "),
                                 QStringLiteral(" where owner=:lastnik and name=:imeProcedure"),
                                 QStringLiteral(" order by sequence")};
@@ -54,7 +44,7 @@ QWidget* TfmMoreUsers::createErrorsPage()
     tsNapake->setObjectName(QStringLiteral("tsNapake"));
     oracle::Session* session = fmMain.osOracle;
     quLastniki = windowparts::dataSet(session, this, QStringLiteral("quLastniki"), kOwnersSql);
-    quInvalidni = windowparts::dataSet(session, this, QStringLiteral("quInvalidni"), kObjectsSql, {"lastnik"});
+    quInvalidni = windowparts::dataSet(session, this, QStringLiteral("quInvalidni"), tenants::invalidObjectsSql(), {"lastnik"});
     quNapake = windowparts::dataSet(session, this, QStringLiteral("quNapake"), kErrorsSql, {"lastnik", "imeProcedure"});
     auto* page = new QVBoxLayout(tsNapake);
     auto* grids = new QHBoxLayout;

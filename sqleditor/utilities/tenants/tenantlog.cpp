@@ -27,9 +27,6 @@
 
 namespace {
 
-const QStringList kInstSql = {QStringLiteral("select userIndex, userName, instance, user_Vesk, user_Ruzivi"),
-                               QStringLiteral("from mivo_util.mivo_instalations where userName like :inst"),
-                               QStringLiteral("order by userIndex")};
 const QStringList kPasswordsSql = {QStringLiteral("select pass_Vesk, pass_Ruzivi from mivo_util.mivo_instalations"),
                                    QStringLiteral("where userIndex = :userIndex")};
 
@@ -47,7 +44,7 @@ QWidget* TfmMoreUsers::createLogPage()
 {
     tsLog = new QWidget(pcMain);
     tsLog->setObjectName(QStringLiteral("tsLog"));
-    quInst = windowparts::dataSet(fmMain.osOracle, this, QStringLiteral("quInst"), kInstSql, {"inst"});
+    quInst = windowparts::dataSet(fmMain.osOracle, this, QStringLiteral("quInst"), tenants::tenantListSql(false), {"inst"});
     quInst->setVariable(QStringLiteral("inst"), QStringLiteral("%"));
     quGeslo = windowparts::dataSet(fmMain.osOracle, this, QStringLiteral("quGeslo"), kPasswordsSql);
     quGeslo->declareVariable(QStringLiteral("userIndex"), oracle::VariableType::Integer);

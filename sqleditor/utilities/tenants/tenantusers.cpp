@@ -12,6 +12,7 @@
 #include "platform/oracle/session.h"
 #include "sqleditor/core/shell/mainwindow.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,15 +112,23 @@ void TfmMoreUsers::connectUsersPage()
     on(BtPravice, &TfmMoreUsers::BtPraviceClick);
     on(btPrepisi, &TfmMoreUsers::btPrepisiClick);
     connect(btKonecUpor, &QPushButton::clicked, this, &QWidget::close);
+    // Choosing a tenant lists its users and makes it the program's tenant, as on "Invalidni objekti".
     connect(dbgInst, &QAbstractItemView::clicked, this, [this] {
         if (!paWait->running())
-            reloadTenantUsers();
+            fmMain.prompts().reportErrors(this, [this] { reloadTenantUsers([this] { chooseTenantSide(); }); });
     });
 }
 
 void TfmMoreUsers::reloadTenants(const std::function<void()>& then)
 {
-    quInst->setVariable(QStringLiteral("inst"), edInst->text().isEmpty() ? QStringLiteral("%") : edInst->text());
+    // The tenants whose name is like the pattern, or those owning invalid objects.
+    const bool onlyWithInvalid = cbSamoInvalidni->isChecked();
+    quInst->setSQL(tenants::tenantListSql(onlyWithInvalid));
+    quInst->deleteVariables();
+    if (!onlyWithInvalid) {
+        quInst->declareVariable(QStringLiteral("inst"), oracle::VariableType::String);
+        quInst->setVariable(QStringLiteral("inst"), edInst->text().isEmpty() ? QStringLiteral("%") : edInst->text());
+    }
     paWait->open(*quInst, [this, then](const oracle::RunAnswer& answer) {
         if (answer.failed()) {
             fmMain.prompts().error(this, answer.error->text());
@@ -131,18 +140,21 @@ void TfmMoreUsers::reloadTenants(const std::function<void()>& then)
     });
 }
 
-void TfmMoreUsers::reloadTenantUsers()
+void TfmMoreUsers::reloadTenantUsers(const std::function<void()>& then)
 {
     if (!quInst->active() || quInst->isEmpty()) {
         quInstUpor->close();
         return;
     }
     quInstUpor->setVariable(QStringLiteral("userIndex"), quInst->fieldByName(QStringLiteral("USERINDEX"))->asInteger());
-    paWait->open(*quInstUpor, [this](const oracle::RunAnswer& answer) {
-        if (answer.failed())
+    paWait->open(*quInstUpor, [this, then](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
             fmMain.prompts().error(this, answer.error->text());
-        else
-            quInstUpor->fetchAll();
+            return;
+        }
+        quInstUpor->fetchAll();
+        if (then)
+            then();
     });
 }
 

@@ -24,6 +24,31 @@ TEST(TenantMaintenance, StatusSetsAndOrderColumns)
     EXPECT_EQ(orderColumn("x; drop table t"), "UserIndex");
 }
 
+TEST(TenantMaintenance, ATenantsSideGivesTheOwnerAndTheContext)
+{
+    const TenantUsers row{"IKOR5", "v5", "FKOR5", "r5"};
+    const TenantUsers before{"IKOR1", "v1", "FKOR1", "r1"};
+    const SideChoice vesk = chooseTenantSide(row, Side::Vesk, before);
+    EXPECT_EQ(vesk.owner, "IKOR5");
+    EXPECT_EQ(QStringList({vesk.context.userVesk, vesk.context.passVesk, vesk.context.userRuzivi, vesk.context.passRuzivi}),
+              QStringList({"IKOR5", "v5", "FKOR5", "r5"}));
+    const SideChoice ruzivi = chooseTenantSide(row, Side::Ruzivi, before);
+    EXPECT_EQ(ruzivi.owner, "FKOR5");
+    EXPECT_EQ(QStringList({ruzivi.context.userVesk, ruzivi.context.passVesk, ruzivi.context.userRuzivi,
+                           ruzivi.context.passRuzivi}),
+              QStringList({"IKOR5", "v1", "FKOR5", "r5"}));
+    EXPECT_EQ(recreationSide("FKOR5", "IKOR5"), Side::Ruzivi);
+    EXPECT_EQ(recreationSide("IKOR5", "IKOR5"), Side::Vesk);
+}
+
+TEST(TenantMaintenance, SourceLinesEndInOneLineBreakEach)
+{
+    EXPECT_EQ(sourceFromLines({"PACKAGE P IS\n", "  X NUMBER;\r\n", "END;"}),
+              "CREATE OR REPLACE PACKAGE P IS\r\n  X NUMBER;\r\nEND;\r\n");
+    EXPECT_EQ(sourceFromLines({}), "");
+    EXPECT_EQ(viewSource("v x", "select 1 from dual"), "CREATE OR REPLACE VIEW \"v x\" AS select 1 from dual");
+}
+
 TEST(TenantMaintenance, InvalidObjectsCompileInTheirOrderWithQuotedNames)
 {
     const struct {
