@@ -96,13 +96,13 @@ public:
     std::unique_ptr<TfmMain> main;
 };
 
-// The bytes of the cells' text.
-qint64 textBytes(const loginlog::Table& table)
+// The bytes of the cells' text as the grid shows it.
+qint64 textBytes(const LoginGridModel& grid)
 {
     qint64 text = 0;
-    for (int row = 0; row < table.rowCount(); ++row)
+    for (int row = 1; row <= grid.rowCount(); ++row)
         for (int column = 0; column < loginlog::Table::columns; ++column)
-            text += table.cell(row, column).size() * qint64(sizeof(QChar));
+            text += grid.cell(row, column).size() * qint64(sizeof(QChar));
     return text;
 }
 
@@ -125,8 +125,8 @@ void BM_ShowLogins(benchmark::State& state)
     const int rows = window->grid->filledRows();
     if (rows != (perUser ? kUsers : kLogins))
         state.SkipWithError("the grid does not list every login or user");
-    const qint64 cells = qint64(window->grid->table().rowCount()) * loginlog::Table::columns;
-    const qint64 text = textBytes(window->grid->table());
+    const qint64 cells = qint64(window->grid->rowCount()) * loginlog::Table::columns;
+    const qint64 text = textBytes(*window->grid);
     const qint64 heapWith = qint64(mallinfo2().uordblks);
     window->grid->setTable({});
     const qint64 heapWithout = qint64(mallinfo2().uordblks);
