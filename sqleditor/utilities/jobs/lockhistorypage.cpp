@@ -244,6 +244,9 @@ QWidget* TfmLock::createResultsPage()
     meTmp = new QsciScintilla(tabMemo);
     meTmp->setObjectName(QStringLiteral("meTmp"));
     meTmp->setMarginWidth(1, 0);
+    // The horizontal scroll bar follows the widest line shown, as a memo's does.
+    meTmp->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1L);
+    meTmp->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1L);
     const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     meTmp->setFont(font);
     resultsTabWidth_ = std::max(1, qRound(80.0 / QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '))));
