@@ -5,7 +5,8 @@
 // - BM_Replay: "List all open Locks" over N connections that each lock a record, every second one releasing
 //   it again (N/2 locks left open); `rows_per_s` stays flat when the replay is linear (goal: under 2 s at
 //   10,000 connections).
-// - BM_PrintableList: "Prepare" of the printable list of 1,000,000 rows (goal: under 5 s).
+// - BM_PrintableList: "Prepare" of the printable list of 1,000,000 rows (goal: under 5 s); `server_s` is
+//   the scripted server's own share, its generator making the rows.
 
 #include "common/prompts.h"
 #include "common/themeddbgrid.h"
@@ -19,8 +20,9 @@
 #include "sqleditor/utilities/jobs/lock.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <Qsci/qsciscintilla.h>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -145,9 +147,24 @@ void BM_Replay(benchmark::State& state)
         editor.settle();
     }
     state.counters["rows_per_s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["open_lines"] = double(editor.window->meTmp->blockCount());
+    state.counters["open_lines"] = double(editor.window->meTmp->lines());
 }
 BENCHMARK(BM_Replay)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The scripted server's own share of a fetch of `rows` requests: the generator making them into a row store,
+// as the driver's fetch does on the worker (the window does none of this).
+double serverSeconds(qint64 rows)
+{
+    QList<oracle::ColumnInfo> columns;
+    for (const Column& column : kLogColumns)
+        columns.append({column.name, column.type});
+    oracle::RowStore store(columns);
+    QElapsedTimer timer;
+    timer.start();
+    for (qint64 row = 0; row < rows; ++row)
+        plainRequests(row, store);
+    return double(timer.nsecsElapsed()) / 1e9;
+}
 
 void BM_PrintableList(benchmark::State& state)
 {
@@ -158,7 +175,8 @@ void BM_PrintableList(benchmark::State& state)
         editor.window->spPrintClick();
         editor.settle();
     }
-    state.counters["lines"] = double(editor.window->meTmp->blockCount());
+    state.counters["lines"] = double(editor.window->meTmp->lines());
+    state.counters["server_s"] = serverSeconds(kMillion);
 }
 BENCHMARK(BM_PrintableList)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -2,7 +2,7 @@
 // on the scripted server, listed one row per login and summed per user (2,000 users):
 // - BM_ShowLogins: from "Prikaži" until the grid holds the list and has painted (goal: under 2 s);
 //   `bytes_per_cell` is the heap the grid's cells take beyond their text (goal: under 64 bytes, no object
-//   per cell).
+//   per cell); `server_s` is the scripted server's own share, its generator making the rows.
 
 #include "common/prompts.h"
 #include "common/windowwait.h"
@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
@@ -60,6 +61,21 @@ const QList<oracle::scripted::Column> kColumns = {
     {"LOG_CONSISTENT_GETS", oracle::FieldType::Number}, {"LOG_CONSISTENT_CHANGES", oracle::FieldType::Number},
     {"LOG_PHYSICAL_READS", oracle::FieldType::Number}, {"LOG_CONN"}, {"LOG_COUNTER", oracle::FieldType::Integer}};
 
+// The scripted server's own share of a list: its generator making the 500,000 rows into a row store, as the
+// driver's fetch does on the worker (the window does none of this).
+double serverSeconds()
+{
+    QList<oracle::ColumnInfo> columns;
+    for (const oracle::scripted::Column& column : kColumns)
+        columns.append({column.name, column.type});
+    oracle::RowStore store(columns);
+    QElapsedTimer timer;
+    timer.start();
+    for (qint64 row = 0; row < kLogins; ++row)
+        makeLogin(row, store);
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
 class Editor {
 public:
     Editor()
@@ -96,13 +112,13 @@ public:
     std::unique_ptr<TfmMain> main;
 };
 
-// The bytes of the cells' text.
-qint64 textBytes(const loginlog::Table& table)
+// The bytes of the cells' text as the grid shows it.
+qint64 textBytes(const LoginGridModel& grid)
 {
     qint64 text = 0;
-    for (int row = 0; row < table.rowCount(); ++row)
+    for (int row = 1; row <= grid.rowCount(); ++row)
         for (int column = 0; column < loginlog::Table::columns; ++column)
-            text += table.cell(row, column).size() * qint64(sizeof(QChar));
+            text += grid.cell(row, column).size() * qint64(sizeof(QChar));
     return text;
 }
 
@@ -125,13 +141,14 @@ void BM_ShowLogins(benchmark::State& state)
     const int rows = window->grid->filledRows();
     if (rows != (perUser ? kUsers : kLogins))
         state.SkipWithError("the grid does not list every login or user");
-    const qint64 cells = qint64(window->grid->table().rowCount()) * loginlog::Table::columns;
-    const qint64 text = textBytes(window->grid->table());
+    const qint64 cells = qint64(window->grid->rowCount()) * loginlog::Table::columns;
+    const qint64 text = textBytes(*window->grid);
     const qint64 heapWith = qint64(mallinfo2().uordblks);
     window->grid->setTable({});
     const qint64 heapWithout = qint64(mallinfo2().uordblks);
     state.counters["rows"] = rows;
     state.counters["bytes_per_cell"] = double(heapWith - heapWithout - text) / double(cells);
+    state.counters["server_s"] = serverSeconds();
     window->close();
     delete window;
 }

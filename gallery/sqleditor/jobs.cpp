@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <Qsci/qsciscintilla.h>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -189,7 +190,7 @@ void shootJobWindows(EditorGallery& editor)
     editor.gallery.shoot(window, QStringLiteral("lock_history"));
     window->btListOpenClick();
     settle(window);
-    expect(window->meTmp->toPlainText().contains("CLERK(15)"), "connection 15 still holds order 4711");
+    expect(window->meTmp->text().contains("CLERK(15)"), "connection 15 still holds order 4711");
     editor.gallery.shoot(window, QStringLiteral("lock_openlocks"));
     window->edDatum->setText(QStringLiteral("01.03.2024"));
     window->edOdUra->setText(QStringLiteral("9"));
@@ -197,11 +198,11 @@ void shootJobWindows(EditorGallery& editor)
     window->edNr->setText(QStringLiteral("1"));
     window->btDetStatClick();
     settle(window);
-    expect(window->meTmp->toPlainText().contains("SKUPAJ : 5"), "the statistics add up to 5");
+    expect(window->meTmp->text().contains("SKUPAJ : 5"), "the statistics add up to 5");
     editor.gallery.shoot(window, QStringLiteral("lock_statistics"));
     window->spPrintClick();
     settle(window);
-    expect(window->meTmp->toPlainText().contains("Unlock "), "the printable list names the unlock");
+    expect(window->meTmp->text().contains("Unlock "), "the printable list names the unlock");
     editor.gallery.shoot(window, QStringLiteral("lock_print"));
     window->pcList->setCurrentWidget(window->tabParam);
     settle(window);

@@ -350,6 +350,14 @@ void DataSet::fetchTo(int record)
         fetchMore();
 }
 
+void DataSet::takeRows(RowStore& into)
+{
+    if (m_fetching || m_fetchOut)
+        throw OracleError::client(QStringLiteral("The rows of %1 are still being fetched").arg(objectName()));
+    m_rows.swap(into);
+    close();
+}
+
 void DataSet::close()
 {
     if (m_fetching) {

@@ -53,6 +53,9 @@ public:
     int fetchMore();   // one read buffer; returns rows added
     void fetchAll();
     const RowStore& rows() const { return m_rows; }
+    // Closes the data set and hands its fetched rows to `into` (whose own rows are dropped), without
+    // copying them: for a list read once and shown after its cursor is gone. Raises while a fetch runs.
+    void takeRows(RowStore& into);
 
     // Navigation (moves fetch further rows as needed).
     void first();

@@ -16,30 +16,48 @@ void LoginGridModel::setHeaders(const QStringList& headers)
 void LoginGridModel::setTable(loginlog::Table table)
 {
     beginResetModel();
+    logins_.reset();
     table_ = std::move(table);
     if (table_.rowCount() == 0)
         table_.appendRow();
     endResetModel();
 }
 
+void LoginGridModel::setLogins(loginlog::LoginRows logins)
+{
+    if (logins.rowCount() == 0) {
+        setTable({});
+        return;
+    }
+    beginResetModel();
+    table_ = loginlog::Table();
+    logins_.emplace(std::move(logins));
+    endResetModel();
+}
+
 QString LoginGridModel::cell(int row, int column) const
 {
-    if (row < 1 || row > table_.rowCount() || column < 0 || column >= loginlog::Table::columns)
+    if (row < 1 || row > rowCount() || column < 0 || column >= loginlog::Table::columns)
         return {};
-    return table_.cell(row - 1, column);
+    return logins_ ? logins_->cell(row - 1, column) : table_.cell(row - 1, column);
 }
 
 void LoginGridModel::setCell(int row, int column, const QString& text)
 {
-    if (row < 1 || row > table_.rowCount() || column < 0 || column >= loginlog::Table::columns)
+    if (row < 1 || row > rowCount() || column < 0 || column >= loginlog::Table::columns)
         return;
-    table_.setCell(row - 1, column, text);
+    if (logins_)
+        logins_->setCell(row - 1, column, text);
+    else
+        table_.setCell(row - 1, column, text);
     const QModelIndex at = index(row - 1, column);
     emit dataChanged(at, at);
 }
 
 int LoginGridModel::filledRows() const
 {
+    if (logins_)
+        return logins_->rowCount();
     if (table_.rowCount() == 1) {
         for (int column = 0; column < loginlog::Table::columns; ++column)
             if (!table_.cell(0, column).isEmpty())
@@ -51,7 +69,9 @@ int LoginGridModel::filledRows() const
 
 int LoginGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : table_.rowCount();
+    if (parent.isValid())
+        return 0;
+    return logins_ ? logins_->rowCount() : table_.rowCount();
 }
 
 int LoginGridModel::columnCount(const QModelIndex& parent) const
@@ -63,15 +83,14 @@ QVariant LoginGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return table_.cell(index.row(), index.column());
+    return cell(index.row() + 1, index.column());
 }
 
 bool LoginGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    table_.setCell(index.row(), index.column(), value.toString());
-    emit dataChanged(index, index);
+    setCell(index.row() + 1, index.column(), value.toString());
     return true;
 }
 

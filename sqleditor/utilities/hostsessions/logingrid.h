@@ -5,8 +5,11 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
-// The login log's grid (`sgTerminate`): the table's cells under a header row, editable as the user types.
-// The cells are kept as texts in one flat table, so a long list costs no object per cell.
+#include <optional>
+
+// The login log's grid (`sgTerminate`): the list's cells under a header row, editable as the user types.
+// Summed lists are kept as texts in one flat table; one row per login is read from the fetched rows
+// themselves as cells are shown. Either way a long list costs no object per cell.
 class LoginGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -15,7 +18,7 @@ public:
     void setHeaders(const QStringList& headers);
     // Takes a new list; an empty list shows one empty row.
     void setTable(loginlog::Table table);
-    const loginlog::Table& table() const { return table_; }
+    void setLogins(loginlog::LoginRows logins);
     // Grid row `row` counts from 1 below the header.
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);
@@ -31,5 +34,6 @@ public:
 
 private:
     loginlog::Table table_;
+    std::optional<loginlog::LoginRows> logins_; // when set, the list shown instead of the table
     QStringList headers_;
 };

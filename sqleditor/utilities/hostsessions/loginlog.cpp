@@ -1,5 +1,10 @@
 #include "sqleditor/utilities/hostsessions/loginlog.h"
 
+#include "platform/oracle/field.h"
+#include "platform/oracle/rowstore.h"
+
+#include <iterator>
+
 namespace loginlog {
 
 int Table::appendRow()
@@ -18,9 +23,9 @@ struct Fixed {
 
 constexpr int kMaxScale = 30;
 
-std::optional<Fixed> parse(const QString& text)
+std::optional<Fixed> parse(QStringView text)
 {
-    const QString t = text.trimmed();
+    const QStringView t = text.trimmed();
     Fixed value;
     bool negative = false;
     bool point = false;
@@ -56,26 +61,30 @@ QString format(Fixed value)
     }
     const bool negative = value.digits < 0;
     unsigned __int128 magnitude = negative ? -(unsigned __int128)value.digits : (unsigned __int128)value.digits;
-    QString digits;
+    // Written from the last digit backwards: sign, at most 39 digits, a point and the zeros before it.
+    char16_t shown[48 + kMaxScale];
+    char16_t* const end = shown + std::size(shown);
+    char16_t* at = end;
+    int written = 0;
     do {
-        digits.prepend(QChar(u'0' + int(magnitude % 10)));
+        if (value.scale > 0 && written == value.scale)
+            *--at = u'.';
+        *--at = char16_t(u'0' + int(magnitude % 10));
         magnitude /= 10;
-    } while (magnitude != 0);
-    if (value.scale > 0) {
-        while (digits.size() <= value.scale)
-            digits.prepend(QLatin1Char('0'));
-        digits.insert(digits.size() - value.scale, QLatin1Char('.'));
-    }
-    return negative ? QLatin1Char('-') + digits : digits;
+        ++written;
+    } while (magnitude != 0 || written <= value.scale);
+    if (negative)
+        *--at = u'-';
+    return QString(reinterpret_cast<const QChar*>(at), end - at);
 }
 
 } // namespace
 
 std::optional<QString> addFigures(const QString& sum, const QString& figure)
 {
-    if (figure.trimmed().isEmpty())
+    if (QStringView(figure).trimmed().isEmpty())
         return sum;
-    if (sum.trimmed().isEmpty())
+    if (QStringView(sum).trimmed().isEmpty())
         return parse(figure) ? std::optional<QString>(figure.trimmed()) : std::nullopt;
     std::optional<Fixed> a = parse(sum);
     std::optional<Fixed> b = parse(figure);
@@ -156,6 +165,85 @@ void Grouper::add(const Login& login)
     }
     for (int i = 0; i < 5; ++i)
         table_.setCell(row_, 10 + i, login.figures[std::size_t(i)]);
+}
+
+namespace {
+
+// A value as the data set's field gives it as text: NULL empty, texts without their trailing blanks,
+// numbers exact, dates as "dd.MM.yyyy HH:mm:ss" (with milliseconds when they are not 0).
+void appendAsString(QString& text, const oracle::RowStore& rows, int row, int column)
+{
+    static const QString seconds = QStringLiteral("dd.MM.yyyy HH:mm:ss");
+    static const QString milliseconds = QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz");
+    if (rows.kind(row, column) != oracle::RowStore::CellKind::Date) {
+        oracle::appendDisplayText(text, rows, row, column, QString());
+        return;
+    }
+    oracle::appendDisplayText(text, rows, row, column,
+                              rows.dateParts(row, column).msecsOfDay % 1000 == 0 ? seconds : milliseconds);
+}
+
+// The grid's columns of one row per login: the login's field each shows (-1: none).
+constexpr std::array<int, Table::columns> kShownField = {-1, 0, 1, 2, 3, 4, 5, -1, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+constexpr int kTerminate = 5;
+constexpr int kModule = 6;
+constexpr int kVersion = 7;
+
+} // namespace
+
+void readLogin(const oracle::RowStore& rows, int row, const LoginColumns& columns, Login& login)
+{
+    const std::array<QString*, kLoginColumns.size()> fields = {
+        &login.iplUser, &login.osUser, &login.station, &login.dateFrom, &login.dateTo, &login.terminate,
+        &login.module, &login.version, &login.time, &login.loginFrom, &login.figures[0], &login.figures[1],
+        &login.figures[2], &login.figures[3], &login.figures[4], &login.conn, &login.counter};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        fields[i]->resize(0);
+        appendAsString(*fields[i], rows, row, columns[i]);
+    }
+}
+
+LoginRows::LoginRows(std::unique_ptr<oracle::RowStore> rows, const LoginColumns& columns)
+    : rows_(std::move(rows)), columns_(columns)
+{
+}
+
+LoginRows::~LoginRows() = default;
+LoginRows::LoginRows(LoginRows&&) noexcept = default;
+LoginRows& LoginRows::operator=(LoginRows&&) noexcept = default;
+
+int LoginRows::rowCount() const
+{
+    return rows_->rowCount();
+}
+
+QString LoginRows::source(int row, int field) const
+{
+    QString text;
+    appendAsString(text, *rows_, row, columns_[std::size_t(field)]);
+    return text;
+}
+
+QString LoginRows::cell(int row, int column) const
+{
+    if (!changed_.isEmpty()) {
+        const auto changed = changed_.constFind(qint64(row) * Table::columns + column);
+        if (changed != changed_.cend())
+            return *changed;
+    }
+    if (column == 0)
+        return QStringLiteral("1");
+    if (column == 7)
+        return source(row, kModule) + QStringLiteral("  ") + source(row, kVersion);
+    // A login still logged in ("P") shows no figures.
+    if (column >= 10 && column <= 14 && source(row, kTerminate) == QLatin1String("P"))
+        return {};
+    return source(row, kShownField[std::size_t(column)]);
+}
+
+void LoginRows::setCell(int row, int column, const QString& text)
+{
+    changed_.insert(qint64(row) * Table::columns + column, text);
 }
 
 } // namespace loginlog

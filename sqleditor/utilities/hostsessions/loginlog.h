@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVector>
 
 #include <array>
+#include <memory>
 #include <optional>
+
+namespace oracle {
+class RowStore;
+} // namespace oracle
 
 // The login log's list as the window shows it: one row per login, or the logins summed per host user or
 // per workstation. Pure logic: the window feeds it the package's rows and shows its table.
@@ -45,6 +51,40 @@ public:
 
 private:
     QVector<QString> cells_;
+};
+
+// The package's columns the list reads, in the order of `Login`'s fields (the five figures in theirs).
+inline constexpr std::array<const char*, 17> kLoginColumns = {
+    "LOG_IPLUSER", "LOG_OSUSER", "LOG_STATION", "LOG_DATEFROM", "LOG_DATETO", "LOG_TERMINATE",
+    "LOG_MODULE", "LOG_VERSION", "LOG_TIME", "LOG_LOGINFROM", "LOG_BLOCK_GETS", "LOG_BLOCK_CHANGES",
+    "LOG_CONSISTENT_GETS", "LOG_CONSISTENT_CHANGES", "LOG_PHYSICAL_READS", "LOG_CONN", "LOG_COUNTER"};
+// Where each of them is in the fetched rows.
+using LoginColumns = std::array<int, kLoginColumns.size()>;
+
+// Reads row `row` of the fetched rows into `login`, each value as the data set's field gives it as text,
+// reusing the room of the login's texts.
+void readLogin(const oracle::RowStore& rows, int row, const LoginColumns& columns, Login& login);
+
+// The package's rows shown one row per login, as the grid's table would hold them (the cells `Grouper`
+// writes for one row per login), but read from the fetched rows when a cell is shown: no text is made per
+// cell ahead. Cells the window changes are kept apart.
+class LoginRows {
+public:
+    LoginRows(std::unique_ptr<oracle::RowStore> rows, const LoginColumns& columns);
+    ~LoginRows();
+    LoginRows(LoginRows&&) noexcept;
+    LoginRows& operator=(LoginRows&&) noexcept;
+
+    int rowCount() const;
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString& text);
+
+private:
+    QString source(int row, int field) const;
+
+    std::unique_ptr<oracle::RowStore> rows_;
+    LoginColumns columns_;
+    QHash<qint64, QString> changed_; // row * Table::columns + column
 };
 
 // Sums two figures exactly ("12.5" + "3" = "15.5"); an empty text is NULL and adds nothing. Nothing when

@@ -7,6 +7,7 @@
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/query.h"
+#include "platform/oracle/rowstore.h"
 #include "platform/oracle/session.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/utilities/hostsessions/hostsessionsql.h"
@@ -230,52 +231,35 @@ void TfmShowLog::fillGrid(QChar grouping)
                                   : grouping == QLatin1Char('P') ? loginlog::Grouping::Station
                                                                  : loginlog::Grouping::Login;
     loginlog::Grouper grouper(by, table);
-    if (cursorQuery->active()) {
-        const auto field = [this](const char* name) { return cursorQuery->fieldByName(QLatin1String(name)); };
-        const oracle::Field* user = field("LOG_IPLUSER");
-        const oracle::Field* osUser = field("LOG_OSUSER");
-        const oracle::Field* station = field("LOG_STATION");
-        const oracle::Field* dateFrom = field("LOG_DATEFROM");
-        const oracle::Field* dateTo = field("LOG_DATETO");
-        const oracle::Field* terminate = field("LOG_TERMINATE");
-        const oracle::Field* module = field("LOG_MODULE");
-        const oracle::Field* version = field("LOG_VERSION");
-        const oracle::Field* time = field("LOG_TIME");
-        const oracle::Field* loginFrom = field("LOG_LOGINFROM");
-        const std::array<const oracle::Field*, 5> figures = {field("LOG_BLOCK_GETS"), field("LOG_BLOCK_CHANGES"),
-                                                             field("LOG_CONSISTENT_GETS"), field("LOG_CONSISTENT_CHANGES"),
-                                                             field("LOG_PHYSICAL_READS")};
-        const oracle::Field* conn = field("LOG_CONN");
-        const oracle::Field* counter = field("LOG_COUNTER");
-        table.reserveRows(by == loginlog::Grouping::Login ? cursorQuery->recordCount() : 0);
-        loginlog::Login login;
-        for (cursorQuery->first(); !cursorQuery->eof(); cursorQuery->next()) {
-            login.iplUser = user->asString();
-            login.osUser = osUser->asString();
-            login.station = station->asString();
-            login.dateFrom = dateFrom->asString();
-            login.dateTo = dateTo->asString();
-            login.terminate = terminate->asString();
-            login.module = module->asString();
-            login.version = version->asString();
-            login.time = time->asString();
-            login.loginFrom = loginFrom->asString();
-            for (std::size_t i = 0; i < figures.size(); ++i)
-                login.figures[i] = figures[i]->asString();
-            login.conn = conn->asString();
-            login.counter = counter->asString();
-            grouper.add(login);
-        }
-        cursorQuery->close();
+    if (!cursorQuery->active()) {
+        grid->setTable(std::move(table));
+        return;
     }
+    loginlog::LoginColumns columns{};
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        columns[i] = cursorQuery->fieldByName(QLatin1String(loginlog::kLoginColumns[i]))->index();
+    if (by == loginlog::Grouping::Login) {
+        // One row per login: the grid shows the fetched rows themselves.
+        auto rows = std::make_unique<oracle::RowStore>();
+        cursorQuery->takeRows(*rows);
+        grid->setLogins(loginlog::LoginRows(std::move(rows), columns));
+        return;
+    }
+    const oracle::RowStore& rows = cursorQuery->rows();
+    loginlog::Login login;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        loginlog::readLogin(rows, row, columns, login);
+        grouper.add(login);
+    }
+    cursorQuery->close();
     grid->setTable(std::move(table));
     if (!grouper.badRows().isEmpty()) {
-        QStringList rows;
+        QStringList badRows;
         for (int row : grouper.badRows())
-            rows.append(QString::number(row));
+            badRows.append(QString::number(row));
         fmMain.prompts().error(this, text("Figures that are not numbers were left out of the sums, rows: ",
                                           "Številke, ki niso števila, niso sešteta, vrstice: ")
-                                         + rows.join(QStringLiteral(", ")));
+                                         + badRows.join(QStringLiteral(", ")));
     }
 }
 

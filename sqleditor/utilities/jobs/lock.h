@@ -19,8 +19,8 @@ class QTimer;
 class TdmUsers;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
+class QsciScintilla;
 class QRadioButton;
 class QStackedWidget;
 class QTabWidget;
@@ -113,7 +113,7 @@ public:
     QWidget* tabHist;
     QWidget* tabMemo;
     QWidget* p_lastTab;
-    QPlainTextEdit* meTmp;
+    QsciScintilla* meTmp;
     QPushButton* btNazaj;
     TThemedDBGrid* dbgLog;
     QRadioButton* rbLSemaphor;
@@ -234,7 +234,9 @@ private:
     void saveSteps(const QList<lockparams::SaveStep>& steps, int index, const QStringList& missing);
     void inputError(const lockhistory::InputError& error, QLineEdit* edit);
     void withAllRows(const std::function<void()>& walk);
-    void showResults(const QStringList& lines);
+    // The results memo's text (UTF-8), and the same with the results page shown.
+    void setResultsText(const QByteArray& utf8);
+    void showResults(const QByteArray& utf8);
     void FindLastLockTime(int statement);
     void refreshAfterDelete();
     // The activation's work: the job header, then the history; after the last-lock search when it runs.
@@ -250,6 +252,7 @@ private:
     QTimer* tiParamLoad = nullptr;
     bool paramsLoaded_ = false;
     bool checkingDuration_ = false;
+    int resultsTabWidth_ = 8; // characters a tab spans in the results memo
     QStringList loadedParams_;
 };
 

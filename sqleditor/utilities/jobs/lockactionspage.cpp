@@ -13,10 +13,11 @@
 #include "sqleditor/utilities/jobs/jobheader.h"
 #include "sqleditor/utilities/jobs/lockhistory.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -212,7 +213,7 @@ void TfmLock::btRefreshClick()
 
 void TfmLock::btListClick()
 {
-    meTmp->clear();
+    setResultsText({});
     const bool alarms = rbAlarm->isChecked();
     quConnStevilo->close();
     quConnStevilo->setSQL(alarms ? kAlarmCounts : kSemaphoreCounts);
@@ -229,7 +230,7 @@ void TfmLock::btListClick()
                 lines.append(QStringLiteral("conn:") + quConnStevilo->fieldByName(QStringLiteral("CONN"))->asString()
                              + QStringLiteral(" : ") + quConnStevilo->fieldByName(QStringLiteral("STEVILO"))->asString());
             quConnStevilo->close();
-            meTmp->setPlainText(lines.join(QLatin1Char('\n')));
+            setResultsText(lines.join(QLatin1Char('\n')).toUtf8());
             RefreshSemAlm([this, alarms] {
                 oracle::DataSet* count = alarms ? quStevAlm : quStevSem;
                 paWait->open(*count, [this, count](const oracle::RunAnswer& counted) {

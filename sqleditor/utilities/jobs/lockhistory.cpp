@@ -1,9 +1,14 @@
 #include "sqleditor/utilities/jobs/lockhistory.h"
 
+#include "platform/oracle/conversion.h"
+#include "platform/oracle/rowstore.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <set>
 #include <optional>
 
@@ -37,7 +42,7 @@ QDateTime dateTime(const QString& date, const QString& time, InputError::Field t
     return QDateTime(day, at);
 }
 
-QString codeText(const QString& code)
+QStringView codeText(QStringView code)
 {
     static const QList<QPair<QString, QString>> texts = {
         {QStringLiteral("AB"), QStringLiteral("Notify Delete")},  {QStringLiteral("AE"), QStringLiteral("Notify Enable")},
@@ -52,6 +57,109 @@ QString codeText(const QString& code)
             return text;
     }
     return {};
+}
+
+// The longest code text: room for it is reserved on every printed line.
+constexpr qsizetype kLongestCodeText = 16;
+
+// A text cell as the data set's field reads it: NULL is empty, blanks at the end are dropped; a cell of
+// another kind is read through `scratch`.
+QStringView cellText(const oracle::RowStore& rows, int row, int column, QString& scratch)
+{
+    QStringView text;
+    switch (rows.kind(row, column)) {
+    case oracle::RowStore::CellKind::Null:
+        return {};
+    case oracle::RowStore::CellKind::Text:
+        text = rows.textView(row, column);
+        break;
+    default:
+        scratch = rows.value(row, column).toString();
+        text = scratch;
+        break;
+    }
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == QLatin1Char(' '))
+        --end;
+    return text.first(end);
+}
+
+// Writes UTF-8 into room sized ahead: at most three bytes for each UTF-16 unit of a text.
+class Utf8Writer {
+public:
+    Utf8Writer(QByteArray& into, qsizetype room) : into_(into)
+    {
+        into_.resize(room);
+        at_ = into_.data();
+    }
+    void finish() { into_.resize(at_ - into_.data()); }
+
+    void put(QLatin1StringView ascii)
+    {
+        std::memcpy(at_, ascii.data(), std::size_t(ascii.size()));
+        at_ += ascii.size();
+    }
+    void put(QStringView text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < 0x80) {
+                *at_++ = char(c);
+            } else if (c < 0x800) {
+                *at_++ = char(0xC0 | (c >> 6));
+                *at_++ = char(0x80 | (c & 0x3F));
+            } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                const char32_t code = QChar::surrogateToUcs4(c, text[++i].unicode());
+                *at_++ = char(0xF0 | (code >> 18));
+                *at_++ = char(0x80 | ((code >> 12) & 0x3F));
+                *at_++ = char(0x80 | ((code >> 6) & 0x3F));
+                *at_++ = char(0x80 | (code & 0x3F));
+            } else {
+                const char16_t shown = QChar::isSurrogate(c) ? char16_t(QChar::ReplacementCharacter) : c;
+                *at_++ = char(0xE0 | (shown >> 12));
+                *at_++ = char(0x80 | ((shown >> 6) & 0x3F));
+                *at_++ = char(0x80 | (shown & 0x3F));
+            }
+        }
+    }
+    void putTwoDigits(int value)
+    {
+        *at_++ = char('0' + value / 10);
+        *at_++ = char('0' + value % 10);
+    }
+
+private:
+    QByteArray& into_;
+    char* at_ = nullptr;
+};
+
+// Writes a date as "dd.MM.yyyy HH:mm:ss" in the server's calendar; NULL writes nothing.
+void putDate(Utf8Writer& out, const oracle::RowStore& rows, int row, int column)
+{
+    const oracle::RowStore::CellKind kind = rows.kind(row, column);
+    if (kind == oracle::RowStore::CellKind::Null)
+        return;
+    if (kind == oracle::RowStore::CellKind::Date) {
+        const oracle::RowStore::DateParts parts = rows.dateParts(row, column);
+        const auto [year, month, day] = oracle::serverDateParts(QDate::fromJulianDay(parts.julianDay));
+        if (year >= 1 && year <= 9999) {
+            const int seconds = parts.msecsOfDay / 1000;
+            out.putTwoDigits(day);
+            out.put(QLatin1StringView("."));
+            out.putTwoDigits(month);
+            out.put(QLatin1StringView("."));
+            out.putTwoDigits(year / 100);
+            out.putTwoDigits(year % 100);
+            out.put(QLatin1StringView(" "));
+            out.putTwoDigits(seconds / 3600);
+            out.put(QLatin1StringView(":"));
+            out.putTwoDigits(seconds / 60 % 60);
+            out.put(QLatin1StringView(":"));
+            out.putTwoDigits(seconds % 60);
+            return;
+        }
+    }
+    out.put(oracle::serverDateText(rows.value(row, column).toDateTime(), QStringLiteral("dd.MM.yyyy HH:mm:ss")));
 }
 
 } // namespace
@@ -183,20 +291,57 @@ LockMess SplitLockMess(const QString& message)
     return result;
 }
 
-QStringList printableList(const QList<LogRow>& rows)
+QByteArray printableList(const oracle::RowStore& rows, int date, int message, int response)
 {
-    QStringList lines = {QStringLiteral("DATE    \t\t\tTYPE\tCONN\tUSER\tKIND\tVALUE\t\t\t\tRESPONSE"),
-                         QString(220, QLatin1Char('-'))};
-    for (const LogRow& row : rows) {
-        const QStringList fields = row.message.split(QLatin1Char('#'));
-        const auto field = [&fields](int index) { return fields.value(index).left(200); };
-        const QString pipe = field(1);
-        const QString connection = pipe.mid(pipe.startsWith(QLatin1String("ALA")) ? 5 : 4);
-        lines.append(row.dateText + QStringLiteral("\t\t") + codeText(field(0)) + QStringLiteral(" \t") + connection
-                     + QStringLiteral(" \t") + field(2) + QStringLiteral(" \t") + field(4) + QStringLiteral(" \t")
-                     + field(5) + QStringLiteral(" \t") + QStringLiteral(" \t\t") + row.response);
+    static const QByteArray header = "DATE    \t\t\tTYPE\tCONN\tUSER\tKIND\tVALUE\t\t\t\tRESPONSE\n" + QByteArray(220, '-');
+    // Every field of a line is a part of its message, so a line is at most its message, its response, the
+    // date, the code text and the separators long: the whole text is sized once. A date the server's
+    // calendar cannot write in four digits is written by the server's date text, a few characters longer.
+    constexpr qsizetype kFixed = 24 + kLongestCodeText + 16;
+    qsizetype room = header.size();
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        const auto units = [&rows, row](int column) {
+            return rows.kind(row, column) == oracle::RowStore::CellKind::Text ? rows.textView(row, column).size()
+                                                                               : rows.value(row, column).toString().size();
+        };
+        room += kFixed + 3 * (units(message) + units(response));
     }
-    return lines;
+    QByteArray text;
+    Utf8Writer out(text, room);
+    out.put(QLatin1StringView(header));
+    QString scratch;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        out.put(QLatin1StringView("\n"));
+        putDate(out, rows, row, date);
+        out.put(QLatin1StringView("\t\t"));
+        // The message split at "#": code, pipe, user, a field not shown, kind, value; each at most 200
+        // characters.
+        const QStringView mess = cellText(rows, row, message, scratch);
+        std::array<QStringView, 6> fields;
+        qsizetype at = 0;
+        for (std::size_t field = 0; field < fields.size() && at <= mess.size(); ++field) {
+            qsizetype end = mess.indexOf(QLatin1Char('#'), at);
+            if (end < 0)
+                end = mess.size();
+            fields[field] = mess.sliced(at, end - at).first(std::min<qsizetype>(end - at, 200));
+            at = end + 1;
+        }
+        const QStringView pipe = fields[1];
+        const qsizetype skip = pipe.startsWith(QLatin1String("ALA")) ? 5 : 4;
+        out.put(codeText(fields[0]));
+        out.put(QLatin1StringView(" \t"));
+        out.put(pipe.size() > skip ? pipe.sliced(skip) : QStringView());
+        out.put(QLatin1StringView(" \t"));
+        out.put(fields[2]);
+        out.put(QLatin1StringView(" \t"));
+        out.put(fields[4]);
+        out.put(QLatin1StringView(" \t"));
+        out.put(fields[5]);
+        out.put(QLatin1StringView(" \t \t\t"));
+        out.put(cellText(rows, row, response, scratch));
+    }
+    out.finish();
+    return text;
 }
 
 namespace {

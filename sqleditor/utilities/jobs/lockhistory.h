@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+namespace oracle {
+class RowStore;
+} // namespace oracle
 
 // The lock server's request log (MIVO_UTIL.MIVO_LOCK): the filtered history statement, the message
 // fields, the printable list, the replay that finds locks never released, and the per-minute counts.
@@ -64,8 +69,11 @@ struct LogRow {
     QString response;
 };
 
-// The printable list: two header lines, then one line per row in the list's order.
-QStringList printableList(const QList<LogRow>& rows);
+// The printable list as one UTF-8 text, as the results memo takes it: two header lines, then one line per
+// row in the list's order, the lines separated by "\n". `date`, `message` and `response` are the columns of
+// LOCKDATE, LOCKMESS and LOCKRESP in the fetched rows. Written in one pass, straight from the rows, into a
+// text sized once ahead.
+QByteArray printableList(const oracle::RowStore& rows, int date, int message, int response);
 
 // The locks still open: the rows are replayed from the oldest to the newest, whatever the list's order;
 // each open lock gives a line with the first later request by another connection on the same value.

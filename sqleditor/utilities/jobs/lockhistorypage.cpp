@@ -14,19 +14,23 @@
 #include "sqleditor/utilities/jobs/jobheader.h"
 #include "sqleditor/utilities/jobs/lockhistory.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QCheckBox>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -235,10 +239,18 @@ QWidget* TfmLock::createResultsPage()
     tabMemo = new QWidget;
     tabMemo->setObjectName(QStringLiteral("tabMemo"));
     auto* layout = new QVBoxLayout(tabMemo);
-    meTmp = new QPlainTextEdit(tabMemo);
+    // An editor component rather than a text document: a printable list of a million lines goes in as one
+    // text, with no block laid out per line. Tabs keep the width a plain memo gives them.
+    meTmp = new QsciScintilla(tabMemo);
     meTmp->setObjectName(QStringLiteral("meTmp"));
-    meTmp->setLineWrapMode(QPlainTextEdit::NoWrap);
-    meTmp->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    meTmp->setMarginWidth(1, 0);
+    // The horizontal scroll bar follows the widest line shown, as a memo's does.
+    meTmp->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1L);
+    meTmp->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1L);
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    meTmp->setFont(font);
+    resultsTabWidth_ = std::max(1, qRound(80.0 / QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '))));
+    setResultsText({});
     layout->addWidget(meTmp, 1);
     auto* bottom = new QHBoxLayout;
     btNazaj = windowparts::button(tabMemo, QStringLiteral("btNazaj"), QString());
@@ -442,6 +454,11 @@ void TfmLock::withAllRows(const std::function<void()>& walk)
 
 namespace {
 
+int columnOf(oracle::DataSet& rows, const QString& name)
+{
+    return rows.fieldByName(name)->index();
+}
+
 QList<lockhistory::LogRow> logRows(oracle::DataSet& rows)
 {
     QList<lockhistory::LogRow> result;
@@ -458,9 +475,30 @@ QList<lockhistory::LogRow> logRows(oracle::DataSet& rows)
 
 } // namespace
 
-void TfmLock::showResults(const QStringList& lines)
+void TfmLock::setResultsText(const QByteArray& utf8)
 {
-    meTmp->setPlainText(lines.join(QLatin1Char('\n')));
+    // A new document sized for the text: the former one's memory goes back at once, and the text goes in
+    // without room being made twice, without an undo step and without the change being told as text to
+    // anyone listening (which would turn a million lines back into a text of their own). The document
+    // keeps no styles: there is no lexer.
+    auto* document = reinterpret_cast<void*>(
+        meTmp->SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, static_cast<unsigned long>(utf8.size() + 1),
+                             static_cast<long>(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE)));
+    meTmp->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
+    meTmp->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document);
+    meTmp->setUtf8(true);
+    meTmp->setTabWidth(resultsTabWidth_);
+    const long events = meTmp->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
+    meTmp->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0L);
+    meTmp->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
+    meTmp->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, utf8.constData());
+    meTmp->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1L);
+    meTmp->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, events);
+}
+
+void TfmLock::showResults(const QByteArray& utf8)
+{
+    setResultsText(utf8);
     pcList->setCurrentWidget(tabMemo);
 }
 
@@ -468,13 +506,15 @@ void TfmLock::spPrintClick()
 {
     withAllRows([this] {
         p_lastTab = tabList;
-        showResults(lockhistory::printableList(logRows(*quLogAll)));
+        showResults(lockhistory::printableList(quLogAll->rows(), columnOf(*quLogAll, QStringLiteral("LOCKDATE")),
+                                               columnOf(*quLogAll, QStringLiteral("LOCKMESS")),
+                                               columnOf(*quLogAll, QStringLiteral("LOCKRESP"))));
     });
 }
 
 void TfmLock::btListOpenClick()
 {
-    withAllRows([this] { showResults(lockhistory::openLocks(logRows(*quLogAll))); });
+    withAllRows([this] { showResults(lockhistory::openLocks(logRows(*quLogAll)).join(QLatin1Char('\n')).toUtf8()); });
 }
 
 void TfmLock::btDetStatClick()
@@ -512,7 +552,7 @@ void TfmLock::btDetStatClick()
                             quDetStat->fieldByName(QStringLiteral("STEVILO"))->asInteger()});
         quDetStat->close();
         p_lastTab = tabHist;
-        showResults(lockhistory::statisticsMemo(minutes));
+        showResults(lockhistory::statisticsMemo(minutes).join(QLatin1Char('\n')).toUtf8());
     });
 }
 

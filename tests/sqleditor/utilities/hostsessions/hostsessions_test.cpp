@@ -143,6 +143,12 @@ TEST_F(HostSessionWindows, TheLoginLogListsPerLoginOrSumsPerUserWithEveryFilterB
     EXPECT_EQ(calls.at(0).binds.value("NOTEQ"), "N");
     EXPECT_EQ(window->grid->filledRows(), 4);
     EXPECT_EQ(window->grid->cell(2, 6), "P");
+    QStringList first;
+    for (int column = 0; column < window->grid->columnCount(); ++column)
+        first.append(window->grid->index(0, column).data().toString());
+    EXPECT_EQ(first, (QStringList{"1", "ANA", "ana", "PC1", "01.12.2026", "01.12.2026", "O", "FIN  7.1", "1.5",
+                                  "01.12.2026 08:00:00", "100", "1", "2", "3", "4", "17", "10"}));
+    EXPECT_EQ(window->grid->cell(2, 10), "") << "a login still on shows no figures";
 
     // Summed per user; the other sum goes off.
     window->cbPostaja->setChecked(true);

@@ -1,6 +1,9 @@
 #include "sqleditor/utilities/hostsessions/hostsessionsql.h"
 #include "sqleditor/utilities/hostsessions/loginlog.h"
 
+#include "platform/oracle/conversion.h"
+#include "platform/oracle/rowstore.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,6 +122,10 @@ TEST(LoginGrouping, FiguresAddExactly)
         {"99999999999999999999", "1", "100000000000000000000"},
         {"-1.25", "0.25", "-1"},
         {"0.5", "-0.75", "-0.25"},
+        {"0.05", "0", "0.05"},
+        {"10.50", "0.50", "11"},
+        {"1,5", "1", "2.5"},
+        {"-0.001", "0", "-0.001"},
         {"1", "1e3", ""},
         {"1", "x", ""},
         {"x", "1", ""},
@@ -130,6 +137,61 @@ TEST(LoginGrouping, FiguresAddExactly)
         else
             EXPECT_FALSE(total) << c.sum << " + " << c.figure;
     }
+}
+
+TEST(LoginGrouping, OneRowPerLoginIsReadFromTheFetchedRowsAsTheGroupingWouldWriteIt)
+{
+    // The package's columns in another order than the list reads them, with values of every kind a
+    // cursor may give: texts a CHAR column pads, exact numbers, whole numbers, dates, NULL.
+    QList<oracle::ColumnInfo> columns;
+    loginlog::LoginColumns at{};
+    for (int i = int(loginlog::kLoginColumns.size()) - 1; i >= 0; --i) {
+        at[std::size_t(i)] = int(columns.size());
+        columns.append({loginlog::kLoginColumns[std::size_t(i)]});
+    }
+    auto store = std::make_unique<oracle::RowStore>(columns);
+    const QDateTime logon = oracle::serverDateTime(QDate(2026, 12, 1), QTime(8, 0));
+    const QList<QVariantList> logins = {
+        // user, os user, station, from, to, status, module, version, time, logon, five figures, conn, counter
+        {"ANA  ", "ana", "PC1", "01.12.2026 08:00", "01.12.2026 09:10", "O", "FIN", "7.1", "1.50", logon,
+         "100", "1", "2", "3", "4", "17", 10},
+        {"ANA", "ana", "PC2", logon, logon.addMSecs(250), "P", "FIN", QVariant(), "0.25", logon, "7", "1", "2", "3", "4",
+         "17", 11},
+        {"BOJAN", QVariant(), "PC2", logon, QVariant(), "X", QVariant(), QVariant(), "-3", logon, QVariant(),
+         "0.000001", "12345678901234567890.5", "0", "4", 17, 12},
+    };
+    for (const QVariantList& values : logins) {
+        for (int c = int(values.size()) - 1; c >= 0; --c) {
+            const QVariant& value = values.at(c);
+            if ((c == 8 || (c >= 10 && c <= 14)) && value.isValid())
+                store->appendNumber(*oracle::Decimal::fromText(value.toString()));
+            else
+                store->appendValue(value);
+        }
+    }
+    loginlog::Table table;
+    loginlog::Grouper grouper(Grouping::Login, table);
+    loginlog::Login read;
+    for (int r = 0; r < store->rowCount(); ++r) {
+        loginlog::readLogin(*store, r, at, read);
+        grouper.add(read);
+    }
+    loginlog::LoginRows shown(std::move(store), at);
+    ASSERT_EQ(shown.rowCount(), 3);
+    for (int r = 0; r < shown.rowCount(); ++r)
+        for (int c = 0; c < loginlog::Table::columns; ++c)
+            EXPECT_EQ(shown.cell(r, c), table.cell(r, c)) << "row " << r << ", column " << c;
+    EXPECT_EQ(row(table, 0), (QStringList{"1", "ANA", "ana", "PC1", "01.12.2026 08:00", "01.12.2026 09:10", "O",
+                                          "FIN  7.1", "1.5", "01.12.2026 08:00:00", "100", "1", "2", "3", "4", "17", "10"}));
+    EXPECT_EQ(shown.cell(1, 5), "01.12.2026 08:00:00.250");
+    EXPECT_EQ(shown.cell(1, 10), "") << "a login still on shows no figures";
+    EXPECT_EQ(shown.cell(2, 12), "12345678901234567890.5");
+    EXPECT_EQ(shown.cell(2, 7), "  ");
+
+    shown.setCell(1, 6, "K");
+    EXPECT_EQ(shown.cell(1, 6), "K");
+    EXPECT_EQ(shown.cell(1, 10), "") << "a mark leaves the figures as they were listed";
+    EXPECT_EQ(shown.cell(0, 6), "O");
 }
 
 TEST(HostSessionInput, PipeFiltersAndTheLongLoginTime)

@@ -15,7 +15,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <Qsci/qsciscintilla.h>
 #include <QRadioButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -430,7 +430,7 @@ TEST_F(LockWindow, TheReplayListsTheLocksLeftOpenAndBackReturns)
     window->btListOpen->click();
     settle(window);
     EXPECT_EQ(window->pcList->currentWidget(), window->tabMemo);
-    EXPECT_EQ(window->meTmp->toPlainText(),
+    EXPECT_EQ(window->meTmp->text(),
               at(3).toString("dd.MM.yyyy HH:mm:ss") + " \tHR(15)  \tB  \t()  ");
 
     EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
@@ -453,7 +453,7 @@ TEST_F(LockWindow, StatisticsBindTwoDigitMinutesAndAddUp)
     ASSERT_EQ(stats.size(), 1);
     EXPECT_EQ(stats.at(0).binds.value("DATUMOD"), "13.12.2026 09:05");
     EXPECT_EQ(stats.at(0).binds.value("DATUMDO"), "13.12.2026 16:00");
-    EXPECT_TRUE(window->meTmp->toPlainText().endsWith("  SKUPAJ : 7"));
+    EXPECT_TRUE(window->meTmp->text().endsWith("  SKUPAJ : 7"));
 
     window->edOdMin->setText("75");
     window->btDetStat->click();
@@ -535,7 +535,7 @@ TEST_F(LockWindow, ListCountsPerConnectionAfterTheServerPreparesThem)
     server().on("select count(*) stevilo from vesk.mivosemaphor").returns({{"STEVILO", FieldType::Integer}}, {{3}});
     window->btList->click();
     settle(window);
-    EXPECT_EQ(window->meTmp->toPlainText(), "conn:101 : 2\nconn:102 : 1");
+    EXPECT_EQ(window->meTmp->text(), "conn:101 : 2\nconn:102 : 1");
     EXPECT_EQ(window->laVseh->text(), "3");
     EXPECT_EQ(window->pcList->currentWidget(), window->tabList);
     window->btCheckResults->click();

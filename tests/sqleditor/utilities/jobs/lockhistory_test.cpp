@@ -1,5 +1,8 @@
 #include "sqleditor/utilities/jobs/lockhistory.h"
 
+#include "platform/oracle/conversion.h"
+#include "platform/oracle/rowstore.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -184,14 +187,55 @@ TEST(LockHistory, ReplayHasNoLimitOnOpenLocks)
     EXPECT_TRUE(open.last().startsWith("2499 \tU(2499)"));
 }
 
-TEST(LockHistory, PrintableListAndStatisticsLines)
+TEST(LockHistory, PrintableListIsWrittenStraightFromTheFetchedRows)
 {
-    const QStringList printed = printableList({row(1, "Z#LOCK12#SCOTT#7#ORDERS#4711#"), row(2, "AA#ALARM3#HR#x#K#V#")});
-    ASSERT_EQ(printed.size(), 4);
-    EXPECT_EQ(printed.at(1), QString(220, '-'));
-    EXPECT_EQ(printed.at(2), "13.12.2026 09:01:00\t\tLock  \t12 \tSCOTT \tORDERS \t4711 \t \t\tOK");
-    EXPECT_EQ(printed.at(3), "13.12.2026 09:02:00\t\t \t3 \tHR \tK \tV \t \t\tOK");
+    // The history's columns in another order than the list's, with one the list does not read.
+    oracle::RowStore rows({{"LOCKRESP"}, {"LOCKUSER"}, {"LOCKMESS"}, {"LOCKDATE", oracle::FieldType::Date}});
+    const QDateTime at(QDate(2026, 12, 13), QTime(9, 1, 0, 750));
+    struct Case {
+        const char* name;
+        QVariant date;
+        QVariant message;
+        QVariant response;
+        QString line;
+    };
+    const QList<Case> cases = {
+        {"a lock", at, "Z#LOCK12#SCOTT#7#ORDERS#4711#", "OK",
+         "13.12.2026 09:01:00\t\tLock  \t12 \tSCOTT \tORDERS \t4711 \t \t\tOK"},
+        {"an alarm without a code text", at, "AA#ALARM3#HR#x#K#V#", "OK", "13.12.2026 09:01:00\t\t \t3 \tHR \tK \tV \t \t\tOK"},
+        {"an alarm", at, "AI#ALARM45#HR#x#K#V#", "NOK", "13.12.2026 09:01:00\t\tNotify Interest \t45 \tHR \tK \tV \t \t\tNOK"},
+        {"a message without #", at, "garbage", "OK", "13.12.2026 09:01:00\t\t \t \t \t \t \t \t\tOK"},
+        {"a pipe too short for a connection", at, "O#LOC#U#", "OK", "13.12.2026 09:01:00\t\tUnlock  \t \tU \t \t \t \t\tOK"},
+        {"nulls", QVariant(), QVariant(), QVariant(), "\t\t \t \t \t \t \t \t\t"},
+        {"blanks a CHAR column pads with", at, "Z#LOCK1#U#x#K#V  ", "OK   ",
+         "13.12.2026 09:01:00\t\tLock  \t1 \tU \tK \tV \t \t\tOK"},
+        {"a value over 200 characters", at, "Z#LOCK1#U#x#K#" + QString(250, 'v') + "#", "OK",
+         "13.12.2026 09:01:00\t\tLock  \t1 \tU \tK \t" + QString(200, 'v') + " \t \t\tOK"},
+        {"national letters and a character beyond two bytes", at, QString::fromUtf8("D#LOCK7#ŽAN#x#ŠIFRA#Čšž€😀#"),
+         QString::fromUtf8("Že"),
+         QString::fromUtf8("13.12.2026 09:01:00\t\tUnlock Immediate \t7 \tŽAN \tŠIFRA \tČšž€😀 \t \t\tŽe")},
+        {"a year of three digits, in the server's calendar", oracle::serverDateTime(oracle::serverDate(987, 6, 5), QTime(4, 3, 2)),
+         "K#LOCK1#U#", "OK", "05.06.0987 04:03:02\t\tSemaphor END \t1 \tU \t \t \t \t\tOK"},
+    };
+    QStringList lines = {"DATE    \t\t\tTYPE\tCONN\tUSER\tKIND\tVALUE\t\t\t\tRESPONSE", QString(220, '-')};
+    for (const Case& c : cases) {
+        rows.appendValue(c.response);
+        rows.appendText(u"SCOTT");
+        rows.appendValue(c.message);
+        rows.appendValue(c.date);
+        lines.append(c.line);
+    }
+    const QStringList printed = QString::fromUtf8(printableList(rows, 3, 2, 0)).split('\n');
+    ASSERT_EQ(printed.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(printed.at(i), lines.at(i)) << (i < 2 ? "header" : cases.at(i - 2).name);
+    EXPECT_EQ(QString::fromUtf8(printableList(oracle::RowStore({{"LOCKDATE", oracle::FieldType::Date}, {"LOCKMESS"}, {"LOCKRESP"}}), 0, 1, 2)),
+              lines.at(0) + '\n' + lines.at(1))
+        << "an empty history prints the header alone";
+}
 
+TEST(LockHistory, StatisticsLines)
+{
     QList<QPair<QString, qint64>> minutes;
     for (int i = 0; i < 11; ++i)
         minutes.append({QStringLiteral("13.12.2026 09:%1").arg(i, 2, 10, QLatin1Char('0')), i + 1});
