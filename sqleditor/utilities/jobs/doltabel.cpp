@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <variant>
@@ -173,8 +174,13 @@ TFmDolTabel::TFmDolTabel(TfmMain& context, QWidget* parent)
     params->setMayCommit([this] { return mayCommit("Saving the table-size settings", "Shranjevanje nastavitev"); });
     params->setFailed([this](const oracle::OracleError& error) { showError(error); });
     connect(params, &ToolParams::clicked, this, [this] { RefreshJob(); });
-    connect(Panel1->quJobs, &oracle::DataSet::afterOpen, this, &TFmDolTabel::showJobState);
-    connect(Panel1->quJobs, &oracle::DataSet::afterClose, this, &TFmDolTabel::showJobState);
+    // The header read by the one-shot refresh: the buttons follow once the window's wait has given them back.
+    connect(Panel1->quJobs, &oracle::DataSet::afterOpen, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (!paWait->running())
+                showJobState();
+        });
+    });
 
     const auto on = [this](QPushButton* button, void (TFmDolTabel::*handler)()) {
         connect(button, &QPushButton::clicked, this,
@@ -241,8 +247,10 @@ void TFmDolTabel::RefreshJob()
 {
     const auto failed = [this](const oracle::OracleError& error) { showError(error); };
     Panel1->RefreshJob(failed, [this, failed] {
-        if (!paWait->running())
-            params->open({}, failed);
+        if (paWait->running())
+            return;
+        showJobState();
+        params->open({}, failed);
     });
 }
 

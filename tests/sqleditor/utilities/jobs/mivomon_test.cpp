@@ -247,6 +247,7 @@ TEST_F(MonitorWindow, TheMenuOpensEachWindowOnlyWhenTheToolSchemaHoldsItsTables)
     shell.osOracle->logOn("SCOTT", "TIGER", "TEST");
     shell.connUser = "SCOTT";
     registerEditorWindows(shell);
+    server().on(tablesize::jobsSql()).returns({{"JOB", FieldType::Integer}, {"LOG_USER"}});
     struct Case {
         QAction* item;
         const char* like;

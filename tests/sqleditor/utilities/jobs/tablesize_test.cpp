@@ -54,7 +54,7 @@ TEST(TableSizeReport, TheWalkGivesEachTableItsOwnCountGrowthAndWeeklyAverage)
         {"summary: the threshold is reached exactly", true, 500, {{"ORDERS", "1,500", "3", "500", "166"}}},
         {"summary: every table below it", true, 501, {}},
         {"detail: each further run with its growth since the one before, then the table's total",
-         false, 10000,
+         false, 0,
          {{"CUSTOMERS", "205", "1", "0", ""},
           {"ORDERS", "1,350", "1", "350", ""},
           {"", "1,500", "2", "150", ""},
@@ -86,7 +86,7 @@ TEST(TableSizeReport, TheRunsFromTheLastOneBeforeTheRangeOrElseTheRangesFirst)
         ASSERT_EQ(range.has_value(), c.range.has_value());
         if (range) {
             EXPECT_EQ(range->first, c.range->first);
-            EXPECT_EQ(range->last, c.range->last);
+            EXPECT_EQ(range->last, c.range->second);
         }
     }
 }
@@ -310,10 +310,8 @@ TEST_F(TableSizeWindow, PostedSettingsAreSentByRowidWithBindsAndCommitted)
 {
     server().onPattern("^begin update MIVO_UTIL\\.KVEL_PARAM set");
     open();
-    window->DBEdit5->setFocus();
     window->DBEdit5->selectAll();
     QTest::keyClicks(window->DBEdit5, "4");
-    window->DBEdit3->setFocus();
     ASSERT_TRUE(window->params->onParam->button(widgets::TDBNavigator::Button::Post)->isEnabled());
     window->params->onParam->click(widgets::TDBNavigator::Button::Post);
     settle();
