@@ -66,7 +66,9 @@ void scriptToolJobsDatabase(EditorFixture& fixture)
                   {1, "ORDERS", 1000, "       1,000"}, {2, "ORDERS", 1350, "       1,350"}});
     rulesFromTable(server, QStringLiteral("^select \\* from mivo_util\\.kvel_trans$"), "MIVO_UTIL.KVEL_TRANS");
     rulesFromTable(server, QStringLiteral("^select \\* from mivo_util\\.kvel_longQU"), "MIVO_UTIL.KVEL_LONGQU");
-    rulesFromTable(server, QStringLiteral("from MIVO_UTIL\\.KVEL_WARNING"), "MIVO_UTIL.KVEL_WARNING");
+    // The live warning: the window lists only those unless "tudi brisani" is ticked.
+    const fixtures::SchemaTable& warnings = fixtures::schemaTable(QStringLiteral("MIVO_UTIL.KVEL_WARNING"));
+    server.onPattern(QStringLiteral("from MIVO_UTIL\\.KVEL_WARNING")).returns(warnings.columns, warnings.rows.mid(0, 1));
 }
 
 void shootToolJobWindows(EditorGallery& editor)

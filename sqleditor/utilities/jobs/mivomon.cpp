@@ -259,7 +259,8 @@ void TfmMivoMonitor::read(oracle::DataSet& dataSet, bool automatic, const Step& 
 
 void TfmMivoMonitor::FormActivate()
 {
-    if (!fmMain.osOracle->connected())
+    // Another window's statement holds the session: the lists stay as they are until the next activation.
+    if (!fmMain.osOracle->connected() || fmMain.osOracle->busyElsewhere())
         return;
     if (paWait->running()) {
         activationPending_ = true;

@@ -39,6 +39,8 @@ class TfmMivoMonitor : public EditorWindow<QWidget> {
 public:
     explicit TfmMivoMonitor(TfmMain& context, QWidget* parent = nullptr);
 
+    // Every real activation reads the transactions, the long queries and the warnings.
+    void FormActivate() override;
     void btJobRefreshClick();
     void btStartClick();
     void btStopClick();
@@ -91,7 +93,6 @@ public:
 
 protected:
     void setTexts() override;
-    void FormActivate() override;
 
 private:
     using Step = std::function<void()>;

@@ -2,7 +2,9 @@
 
 #include "common/windowwait.h"
 #include "platform/oracle/conversion.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
+#include "platform/oracle/query.h"
 #include "platform/widgets/dbcontrols.h"
 #include "sqleditor/editorwindows.h"
 #include "sqleditor/utilities/jobs/doltabel.h"
@@ -145,10 +147,26 @@ TEST_F(MonitorWindow, OpeningReadsTheJobAndSettingsAndTheListsOfAnActivation)
     EXPECT_EQ(window->dbeTablespaces->text(), "VESK_INX; VESK_KAT; VESK_PR");
     EXPECT_EQ(window->windowTitle(), "MivoMon");
     server().clearCalls();
-    window->btOsveziDQ->click();
+    window->FormActivate();
     settle();
-    window->btRFWarnings->click();
+    EXPECT_EQ(executedMatching("from mivo_util.kvel_trans").size(), 1);
+    EXPECT_EQ(executedMatching("from mivo_util.kvel_longQU").size(), 1);
+    EXPECT_EQ(executedMatching("from MIVO_UTIL.KVEL_WARNING").size(), 1);
+
+    // Another window's statement holds the session: the activation skips its reads without a box.
+    server().on("begin other_window; end;").blocksUntilBreak();
+    oracle::Query other(main->osOracle);
+    other.setSQL("begin other_window; end;");
+    bool otherEnded = false;
+    const auto run = oracle::BackgroundRun::execute(other, window, [&](const oracle::RunAnswer&) { otherEnded = true; });
+    ASSERT_TRUE(server().waitForBlockedCall());
+    server().clearCalls();
+    window->FormActivate();
     settle();
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(" | ").toStdString();
+    run->breakRun();
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return otherEnded; }));
+    EXPECT_TRUE(executedMatching("kvel_").isEmpty());
     window->btRefreshTrans->click();
     settle();
     EXPECT_EQ(window->quTrans->recordCount(), 1);
