@@ -67,8 +67,10 @@
 #include "sqleditor/utilities/jobs/aly.h"
 #include "sqleditor/utilities/jobs/audit.h"
 #include "sqleditor/utilities/jobs/confirm.h"
+#include "sqleditor/utilities/jobs/doltabel.h"
 #include "sqleditor/utilities/jobs/jobheader.h"
 #include "sqleditor/utilities/jobs/lock.h"
+#include "sqleditor/utilities/jobs/mivomon.h"
 #include "sqleditor/utilities/refresh/refresh.h"
 #include "sqleditor/utilities/rights/grantall.h"
 #include "sqleditor/utilities/syscheck/syscheck.h"
@@ -106,6 +108,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -575,6 +578,42 @@ const std::vector<EditorProbe>& editorProbes()
                  return true;
              };
          }},
+        {"Table size", "open: the job and settings; the growth report",
+         [](TfmMain& main) -> Settled {
+             QPointer<TFmDolTabel> window = new TFmDolTabel(main);
+             window->show();
+             auto reported = std::make_shared<bool>(false);
+             return [window, reported] {
+                 if (!window)
+                     return true;
+                 if (window->paWait->running() || window->Panel1->tiRefreshJobs->isActive())
+                     return false;
+                 if (!std::exchange(*reported, true)) {
+                     window->edDatumOD->setText(QStringLiteral("20.2.2024"));
+                     window->edDatumDo->setText(QStringLiteral("2.3.2024"));
+                     window->btOsvezi->click();
+                     return false;
+                 }
+                 return true;
+             };
+         }},
+        {"Monitor job", "open: the job and settings, then the warnings",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmMivoMonitor> window = new TfmMivoMonitor(main);
+             window->show();
+             auto listed = std::make_shared<bool>(false);
+             return [window, listed] {
+                 if (!window)
+                     return true;
+                 if (window->paWait->running() || window->Panel1->tiRefreshJobs->isActive())
+                     return false;
+                 if (!std::exchange(*listed, true)) {
+                     window->btRFWarnings->click();
+                     return false;
+                 }
+                 return true;
+             };
+         }},
         {"Pipes", "open, list the pipes",
          [](TfmMain& main) -> Settled {
              QPointer<TfmPipes> window = new TfmPipes(main);
@@ -835,6 +874,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptPlsqlDatabase(fixture);
     scriptQueryDatabase(fixture);
     scriptCubeDatabase(fixture);
+    scriptToolJobsDatabase(fixture);
     scriptHostSessionsDatabase(fixture);
     scriptRefreshDatabase(fixture, false);
     scriptStructureDatabase(fixture);

@@ -22,6 +22,7 @@ void scriptWorksheetDatabase(EditorFixture& fixture);
 void scriptPlsqlDatabase(EditorFixture& fixture);
 void scriptQueryDatabase(EditorFixture& fixture);
 void scriptCubeDatabase(EditorFixture& fixture);
+void scriptToolJobsDatabase(EditorFixture& fixture);
 void scriptHostSessionsDatabase(EditorFixture& fixture);
 void scriptRightsDatabase(EditorFixture& fixture);
 void scriptSysCheckDatabase(EditorFixture& fixture);
@@ -64,6 +65,8 @@ void shootProjectWindows(EditorGallery& editor);
 void shootCheckWindows(EditorGallery& editor);
 // The cube server window with a load running and a load ended.
 void shootCubeWindows(EditorGallery& editor);
+// The table-size window's settings and report, and the monitor job window's four pages.
+void shootToolJobWindows(EditorGallery& editor);
 // The pipes, the login log per login and per user, long logins.
 void shootHostSessionWindows(EditorGallery& editor);
 // The rights granting with failed objects listed.

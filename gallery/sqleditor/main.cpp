@@ -37,6 +37,7 @@ int main(int argc, char* argv[])
         shootProjectWindows(editor);
         shootCheckWindows(editor);
         shootCubeWindows(editor);
+        shootToolJobWindows(editor);
         shootHostSessionWindows(editor);
         shootRightsWindows(editor);
         shootSysCheckWindows(editor);

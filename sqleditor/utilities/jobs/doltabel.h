@@ -1,0 +1,97 @@
+#pragma once
+
+#include "sqleditor/core/shell/editorwindow.h"
+
+#include <QString>
+#include <QWidget>
+
+class JobHeader;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class TfmMain;
+class ToolParams;
+class WindowWait;
+
+namespace oracle {
+class DataSet;
+class OracleError;
+class Query;
+} // namespace oracle
+namespace tablesize {
+struct Report;
+}
+namespace widgets {
+class TDBComboBox;
+class TDBEdit;
+class TDBMemo;
+} // namespace widgets
+
+// The table-size window ("Calculate Tables size"): the tool schema's daily job that counts the rows of
+// tables, its settings, and a report of the tables' growth between two dates. Every statement runs in the
+// background on the main session.
+class TFmDolTabel : public EditorWindow<QWidget> {
+    Q_OBJECT
+public:
+    explicit TFmDolTabel(TfmMain& context, QWidget* parent = nullptr);
+
+    void btJobRefreshClick();
+    void btStartClick();
+    void btStopClick();
+    void btOsveziClick();
+
+    QTabWidget* pcDT;
+    QWidget* tsNastavitve;
+    QWidget* tsPregledi;
+    JobHeader* Panel1;
+    QLabel* laNextDate;
+    widgets::TDBEdit* dbeNextDate;
+    QLabel* laSetup;
+    QLabel* laOwners;
+    widgets::TDBEdit* DBEdit3;
+    QLabel* laDay;
+    widgets::TDBComboBox* DBComboBox1;
+    QLabel* laFrom;
+    widgets::TDBEdit* DBEdit5;
+    QLabel* laTo;
+    widgets::TDBEdit* DBEdit6;
+    QLabel* laRecords;
+    widgets::TDBEdit* DBEdit4;
+    widgets::TDBMemo* DBMemo1;
+    ToolParams* params;
+    QTableWidget* sgRez;
+    QLineEdit* edDatumOD;
+    QLineEdit* edDatumDo;
+    QLineEdit* edTabela;
+    QLineEdit* edZapisov;
+    QPushButton* btOsvezi;
+    QPushButton* btExit;
+    WindowWait* paWait;
+
+    oracle::Query* quStart;
+    oracle::Query* quStopJob;
+    oracle::DataSet* quRuns;
+    oracle::DataSet* quCounts;
+
+    bool p_jobIsRunning = false;
+
+    QString nizStartJobYN;
+    QString nizStartGrant;
+    QString nizStartError;
+    QString nizKillUser;
+    QString nizKillMess;
+
+protected:
+    void setTexts() override;
+
+private:
+    void RefreshJob();
+    void showJobState();
+    void showError(const oracle::OracleError& error);
+    bool mayCommit(const char* english, const char* slovenian);
+    void submit(int hour);
+    void showReport(const tablesize::Report& report);
+    void readCounts(bool summary, qint64 threshold);
+};
