@@ -253,6 +253,7 @@ void Query::takeOutcomeOf(Query& copy)
     m_errorLine = copy.m_errorLine;
     m_errorPosition = copy.m_errorPosition;
     m_rowsProcessed = copy.m_rowsProcessed;
+    m_warning = copy.m_warning;
     for (const Variables::Variable& v : copy.m_variables.all())
         if (Variables::Variable* mine = m_variables.find(v.name); mine && mine->type == v.type)
             mine->value = v.value;
