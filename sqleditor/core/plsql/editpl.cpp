@@ -333,6 +333,15 @@ void TfmEditPL::spCompileClick()
     // The compile is DDL, which commits: open work of other windows is settled first, as the user says.
     if (!fmMain.settleOpenWork(*fmMain.osOracle, {text("Compile", "Prevajanje"), false}))
         return;
+    // While another window's statement holds the session the compile fails at once with its message; it
+    // does not queue behind that statement.
+    try {
+        const auto free = fmMain.osOracle->lockCalls();
+    } catch (const oracle::OracleError& busy) {
+        edStatus->setText(QStringLiteral("NOK"));
+        fmMain.prompts().error(this, busy.text());
+        return;
+    }
     spCompile->setEnabled(false);
     errors_.clear();
     paPLSQLError->hide();
