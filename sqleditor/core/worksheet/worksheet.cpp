@@ -854,9 +854,15 @@ void TfmWorkSheet::startRun()
         setIdle();
         return;
     }
-    if (ORACLESid < 0)
-        readSessionNumber();
-    m_statisticsRead = readStatistics(true);
+    // While the window still opens its session's number is on the way: the run goes without statistics, as
+    // on a session busy with another window's statement.
+    if (opening()) {
+        m_statisticsRead = false;
+    } else {
+        if (ORACLESid < 0)
+            readSessionNumber();
+        m_statisticsRead = readStatistics(true);
+    }
     lError = true;
     setWaitCursor(true);
     const StatementKind6 kind = statementKind6(statement.text);
