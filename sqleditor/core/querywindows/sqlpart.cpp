@@ -612,7 +612,14 @@ void TfmSQLPart::enableTransactionButtons(bool on)
 void TfmSQLPart::updateTransactionButtons()
 {
     const oracle::Session& session = *fmMain.osOracle;
-    enableTransactionButtons(session.connected() && session.inTransaction());
+    try {
+        enableTransactionButtons(session.connected() && session.inTransaction());
+    } catch (const oracle::OracleError& error) {
+        // Another window's statement took the session after this window's answer: the buttons keep what
+        // they showed (the guard asks the session itself before anything would end its transaction).
+        if (!error.isSessionBusy())
+            throw;
+    }
 }
 
 oracle::Session* TfmSQLPart::openWorkSession() const
