@@ -456,21 +456,21 @@ void confirmNextStop(QObject* parent)
 const std::vector<EditorProbe>& editorProbes()
 {
     static const std::vector<EditorProbe> probes{
-        {"Worksheet", "run a query",
+        {"Worksheet", "open, run a query",
          [](TfmMain& main) -> Settled {
              QPointer<TfmWorkSheet> sheet = openWorkSheet(main);
              sheet->meWork->setText(QStringLiteral("select empno, ename, job, sal, hiredate from emp order by empno"));
              sheet->spExe->click();
-             return [sheet] { return !sheet || !sheet->running(); };
+             return [sheet] { return !sheet || (!sheet->running() && !sheet->opening()); };
          }},
         {"PL/SQL editor", "compile a unit with errors",
          [](TfmMain& main) -> Settled {
-             auto* editor = new TfmEditPL(main);
+             QPointer<TfmEditPL> editor = new TfmEditPL(main);
              editor->show();
              editor->mePLSQL->setText(kCompiledUnit);
              editor->currCont = editorLines(kCompiledUnit); // as loaded: closing it asks nothing
              editor->spCompileClick();
-             return [] { return true; };
+             return [editor] { return !editor || !editor->compiling(); };
          }},
         {"Invalid objects", "open, list the schema's objects",
          [](TfmMain& main) -> Settled {
@@ -503,14 +503,14 @@ const std::vector<EditorProbe>& editorProbes()
          }},
         {"Multi-statement", "run the statement under the caret",
          [](TfmMain& main) -> Settled {
-             TfmSQLPart* window = openSQLPart(main);
+             QPointer<TfmSQLPart> window = openSQLPart(main);
              window->mePart->setPlainText(QStringLiteral("select deptno, dname, loc from dept\n/\n"));
              window->spEdit->setChecked(false);
              QTextCursor cursor = window->mePart->textCursor();
              cursor.setPosition(3);
              window->mePart->setTextCursor(cursor);
              window->spExe->click();
-             return [] { return true; };
+             return [window] { return !window || !window->running(); };
          }},
         {"Check tables", "list and validate every table",
          [](TfmMain& main) -> Settled {

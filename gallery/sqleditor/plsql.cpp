@@ -143,6 +143,7 @@ void shootEditor(gallery::Gallery& gallery, TfmMain& main, const QString& config
     editor->mePLSQL->setText(kScript);
     editor->currCont = editorLines(kScript);
     editor->spCompileClick();
+    expect(gallery::waitFor([editor] { return !editor->compiling(); }), "the compile's end");
     processEvents();
     expect(editor->paPLSQLError->isVisible() && editor->compileErrors().count() == 2, "the error panel");
     gallery.shoot(editor, QStringLiteral("editpl_errors"));

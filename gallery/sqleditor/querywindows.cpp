@@ -95,11 +95,13 @@ void shootSqlPart(EditorGallery& editor)
     window->spEdit->setChecked(false);
     putCaret(*window, 3);
     window->spExe->click();
+    expect(gallery::waitFor([window] { return !window->running(); }), "the query's answer");
     expect(window->pcPart->currentWidget() == window->tabResult && window->dgResult->model()->rowCount() == 4,
            "the rows of the query");
     editor.gallery.shoot(window, "sqlpart_rows");
     window->spNext->click();
     window->spExe->click();
+    expect(gallery::waitFor([window] { return !window->running(); }), "the statement's answer");
     expect(window->MeResult->toPlainText().startsWith("ERROR:"), "the error block");
     editor.gallery.shoot(window, "sqlpart_error");
     window->close();

@@ -140,6 +140,7 @@ void shootWorksheet(Gallery& gallery, TfmMain& main)
 {
     TfmWorkSheet* sheet = openWorkSheet(main);
     sheet->resize(1000, 640);
+    expect(waitFor([sheet] { return !sheet->opening(); }), "the opening statements");
     processEvents();
     run(*sheet, QStringLiteral("select empno, ename, job, sal, hiredate from emp\n order by empno"));
     expect(sheet->pcResp->currentWidget() == sheet->TabRespGrid && sheet->dbgSelect->model()->rowCount() == 8,

@@ -158,6 +158,7 @@ protected:
             sqlPart->show();
             sqlPart->mePart->setPlainText("update t set a=1");
             sqlPart->spExe->click();
+            ASSERT_TRUE(fixtures::processEventsUntil([this] { return !sqlPart->running(); }));
             ASSERT_TRUE(sqlPart->btCommit->isEnabled());
             break;
         case Owner::MasterDetail: {
@@ -224,6 +225,7 @@ protected:
             editPL->show();
             editPL->mePLSQL->setText("create or replace procedure scott.p is\nbegin\n  null;\nend;\n");
             editPL->spCompileClick();
+            EXPECT_TRUE(fixtures::processEventsUntil([this] { return !editPL || !editPL->compiling(); }));
             return !executedMatching("create or replace procedure scott.p").isEmpty();
         case Action::SaveSettings: {
             TFmSetup setup(*main);
@@ -371,6 +373,7 @@ TEST_F(OpenWorkOnABusySession, OneMessagePerActionAndNothingChanges)
     sqlPart->show();
     sqlPart->mePart->setPlainText("update t set a=1");
     sqlPart->spExe->click();
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return !sqlPart->running(); }));
     ASSERT_TRUE(sqlPart->btCommit->isEnabled());
     ASSERT_NO_FATAL_FAILURE(startBlocking());
     editPL = new TfmEditPL(*main);
@@ -389,6 +392,7 @@ TEST_F(OpenWorkOnABusySession, OneMessagePerActionAndNothingChanges)
 
     sqlPart->mePart->setPlainText("update t set a=1");
     sqlPart->spExe->click();
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return !sqlPart->running(); }));
     EXPECT_EQ(prompts->errors.size(), 3);
     EXPECT_FALSE(sqlPart->spExe->isChecked());
     EXPECT_FALSE(sqlPart->MeResult->toPlainText().contains("ERROR")) << "no error block besides the message";

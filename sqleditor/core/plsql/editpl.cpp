@@ -12,6 +12,8 @@
 #include "sqleditor/core/plsql/pairfinder.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "common/prompts.h"
+#include "common/windowwait.h"
+#include "platform/oracle/backgroundrun.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
@@ -226,10 +228,13 @@ void TfmEditPL::buildWindow()
     quError->declareVariable(QStringLiteral("upor"), oracle::VariableType::String);
     quError->declareVariable(QStringLiteral("TrenCas"), oracle::VariableType::Date);
     quError->setReadOnly(true);
+    quError->setQueryAllRecords(true);
     quGetTime = new oracle::DataSet(fmMain.osOracle, this);
     quGetTime->setSQL(QStringLiteral("select  sysdate cas from dual"));
     quGetTime->setReadOnly(true);
     quDyn = new oracle::Query(fmMain.osOracle, this);
+    wait = new WindowWait(this);
+    wait->setSessionControls({spCompile, spDataBase, paPLUtil});
 
     connect(spCompile, &QToolButton::clicked, this, [this] { checked([this] { spCompileClick(); }); });
     connect(spLoad, &QToolButton::clicked, this, [this] { checked([this] { spLoadClick(); }); });
@@ -275,6 +280,7 @@ void TfmEditPL::setTexts()
     cbTranslate->setText(QStringLiteral("Menja"));
     miHistFileDelete->setText(text("Delete", "Briši"));
     paPLUtil->setTexts(slovenian());
+    wait->setTexts(text("Compiling ... %1 s (Esc breaks)", "Prevajanje ... %1 s (Esc prekine)"), text("Break", "Prekini"));
 }
 
 void TfmEditPL::FormCreate()
@@ -322,43 +328,159 @@ QStringList TfmEditPL::lines() const
 
 void TfmEditPL::spCompileClick()
 {
-    if (!spCompile->isEnabled())
+    if (!spCompile->isEnabled() || compiling())
         return;
     // The compile is DDL, which commits: open work of other windows is settled first, as the user says.
     if (!fmMain.settleOpenWork(*fmMain.osOracle, {text("Compile", "Prevajanje"), false}))
         return;
+    // While another window's statement holds the session the compile fails at once with its message; it
+    // does not queue behind that statement.
+    try {
+        const auto free = fmMain.osOracle->lockCalls();
+    } catch (const oracle::OracleError& busy) {
+        edStatus->setText(QStringLiteral("NOK"));
+        fmMain.prompts().error(this, busy.text());
+        return;
+    }
     spCompile->setEnabled(false);
     errors_.clear();
     paPLSQLError->hide();
     edStatus->setText(QStringLiteral("COMP"));
-    edStatus->repaint();
-    bool rejected = false;
-    QStringList unlisted;  // warnings of blocks whose errors could not be read
     try {
         if (cbTranslate->isChecked())
             translateText();
-        const QString text = mePLSQL->text();
-        blocks_ = splitBlocks(QStringView(text));
-        const QString owner = lastnik(firstEditorLines(text, 2), fmMain.connUser);
-        for (const CompileBlock& block : blocks_) {
-            try {
-                if (const QString warning = compileBlock(block, owner); !warning.isEmpty())
-                    unlisted.append(warning);
-            } catch (const oracle::OracleError& failure) {
-                rejected = true;
-                edStatus->setText(QStringLiteral("NOK"));
-                fmMain.prompts().error(this, failure.text());
-                // Without a connection, or while another window's statement holds the session, the later
-                // blocks cannot be compiled either: one message is enough.
-                if (failure.isSessionBusy() || !fmMain.osOracle->connected())
-                    break;
-            }
-        }
     } catch (...) {
         edStatus->setText(QStringLiteral("NOK"));
         spCompile->setEnabled(true);
         throw;
     }
+    const QString text = mePLSQL->text();
+    blocks_ = splitBlocks(QStringView(text));
+    compile_.emplace();
+    compile_->owner = lastnik(firstEditorLines(text, 2), fmMain.connUser);
+    compileNextBlock();
+}
+
+void TfmEditPL::startStep(const std::function<void()>& start)
+{
+    try {
+        start();
+    } catch (const oracle::OracleError& failure) {
+        stepFailed(failure, false);
+    }
+}
+
+void TfmEditPL::compileNextBlock()
+{
+    if (compile_->next >= blocks_.size()) {
+        finishCompile();
+        return;
+    }
+    quGetTime->close();
+    // The first statement is the user's action: on a session busy with another window's statement it fails
+    // at once. The later steps belong to a compile already under way and wait for the session.
+    oracle::RunOptions options;
+    options.waitForSession = compile_->next > 0;
+    startStep([this, options] {
+        wait->open(*quGetTime, [this](const oracle::RunAnswer& answer) { blockTimeRead(answer); }, options);
+    });
+}
+
+void TfmEditPL::blockTimeRead(const oracle::RunAnswer& answer)
+{
+    if (closed_)
+        return;
+    if (answer.failed()) {
+        quGetTime->close();
+        stepFailed(*answer.error, answer.breakPressed);
+        return;
+    }
+    const QDateTime trenCas = quGetTime->fieldByName(QStringLiteral("cas"))->asDateTime();
+    quGetTime->close();
+    quDyn->setSQL(blocks_.at(compile_->next).text);
+    quDyn->setDebug(spDebug->isChecked());
+    oracle::RunOptions options;
+    options.waitForSession = true;
+    startStep([this, trenCas, options] {
+        wait->execute(*quDyn, [this, trenCas](const oracle::RunAnswer& sent) { blockSent(sent, trenCas); }, options);
+    });
+}
+
+void TfmEditPL::blockSent(const oracle::RunAnswer& answer, const QDateTime& trenCas)
+{
+    if (closed_)
+        return;
+    if (answer.failed()) {
+        stepFailed(*answer.error, answer.breakPressed);
+        return;
+    }
+    spDebug->setChecked(false);
+    // A unit created with compilation errors is a success with a warning: its errors are read next.
+    const std::optional<oracle::OracleError> warning = quDyn->warning();
+    const int before = errors_.count();
+    quError->close();
+    quError->setVariable(QStringLiteral("upor"), compile_->owner);
+    quError->setVariable(QStringLiteral("TrenCas"), trenCas);
+    oracle::RunOptions options;
+    options.waitForSession = true;
+    startStep([this, warning, before, options] {
+        wait->open(*quError, [this, warning, before](const oracle::RunAnswer& read) {
+            compileErrorsRead(read, warning, before);
+        }, options);
+    });
+}
+
+void TfmEditPL::compileErrorsRead(const oracle::RunAnswer& answer, const std::optional<oracle::OracleError>& warning,
+                                  int before)
+{
+    if (closed_)
+        return;
+    if (answer.failed()) {
+        quError->close();
+        stepFailed(*answer.error, answer.breakPressed);
+        return;
+    }
+    errors_.startBlock(blocks_.at(compile_->next));
+    oracle::Field* object = quError->fieldByName(QStringLiteral("object"));
+    oracle::Field* line = quError->fieldByName(QStringLiteral("line"));
+    oracle::Field* position = quError->fieldByName(QStringLiteral("position"));
+    oracle::Field* errorText = quError->fieldByName(QStringLiteral("text"));
+    oracle::Field* lastDdl = quError->fieldByName(QStringLiteral("last_ddl_time"));
+    // The rows were fetched with the answer (the whole result is queried): reading them waits for nothing.
+    while (!quError->eof()) {
+        const ErrorRow row{object->asString(), int(line->asInteger()), int(position->asInteger()),
+                           errorText->asString(), lastDdl->asDateTime()};
+        if (!errors_.take(row))
+            break;
+        quError->next();
+    }
+    quError->close();
+    if (warning && errors_.count() == before && before < CompileErrors::maxErrors)
+        compile_->unlisted.append(warning->text());
+    ++compile_->next;
+    compileNextBlock();
+}
+
+void TfmEditPL::stepFailed(const oracle::OracleError& error, bool broken)
+{
+    compile_->rejected = true;
+    edStatus->setText(QStringLiteral("NOK"));
+    // Break ends the compile; the break itself needs no box, the user asked for it.
+    if (!broken || error.code() != oracle::OracleError::UserCancelled)
+        fmMain.prompts().error(this, error.text());
+    // Without a connection, or while another window's statement holds the session, the later blocks cannot
+    // be compiled either: one message is enough.
+    if (broken || error.isSessionBusy() || !fmMain.osOracle->connected()) {
+        finishCompile();
+        return;
+    }
+    ++compile_->next;
+    compileNextBlock();
+}
+
+void TfmEditPL::finishCompile()
+{
+    const CompileRun run = *std::exchange(compile_, std::nullopt);
     spCompile->setEnabled(true);
     if (errors_.count() > 0) {
         laAllErr->setText(QString::number(errors_.count()));
@@ -367,15 +489,18 @@ void TfmEditPL::spCompileClick()
         edStatus->setText(QStringLiteral("NOK"));
         if (cbTranslate->isChecked())
             writeTenantCopy();
+        emit compileEnded();
         return;
     }
     // A block the server rejected, or one it compiled with errors that could not be read for the owner,
     // leaves the compile failed: the window stays open to show it.
-    if (!unlisted.isEmpty()) {
+    bool rejected = run.rejected;
+    if (!run.unlisted.isEmpty()) {
         rejected = true;
-        fmMain.prompts().information(this, unlisted.join(QLatin1Char('\n')));
+        fmMain.prompts().information(this, run.unlisted.join(QLatin1Char('\n')));
     }
     edStatus->setText(rejected ? QStringLiteral("NOK") : QStringLiteral("OK"));
+    emit compileEnded();
     if (!rejected && AutoCompile) {
         AutoCompile = false;
         close();
@@ -399,44 +524,6 @@ void TfmEditPL::translateText()
     mePLSQL->endUndoAction();
     mePLSQL->setCursorPosition(line, index);
     mePLSQL->setUpdatesEnabled(true);
-}
-
-QString TfmEditPL::compileBlock(const CompileBlock& block, const QString& owner)
-{
-    quGetTime->close();
-    quGetTime->open();
-    const QDateTime trenCas = quGetTime->fieldByName(QStringLiteral("cas"))->asDateTime();
-    quGetTime->close();
-    quDyn->setSQL(block.text);
-    quDyn->setDebug(spDebug->isChecked());
-    quDyn->execute();
-    spDebug->setChecked(false);
-    const std::optional<oracle::OracleError> warning = quDyn->warning();
-    const int before = errors_.count();
-    readCompileErrors(trenCas, block, owner);
-    return warning && errors_.count() == before && before < CompileErrors::maxErrors ? warning->text() : QString();
-}
-
-void TfmEditPL::readCompileErrors(const QDateTime& trenCas, const CompileBlock& block, const QString& owner)
-{
-    quError->close();
-    quError->setVariable(QStringLiteral("upor"), owner);
-    quError->setVariable(QStringLiteral("TrenCas"), trenCas);
-    quError->open();
-    errors_.startBlock(block);
-    oracle::Field* object = quError->fieldByName(QStringLiteral("object"));
-    oracle::Field* line = quError->fieldByName(QStringLiteral("line"));
-    oracle::Field* position = quError->fieldByName(QStringLiteral("position"));
-    oracle::Field* errorText = quError->fieldByName(QStringLiteral("text"));
-    oracle::Field* lastDdl = quError->fieldByName(QStringLiteral("last_ddl_time"));
-    while (!quError->eof()) {
-        const ErrorRow row{object->asString(), int(line->asInteger()), int(position->asInteger()),
-                           errorText->asString(), lastDdl->asDateTime()};
-        if (!errors_.take(row))
-            break;
-        quError->next();
-    }
-    quError->close();
 }
 
 void TfmEditPL::writeTenantCopy()
@@ -784,6 +871,14 @@ bool TfmEditPL::eventFilter(QObject* watched, QEvent* event)
         event->accept();
         return true;
     }
+    // Esc in the editor breaks the compile under way (the editor would take it for itself otherwise).
+    if (wait && wait->running() && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            wait->breakRun();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress)
         return handleKeyPress(static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::KeyRelease) {
@@ -807,6 +902,13 @@ void TfmEditPL::closeEvent(QCloseEvent* event)
     }
     fmMain.currEditHeight = height();
     fmMain.currEditWidth = paPLUtil->isVisible() ? width() - 140 : width();
+    // A compile under way is broken; its answers are dropped and the window closes at once.
+    closed_ = true;
+    wait->breakRun();
+    if (compiling()) {
+        compile_.reset();
+        emit compileEnded();
+    }
     emit closed();
     event->accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/oracle/oracleerror.h"
 #include "platform/text/textfile.h"
 #include "sqleditor/core/plsql/compileblocks.h"
 #include "sqleditor/core/plsql/filehistory.h"
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,15 +28,19 @@ class QPushButton;
 class QToolButton;
 class QsciScintilla;
 class TEditPLTools;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
 class Query;
+struct RunAnswer;
 }
 
 // The PL/SQL editor: one script text, compiled block by block against the main session with F9, Ctrl+Enter
 // or the Compile button; the compile errors of the objects created appear in the error panel, and Previous
-// and Next put the caret on each. Files are loaded and saved in the encoding they had; the recent files are
+// and Next put the caret on each. The compile runs in the background (`wait`): for each block the server's
+// time, the block and its errors, one statement after another; Break (or Esc) ends it, closing the window
+// drops it. Files are loaded and saved in the encoding they had; the recent files are
 // kept in "PL_SQL.INI". Nothing unsaved is lost: New, Load and closing ask first, and Cancel leaves the
 // text as it was. An ordinary top-level window that frees itself when closed.
 class TfmEditPL : public EditorWindow<QMainWindow> {
@@ -48,7 +54,9 @@ public:
     // Loads a file into the editor; false, with a message, when it does not exist or cannot be read.
     bool naloziFile(const QString& fileName);
 
+    // Starts the compile; compileEnded() follows once it has ended (also after Break or a failure).
     void spCompileClick();
+    bool compiling() const { return compile_.has_value(); }
     // Shows the current error moved by `step` (-1 Previous, +1 Next, 0 the current one).
     void showError(int step);
     void spLoadClick();
@@ -126,10 +134,13 @@ public:
     oracle::DataSet* quError = nullptr;
     oracle::DataSet* quGetTime = nullptr;
     oracle::Query* quDyn = nullptr;
+    WindowWait* wait = nullptr;
 
 signals:
     // The window closed (the project window waits for it).
     void closed();
+    // A compile has ended: its outcome is shown (before an automatic close).
+    void compileEnded();
 
 protected:
     void setTexts() override;
@@ -142,11 +153,17 @@ private:
     void FormCreate();
     QStringList lines() const;
     void translateText();
-    // Sends one block; false when the server rejected it.
-    // Sends one block and reads its errors; returns the server's warning when the block succeeded with one
-    // and no error of it could be read (empty otherwise).
-    QString compileBlock(const CompileBlock& block, const QString& owner);
-    void readCompileErrors(const QDateTime& trenCas, const CompileBlock& block, const QString& owner);
+    // The compile's steps, each chained on the last one's answer: the server's time, the block, its errors.
+    void compileNextBlock();
+    void blockTimeRead(const oracle::RunAnswer& answer);
+    void blockSent(const oracle::RunAnswer& answer, const QDateTime& trenCas);
+    void compileErrorsRead(const oracle::RunAnswer& answer, const std::optional<oracle::OracleError>& warning,
+                           int before);
+    // Starts a step; a start that fails at once (no session) fails the block.
+    void startStep(const std::function<void()>& start);
+    // A step failed: the block is rejected; Break, a busy or lost session end the compile.
+    void stepFailed(const oracle::OracleError& error, bool broken);
+    void finishCompile();
     void writeTenantCopy();
     bool saveTo(const QString& fileName);
     void takeSnapshot();
@@ -167,6 +184,16 @@ private:
     FileHistory history_;
     QString historyPath_;
     std::optional<TextFormat> fileFormat_;
+
+    // The compile under way.
+    struct CompileRun {
+        QString owner;               // whose errors are read
+        qsizetype next = 0;          // the block being compiled
+        bool rejected = false;       // a block failed, or the compile was broken
+        QStringList unlisted;        // warnings of blocks whose errors could not be read
+    };
+    std::optional<CompileRun> compile_;
+    bool closed_ = false; // the window closed: answers still arriving are dropped
 };
 
 // Opens a new PL/SQL editor.

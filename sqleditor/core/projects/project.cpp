@@ -694,9 +694,17 @@ void TfmProject::compileFileFailed(const QString& reason)
     CompileRun& run = *compileRun_;
     const BuildRow& row = run.rows.at(run.index);
     run.failures.append(row.name + QStringLiteral(": ") + reason);
-    // The file's editor compiles it block by block and shows each error.
-    openInEditor(row.file, true);
+    // The file's editor compiles it block by block and shows each error; the run goes on once that compile
+    // has ended, the session being free again.
+    TfmEditPL* editor = openInEditor(row.file, true);
     run.block = static_cast<int>(run.blocks.size());
+    if (editor && editor->compiling()) {
+        connect(editor, &TfmEditPL::compileEnded, this, [this] {
+            if (compileRun_)
+                compileNextBlock();
+        }, Qt::SingleShotConnection);
+        return;
+    }
     compileNextBlock();
 }
 

@@ -1,6 +1,9 @@
 #include "sqleditor/core/querywindows/sqlpart.h"
 
 #include "common/messagedlg.h"
+#include "common/windowwait.h"
+#include "platform/oracle/backgroundrun.h"
+#include "platform/oracle/query.h"
 #include "common/themeddbgrid.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
@@ -73,6 +76,14 @@ TfmSQLPart::TfmSQLPart(TfmMain& context, QWidget* parent)
     quDyn->setReadBuffer(kReadBuffer);
     quDyn->setQueryAllRecords(false);
     dsDyn = new widgets::DataSource(quDyn, this);
+    quOutputOn = new oracle::Query(context.osOracle, this);
+    quOutputOn->setSQL(QStringLiteral("begin dbms_output.enable(:buffer_size); end;"));
+    quOutputOn->declareVariable(QStringLiteral("buffer_size"), oracle::VariableType::Integer);
+    quOutputOn->setVariable(QStringLiteral("buffer_size"), kServerOutputSize);
+    quOutputLine = new oracle::Query(context.osOracle, this);
+    quOutputLine->setSQL(QStringLiteral("begin dbms_output.get_line(:line, :status); end;"));
+    quOutputLine->declareVariable(QStringLiteral("line"), oracle::VariableType::String);
+    quOutputLine->declareVariable(QStringLiteral("status"), oracle::VariableType::Integer);
     tiStart = new QTimer(this);
     tiStart->setInterval(1000);
     connect(tiStart, &QTimer::timeout, this, &TfmSQLPart::tiStartTimer);
@@ -186,6 +197,9 @@ void TfmSQLPart::buildLayout()
     mmExit = menuBar()->addAction(QString());
     mmExit->setObjectName(QStringLiteral("mmExit"));
 
+    wait = new WindowWait(this);
+    wait->setSessionControls({spExe, spAll, spEdit, spClearMemo, spShraniVText, btCommit, btRollback, dbNavigator});
+
     connect(spExe, &QToolButton::clicked, this, [this] { checked([this] { spExeClick(); }); });
     connect(spBack, &QToolButton::clicked, this, &TfmSQLPart::spBackClick);
     connect(spNext, &QToolButton::clicked, this, &TfmSQLPart::spNextClick);
@@ -234,6 +248,7 @@ void TfmSQLPart::setTexts()
     spClearMemo->setToolTip(text("Clear Text", "Brisanje"));
     spAll->setToolTip(text("Execute all scripts", "Izvajanje vseh ukazov"));
     spShraniVText->setToolTip(text("Rows as Text", "Vrstice v tekst"));
+    wait->setTexts(text("Running ... %1 s (Esc breaks)", "Izvajanje ... %1 s (Esc prekine)"), text("Break", "Prekini"));
 }
 
 void TfmSQLPart::checked(const std::function<void()>& work)
@@ -271,7 +286,7 @@ void TfmSQLPart::addResult(const QStringList& lines)
     MeResult->appendPlainText(lines.join(u'\n'));
 }
 
-TfmSQLPart::Outcome TfmSQLPart::executeCurrent()
+void TfmSQLPart::executeCurrent(const OutcomeDone& done)
 {
     QString statement = selectedText(mePart);
     if (!selectionIsStatement(statement)) {
@@ -280,61 +295,180 @@ TfmSQLPart::Outcome TfmSQLPart::executeCurrent()
         statement = statements().text().mid(range.start, range.length());
     }
     statement = statementToSend(statement);
-    if (statement.trimmed().isEmpty())
-        return Outcome::Nothing;
+    if (statement.trimmed().isEmpty()) {
+        done(Outcome::Nothing);
+        return;
+    }
 
     m_statement = statement;
-    oracle::Session& session = *fmMain.osOracle;
     if (pAuto)
         addResult(QStringList{kHashLine} + statement.split(u'\n') + QStringList{kUnderLine});
     quDyn->close();
     quDyn->setSQL(statement);
-    try {
-        session.enableServerOutput(kServerOutputSize);
-        quDyn->open();
-    } catch (const oracle::OracleError& error) {
-        if (error.isSessionBusy() && !pAuto) {
-            // Another window's statement holds the session: nothing was sent, one message says so.
-            fmMain.prompts().error(this, error.text());
-            return Outcome::Busy;
-        }
-        showResultPage(tabMemo);
-        if (!pAuto)
-            MeResult->clear();
-        addResult(errorBlock(error.text(), statement));
-        return Outcome::Failed;
+    // The output buffer first, then the statement: one user action, so the statement waits for the session
+    // rather than lose it to another window between the two.
+    wait->execute(*quOutputOn, [this, done](const oracle::RunAnswer& enabled) {
+        if (m_closed)
+            return;
+        guarded([&] {
+            if (enabled.failed()) {
+                statementFailed(enabled, done);
+                return;
+            }
+            oracle::RunOptions options;
+            options.waitForSession = true;
+            wait->open(*quDyn, [this, done](const oracle::RunAnswer& answer) {
+                if (!m_closed)
+                    guarded([&] { statementAnswered(answer, done); });
+            }, options);
+        });
+    });
+}
+
+void TfmSQLPart::statementFailed(const oracle::RunAnswer& answer, const OutcomeDone& done)
+{
+    if (answer.error->isSessionBusy() && !pAuto) {
+        // Another window's statement holds the session: nothing was sent, one message says so.
+        fmMain.prompts().error(this, answer.error->text());
+        done(Outcome::Busy);
+        return;
+    }
+    m_broken = answer.breakPressed;
+    showResultPage(tabMemo);
+    if (!pAuto)
+        MeResult->clear();
+    addResult(errorBlock(answer.error->text(), m_statement));
+    done(Outcome::Failed);
+}
+
+void TfmSQLPart::statementAnswered(const oracle::RunAnswer& answer, const OutcomeDone& done)
+{
+    if (answer.failed()) {
+        statementFailed(answer, done);
+        return;
     }
     if (quDyn->active()) {
         showResultPage(tabResult);
-        return Outcome::Done;
+        done(Outcome::Done);
+        return;
     }
     showResultPage(tabMemo);
     if (!pAuto)
         MeResult->clear();
-    QStringList output;
-    try {
-        output = session.serverOutputLines();
-    } catch (const oracle::OracleError& error) {
-        addResult(errorBlock(error.text(), statement));
-        return Outcome::Failed;
-    }
-    addResult(output.isEmpty() ? QStringList{QStringLiteral("Done")} : output);
-    if (const std::optional<oracle::OracleError> warning = quDyn->warning()) {
-        ++warnedStatements;
-        addResult({warning->text()});
-    }
-    return Outcome::Done;
+    readOutputLine(std::make_shared<QStringList>(), quDyn->warning(), done);
 }
 
-bool TfmSQLPart::executeStep()
+void TfmSQLPart::readOutputLine(const std::shared_ptr<QStringList>& lines,
+                                const std::optional<oracle::OracleError>& warning, const OutcomeDone& done)
 {
+    oracle::RunOptions options;
+    options.waitForSession = true;
+    wait->execute(*quOutputLine, [this, lines, warning, done](const oracle::RunAnswer& answer) {
+        if (m_closed)
+            return;
+        guarded([&] {
+            if (answer.failed()) {
+                m_broken = answer.breakPressed;
+                addResult(errorBlock(answer.error->text(), m_statement));
+                done(Outcome::Failed);
+                return;
+            }
+            if (quOutputLine->getVariable(QStringLiteral("status")).toLongLong() == 0) {
+                lines->append(quOutputLine->getVariable(QStringLiteral("line")).toString());
+                readOutputLine(lines, warning, done);
+                return;
+            }
+            addResult(lines->isEmpty() ? QStringList{QStringLiteral("Done")} : *lines);
+            if (warning) {
+                // A unit compiled with errors: a success, with the server's warning after its "Done".
+                ++warnedStatements;
+                addResult({warning->text()});
+            }
+            done(Outcome::Done);
+        });
+    }, options);
+}
+
+void TfmSQLPart::guarded(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const oracle::OracleError& error) {
+        runRaised(error.text());
+    } catch (const std::exception& error) {
+        runRaised(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void TfmSQLPart::runRaised(const QString& message)
+{
+    spExe->setChecked(false);
+    if (pAuto) {
+        // The report holds the error block, unless the report itself is what failed.
+        runFailed = true;
+        try {
+            addResult(errorBlock(message, m_statement));
+        } catch (const std::exception&) {
+            // The report cannot be written: the file keeps what it held before.
+            m_report.reset();
+            MeResult->appendPlainText(message);
+        }
+    } else {
+        fmMain.prompts().error(this, message);
+    }
+    if (m_run) {
+        m_run->all = false; // the run ends here, without its closing box
+        endRun();
+    }
+}
+
+void TfmSQLPart::startRun(bool all, QList<StatementRange> ranges, std::function<void()> ended)
+{
+    m_run.emplace();
+    m_run->all = all;
+    m_run->ranges = std::move(ranges);
+    m_run->ended = std::move(ended);
+    m_busy = false;
+    m_broken = false;
+    lIzvediVse = all;
+    lLastPoz = -1;
+    mmFile->setEnabled(false);
+    mmExecute->setEnabled(false);
+    mePart->setReadOnly(true); // the statements' places hold until the run ends
+    runNext();
+}
+
+void TfmSQLPart::runNext()
+{
+    if (m_run->all) {
+        if (m_run->next >= m_run->ranges.size()) {
+            endRun();
+            return;
+        }
+        const StatementRange range = m_run->ranges.at(m_run->next);
+        selectRange(range);
+        lLastPoz = range.end;
+    } else if (m_run->next > 0) {
+        endRun();
+        return;
+    }
+    ++m_run->next;
     spExe->setChecked(true);
-    spExe->repaint();
-    const Outcome outcome = executeCurrent();
+    try {
+        executeCurrent([this](Outcome outcome) { stepEnded(outcome); });
+    } catch (const oracle::OracleError& error) {
+        runRaised(error.text());
+    }
+}
+
+void TfmSQLPart::stepEnded(Outcome outcome)
+{
     m_busy = outcome == Outcome::Busy;
     if (m_busy) {
         spExe->setChecked(false);
-        return false;
+        m_run->ok = false;
+        endRun();
+        return;
     }
     updateTransactionButtons();
     if (spEdit->isChecked())
@@ -344,32 +478,42 @@ bool TfmSQLPart::executeStep()
         addResult({QString(), QString()});
     }
     spExe->setChecked(false);
-    return outcome != Outcome::Failed;
+    m_run->ok = outcome != Outcome::Failed;
+    // Unattended a failure ends the run; Break ends it always.
+    if (!m_run->ok && (pAuto || m_broken)) {
+        endRun();
+        return;
+    }
+    runNext();
+}
+
+void TfmSQLPart::endRun()
+{
+    const StatementRun run = *std::exchange(m_run, std::nullopt);
+    lIzvediVse = false;
+    mmFile->setEnabled(true);
+    mmExecute->setEnabled(true);
+    mePart->setReadOnly(!spEdit->isChecked());
+    if (run.all && !pAuto && !m_busy && !m_broken)
+        IMessageDlg(nizEnd, mtInformation, {mbOK}, 0);
+    if (run.all && !run.ok && pAuto)
+        runFailed = true;
+    if (run.ended)
+        run.ended();
 }
 
 void TfmSQLPart::spExeClick()
 {
-    executeStep();
+    if (running())
+        return;
+    startRun(false, {});
 }
 
 void TfmSQLPart::spAllClick()
 {
-    lIzvediVse = true;
-    lLastPoz = -1;
-    const QList<StatementRange> ranges = executeAllRanges(statements(), mePart->textCursor().position());
-    bool ok = true;
-    for (const StatementRange& range : ranges) {
-        selectRange(range);
-        lLastPoz = range.end;
-        ok = executeStep();
-        if (!ok && (pAuto || m_busy))
-            break;
-    }
-    lIzvediVse = false;
-    if (!pAuto && !m_busy)
-        IMessageDlg(nizEnd, mtInformation, {mbOK}, 0);
-    if (!ok && pAuto)
-        runFailed = true;
+    if (running())
+        return;
+    startRun(true, executeAllRanges(statements(), mePart->textCursor().position()));
 }
 
 void TfmSQLPart::spBackClick()
@@ -460,6 +604,7 @@ void TfmSQLPart::spShraniVTextClick()
 
 void TfmSQLPart::enableTransactionButtons(bool on)
 {
+    m_transaction = on;
     btCommit->setEnabled(on);
     btRollback->setEnabled(on);
 }
@@ -467,7 +612,14 @@ void TfmSQLPart::enableTransactionButtons(bool on)
 void TfmSQLPart::updateTransactionButtons()
 {
     const oracle::Session& session = *fmMain.osOracle;
-    enableTransactionButtons(session.connected() && session.inTransaction());
+    try {
+        enableTransactionButtons(session.connected() && session.inTransaction());
+    } catch (const oracle::OracleError& error) {
+        // Another window's statement took the session after this window's answer: the buttons keep what
+        // they showed (the guard asks the session itself before anything would end its transaction).
+        if (!error.isSessionBusy())
+            throw;
+    }
 }
 
 oracle::Session* TfmSQLPart::openWorkSession() const
@@ -477,7 +629,7 @@ oracle::Session* TfmSQLPart::openWorkSession() const
 
 OpenWork TfmSQLPart::openWork() const
 {
-    if (btCommit->isEnabled())
+    if (m_transaction)
         return OpenWork::Sent;
     const bool editing = quDyn->state() == oracle::DataSet::State::Edit
                          || quDyn->state() == oracle::DataSet::State::Insert;
@@ -623,13 +775,14 @@ void TfmSQLPart::FormActivate()
 void TfmSQLPart::tiStartTimer()
 {
     tiStart->stop();
-    runUnattended();
-    emit runCompleted(runFailed);
-    if (!runFailed)
-        close();
+    runUnattended([this] {
+        emit runCompleted(runFailed);
+        if (!runFailed)
+            close();
+    });
 }
 
-void TfmSQLPart::runUnattended()
+void TfmSQLPart::runUnattended(const std::function<void()>& ended)
 {
     MeResult->clear();
     MeResult->setMaximumBlockCount(kShownReportLines);
@@ -638,22 +791,9 @@ void TfmSQLPart::runUnattended()
     } catch (const TextFileError& error) {
         runFailed = true;
         MeResult->setPlainText(QString::fromLocal8Bit(error.what()));
+        ended();
         return;
     }
-    try {
-        if (!runReport())
-            runFailed = true;
-        m_report->commit();
-    } catch (const std::exception& error) {
-        // The report could not be written: the file keeps what it held before.
-        runFailed = true;
-        MeResult->appendPlainText(QString::fromLocal8Bit(error.what()));
-    }
-    m_report.reset();
-}
-
-bool TfmSQLPart::runReport()
-{
     try {
         fmMain.userVhodniParametri();
         addResult(fmMain.meVhod);
@@ -661,21 +801,54 @@ bool TfmSQLPart::runReport()
         QTextCursor cursor = mePart->textCursor();
         cursor.setPosition(0);
         mePart->setTextCursor(cursor);
-        spAllClick();
-        return !runFailed;
     } catch (const oracle::OracleError& error) {
+        runFailed = true;
         addResult(errorBlock(error.text(), m_statement));
     } catch (const TextFileError& error) {
         // The statements file cannot be read (a report that cannot be written fails again here).
-        addResult(errorBlock(QString::fromLocal8Bit(error.what()), m_statement));
+        runFailed = true;
+        try {
+            addResult(errorBlock(QString::fromLocal8Bit(error.what()), m_statement));
+        } catch (const TextFileError& again) {
+            m_report.reset();
+            MeResult->appendPlainText(QString::fromLocal8Bit(again.what()));
+        }
     }
-    return false;
+    if (runFailed) {
+        finishReport(ended);
+        return;
+    }
+    startRun(true, executeAllRanges(statements(), 0), [this, ended] { finishReport(ended); });
+}
+
+void TfmSQLPart::finishReport(const std::function<void()>& ended)
+{
+    try {
+        if (m_report)
+            m_report->commit();
+    } catch (const std::exception& error) {
+        // The report could not be written: the file keeps what it held before.
+        runFailed = true;
+        MeResult->appendPlainText(QString::fromLocal8Bit(error.what()));
+    }
+    m_report.reset();
+    ended();
 }
 
 void TfmSQLPart::closeEvent(QCloseEvent* event)
 {
     if (!settleEditedText()) {
         event->ignore();
+        return;
+    }
+    if (running()) {
+        // A statement runs: the window closes at once, its statement is broken and its answer dropped. The
+        // session's transaction cannot be settled meanwhile; it stays for the guard of the next action that
+        // would end it.
+        m_closed = true;
+        wait->breakRun();
+        m_run.reset();
+        event->accept();
         return;
     }
     // The window's own work and whatever else its commit or rollback would settle: one question for all.

@@ -2,6 +2,7 @@
 
 #include "sqleditor/core/querywindows/sqlpartstatements.h"
 #include "common/openwork.h"
+#include "platform/oracle/oracleerror.h"
 #include "sqleditor/core/shell/editorwindow.h"
 
 #include <QMainWindow>
@@ -21,9 +22,12 @@ class QToolButton;
 class ReportFile;
 class TfmMain;
 class TThemedDBGrid;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
+class Query;
+struct RunAnswer;
 }
 namespace widgets {
 class DataSource;
@@ -33,7 +37,9 @@ class TDBNavigator;
 // The multi-statement window ("WorkSheet-SCRIPT"): a text of SQL statements and PL/SQL blocks separated by
 // lines that begin with "/". The user steps from statement to statement and runs the current one, or all
 // from the caret on, on the main session; a query's rows appear in an editable grid, other statements show
-// the server's output or "Done", a failure its error block.
+// the server's output or "Done", a failure its error block. The statements run in the background (`wait`),
+// one after another, each with the server's output buffer switched on before it and its output lines read
+// after it; Break (or Esc) ends the statement and the run, closing the window drops it.
 //
 // Unattended (presets `pAuto`, `pFile`, `pShraniFile` set between creation and showing), activation starts
 // `tiStart`; its tick runs the whole file and writes every statement with its result into the report file
@@ -57,8 +63,11 @@ public:
 
     // ---- handlers ----
     void FormActivate() override;
+    // Runs the current statement; runs the statements from the caret on. Each starts in the background and
+    // returns; nothing starts while a run goes on.
     void spExeClick();
     void spAllClick();
+    bool running() const { return m_run.has_value(); }
     void spBackClick();
     void spNextClick();
     void spEditClick(bool on);
@@ -116,6 +125,9 @@ public:
     QAction* mmExecute = nullptr;
     QAction* mmExit = nullptr;
     QTimer* tiStart = nullptr;
+    oracle::Query* quOutputOn = nullptr;  // switches the server's output buffer on before each statement
+    oracle::Query* quOutputLine = nullptr; // reads one line of the server's output
+    WindowWait* wait = nullptr;
 
 signals:
     // The unattended run ended; `failed` as in runFailed.
@@ -128,13 +140,24 @@ protected:
 
 private:
     void buildLayout();
-    // Runs the statement of the memo.
     // Nothing: the statement was empty, nothing was sent; Busy: another window's statement held the session.
     enum class Outcome { Nothing, Done, Failed, Busy };
-    Outcome executeCurrent();
-    // The Execute button's step; false when the statement failed.
-    bool executeStep();
-    bool m_busy = false; // the last step met a busy session
+    using OutcomeDone = std::function<void(Outcome)>;
+    // Runs the statement of the memo; `done` follows on its answer.
+    void executeCurrent(const OutcomeDone& done);
+    void statementAnswered(const oracle::RunAnswer& answer, const OutcomeDone& done);
+    void statementFailed(const oracle::RunAnswer& answer, const OutcomeDone& done);
+    // Reads the server's output lines one after another, then shows them (or "Done").
+    void readOutputLine(const std::shared_ptr<QStringList>& lines, const std::optional<oracle::OracleError>& warning,
+                        const OutcomeDone& done);
+    // The statements of a run: the current one, or those of `ranges` one after another.
+    void startRun(bool all, QList<StatementRange> ranges, std::function<void()> ended = {});
+    void runNext();
+    void stepEnded(Outcome outcome);
+    void endRun();
+    // A step of the run from an answer: what it raises ends the run with its message.
+    void guarded(const std::function<void()>& step);
+    void runRaised(const QString& message);
     void selectRange(const StatementRange& range);
     const StatementText& statements();
     void showResultPage(QWidget* page);
@@ -143,15 +166,27 @@ private:
     void writeRowsAsText();
     void enableTransactionButtons(bool on);
     void updateTransactionButtons();
-    void runUnattended();
-    // The report head and every statement into the report; false when something failed (the report holds
-    // its error block).
-    bool runReport();
+    // The unattended run: the report head and every statement into the report; `ended` follows.
+    void runUnattended(const std::function<void()>& ended);
+    void finishReport(const std::function<void()>& ended);
     void checked(const std::function<void()>& work);
     // Before the statement text is replaced or dropped: when the user changed it since it was loaded or
     // saved, asks whether to save it; false when the user cancels (or the save was not done).
     bool settleEditedText();
 
+    // The run under way.
+    struct StatementRun {
+        bool all = false;                 // execute all: the statements of `ranges`
+        QList<StatementRange> ranges;
+        qsizetype next = 0;
+        bool ok = true;                   // the last statement did not fail
+        std::function<void()> ended;
+    };
+    std::optional<StatementRun> m_run;
+    bool m_busy = false;      // the last step met a busy session
+    bool m_broken = false;    // the last step was broken by the user
+    bool m_closed = false;    // the window closed: answers still arriving are dropped
+    bool m_transaction = false; // what Commit and Rollback show: the session's transaction
     std::optional<StatementText> m_statements; // the memo's text with its separators, until the text changes
     std::unique_ptr<ReportFile> m_report;       // the report of the unattended run being made
     QString m_statement;                        // the statement last sent

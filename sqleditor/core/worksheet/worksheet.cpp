@@ -4,6 +4,8 @@
 #include "common/messagedlg.h"
 #include "common/prompts.h"
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/app/activationwatcher.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/oracleerror.h"
@@ -109,6 +111,10 @@ TfmWorkSheet::TfmWorkSheet(TfmMain& context, QWidget* parent)
     quSesStat->declareVariable(QStringLiteral("sid"), oracle::VariableType::Integer);
     quSid = new oracle::DataSet(main, this);
     quSid->setSQL(sqlSid);
+    quOutputOn = new oracle::Query(main, this);
+    quOutputOn->setSQL(QStringLiteral("begin dbms_output.enable(:buffer_size); end;"));
+    quOutputOn->declareVariable(QStringLiteral("buffer_size"), oracle::VariableType::Integer);
+    quOutputOn->setVariable(QStringLiteral("buffer_size"), 100000);
 
     buildWindow();
     buildMenu();
@@ -491,6 +497,7 @@ void TfmWorkSheet::setTexts()
     nizErrOn = text("ERROR ON:", "Napaka na:");
     nizCloseForm = text("Error on closing form !", "Napaka pri zapiranju forme!");
     nizComCur = text("Commit current transaction", "Shrani trenutno transakcijo?");
+    wait->setTexts(text("Opening ... %1 s (Esc breaks)", "Odpiranje ... %1 s (Esc prekine)"), text("Break", "Prekini"));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -502,6 +509,10 @@ void TfmWorkSheet::FormCreate()
     if (const QScreen* screen = QApplication::primaryScreen())
         resize(820, screen->size().height() >= 1024 ? 750 : 600);
     pTipkaF9 = false;
+    wait = new WindowWait(this);
+    // The statement ring's buttons wait for the stored history; the history's and the plan's buttons follow
+    // the window's runs (m_busyWidgets) and meet a busy session with its message.
+    wait->setSessionControls({spBack, spNext});
     createWindow();
     preberiMacroTipke(MacroTables{fmMain.mcKeys, fmMain.mcMacro, fmMain.mcMacroHeader, fmMain.stMacro, fmMain.nrMacros},
                       fmMain.currMacros, this, pmWorkMacros, [this](int macro) { pmWorkMacrosClick(macro); });
@@ -515,30 +526,14 @@ void TfmWorkSheet::FormCreate()
                    QLatin1Char(')');
     setWindowTitle(sUserCaption);
     setToolTip(sUserCaption);
-    loadHistory();
     ++fmMain.datasetStevec;
     tmpDataBase = new oracle::Session(this);
     tmpDataBase->setObjectName(QStringLiteral("ORA_TMP") + QString::number(fmMain.datasetStevec));
     setTransactionButtons(tmpDataBase->inTransaction());
-    try {
-        quTmp->setSQL(QStringLiteral("begin dbms_output.enable(200000); end;"));
-        quTmp->open();
-    } catch (const oracle::OracleError&) {
-        // the output buffer is switched on again before every run that wants it
-    }
-    quTmp->close();
-    quTmp->clearSQL();
     quError->setSQL(compileErrorSql(fmMain.ORACLEVersion));
     mmDBMS_Output->setChecked(true);
-    try {
-        currDataBase->enableServerOutput(100000);
-    } catch (const oracle::OracleError& error) {
-        // A session busy with another window's statement gets the buffer before this window's first run.
-        if (!error.isSessionBusy())
-            mmDBMS_Output->setChecked(false);
-    }
-    readSessionNumber();
     setTransactionButtons(inTransactionNow());
+    readOpening(true);
 }
 
 void TfmWorkSheet::FormActivate()
@@ -565,6 +560,12 @@ bool TfmWorkSheet::FormCloseQuery()
     if (!currDataBase)
         return true;
     fetchToLast->stop();
+    // Closed while it still opens, before any run of its own: nothing of this window is on the session, and
+    // the opening statement is broken rather than waited for.
+    if (opening() && !m_ranStatement) {
+        wait->breakRun();
+        return true;
+    }
     try {
         if (m_worker) {
             breakStatement();
@@ -666,6 +667,13 @@ bool TfmWorkSheet::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
         return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    // Esc breaks the opening statements wherever the focus is (the editor would take it for itself).
+    if (key->key() == Qt::Key_Escape && wait && wait->running()) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            wait->breakRun();
+        return true;
+    }
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     const bool ctrl = modifiers == Qt::ControlModifier;
     enum class Action { None, Run, Back, Next, Adjust, Last } action = Action::None;
@@ -815,6 +823,7 @@ void TfmWorkSheet::setIdle()
 
 void TfmWorkSheet::startRun()
 {
+    m_ranStatement = true;
     fetchToLast->stop();
     spExe->setToolTip(nizSpExeHintBreak);
     pTipkaF9 = false;
@@ -845,9 +854,15 @@ void TfmWorkSheet::startRun()
         setIdle();
         return;
     }
-    if (ORACLESid < 0)
-        readSessionNumber();
-    m_statisticsRead = readStatistics(true);
+    // While the window still opens its session's number is on the way: the run goes without statistics, as
+    // on a session busy with another window's statement.
+    if (opening()) {
+        m_statisticsRead = false;
+    } else {
+        if (ORACLESid < 0)
+            readSessionNumber();
+        m_statisticsRead = readStatistics(true);
+    }
     lError = true;
     setWaitCursor(true);
     const StatementKind6 kind = statementKind6(statement.text);
@@ -1230,10 +1245,7 @@ void TfmWorkSheet::mmConnectClick()
     // From now on the window works as the own user: its history, its session number.
     edOwner->setText(tmpDataBase->logonUsername().toUpper());
     ring.clear();
-    loadHistory();
-    if (mmDBMS_Output->isChecked())
-        currDataBase->enableServerOutput(100000);
-    readSessionNumber();
+    readOpening(false);
     if (!mmStatisticsView->isEnabled()) {
         mmStatisticsView->setEnabled(true);
         mmStatistics->setEnabled(true);
@@ -1274,14 +1286,61 @@ void TfmWorkSheet::readSessionNumber()
 // ---------------------------------------------------------------------------------------------------------
 // The stored history
 
-QList<HistoryRow> TfmWorkSheet::historyRows()
+void TfmWorkSheet::readOpening(bool creating)
+{
+    ORACLESid = -1;
+    readStoredHistory(0, [this, creating] {
+        enableOutputInBackground(creating, [this] { readSessionNumberInBackground(); });
+    });
+}
+
+bool TfmWorkSheet::opening() const
+{
+    return wait->running();
+}
+
+void TfmWorkSheet::openingStep(const std::function<void()>& start, const std::function<void()>& then)
+{
+    try {
+        start();
+    } catch (const oracle::OracleError&) {
+        then();
+    }
+}
+
+void TfmWorkSheet::readStoredHistory(int attempt, const std::function<void()>& then)
 {
     quTmp->close();
     quTmp->deleteVariables();
     quTmp->setSQL(histsql::load());
     quTmp->declareVariable(QStringLiteral("lastnik"), oracle::VariableType::String);
     quTmp->setVariable(QStringLiteral("lastnik"), edOwner->text().toUpper());
-    quTmp->open();
+    // Every row comes with the answer: filling the ring waits for nothing.
+    quTmp->setQueryAllRecords(true);
+    openingStep([this, attempt, then] {
+        oracle::RunOptions options;
+        options.waitForSession = true; // the window's own opening: it waits for the session
+        wait->open(*quTmp, [this, attempt, then](const oracle::RunAnswer& answer) {
+            if (!m_closing)
+                historyRead(answer, attempt, then);
+        }, options);
+    }, then);
+    quTmp->setQueryAllRecords(false);
+}
+
+void TfmWorkSheet::historyRead(const oracle::RunAnswer& answer, int attempt, const std::function<void()>& then)
+{
+    if (answer.failed()) {
+        quTmp->close();
+        // A session busy with another window's statement, or a Break, leaves the ring empty; History lists
+        // it later.
+        if (!answer.error->isSessionBusy() && !answer.breakPressed)
+            fmMain.prompts().information(this, nizErrHist);
+        // Break ends the opening: the output buffer and the session's number are read again before a run.
+        if (!answer.breakPressed)
+            then();
+        return;
+    }
     QList<HistoryRow> rows;
     while (!quTmp->eof()) {
         rows.append({int(quTmp->fieldByName(QStringLiteral("HIST_ZPST"))->asInteger()),
@@ -1289,45 +1348,110 @@ QList<HistoryRow> TfmWorkSheet::historyRows()
         quTmp->next();
     }
     quTmp->close();
-    return rows;
-}
-
-void TfmWorkSheet::loadHistory()
-{
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        QList<HistoryRow> rows;
-        try {
-            rows = historyRows();
-        } catch (const oracle::OracleError& error) {
-            quTmp->close();
-            // A session busy with another window's statement leaves the ring empty; History lists it later.
-            if (!error.isSessionBusy())
-                fmMain.prompts().information(this, nizErrHist);
-            return;
-        }
-        const HistoryLoad load = readHistory(rows, attempt > 0);
-        if (load.repair) {
-            quTmp->deleteVariables();
-            quTmp->setSQL(histsql::repair());
-            quTmp->declareVariable(QStringLiteral("zadnji"), oracle::VariableType::String);
-            quTmp->declareVariable(QStringLiteral("lastnik"), oracle::VariableType::String);
-            quTmp->setVariable(QStringLiteral("zadnji"), *load.repair);
-            quTmp->setVariable(QStringLiteral("lastnik"), edOwner->text().toUpper());
-            quTmp->open();
-            quTmp->close();
-            quTmp->session()->commit();
-            continue;
-        }
-        for (auto it = load.positions.cbegin(); it != load.positions.cend(); ++it)
-            ring.set(it.key(), it.value());
-        if (load.last > 0)
-            ring.setNewest(StatementRing::size);
-        else if (!load.positions.isEmpty())
-            ring.setNewest(load.positions.lastKey());
-        spBack->setEnabled(load.last > 0 || !load.positions.isEmpty());
-        spNext->setEnabled(spBack->isEnabled());
+    const HistoryLoad load = readHistory(rows, attempt > 0);
+    if (load.repair) {
+        // Slot 0 is written again and committed, then the history is read once more.
+        quTmp->deleteVariables();
+        quTmp->setSQL(histsql::repair());
+        quTmp->declareVariable(QStringLiteral("zadnji"), oracle::VariableType::String);
+        quTmp->declareVariable(QStringLiteral("lastnik"), oracle::VariableType::String);
+        quTmp->setVariable(QStringLiteral("zadnji"), *load.repair);
+        quTmp->setVariable(QStringLiteral("lastnik"), edOwner->text().toUpper());
+        oracle::RunOptions options;
+        options.waitForSession = true;
+        openingStep([this, then, options] {
+            wait->open(*quTmp, [this, then, options](const oracle::RunAnswer& repaired) {
+                if (m_closing)
+                    return;
+                quTmp->close();
+                if (repaired.failed()) {
+                    if (!repaired.breakPressed)
+                        then();
+                    return;
+                }
+                quTmp->deleteVariables();
+                quTmp->setSQL(QStringLiteral("commit"));
+                openingStep([this, then, options] {
+                    wait->open(*quTmp, [this, then](const oracle::RunAnswer& committed) {
+                        if (m_closing)
+                            return;
+                        quTmp->close();
+                        if (!committed.failed())
+                            readStoredHistory(1, then);
+                        else if (!committed.breakPressed)
+                            then();
+                    }, options);
+                }, then);
+            }, options);
+        }, then);
         return;
     }
+    for (auto it = load.positions.cbegin(); it != load.positions.cend(); ++it)
+        ring.set(it.key(), it.value());
+    if (load.last > 0)
+        ring.setNewest(StatementRing::size);
+    else if (!load.positions.isEmpty())
+        ring.setNewest(load.positions.lastKey());
+    spBack->setEnabled(load.last > 0 || !load.positions.isEmpty());
+    spNext->setEnabled(spBack->isEnabled());
+    then();
+}
+
+void TfmWorkSheet::enableOutputInBackground(bool creating, const std::function<void()>& then)
+{
+    oracle::RunOptions options;
+    options.waitForSession = true;
+    const auto enable = [this, then, options] {
+        if (!mmDBMS_Output->isChecked()) {
+            then();
+            return;
+        }
+        openingStep([this, then, options] {
+            wait->execute(*quOutputOn, [this, then](const oracle::RunAnswer& answer) {
+                if (m_closing)
+                    return;
+                // A session busy with another window's statement gets the buffer before this window's run.
+                if (answer.failed() && !answer.error->isSessionBusy() && !answer.breakPressed)
+                    mmDBMS_Output->setChecked(false);
+                if (!answer.breakPressed)
+                    then();
+            }, options);
+        }, then);
+    };
+    if (!creating) {
+        enable();
+        return;
+    }
+    quTmp->close();
+    quTmp->deleteVariables();
+    quTmp->setSQL(QStringLiteral("begin dbms_output.enable(200000); end;"));
+    openingStep([this, enable, options] {
+        wait->open(*quTmp, [this, enable](const oracle::RunAnswer& answer) {
+            if (m_closing)
+                return;
+            // Whatever it answered, the output buffer is switched on again before every run that wants it.
+            quTmp->close();
+            quTmp->clearSQL();
+            if (!answer.breakPressed)
+                enable();
+        }, options);
+    }, enable);
+}
+
+void TfmWorkSheet::readSessionNumberInBackground()
+{
+    quSid->close();
+    oracle::RunOptions options;
+    options.waitForSession = true;
+    openingStep([this, options] {
+        wait->open(*quSid, [this](const oracle::RunAnswer& answer) {
+            if (m_closing)
+                return;
+            ORACLESid = answer.failed() || quSid->eof() ? -1 : int(quSid->fieldByName(QStringLiteral("sid"))->asInteger());
+            quSid->close();
+            setTransactionButtons(inTransactionNow());
+        }, options);
+    }, [] {});
 }
 
 void TfmWorkSheet::spSaveHistClick()

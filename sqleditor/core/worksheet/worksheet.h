@@ -32,11 +32,13 @@ class TWsEditorTools;
 class TWsHelpPage;
 class TWsProcPage;
 class TWsTablePage;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
 class Query;
 class Session;
+struct RunAnswer;
 }
 namespace widgets {
 class DataSource;
@@ -101,7 +103,11 @@ public:
     void spDeleteHistClick();
     void spExplainClick();
     void mmStatisticsClick();
-    void loadHistory();
+    // The opening statements, in the background on the window's session one after another (`wait`): the
+    // stored history into the ring, the server's output buffer, the session's number. The window is usable
+    // meanwhile; its history buttons wait for the answers.
+    void readOpening(bool creating);
+    bool opening() const;
 
     // ---- program context and sessions ----
     oracle::Session* currDataBase = nullptr;
@@ -180,6 +186,8 @@ public:
     oracle::DataSet* quExplain = nullptr;
     oracle::DataSet* quSesStat = nullptr;
     oracle::DataSet* quSid = nullptr;
+    oracle::Query* quOutputOn = nullptr; // the server's output buffer, as the window opens
+    WindowWait* wait = nullptr;          // the opening statements
 
     // ---- menu ----
     QMenu* ConnectDisconnect1 = nullptr;
@@ -277,8 +285,14 @@ private:
     void enableOutputUnlessBusy();
     void showStatistics();
     void readSessionNumber();
+    // The steps of readOpening(), each chained on the last one's answer; `then` is the next step.
+    void readStoredHistory(int attempt, const std::function<void()>& then);
+    void historyRead(const oracle::RunAnswer& answer, int attempt, const std::function<void()>& then);
+    void enableOutputInBackground(bool creating, const std::function<void()>& then);
+    void readSessionNumberInBackground();
+    // Starts a step; a start that fails at once (no session) goes on with `then`.
+    void openingStep(const std::function<void()>& start, const std::function<void()>& then);
     void bindDataSets(oracle::Session* session);
-    QList<HistoryRow> historyRows();
     int listedSlot() const;
     bool runOnTmp(const QString& sql);
     void listHistory(const QString& owner);
@@ -295,6 +309,7 @@ private:
     bool m_statisticsRead = false; // the statistics before the current run were read
     bool m_waitCursor = false;
     bool m_transactionShown = false; // what Commit and Rollback last showed
+    bool m_ranStatement = false;     // a run of the user's has started
 };
 
 // Opens a new worksheet of the program, named "WorkSheet_" + the program's running number, and shows it.

@@ -105,15 +105,20 @@ TEST_F(BackgroundRunThreads, AStatementHandsBackItsOutValuesRowsAndErrorPosition
     ASSERT_TRUE(settled(*run));
     EXPECT_EQ(dml.rowsProcessed(), 3);
 
-    // A unit created with compilation errors: a success that carries its warning.
-    server->on("create procedure p is begin null end;").compilesWithErrors();
-    Query unit(session.get(), &window);
-    unit.setSQL("create procedure p is begin null end;");
-    run = BackgroundRun::execute(unit, &window, record());
+    // A unit created with compilation errors succeeds with the server's warning, which the query keeps; the
+    // next run without one clears it.
+    server->on("create procedure p is begin x; end;").compilesWithErrors();
+    Query ddl(session.get(), &window);
+    ddl.setSQL("create procedure p is begin x; end;");
+    run = BackgroundRun::execute(ddl, &window, record());
     ASSERT_TRUE(settled(*run));
     EXPECT_FALSE(answer->failed());
-    ASSERT_TRUE(unit.warning().has_value());
-    EXPECT_EQ(unit.warning()->code(), 24344);
+    ASSERT_TRUE(ddl.warning().has_value());
+    EXPECT_EQ(ddl.warning()->code(), 24344);
+    ddl.setSQL("update emp set sal = sal where deptno = 10");
+    run = BackgroundRun::execute(ddl, &window, record());
+    ASSERT_TRUE(settled(*run));
+    EXPECT_FALSE(ddl.warning().has_value());
 
     dml.setSQL("delete from emp where bad column");
     run = BackgroundRun::execute(dml, &window, record());
@@ -123,7 +128,7 @@ TEST_F(BackgroundRunThreads, AStatementHandsBackItsOutValuesRowsAndErrorPosition
     EXPECT_EQ(answer->error->code(), 904);
     EXPECT_EQ(dml.errorLine(), 1);
     EXPECT_EQ(dml.errorPosition(), 23);
-    EXPECT_EQ(answers, 4);
+    EXPECT_EQ(answers, 5);
 }
 
 TEST(RunCopies, ACopysVariablesChangeApartFromTheOriginals)

@@ -1,5 +1,8 @@
 #include "tests/sqleditor/editorfixture.h"
 
+#include "common/windowwait.h"
+#include "tests/fixtures/windowwaiting.h"
+
 #include "platform/oracle/oracleerror.h"
 #include "sqleditor/core/plsql/editpl.h"
 #include "sqleditor/core/plsql/editpltools.h"
@@ -73,6 +76,18 @@ protected:
         }
     }
 
+    // Processes events until a statement is held on the server (the steps before it have been answered).
+    bool blockedOnServer()
+    {
+        return fixtures::processEventsUntil([this] { return server().waitForBlockedCall(std::chrono::milliseconds(0)); });
+    }
+
+    // Processes events until the compile has ended (or the window is gone).
+    bool compiled()
+    {
+        return fixtures::processEventsUntil([this] { return !window || !window->compiling(); });
+    }
+
     // The error query answers each block in turn with the given rows.
     void answerErrors(const QList<QList<oracle::scripted::Row>>& perBlock)
     {
@@ -112,6 +127,7 @@ TEST_F(EditPLTest, ErrorsOfTwoBlocksLandOnTheirLinesAndF9IsConsumed)
                          "end;\n";                                   // 12
     window->mePLSQL->setText(text);
     QTest::keyClick(window->mePLSQL, Qt::Key_F9);
+    ASSERT_TRUE(compiled());
 
     EXPECT_EQ(window->mePLSQL->text(), text);
     EXPECT_EQ(window->edStatus->text(), "NOK");
@@ -151,6 +167,7 @@ TEST_F(EditPLTest, ARejectedBlockEndsNokAndKeepsTheWindowOpen)
                              "create or replace view v2 as select 1 x from dual;\n");
     window->AutoCompile = true;
     window->spCompile->click();
+    ASSERT_TRUE(compiled());
     EXPECT_EQ(window->edStatus->text(), "NOK");
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(prompts->errors, QStringList{"ORA-00900: invalid SQL statement"});
@@ -167,11 +184,79 @@ TEST_F(EditPLTest, ALostSessionStopsTheCompileWithOneMessage)
                          "create or replace view v2 as select 1 x from dual;\n";
     window->mePLSQL->setText(text);
     window->spCompileClick();
+    ASSERT_TRUE(compiled());
     EXPECT_EQ(window->edStatus->text(), "NOK");
     EXPECT_EQ(prompts->errors, QStringList{"ORA-03113: end-of-file on communication channel"});
     EXPECT_TRUE(executedMatching("view v2").isEmpty());
     EXPECT_TRUE(window->spCompile->isEnabled());
     EXPECT_EQ(window->mePLSQL->text(), text);
+}
+
+// The compile runs in the background: the window shows it waits and stays usable, Esc in the editor breaks
+// the block on the server, and the compile ends there without a box and without the later blocks.
+TEST_F(EditPLTest, EscBreaksTheCompileWhileTheWindowStaysUsable)
+{
+    server().onPattern("^create or replace view v1").blocksUntilBreak().once();
+    const QString text = "create or replace view v1 as select 1 x from dual;\n/\n"
+                         "create or replace view v2 as select 1 x from dual;\n";
+    window->mePLSQL->setText(text);
+    window->AutoCompile = true;
+    window->spCompileClick();
+    ASSERT_TRUE(blockedOnServer());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->compiling());
+    EXPECT_EQ(window->edStatus->text(), "COMP");
+    EXPECT_TRUE(window->wait->strip()->isVisible());
+    EXPECT_TRUE(window->wait->label()->text().startsWith("Compiling ... 0 s")) << window->wait->label()->text().toStdString();
+    EXPECT_FALSE(window->spCompile->isEnabled());
+    EXPECT_FALSE(window->spDataBase->isEnabled()) << "the tools read from the session";
+    QTest::keyClick(window->mePLSQL, Qt::Key_F9);  // a second compile is not started meanwhile
+    window->mePLSQL->setCursorPosition(2, 0);
+    QTest::keyClicks(window->mePLSQL, "-- ");
+    EXPECT_TRUE(window->mePLSQL->text().contains("\n-- create or replace view v2")) << "the text can be edited";
+
+    QTest::keyClick(window->mePLSQL, Qt::Key_Escape);
+    ASSERT_TRUE(compiled());
+    EXPECT_EQ(window->edStatus->text(), "NOK");
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
+    EXPECT_TRUE(prompts->messages.isEmpty());
+    EXPECT_TRUE(window->isVisible()) << "a broken compile does not close the window";
+    EXPECT_EQ(executedMatching("create or replace view").size(), 1) << "nothing after the broken block";
+    EXPECT_TRUE(executedMatching("from all_errors").isEmpty());
+    EXPECT_FALSE(window->wait->strip()->isVisible());
+    EXPECT_TRUE(window->spCompile->isEnabled());
+    EXPECT_TRUE(window->spDataBase->isEnabled());
+
+    // The next compile runs as usual.
+    server().onPattern("^create or replace view v1");
+    answerErrors({{}});
+    window->mePLSQL->setText("create or replace view v1 as select 1 x from dual;");
+    window->AutoCompile = false;
+    window->spCompile->click();
+    ASSERT_TRUE(compiled());
+    EXPECT_EQ(window->edStatus->text(), "OK");
+}
+
+TEST_F(EditPLTest, ClosingDuringACompileClosesAtOnceAndSendsNothingMore)
+{
+    server().onPattern("^create or replace view v1").blocksUntilBreak().once();
+    window->mePLSQL->setText("create or replace view v1 as select 1 x from dual;\n/\n"
+                             "create or replace view v2 as select 1 x from dual;\n");
+    QSignalSpy ended(window.data(), &TfmEditPL::compileEnded);
+    QSignalSpy closed(window.data(), &TfmEditPL::closed);
+    window->spCompileClick();
+    ASSERT_TRUE(blockedOnServer());
+    prompts->threeWayAnswer = Prompts::Answer::No;
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(ended.count(), 1) << "whoever waits for the compile goes on";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return server().breaks() > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(executedMatching("create or replace view").size(), 1);
+    EXPECT_TRUE(executedMatching("from all_errors").isEmpty());
+    EXPECT_TRUE(prompts->errors.isEmpty());
 }
 
 TEST_F(EditPLTest, AutoCompileWithoutErrorsClosesTheWindow)
@@ -184,6 +269,7 @@ TEST_F(EditPLTest, AutoCompileWithoutErrorsClosesTheWindow)
     QObject::connect(window, &TfmEditPL::closed, [this, &statusAtClose] { statusAtClose = window->edStatus->text(); });
     prompts->threeWayAnswer = Prompts::Answer::No;
     window->spCompileClick();
+    ASSERT_TRUE(compiled());
     EXPECT_EQ(statusAtClose, "OK");
     EXPECT_TRUE(window.isNull() || !window->isVisible());
 }
@@ -220,6 +306,7 @@ TEST_F(EditPLTest, EachKindOfUnitShowsItsErrorsOrCompilesOk)
         prompts->errors.clear();
         window->mePLSQL->setText(c.text);
         window->spCompileClick();
+        ASSERT_TRUE(compiled());
         EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
         EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join('|').toStdString();
         EXPECT_EQ(window->edStatus->text(), c.withErrors ? "NOK" : "OK");
@@ -240,6 +327,7 @@ TEST_F(EditPLTest, AWarningWhoseErrorsCannotBeReadIsNoSuccess)
     window->mePLSQL->setText("create or replace procedure p is begin x; end;");
     window->AutoCompile = true;
     window->spCompileClick();
+    ASSERT_TRUE(compiled());
     EXPECT_EQ(window->edStatus->text(), "NOK");
     EXPECT_EQ(prompts->messages, QStringList{"ORA-24344: success with compilation error"});
     EXPECT_TRUE(window->isVisible());
@@ -257,6 +345,7 @@ TEST_F(EditPLTest, TenantCompileIsOneUndoStepAndWritesKavro)
     const QString text = "create or replace procedure vesk.p is\nbegin x; end;";
     window->mePLSQL->setText(text);
     window->spCompileClick();
+    ASSERT_TRUE(compiled());
     QDir::setCurrent(previous);
     EXPECT_TRUE(window->mePLSQL->text().startsWith("create or replace procedure VESK_T1.p"));
     EXPECT_EQ(executedMatching("from all_errors").value(0).binds.value("UPOR"), "VESK_T1");

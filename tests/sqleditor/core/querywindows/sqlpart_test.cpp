@@ -2,6 +2,9 @@
 
 #include "tests/sqleditor/editorfixture.h"
 
+#include "common/windowwait.h"
+#include "tests/fixtures/windowwaiting.h"
+
 #include "common/themeddbgrid.h"
 #include "platform/oracle/dataset.h"
 #include "platform/text/textfile.h"
@@ -70,6 +73,12 @@ protected:
         return window;
     }
 
+    // Processes events until the window's run has ended (or the window is gone).
+    bool ran()
+    {
+        return fixtures::processEventsUntil([this] { return !window || !window->running(); });
+    }
+
     void putCaret(int position)
     {
         QTextCursor cursor = window->mePart->textCursor();
@@ -106,6 +115,7 @@ TEST_F(SqlPartTest, TheUserStepsThroughTheStatementsAndRunsThem)
 
     putCaret(3);
     QTest::keyClick(window->mePart, Qt::Key_F9);
+    ASSERT_TRUE(ran());
     EXPECT_EQ(window->pcPart->currentWidget(), window->tabResult);
     EXPECT_EQ(window->dgResult->model()->rowCount(), 2);
     EXPECT_EQ(window->quDyn->readBuffer(), 50);
@@ -113,12 +123,14 @@ TEST_F(SqlPartTest, TheUserStepsThroughTheStatementsAndRunsThem)
     QTest::keyClick(window->mePart, Qt::Key_Down);
     EXPECT_EQ(window->mePart->textCursor().selectedText(), "\u2029update dept set loc = 'LJ' where deptno = 10");
     QTest::keyClick(window->mePart, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(ran());
     EXPECT_EQ(window->pcPart->currentWidget(), window->tabMemo);
     EXPECT_EQ(window->MeResult->toPlainText(), "Done");
     EXPECT_TRUE(window->btCommit->isEnabled() && window->btRollback->isEnabled()) << "the update opened a transaction";
 
     QTest::keyClick(window->mePart, Qt::Key_Down);
     QTest::keyClick(window->mePart, Qt::Key_F9);
+    ASSERT_TRUE(ran());
     EXPECT_EQ(window->MeResult->toPlainText(), "a\nb\nc") << "server output instead of \"Done\"";
     EXPECT_EQ(executed(), (QStringList{"select deptno, dname from dept", "update dept set loc = 'LJ' where deptno = 10",
                                        "begin dbms_output.put_line('a'); end;"}));
@@ -175,6 +187,7 @@ TEST_F(SqlPartTest, RowsAsTextShowEveryRowAsItsFieldsShowIt)
     open("select * from mixed");
     window->spEdit->click();
     QTest::keyClick(window->mePart, Qt::Key_F9);
+    ASSERT_TRUE(ran());
     ASSERT_EQ(window->dgResult->model()->rowCount(), 50) << "the first read buffer";
 
     window->spShraniVText->click();
@@ -197,21 +210,80 @@ TEST_F(SqlPartTest, AnErrorShowsItsBlockAndExecuteAllGoesOn)
     QString end;
     answerNextBox("OK", &end);
     window->spAll->click();
+    ASSERT_TRUE(ran());
     EXPECT_EQ(end, "END");
     EXPECT_EQ(executed(), (QStringList{"select * from nothing", "select deptno, dname from dept"}));
 
     putCaret(0);
     window->spExe->click();
+    ASSERT_TRUE(ran());
     EXPECT_EQ(window->pcPart->currentWidget(), window->tabMemo);
     EXPECT_EQ(window->MeResult->toPlainText().split('\n'),
               (QStringList{"ERROR:", QString(53, '-'), "ORA-00942: table or view does not exist", "", "STATEMENT:",
                            QString(53, '-'), "select * from nothing"}));
 }
 
+// Execute all runs in the background: the window shows its wait, keeps the statements' text fixed and its
+// session's buttons off; Break stops the statement on the server and the run with it, without the END box.
+TEST_F(SqlPartTest, BreakStopsExecuteAllWithinAStatement)
+{
+    server().on("update dept set loc = 'X'").blocksUntilBreak().once();
+    open("begin dbms_output.put_line('a'); end;\n/\nupdate dept set loc = 'X'\n/\nselect deptno, dname from dept");
+    window->spEdit->click();
+    putCaret(0);
+    window->spAll->click();
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return server().waitForBlockedCall(std::chrono::milliseconds(0)); }));
+    EXPECT_TRUE(window->running());
+    EXPECT_TRUE(window->wait->strip()->isVisible());
+    EXPECT_TRUE(window->spExe->isChecked());
+    EXPECT_FALSE(window->spAll->isEnabled());
+    EXPECT_FALSE(window->spShraniVText->isEnabled());
+    EXPECT_TRUE(window->mePart->isReadOnly());
+    EXPECT_EQ(window->MeResult->toPlainText(), "a\nb\nc") << "the first statement's output, read before the next";
+    window->spAll->click(); // nothing starts meanwhile
+    window->spExeClick();
+
+    window->wait->breakButton()->click();
+    ASSERT_TRUE(ran());
+    EXPECT_TRUE(window->MeResult->toPlainText().startsWith("ERROR:\n" + QString(53, '-') + "\nORA-01013"))
+        << window->MeResult->toPlainText().toStdString();
+    EXPECT_EQ(executed(), (QStringList{"begin dbms_output.put_line('a'); end;", "update dept set loc = 'X'"}));
+    EXPECT_FALSE(window->wait->strip()->isVisible());
+    EXPECT_FALSE(window->spExe->isChecked());
+    EXPECT_TRUE(window->spAll->isEnabled());
+    EXPECT_TRUE(window->mePart->isReadOnly()) << "running left edit mode";
+
+    // The next statement runs as usual.
+    window->spNext->click();
+    window->spExe->click();
+    ASSERT_TRUE(ran());
+    EXPECT_EQ(window->pcPart->currentWidget(), window->tabResult);
+    EXPECT_EQ(window->dgResult->model()->rowCount(), 2);
+}
+
+TEST_F(SqlPartTest, ClosingDuringAStatementClosesAtOnceAndRunsNothingMore)
+{
+    server().on("update dept set loc = 'X'").blocksUntilBreak().once();
+    open("update dept set loc = 'X'\n/\nselect deptno, dname from dept");
+    window->mePart->document()->setModified(false);
+    window->spEdit->click();
+    putCaret(0);
+    window->spAll->click();
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return server().waitForBlockedCall(std::chrono::milliseconds(0)); }));
+    EXPECT_TRUE(window->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return server().breaks() > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(executed(), QStringList{"update dept set loc = 'X'"});
+    EXPECT_TRUE(prompts->errors.isEmpty());
+}
+
 TEST_F(SqlPartTest, ClosingWithAnOpenTransactionAsksAndCancelKeepsTheWindow)
 {
     open("update dept set loc = 'LJ' where deptno = 10");
     window->spExe->click();
+    ASSERT_TRUE(ran());
     ASSERT_TRUE(main->osOracle->inTransaction());
 
     QString question;
@@ -324,6 +396,7 @@ TEST_F(SqlPartUnattendedTest, TheReportHoldsEveryRowAndTheMemoItsLastLines)
     window->pFile = statements;
     window->pShraniFile = reportPath;
     window->tiStartTimer();
+    ASSERT_TRUE(ran());
     ASSERT_EQ(shown.size(), 1000) << "the memo keeps the report's last lines";
 
     const QStringList lines = report(reportPath).split('\n');

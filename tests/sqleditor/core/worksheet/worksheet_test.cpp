@@ -462,6 +462,7 @@ protected:
             dialog->findChild<QPushButton*>("btConnect")->click();
         });
         sheet->mmConnect->trigger();
+        EXPECT_TRUE(fixtures::answered(*sheet->wait));
     }
     QList<int> connectionsOf(const QString& part) const
     {
@@ -688,6 +689,49 @@ TEST_F(WorksheetStoredHistory, TextWithLoneCarriageReturnsIsSentWholeAndMarkedOn
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(executedMatching("select abc").value(1).sql, "select abc\n  from emp\n");
     EXPECT_EQ(lines(sheet->meRespError), shown);
+}
+
+// The opening statements run in the background: the window is usable while the history is read, its history
+// buttons wait for the answer, and Esc ends the opening without a box.
+TEST_F(WorksheetStoredHistory, TheWindowIsUsableWhileItsHistoryIsReadAndEscEndsTheOpening)
+{
+    histories["SCOTT"] = historyOf("SCOTT", "1", {{1, "select 1 x from dual"}});
+    server().onPattern("from mivo_util\\.mivo_hist where hist_user=:lastnik").blocksUntilBreak().once();
+    sheet = openWorkSheet(*main);
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return server().waitForBlockedCall(std::chrono::milliseconds(0)); }));
+    EXPECT_TRUE(sheet->opening());
+    EXPECT_TRUE(sheet->wait->strip()->isVisible());
+    EXPECT_FALSE(sheet->spBack->isEnabled()) << "the ring waits for the stored history";
+    sheet->meWork->setFocus();
+    QTest::keyClicks(sheet->meWork, "select");
+    EXPECT_EQ(sheet->meWork->text(), "select") << "the editor takes the user's typing meanwhile";
+
+    QTest::keyClick(sheet->meWork, Qt::Key_Escape);
+    ASSERT_TRUE(fixtures::answered(*sheet->wait));
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join('|').toStdString();
+    EXPECT_TRUE(executedMatching("select sid from gv").isEmpty()) << "nothing after the broken statement";
+    EXPECT_EQ(sheet->ORACLESid, -1);
+    EXPECT_FALSE(sheet->wait->strip()->isVisible());
+
+    // A run reads the session's number it needs.
+    server().on("select 1 x from dual").returns({{"X", FieldType::Integer}}, {{1}});
+    runAndWait("select 1 x from dual");
+    EXPECT_EQ(sheet->ORACLESid, 41);
+    EXPECT_EQ(sheet->pcResp->currentWidget(), sheet->TabRespGrid);
+}
+
+TEST_F(WorksheetStoredHistory, ClosingWhileTheHistoryIsReadClosesAtOnce)
+{
+    server().onPattern("from mivo_util\\.mivo_hist where hist_user=:lastnik").blocksUntilBreak().once();
+    sheet = openWorkSheet(*main);
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return server().waitForBlockedCall(std::chrono::milliseconds(0)); }));
+    EXPECT_TRUE(sheet->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull());
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return server().breaks() > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(executedMatching("select sid from gv").isEmpty());
+    EXPECT_TRUE(prompts->messages.isEmpty());
 }
 
 TEST_F(WorksheetStoredHistory, ABrokenLastSlotIsRepairedOnceAndTheWindowOpens)

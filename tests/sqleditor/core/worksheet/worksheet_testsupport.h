@@ -2,6 +2,9 @@
 
 #include "tests/sqleditor/editorfixture.h"
 
+#include "common/windowwait.h"
+#include "tests/fixtures/windowwaiting.h"
+
 #include "common/themeddbgrid.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/session.h"
@@ -84,9 +87,15 @@ protected:
         return {{"OBJECT"}, {"LINE", oracle::FieldType::Integer}, {"POSITION", oracle::FieldType::Integer}, {"TEXT"}};
     }
 
+    // Opens a worksheet and waits for its opening statements, unless another statement holds the session
+    // (they then wait for it in the background).
     TfmWorkSheet* open()
     {
+        const bool busy = main->osOracle->busyElsewhere();
         sheet = openWorkSheet(*main);
+        if (!busy) {
+            EXPECT_TRUE(fixtures::answered(*sheet->wait));
+        }
         return sheet;
     }
 
