@@ -136,7 +136,14 @@ TfmRefresh::TfmRefresh(TfmMain& context, QWidget* parent) : EditorWindow<QWidget
     tmColumns->setObjectName(QStringLiteral("tmColumns"));
     tmColumns->setInterval(1000);
     tmColumns->setSingleShot(true);
-    connect(tmColumns, &QTimer::timeout, this, [this] { loadColumns(); });
+    connect(tmColumns, &QTimer::timeout, this, [this] {
+        // A list still being read keeps the window's wait: the columns are read once it has its answer.
+        if (paWait->running()) {
+            tmColumns->start();
+            return;
+        }
+        fmMain.prompts().reportErrors(this, [this] { loadColumns(); });
+    });
     tmDrain = new QTimer(this);
     tmDrain->setObjectName(QStringLiteral("tmDrain"));
     tmDrain->setInterval(20);
@@ -245,10 +252,13 @@ QWidget* TfmRefresh::createRefreshPage()
     connect(cbDBLDest, &QComboBox::activated, this, [this] {
         fmMain.prompts().reportErrors(this, [this] { fillUsers(cbDBLDest->currentText(), true); });
     });
-    connect(cbUserSource, &QComboBox::activated, this,
-            [this] { fillTables(cbTableSource, cbUserSource->currentText(), {}); });
-    connect(cbUserDest, &QComboBox::activated, this,
-            [this] { fillTables(cbTableDest, cbUserDest->currentText(), cbDBLDest->currentText()); });
+    connect(cbUserSource, &QComboBox::activated, this, [this] {
+        fmMain.prompts().reportErrors(this, [this] { fillTables(cbTableSource, cbUserSource->currentText(), {}); });
+    });
+    connect(cbUserDest, &QComboBox::activated, this, [this] {
+        fmMain.prompts().reportErrors(
+            this, [this] { fillTables(cbTableDest, cbUserDest->currentText(), cbDBLDest->currentText()); });
+    });
     connect(cbTableSource, &QComboBox::currentTextChanged, this, [this] {
         if (!scriptActive_)
             tmColumns->start();
@@ -298,7 +308,7 @@ QWidget* TfmRefresh::createOptionsPage()
     connect(cbSequence, &QCheckBox::toggled, this, [this](bool on) {
         paSequence->setVisible(on);
         if (on && !scriptActive_)
-            fillSequences();
+            fmMain.prompts().reportErrors(this, [this] { fillSequences(); });
     });
     connect(cbProc, &QCheckBox::toggled, edProcedure, &QWidget::setVisible);
     return page;

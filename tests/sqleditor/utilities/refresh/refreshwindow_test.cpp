@@ -284,6 +284,28 @@ TEST_F(RefreshWindow, ClosingAfterARunAsksToCommitOrRollBackAndCancelKeepsTheWin
     EXPECT_EQ(server().commits(), 0);
 }
 
+// The column timer fires while the opening still reads its lists: the columns wait for the window's answer.
+TEST_F(RefreshWindow, ASourceTableTypedWhileTheListsAreReadGetsItsColumnsOnceTheyAreRead)
+{
+    server().on("select db_link from user_db_links").blocksUntilBreak().once();
+    QPointer<TfmRefresh> opening = new TfmRefresh(*main);
+    opening->show();
+    ASSERT_TRUE(server().waitForBlockedCall());
+    opening->cbUserSource->setEditText("SCOTT");
+    opening->tmColumns->setInterval(0);
+    opening->cbTableSource->setEditText("SRC");
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(executedMatching("order by column_id").isEmpty());
+    EXPECT_TRUE(opening->tmColumns->isActive());
+
+    opening->paWait->breakRun();
+    ASSERT_TRUE(fixtures::processEventsUntil([&opening] { return !opening->busy(); }));
+    EXPECT_EQ(opening->sgSelCol->rowCount(), 3);
+    EXPECT_TRUE(prompts->errors.isEmpty());
+    delete opening.data();
+}
+
 TEST_F(RefreshWindow, AMissingReadPipeEndsTheRunWithOneMessageAndRollsBack)
 {
     chooseTables();
