@@ -16,6 +16,7 @@
 #include "sqleditor/utilities/jobs/tablesizelogic.h"
 #include "sqleditor/utilities/jobs/toolparams.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -386,4 +387,17 @@ void TFmDolTabel::showReport(const tablesize::Report& report)
     for (int row = 0; row < report.rows.size(); ++row)
         for (int column = 0; column < 5; ++column)
             sgRez->setItem(row, column, new QTableWidgetItem(report.rows.at(row).at(column)));
+}
+
+void TFmDolTabel::closeEvent(QCloseEvent* event)
+{
+    const bool mayClose = params->mayClose([this] {
+        return fmMain.prompts().question(this, text("The settings are changed and not posted. Close and drop the changes?",
+                                                    "Nastavitve so spremenjene in niso shranjene. Zaprem in zavržem spremembe?"));
+    });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    EditorWindow<QWidget>::closeEvent(event);
 }

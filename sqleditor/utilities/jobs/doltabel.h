@@ -12,6 +12,7 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class TfmMain;
+class QCloseEvent;
 class ToolParams;
 class WindowWait;
 
@@ -85,6 +86,7 @@ public:
 
 protected:
     void setTexts() override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void RefreshJob();

@@ -17,6 +17,7 @@
 #include "sqleditor/utilities/jobs/mivomonlogic.h"
 #include "sqleditor/utilities/jobs/toolparams.h"
 
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -399,4 +400,17 @@ void TfmMivoMonitor::btStopClick()
                     showError(error);
                     refreshJob();
                 });
+}
+
+void TfmMivoMonitor::closeEvent(QCloseEvent* event)
+{
+    const bool mayClose = params->mayClose([this] {
+        return fmMain.prompts().question(this, text("The settings are changed and not posted. Close and drop the changes?",
+                                                    "Nastavitve so spremenjene in niso shranjene. Zaprem in zavržem spremembe?"));
+    });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    EditorWindow<QWidget>::closeEvent(event);
 }

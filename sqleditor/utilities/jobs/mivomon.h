@@ -17,6 +17,7 @@ class QRadioButton;
 class QTabWidget;
 class TThemedDBGrid;
 class TfmMain;
+class QCloseEvent;
 class ToolParams;
 class WindowWait;
 
@@ -93,6 +94,7 @@ public:
 
 protected:
     void setTexts() override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     using Step = std::function<void()>;

@@ -135,3 +135,10 @@ void ToolParams::save()
         failed(error);
     }
 }
+
+bool ToolParams::mayClose(const std::function<bool()>& mayDrop)
+{
+    if (dsParam->editing())
+        emit dsParam->updateData();
+    return !(dsParam->editing() && quParam->modified()) || mayDrop();
+}

@@ -37,6 +37,10 @@ public:
     // Reads the row again (what was typed and not posted is dropped).
     void open(const std::function<void()>& then, const Failed& failed);
 
+    // Before the window closes: settings typed and not posted (what is still in an edit included) are dropped
+    // only when `mayDrop` agrees.
+    bool mayClose(const std::function<bool()>& mayDrop);
+
     // What the row holds in `column` (empty without a row).
     QString value(const QString& column) const;
     bool hasRow() const;

@@ -327,3 +327,25 @@ TEST_F(TableSizeWindow, PostedSettingsAreSentByRowidWithBindsAndCommitted)
 }
 
 } // namespace
+
+namespace {
+
+// Settings typed and not posted are dropped on closing only when the user agrees.
+TEST_F(TableSizeWindow, ClosingWithUnpostedSettingsAsksAndNoKeepsTheWindowAndTheText)
+{
+    open();
+    window->DBEdit5->selectAll();
+    QTest::keyClicks(window->DBEdit5, "4");
+    prompts->answer = false;
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(prompts->questions.size(), 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->DBEdit5->text(), "4");
+
+    prompts->answer = true;
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(prompts->questions.size(), 2);
+    EXPECT_TRUE(executedMatching("update MIVO_UTIL.KVEL_PARAM set").isEmpty());
+}
+
+} // namespace
