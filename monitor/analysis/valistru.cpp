@@ -1,5 +1,6 @@
 #include "monitor/analysis/valistru.h"
 
+#include "common/openwork.h"
 #include "common/prompts.h"
 #include "common/themeddbgrid.h"
 #include "common/windowwait.h"
@@ -204,12 +205,18 @@ void TfmValiStru::endRun(bool broken, bool all)
                                               : QStringLiteral("END OF ANALYZING TABLE"));
 }
 
+bool TfmValiStru::mayValidate()
+{
+    // Each ANALYZE commits the session's transaction: other windows' open work is settled first.
+    return settleOpenWork(this, fmMonitor.prompts(), *fmMonitor.osOracle, {QStringLiteral("Validacija struktur"), false});
+}
+
 void TfmValiStru::btAnalClick()
 {
     if (paWait->running())
         return;
     meNapake->clear();
-    if (!quTables->active() || quTables->isEmpty())
+    if (!quTables->active() || quTables->isEmpty() || !mayValidate())
         return;
     pKonec = false;
     ValidateTable(quTables->recNo(), true);
@@ -221,7 +228,7 @@ void TfmValiStru::btAnalyzeAllClick()
         return;
     pKonec = false;
     meNapake->clear();
-    if (!quTables->active())
+    if (!quTables->active() || !mayValidate())
         return;
     ValidateTable(0, false);
 }

@@ -54,6 +54,7 @@ protected:
 private:
     void setTexts() override;
     // Validates the listed tables from `row` on, one after another; `last` validates only that row.
+    bool mayValidate();
     void ValidateTable(int row, bool last);
     // The end of a run: the box that says so, unless the user broke it.
     void endRun(bool broken, bool all);

@@ -13,6 +13,7 @@
 #include "platform/widgets/dbcontrols.h"
 #include "tests/fixtures/windowwaiting.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -381,6 +382,29 @@ TEST_F(StructureValidation, ValidatesEveryTableCollectsErrorsAndStopsWhenAsked)
     settle();
     EXPECT_EQ(ddl(), QStringList{"ANALYZE TABLE SCOTT.EMP VALIDATE STRUCTURE "});
     EXPECT_EQ(f.prompts->messages.last(), "END OF ANALYZING TABLE");
+}
+
+TEST_F(StructureValidation, AnotherWindowsOpenWorkIsNotCommittedWithoutTheUsersAnswer)
+{
+    f.server->onPattern("^ANALYZE TABLE");
+    f.server->onPattern("^update emp").rowsProcessed(1);
+    w->btRefresh->click();
+    settle();
+    oracle::Query update(f.window->osOracle);
+    update.setSQL("update emp set sal=sal");
+    update.execute();
+    f.server->clearCalls();
+    QString question;
+    onNextModal([&question](QWidget* box) {
+        if (auto* message = box->findChild<QLabel*>("Message"))
+            question = message->text();
+        box->findChild<QAbstractButton*>("Cancel")->click();
+    });
+    w->btAnalyzeAll->click();
+    settle();
+    EXPECT_TRUE(question.contains("Validacija struktur")) << question.toStdString();
+    EXPECT_TRUE(ddl().isEmpty());
+    EXPECT_TRUE(f.window->osOracle->inTransaction());
 }
 
 TEST_F(StructureValidation, ALostConnectionStopsTheRun)
