@@ -1,5 +1,6 @@
 #include "monitor/chart/utils.h"
 
+#include "common/openwork.h"
 #include "common/prompts.h"
 #include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
@@ -42,8 +43,6 @@ TfmUtils::TfmUtils(TfmMonitor& context, QWidget* parent)
     Button1->setAutoDefault(false);
     quDyn = new oracle::Query(context.osOracle, this);
     quDyn->setObjectName(QStringLiteral("quDyn"));
-    quEnd_ = new oracle::Query(context.osOracle, this);
-    quEnd_->setObjectName(QStringLiteral("quEnd"));
 
     auto* clear = new QHBoxLayout(tabClear);
     clear->addWidget(new QLabel(QStringLiteral("Until:"), tabClear));
@@ -117,17 +116,19 @@ void TfmUtils::spClearClick()
 
 void TfmUtils::deleteUntil(const QString& day)
 {
-    quDyn->setSQL(QStringLiteral("delete mivo_util.mivo_stat_rez") + kCondition);
+    // The block commits: other windows' open work on the session is settled first.
+    if (!settleOpenWork(this, fmMonitor.prompts(), *fmMonitor.osOracle,
+                        {QStringLiteral("Brisanje rezultatov statistike"), false}))
+        return;
+    // Deleted and committed in one call: a break or a failure takes back the whole block, and a dialog closed
+    // meanwhile leaves no deleted rows waiting for a commit.
+    quDyn->setSQL(QStringLiteral("begin delete mivo_util.mivo_stat_rez") + kCondition
+                  + QStringLiteral("; :zbrisano := sql%rowcount; commit; end;"));
     bindDay(day);
+    quDyn->declareVariable(QStringLiteral("zbrisano"), oracle::VariableType::Integer);
     paWait->execute(*quDyn, [this](const oracle::RunAnswer& deleted) {
-        const bool ok = worked(deleted);
-        const qint64 rows = quDyn->rowsProcessed();
-        quEnd_->setSQL(ok ? QStringLiteral("commit") : QStringLiteral("rollback"));
-        fmMonitor.prompts().reportErrors(this, [&] {
-            paWait->execute(*quEnd_, [this, ok, rows](const oracle::RunAnswer& ended) {
-                if (worked(ended) && ok)
-                    fmMonitor.prompts().information(this, QStringLiteral("DELETED! %1 results.").arg(rows));
-            });
-        });
+        if (worked(deleted))
+            fmMonitor.prompts().information(
+                this, QStringLiteral("DELETED! %1 results.").arg(quDyn->getVariable(QStringLiteral("zbrisano")).toLongLong()));
     });
 }

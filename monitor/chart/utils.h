@@ -45,5 +45,4 @@ private:
     // Shows a failure the user did not ask for with Break; true when the statement worked.
     bool worked(const oracle::RunAnswer& answer);
 
-    oracle::Query* quEnd_; // the commit or rollback that ends the delete
 };

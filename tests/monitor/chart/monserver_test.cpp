@@ -387,7 +387,7 @@ TEST_F(ServerPages, DeletingResultsBindsTheDayAsksWithTheCountAndCommits)
 {
     f.server->onPattern("select count\\(\\*\\) stevec from mivo_util\\.mivo_stat_rez")
         .returns({{"STEVEC", FieldType::Integer}}, {{12}});
-    f.server->onPattern("^delete mivo_util\\.mivo_stat_rez").rowsProcessed(12);
+    f.server->onPattern("^begin delete mivo_util\\.mivo_stat_rez").out("zbrisano", 12);
     TfmUtils dialog(*f.window);
     dialog.p_statNR = 1;
     for (const char* bad : {"31.02.2004", "1'||'x", ""}) {
@@ -408,15 +408,14 @@ TEST_F(ServerPages, DeletingResultsBindsTheDayAsksWithTheCountAndCommits)
     ASSERT_TRUE(fixtures::answered(*dialog.paWait));
     const QList<Call> deleted = calls("delete mivo_util");
     ASSERT_EQ(deleted.size(), 1);
-    EXPECT_EQ(deleted[0].sql, "delete mivo_util.mivo_stat_rez where statnrX0=:statnr and "
-                              "datum_X1<=to_date(:datdo,'DD.MM.YYYY')");
+    EXPECT_EQ(deleted[0].sql, "begin delete mivo_util.mivo_stat_rez where statnrX0=:statnr and "
+                              "datum_X1<=to_date(:datdo,'DD.MM.YYYY'); :zbrisano := sql%rowcount; commit; end;");
     EXPECT_EQ(deleted[0].binds.value("STATNR").toLongLong(), 1);
     EXPECT_EQ(deleted[0].binds.value("DATDO"), "31.03.2004");
-    EXPECT_EQ(f.server->commits(), 1);
     EXPECT_EQ(f.prompts->messages.last(), "DELETED! 12 results.");
 
-    // Broken while deleting: the delete is rolled back and nothing is said to be deleted.
-    f.server->onPattern("^delete mivo_util\\.mivo_stat_rez").blocksUntilBreak().once();
+    // Broken while deleting: the block is taken back whole and nothing is said to be deleted.
+    f.server->onPattern("^begin delete mivo_util\\.mivo_stat_rez").blocksUntilBreak().once();
     f.server->clearCalls();
     f.prompts->messages.clear();
     dialog.spClear->click();
@@ -425,7 +424,6 @@ TEST_F(ServerPages, DeletingResultsBindsTheDayAsksWithTheCountAndCommits)
     dialog.paWait->breakRun();
     ASSERT_TRUE(fixtures::answered(*dialog.paWait));
     EXPECT_EQ(f.server->commits(), 0);
-    EXPECT_EQ(f.server->rollbacks(), 1);
     EXPECT_TRUE(f.prompts->messages.isEmpty());
     EXPECT_EQ(f.prompts->errors.size(), 3) << "only the three refused dates";
 }
