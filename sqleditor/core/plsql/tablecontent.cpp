@@ -23,6 +23,13 @@ void addItem(QTreeWidgetItem* parent, const QString& text)
     new QTreeWidgetItem(parent, QStringList{text});
 }
 
+// A field of the current record as text; empty when the select has no such field.
+QString fieldText(const oracle::DataSet& dataSet, const char* name)
+{
+    const oracle::Field* found = dataSet.findField(QLatin1String(name));
+    return found != nullptr ? found->asString() : QString();
+}
+
 } // namespace
 
 TfmTableContent::TfmTableContent(TfmMain& context, QWidget* parent)
@@ -104,8 +111,7 @@ QList<QPair<QString, QString>> TfmTableContent::pairs(const char* nameField, con
 {
     QList<QPair<QString, QString>> rows;
     for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next())
-        rows.append({quShowDelete->fieldByName(QLatin1String(nameField))->asString(),
-                     quShowDelete->fieldByName(QLatin1String(columnField))->asString()});
+        rows.append({fieldText(*quShowDelete, nameField), fieldText(*quShowDelete, columnField)});
     quShowDelete->close();
     return rows;
 }
@@ -118,7 +124,7 @@ void TfmTableContent::fillTree()
         qDeleteAll(item->takeChildren());
     openStep(QStringLiteral("select count(*) stevilo from all_tables\nwhere owner=:lastnik and table_name=:tabela"),
              "lastnik", [this] {
-                 const bool exists = quShowDelete->fieldByName(QStringLiteral("STEVILO"))->asInteger() > 0;
+                 const bool exists = fieldText(*quShowDelete, "STEVILO").toLongLong() > 0;
                  quShowDelete->close();
                  if (!exists) {
                      fmMain.prompts().information(this, QStringLiteral("Table %1.%2 does not exist").arg(cUpor, cTabela));
@@ -156,10 +162,7 @@ void TfmTableContent::readConstraints()
 void TfmTableContent::addConstraints(const QList<ColumnList>& constraintColumns)
 {
     for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next()) {
-        const auto field = [this](const char* name) {
-            oracle::Field* found = quShowDelete->findField(QLatin1String(name));
-            return found != nullptr ? found->asString() : QString();
-        };
+        const auto field = [this](const char* name) { return fieldText(*quShowDelete, name); };
         const QString type = field("CONSTRAINT_TYPE");
         const QString name = field("CONSTRAINT_NAME");
         const QString item = constraintItem(type, field("OWNER"), name, columnsOf(constraintColumns, name),
@@ -194,11 +197,10 @@ void TfmTableContent::readIndexes()
                                          "and table_name=:tabela"),
                           "upor", [this, indexColumns] {
                               for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next()) {
-                                  const QString name = quShowDelete->fieldByName(QStringLiteral("INDEX_NAME"))->asString();
-                                  addItem(tnIndices,
-                                          indexItem(quShowDelete->fieldByName(QStringLiteral("OWNER"))->asString(), name,
-                                                    quShowDelete->fieldByName(QStringLiteral("UNIQUENESS"))->asString(),
-                                                    columnsOf(indexColumns, name)));
+                                  const QString name = fieldText(*quShowDelete, "INDEX_NAME");
+                                  addItem(tnIndices, indexItem(fieldText(*quShowDelete, "OWNER"), name,
+                                                               fieldText(*quShowDelete, "UNIQUENESS"),
+                                                               columnsOf(indexColumns, name)));
                               }
                               quShowDelete->close();
                               TvTable->expandAll();
