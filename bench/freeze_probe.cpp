@@ -45,6 +45,7 @@
 #include "sqleditor/core/plsql/compileblocks.h"
 #include "sqleditor/core/plsql/editpl.h"
 #include "sqleditor/core/plsql/errors.h"
+#include "sqleditor/core/plsql/tablecontent.h"
 #include "sqleditor/core/projects/createscript.h"
 #include "sqleditor/core/projects/project.h"
 #include "sqleditor/core/querywindows/querywindows.h"
@@ -476,6 +477,15 @@ const std::vector<EditorProbe>& editorProbes()
          [](TfmMain& main) -> Settled {
              main.currOwner = QStringLiteral("SCOTT");
              QPointer<TfmErrors> window = openErrors(main);
+             return [window] { return !window || !window->busy(); };
+         }},
+        {"Table content", "fill the tree: keys, constraints, indexes, triggers",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmTableContent> window = new TfmTableContent(main, &main);
+             window->cUpor = QStringLiteral("SCOTT");
+             window->cTabela = QStringLiteral("EMP");
+             window->show();
+             window->fillTree();
              return [window] { return !window || !window->busy(); };
          }},
         {"Lock", "open: job header, current actions, history",

@@ -1,5 +1,7 @@
 #include "common/themeddbgrid.h"
 
+#include "common/gridfetchwait.h"
+
 #include "platform/widgets/datasetmodel.h"
 #include "platform/widgets/datasource.h"
 
@@ -271,7 +273,8 @@ private:
 };
 
 TThemedDBGrid::TThemedDBGrid(QWidget* owner)
-    : QTableView(owner), m_model(new widgets::DataSetModel(this)), m_indicators(makeIndicators())
+    : QTableView(owner), m_model(new widgets::DataSetModel(this)), m_fetchWait(new GridFetchWait(this, m_model)),
+      m_indicators(makeIndicators())
 {
     setHorizontalHeader(new ThemedTitleHeader(this));
     setVerticalHeader(new IndicatorHeader(this));
@@ -462,6 +465,10 @@ void TThemedDBGrid::currentChanged(const QModelIndex& current, const QModelIndex
 
 void TThemedDBGrid::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Escape && m_fetchWait->fetching()) {
+        m_fetchWait->breakFetch();
+        return;
+    }
     DataSet* ds = activeDataSet();
     if (event->key() == Qt::Key_Escape && ds && state() != EditingState
         && (ds->state() == DataSet::State::Edit || ds->state() == DataSet::State::Insert)) {

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class GridFetchWait;
+
 namespace widgets {
 class DataSource;
 class DataSetModel;
@@ -54,6 +56,8 @@ QPoint titleTextOrigin(const QRect& rect, const QSize& text, Qt::Alignment align
 // tracked, and the mouse wheel moves the record: two rows a step, one with Shift, a page with Ctrl (Ctrl+Shift:
 // a page down, one row up), cancelling a pending edit first; the event counts as handled only when the record
 // moved. Column widths set by the user or by routines are kept per field while the data set is reopened.
+// Scrolled to its last fetched row it fetches the next read buffer in the background on a thread-safe
+// session and shows that it does (GridFetchWait).
 class TThemedDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -73,6 +77,8 @@ public:
     void setDataSource(widgets::DataSource* source);
     widgets::DataSource* dataSource() const;
     widgets::DataSetModel* dataModel() const { return m_model; }
+    // The wait shown while the grid fetches its next read buffer in the background; Esc breaks it.
+    GridFetchWait* fetchWait() const { return m_fetchWait; }
     // The data set when the data source is active.
     oracle::DataSet* activeDataSet() const;
 
@@ -146,6 +152,7 @@ private:
 
     QPointer<widgets::DataSource> m_source;
     widgets::DataSetModel* m_model;
+    GridFetchWait* m_fetchWait;
     QList<QMetaObject::Connection> m_sourceConnections;
     Options m_options = Options(Titles | Indicator | Editing | TitleClick);
     bool m_visualStyles = true;

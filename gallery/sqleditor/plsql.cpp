@@ -13,6 +13,7 @@
 #include "sqleditor/core/plsql/references.h"
 #include "sqleditor/core/plsql/tablecontent.h"
 #include "sqleditor/core/shell/mainwindow.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -203,7 +204,7 @@ void shootBrowsers(gallery::Gallery& gallery, TfmMain& main)
     content->cTabela = QStringLiteral("EMP");
     content->show();
     content->fillTree();
-    processEvents();
+    fixtures::processEventsUntil([&] { return !content->busy(); });
     expect(content->tnPrimary->childCount() == 1, "the table's constraints");
     gallery.shoot(content.get(), QStringLiteral("table_content"));
 

@@ -1,7 +1,11 @@
 #include "platform/widgets/datasetmodel.h"
 
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/oracleerror.h"
+#include "platform/oracle/session.h"
 #include "platform/widgets/fieldtext.h"
+
+#include <QWidget>
 
 namespace widgets {
 
@@ -17,6 +21,11 @@ void DataSetModel::setDataSet(DataSet* dataSet)
     for (const auto& connection : m_connections)
         disconnect(connection);
     m_connections.clear();
+    if (m_fetch) { // the earlier data set's rows still join it; this model no longer waits for them
+        m_fetch.reset();
+        ++m_fetchSerial;
+        emit fetchingChanged(false);
+    }
     m_dataSet = dataSet;
     if (dataSet) {
         m_connections << connect(dataSet, &DataSet::reset, this, &DataSetModel::rebuild);
@@ -278,16 +287,48 @@ bool DataSetModel::canFetchMore(const QModelIndex& parent) const
 
 void DataSetModel::fetchMore(const QModelIndex& parent)
 {
-    if (!canFetchMore(parent))
+    if (!canFetchMore(parent) || m_fetch)
         return;
-    try {
-        m_dataSet->fetchMore();
-    } catch (const oracle::OracleError& error) {
-        // The view asks as it scrolls; while another thread's statement holds the session the rows come
-        // at the next scroll.
-        if (!error.isSessionBusy())
-            throw;
+    const oracle::Session* session = m_dataSet->session();
+    if (!session || !session->threadSafe()) {
+        try {
+            m_dataSet->fetchMore();
+        } catch (const oracle::OracleError& error) {
+            // The view asks as it scrolls; while another thread's statement holds the session the rows come
+            // at the next scroll.
+            if (!error.isSessionBusy())
+                throw;
+        }
+        return;
     }
+    oracle::RunOptions options;
+    if (const auto* view = qobject_cast<const QWidget*>(QObject::parent()))
+        options.runningIn = view->window()->windowTitle();
+    const int records = m_dataSet->recordCount() + m_dataSet->readBuffer();
+    m_fetch = oracle::BackgroundRun::fetch(
+        *m_dataSet, records, 0, this,
+        [this, serial = m_fetchSerial](const oracle::RunAnswer& answer) {
+            if (serial == m_fetchSerial)
+                fetchAnswered(answer);
+        },
+        options);
+    emit fetchingChanged(true);
+}
+
+void DataSetModel::fetchAnswered(const oracle::RunAnswer& answer)
+{
+    // The rows have joined the data set (unless it was closed or reopened meanwhile).
+    m_fetch.reset();
+    ++m_fetchSerial;
+    emit fetchingChanged(false);
+    if (answer.failed() && !answer.broken() && !answer.error->isSessionBusy())
+        emit fetchFailed(answer.error->text());
+}
+
+void DataSetModel::breakFetch()
+{
+    if (m_fetch)
+        m_fetch->breakRun();
 }
 
 } // namespace widgets

@@ -5,6 +5,13 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 
+#include <memory>
+
+namespace oracle {
+class BackgroundRun;
+struct RunAnswer;
+} // namespace oracle
+
 namespace widgets {
 
 // The one model of every data grid: a table over a data set. Columns come from the select's describe,
@@ -12,6 +19,13 @@ namespace widgets {
 // for more (canFetchMore/fetchMore). Cells are read in place from the data set's row store when shown;
 // the record being edited shows its edit buffer. Edits go through the data set: setData() moves to the
 // record, starts editing and sets the field; the change is posted when the record is left or posted.
+//
+// On a thread-safe session the next read buffer is fetched in the background (BackgroundRun::fetch): the
+// view keeps scrolling and painting, fetching() is true until the rows have joined, and the view's further
+// asks start nothing meanwhile. breakFetch() stops it; the rows the server sent before stay. Another
+// window's statement holding the session leaves the rows for the next ask; any other failure is told by
+// fetchFailed(). The session's busy error names the caption of the window of the view the model belongs
+// to. Without a thread-safe session the read buffer is fetched at once.
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -48,8 +62,13 @@ public:
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
 
+    bool fetching() const { return m_fetch != nullptr; }
+    void breakFetch();
+
 signals:
     void fieldVisibilityChanged(int column, bool visible);
+    void fetchingChanged(bool fetching);
+    void fetchFailed(const QString& error);
 
 private:
     void rebuild();
@@ -61,6 +80,7 @@ private:
     void labelChanged(int column);
     bool editingRecord(int row) const;
     QVariant cellValue(int row, int column) const;
+    void fetchAnswered(const oracle::RunAnswer& answer);
 
     QPointer<oracle::DataSet> m_dataSet;
     QList<QMetaObject::Connection> m_connections;
@@ -71,6 +91,8 @@ private:
     int m_rows = 0;
     int m_currentRow = -1;
     bool m_readOnly = false;
+    std::shared_ptr<oracle::BackgroundRun> m_fetch;
+    quint64 m_fetchSerial = 0; // an answer belongs to the fetch of this number
 };
 
 } // namespace widgets

@@ -1,10 +1,15 @@
 #include "common/themeddbgrid.h"
 
+#include "common/gridfetchwait.h"
 #include "platform/widgets/datasetmodel.h"
+#include "tests/fixtures/recordingprompts.h"
 #include "tests/platform/widgets/widgetstest.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -111,6 +116,15 @@ protected:
     {
         const QHeaderView* header = grid.horizontalHeader();
         return {header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2};
+    }
+
+    // Drags the scroll bar to its end once the grid is laid out: the grid asks for the next read buffer.
+    bool scrollToEnd()
+    {
+        if (!QTest::qWaitFor([this] { return grid.verticalScrollBar()->maximum() > 0; }, 10000))
+            return false;
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+        return true;
     }
 
     TThemedDBGrid grid;
@@ -241,6 +255,58 @@ TEST_F(GridTest, TheViewFetchesMoreAsItScrolls)
     }
     EXPECT_EQ(grid.model()->rowCount(), 300);
     EXPECT_EQ(emp.recNo(), 0) << "scrolling alone moves no record";
+}
+
+TEST_F(GridTest, ScrolledToItsEndOnASlowServerTheGridShowsTheFetchAndEscBreaksIt)
+{
+    session->setThreadSafe(true);
+    open(300, 100);
+    server->on(widgetstest::empSql)
+        .returns(widgetstest::empColumns(), widgetstest::empRows(300))
+        .fetchBlocksUntilBreakAt(130);
+    emp.open();
+    ASSERT_TRUE(scrollToEnd());
+    ASSERT_TRUE(server->waitForBlockedCall());
+    QCoreApplication::processEvents();
+    const GridFetchWait* wait = grid.fetchWait();
+    EXPECT_TRUE(wait->strip()->isVisible());
+    EXPECT_EQ(wait->label()->text(), QStringLiteral("Fetching rows... 0 s (Esc breaks)"));
+    EXPECT_EQ(grid.viewport()->cursor().shape(), Qt::BusyCursor);
+    // The grid answers meanwhile: its record moves over the rows it has.
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(emp.recNo(), 1);
+
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wait->fetching(); }, 10000));
+    EXPECT_FALSE(wait->strip()->isVisible());
+    EXPECT_NE(grid.viewport()->cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(grid.model()->rowCount(), 130) << "the rows before the break stay";
+    EXPECT_EQ(server->breaks(), 1);
+}
+
+TEST_F(GridTest, AFetchThatFailsInTheBackgroundIsShownInAnErrorBox)
+{
+    session->setThreadSafe(true);
+    open(300, 100);
+    server->on(widgetstest::empSql)
+        .generates(widgetstest::empColumns(), 300, [rows = widgetstest::empRows(300)](qint64 row, oracle::RowStore& into) {
+            if (row == 120)
+                throw oracle::OracleError::server(1555, "snapshot too old");
+            for (const QVariant& value : rows[row])
+                into.appendValue(value);
+        });
+    emp.open();
+    QString shown;
+    onNextModal([&shown](QWidget* box) {
+        if (const auto* message = box->findChild<QLabel*>(QStringLiteral("Message")))
+            shown = message->text();
+        static_cast<QDialog*>(box)->accept();
+    });
+    ASSERT_TRUE(scrollToEnd());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000));
+    EXPECT_TRUE(shown.contains(QLatin1String("ORA-01555"))) << shown.toStdString();
+    EXPECT_FALSE(grid.fetchWait()->fetching());
+    EXPECT_EQ(grid.model()->rowCount(), 120) << "the rows before the failure stay";
 }
 
 TEST_F(GridTest, TheMouseOverTitlesIsTracked)

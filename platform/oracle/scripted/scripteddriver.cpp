@@ -76,6 +76,11 @@ public:
         const qint64 total = m_response.generator ? m_response.generatedRows : qint64(m_response.rows.size());
         const qint64 end = std::min(total, m_fetched + maxRows);
         for (qint64 row = m_fetched; row < end; ++row) {
+            if (row == m_response.fetchBlockedAt) {
+                m_fetched = row;
+                m_response.fetchBlockedAt = -1;
+                m_server->holdFetchUntilBreak(m_connection);
+            }
             if (m_response.generator) {
                 m_response.generator(row, into);
                 continue;

@@ -89,6 +89,12 @@ Rule& Rule::blocksUntilBreak()
     return *this;
 }
 
+Rule& Rule::fetchBlocksUntilBreakAt(qint64 row)
+{
+    m_response.fetchBlockedAt = row;
+    return *this;
+}
+
 Rule& Rule::inTransaction(bool on)
 {
     m_response.transaction = on;
@@ -361,6 +367,28 @@ void ScriptedServer::breakExecution(int connection)
     } else {
         it->breakKept = true;
     }
+}
+
+void ScriptedServer::holdFetchUntilBreak(int connection)
+{
+    std::unique_lock lock(m_mutex);
+    checkAlive(connection);
+    if (!m_connections.contains(connection))
+        return;
+    if (!std::exchange(m_connections[connection].breakKept, false)) {
+        m_connections[connection].running = true;
+        m_connections[connection].breakRequested = false;
+        m_blockedSignal.notify_all();
+        m_breakSignal.wait(lock, [&] {
+            return m_dropped || !m_connections.contains(connection) || m_connections[connection].breakRequested;
+        });
+        if (m_connections.contains(connection)) {
+            m_connections[connection].running = false;
+            m_connections[connection].breakRequested = false;
+        }
+        checkAlive(connection);
+    }
+    throw cancelled();
 }
 
 void ScriptedServer::clearBreak(int connection)

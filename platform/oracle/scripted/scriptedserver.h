@@ -67,6 +67,8 @@ struct Response {
     // errors): the statement succeeds and carries the warning.
     std::optional<OracleError> warning;
     bool blockUntilBreak = false;   // the call waits until breakExecution(), then fails with ORA-01013
+    qint64 fetchBlockedAt = -1;     // the fetch reaching this row waits until breakExecution(), then fails
+                                    // with ORA-01013; the rows before it have arrived
     std::optional<bool> transaction; // force the transaction state after the call (DML sets it anyway)
 };
 
@@ -85,6 +87,8 @@ public:
     // The statement creates or compiles a stored unit that has compilation errors: ORA-24344 as a warning.
     Rule& compilesWithErrors();
     Rule& blocksUntilBreak();
+    // The statement runs, but the fetch that reaches row `row` (from 0) is held until a break.
+    Rule& fetchBlocksUntilBreakAt(qint64 row);
     Rule& inTransaction(bool on);
     Rule& answers(std::function<Response(const Call&)> callback); // runs on every match; may keep state
     Rule& once();
@@ -172,6 +176,8 @@ public:
     void rollback(int connection);
     void breakExecution(int connection);
     void clearBreak(int connection);
+    // A fetch held until a break (Response::fetchBlockedAt): waits, then raises ORA-01013.
+    void holdFetchUntilBreak(int connection);
     bool connectionInTransaction(int connection) const;
     bool ping(int connection) const;
     // Runs one statement; returns the response to deliver (rows, outs) or raises OracleError.

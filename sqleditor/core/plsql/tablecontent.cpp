@@ -4,6 +4,7 @@
 #include "sqleditor/core/plsql/structuretexts.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "common/prompts.h"
+#include "common/windowwait.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -20,6 +21,13 @@ QTreeWidgetItem* root(QTreeWidget* tree, const char* text)
 void addItem(QTreeWidgetItem* parent, const QString& text)
 {
     new QTreeWidgetItem(parent, QStringList{text});
+}
+
+// A field of the current record as text; empty when the select has no such field.
+QString fieldText(const oracle::DataSet& dataSet, const char* name)
+{
+    const oracle::Field* found = dataSet.findField(QLatin1String(name));
+    return found != nullptr ? found->asString() : QString();
 }
 
 } // namespace
@@ -48,10 +56,14 @@ TfmTableContent::TfmTableContent(TfmMain& context, QWidget* parent)
     column->addLayout(buttons);
     resize(560, 420);
     quShowDelete = new oracle::DataSet(context.osOracle, this);
-    quShowDelete->declareVariable(QStringLiteral("upor"), oracle::VariableType::String);
-    quShowDelete->declareVariable(QStringLiteral("tabela"), oracle::VariableType::String);
     quShowDelete->setReadOnly(true);
-    connect(btShowExit, &QPushButton::clicked, this, &QDialog::accept);
+    quShowDelete->setQueryAllRecords(true); // read whole on the worker: its rows are walked without a fetch
+    paWait = new WindowWait(this);
+    // Leaving the window stops its filling; nothing waits for the statement.
+    connect(btShowExit, &QPushButton::clicked, this, [this] {
+        paWait->breakRun();
+        accept();
+    });
     createWindow();
 }
 
@@ -61,53 +73,96 @@ void TfmTableContent::setTexts()
 {
     setWindowTitle(QStringLiteral("Show Table Constructors"));
     btShowExit->setText(QStringLiteral("&Exit"));
+    paWait->setTexts(QStringLiteral("Running... %1 s (Esc breaks)"), QStringLiteral("Break"));
+}
+
+bool TfmTableContent::busy() const
+{
+    return paWait->running();
 }
 
 void TfmTableContent::FormActivate()
 {
-    fmMain.prompts().reportErrorsUnlessBusy(this, [this] { fillTree(); });
+    if (!paWait->running())
+        fillTree();
 }
 
-void TfmTableContent::openWith(const QString& sql)
+void TfmTableContent::openStep(const QString& sql, const char* ownerBind, const Step& read)
 {
     quShowDelete->close();
     quShowDelete->setSQL(sql);
-    quShowDelete->setVariable(QStringLiteral("upor"), cUpor);
+    quShowDelete->deleteVariables();
+    quShowDelete->declareVariable(QLatin1String(ownerBind), oracle::VariableType::String);
+    quShowDelete->declareVariable(QStringLiteral("tabela"), oracle::VariableType::String);
+    quShowDelete->setVariable(QLatin1String(ownerBind), cUpor);
     quShowDelete->setVariable(QStringLiteral("tabela"), cTabela);
-    quShowDelete->open();
+    paWait->open(*quShowDelete, [this, read](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            quShowDelete->close();
+            if (!answer.broken())
+                fmMain.prompts().error(this, answer.error->text());
+            return;
+        }
+        read();
+    });
+}
+
+QList<QPair<QString, QString>> TfmTableContent::pairs(const char* nameField, const char* columnField) const
+{
+    QList<QPair<QString, QString>> rows;
+    for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next())
+        rows.append({fieldText(*quShowDelete, nameField), fieldText(*quShowDelete, columnField)});
+    quShowDelete->close();
+    return rows;
 }
 
 void TfmTableContent::fillTree()
 {
+    if (paWait->running())
+        return;
     for (QTreeWidgetItem* item : {tnPrimary, tnIndices, tnReferential, tnUnique, tnCheck, tnTriggers})
         qDeleteAll(item->takeChildren());
-    if (!fmMain.tableExists(cUpor, cTabela)) {
-        fmMain.prompts().information(this, QStringLiteral("Table %1.%2 does not exist").arg(cUpor, cTabela));
-        return;
-    }
-    openWith(QStringLiteral("select owner,trigger_name from all_triggers where table_owner=:upor and table_name=:tabela"));
-    for (; !quShowDelete->eof(); quShowDelete->next())
-        addItem(tnTriggers, triggerItem(quShowDelete->fieldByName(QStringLiteral("OWNER"))->asString(),
-                                        quShowDelete->fieldByName(QStringLiteral("TRIGGER_NAME"))->asString()));
+    openStep(QStringLiteral("select count(*) stevilo from all_tables\nwhere owner=:lastnik and table_name=:tabela"),
+             "lastnik", [this] {
+                 const bool exists = fieldText(*quShowDelete, "STEVILO").toLongLong() > 0;
+                 quShowDelete->close();
+                 if (!exists) {
+                     fmMain.prompts().information(this, QStringLiteral("Table %1.%2 does not exist").arg(cUpor, cTabela));
+                     return;
+                 }
+                 readTriggers();
+             });
+}
 
-    const auto readColumns = [this](const char* nameField, const char* columnField) {
-        QList<QPair<QString, QString>> rows;
-        for (; !quShowDelete->eof(); quShowDelete->next())
-            rows.append({quShowDelete->fieldByName(QLatin1String(nameField))->asString(),
-                         quShowDelete->fieldByName(QLatin1String(columnField))->asString()});
-        return groupColumns(rows);
-    };
-    openWith(QStringLiteral("select constraint_name,column_name from all_cons_columns where table_name=:tabela and "
-                            "owner=:upor order by constraint_name,position"));
-    const QList<ColumnList> constraintColumns = readColumns("CONSTRAINT_NAME", "COLUMN_NAME");
+void TfmTableContent::readTriggers()
+{
+    openStep(QStringLiteral("select owner,trigger_name from all_triggers where table_owner=:upor and table_name=:tabela"),
+             "upor", [this] {
+                 for (const auto& [owner, name] : pairs("OWNER", "TRIGGER_NAME"))
+                     addItem(tnTriggers, triggerItem(owner, name));
+                 readConstraints();
+             });
+}
 
-    openWith(QStringLiteral("select * from all_constraints where owner=:upor and table_name=:tabela order by "
-                            "constraint_type"));
-    for (; !quShowDelete->eof(); quShowDelete->next()) {
-        const auto field = [this](const char* name) {
-            oracle::Field* found = quShowDelete->findField(QLatin1String(name));
-            return found != nullptr ? found->asString() : QString();
-        };
+void TfmTableContent::readConstraints()
+{
+    openStep(QStringLiteral("select constraint_name,column_name from all_cons_columns where table_name=:tabela and "
+                            "owner=:upor order by constraint_name,position"),
+             "upor", [this] {
+                 const QList<ColumnList> constraintColumns = groupColumns(pairs("CONSTRAINT_NAME", "COLUMN_NAME"));
+                 openStep(QStringLiteral("select * from all_constraints where owner=:upor and table_name=:tabela "
+                                         "order by constraint_type"),
+                          "upor", [this, constraintColumns] {
+                              addConstraints(constraintColumns);
+                              readIndexes();
+                          });
+             });
+}
+
+void TfmTableContent::addConstraints(const QList<ColumnList>& constraintColumns)
+{
+    for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next()) {
+        const auto field = [this](const char* name) { return fieldText(*quShowDelete, name); };
         const QString type = field("CONSTRAINT_TYPE");
         const QString name = field("CONSTRAINT_NAME");
         const QString item = constraintItem(type, field("OWNER"), name, columnsOf(constraintColumns, name),
@@ -129,18 +184,26 @@ void TfmTableContent::fillTree()
             break;
         }
     }
-
-    openWith(QStringLiteral("select index_name,column_name from all_ind_columns where table_name=:tabela and "
-                            "table_owner=:upor order by index_name,column_position"));
-    const QList<ColumnList> indexColumns = readColumns("INDEX_NAME", "COLUMN_NAME");
-    openWith(QStringLiteral("select owner,index_name,uniqueness from all_indexes where table_owner=:upor and "
-                            "table_name=:tabela"));
-    for (; !quShowDelete->eof(); quShowDelete->next()) {
-        const QString name = quShowDelete->fieldByName(QStringLiteral("INDEX_NAME"))->asString();
-        addItem(tnIndices, indexItem(quShowDelete->fieldByName(QStringLiteral("OWNER"))->asString(), name,
-                                     quShowDelete->fieldByName(QStringLiteral("UNIQUENESS"))->asString(),
-                                     columnsOf(indexColumns, name)));
-    }
     quShowDelete->close();
-    TvTable->expandAll();
+}
+
+void TfmTableContent::readIndexes()
+{
+    openStep(QStringLiteral("select index_name,column_name from all_ind_columns where table_name=:tabela and "
+                            "table_owner=:upor order by index_name,column_position"),
+             "upor", [this] {
+                 const QList<ColumnList> indexColumns = groupColumns(pairs("INDEX_NAME", "COLUMN_NAME"));
+                 openStep(QStringLiteral("select owner,index_name,uniqueness from all_indexes where table_owner=:upor "
+                                         "and table_name=:tabela"),
+                          "upor", [this, indexColumns] {
+                              for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next()) {
+                                  const QString name = fieldText(*quShowDelete, "INDEX_NAME");
+                                  addItem(tnIndices, indexItem(fieldText(*quShowDelete, "OWNER"), name,
+                                                               fieldText(*quShowDelete, "UNIQUENESS"),
+                                                               columnsOf(indexColumns, name)));
+                              }
+                              quShowDelete->close();
+                              TvTable->expandAll();
+                          });
+             });
 }

@@ -1,9 +1,11 @@
 #include "platform/widgets/datasetmodel.h"
 
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/oracleerror.h"
 #include "tests/platform/widgets/widgetstest.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QTableView>
 
 using oracle::DataSet;
@@ -193,4 +195,124 @@ TEST_F(DataSetModelTest, QueryByExampleConditionsAreTypedIntoTheEmptyRow)
     EXPECT_EQ(select.binds.values(), (QVariantList{QStringLiteral("EMP%"), 100.0}));
     EXPECT_EQ(model.rowCount(), 1);
     EXPECT_EQ(cell(0, "ENAME"), QStringLiteral("EMP1"));
+}
+
+namespace {
+
+// The employees on a thread-safe session: the view's further read buffers come in the background.
+class DataSetModelInBackground : public DataSetModelTest {
+protected:
+    DataSetModelInBackground() { session->setThreadSafe(true); }
+
+    // 250 employees read 100 at a time; the fetch reaching `heldAt` waits for a break.
+    void openHeld(qint64 heldAt)
+    {
+        server->on(widgetstest::empSql)
+            .returns(widgetstest::empColumns(), widgetstest::empRows(250))
+            .fetchBlocksUntilBreakAt(heldAt);
+        emp.setSQL(widgetstest::empSql);
+        emp.setRefreshAfterPost(false);
+        emp.open();
+        model.setDataSet(&emp);
+    }
+    bool fetched() { return QTest::qWaitFor([this] { return !model.fetching(); }, 10000); }
+
+    QSignalSpy fetchingSpy{&model, &DataSetModel::fetchingChanged};
+    QSignalSpy failures{&model, &DataSetModel::fetchFailed};
+};
+
+} // namespace
+
+TEST_F(DataSetModelInBackground, AHeldReadBufferLeavesTheViewFreeAndASecondAskStartsNothing)
+{
+    openHeld(150);
+    ASSERT_EQ(model.rowCount(), 100);
+    model.fetchMore({});
+    ASSERT_TRUE(server->waitForBlockedCall());
+    EXPECT_TRUE(model.fetching());
+    EXPECT_FALSE(model.canFetchMore({}));
+    model.fetchMore({}); // the view asks again as it is scrolled
+    EXPECT_EQ(model.rowCount(), 100);
+    EXPECT_EQ(cell(99, "ENAME"), QStringLiteral("EMP100")) << "the fetched rows stay readable";
+
+    model.breakFetch();
+    model.breakFetch(); // a second press does nothing
+    ASSERT_TRUE(fetched());
+    // The rows the server sent before the break joined; the rest are not fetched again.
+    EXPECT_EQ(model.rowCount(), 150);
+    EXPECT_EQ(cell(149, "ENAME"), QStringLiteral("EMP150"));
+    EXPECT_FALSE(model.canFetchMore({}));
+    EXPECT_EQ(server->breaks(), 1);
+    EXPECT_EQ(server->executed().size(), 1);
+    EXPECT_TRUE(failures.isEmpty()) << "a break is no failure";
+    ASSERT_EQ(fetchingSpy.size(), 2);
+    EXPECT_TRUE(fetchingSpy.at(0).at(0).toBool());
+    EXPECT_FALSE(fetchingSpy.at(1).at(0).toBool());
+}
+
+TEST_F(DataSetModelInBackground, TheViewScrolledToTheEndGetsEveryRowWithoutWaiting)
+{
+    openHeld(-1);
+    QTableView view;
+    view.setModel(&model);
+    view.resize(300, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        view.scrollToBottom();
+        return model.rowCount() == 250;
+    }, 10000));
+    EXPECT_FALSE(model.fetching());
+    EXPECT_EQ(emp.recordCount(), 250);
+    EXPECT_EQ(cell(249, "ENAME"), QStringLiteral("EMP250"));
+    EXPECT_TRUE(failures.isEmpty());
+}
+
+TEST_F(DataSetModelInBackground, AFailedFetchIsToldAndABusySessionIsLeftForTheNextAsk)
+{
+    server->on(widgetstest::empSql)
+        .generates(widgetstest::empColumns(), 300, [rows = widgetstest::empRows(300)](qint64 row, oracle::RowStore& into) {
+            if (row == 120)
+                throw oracle::OracleError::server(1555, "snapshot too old");
+            for (const QVariant& value : rows[row])
+                into.appendValue(value);
+        });
+    emp.setSQL(widgetstest::empSql);
+    emp.open();
+    model.setDataSet(&emp);
+    model.fetchMore({});
+    ASSERT_TRUE(fetched());
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.at(0).at(0).toString().contains(QLatin1String("ORA-01555")));
+    EXPECT_EQ(model.rowCount(), 120);
+
+    // Another window's statement holds the session: nothing is told, the rows wait for the next ask.
+    emp.open();
+    failures.clear();
+    server->on(QStringLiteral("begin dbms_lock.sleep(60); end;")).blocksUntilBreak();
+    oracle::Query other(session.get());
+    other.setSQL(QStringLiteral("begin dbms_lock.sleep(60); end;"));
+    QObject window;
+    const auto running = oracle::BackgroundRun::execute(other, &window, [](const oracle::RunAnswer&) {});
+    ASSERT_TRUE(server->waitForBlockedCall());
+    model.fetchMore({});
+    ASSERT_TRUE(fetched());
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_EQ(model.rowCount(), 100);
+    running->breakRun();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !running->running(); }, 10000));
+    EXPECT_TRUE(model.canFetchMore({}));
+    model.fetchMore({});
+    ASSERT_TRUE(fetched());
+    EXPECT_EQ(model.rowCount(), 120);
+}
+
+TEST_F(DataSetModelInBackground, ClosingTheDataSetWhileItFetchesDropsTheRows)
+{
+    openHeld(150);
+    model.fetchMore({});
+    ASSERT_TRUE(server->waitForBlockedCall());
+    emp.close();
+    ASSERT_TRUE(fetched());
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_TRUE(failures.isEmpty());
 }

@@ -6,10 +6,13 @@
 #include "sqleditor/core/plsql/sourcefind.h"
 #include "sqleditor/core/plsql/editpltools.h"
 #include "sqleditor/core/plsql/tablecontent.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -85,7 +88,9 @@ TEST_F(BrowsersTest, TableContentBindsItsValuesAndRefillsWithoutRepeating)
     window.cTabela = "O'RDERS";
     fixture.existingTables.append("S.O'RDERS");
     window.fillTree();
+    ASSERT_TRUE(fixtures::answered(*window.paWait));
     window.fillTree();
+    ASSERT_TRUE(fixtures::answered(*window.paWait));
     EXPECT_EQ(texts(window.tnPrimary), QStringList{"S.PK_ORDERS    (ID,VER)"});
     EXPECT_EQ(texts(window.tnCheck), QStringList{"S.CK_QTY        QTY > 0"});
     EXPECT_EQ(texts(window.tnTriggers), QStringList{"S.TRG_ORDERS"});
@@ -96,6 +101,45 @@ TEST_F(BrowsersTest, TableContentBindsItsValuesAndRefillsWithoutRepeating)
         if (call.binds.contains("TABELA")) {
             EXPECT_EQ(call.binds.value("TABELA"), "O'RDERS");
         }
+    }
+}
+
+// The table content's statements run in the background one after the other: the window answers meanwhile,
+// shows the seconds, Esc stops the filling where it is, and a window closed while one runs goes at once.
+TEST_F(BrowsersTest, TableContentWaitsInTheBackgroundAndEscOrClosingStopsIt)
+{
+    server().onPattern("from all_triggers where table_owner=:upor").returns({{"OWNER"}, {"TRIGGER_NAME"}},
+                                                                            {{"S", "TRG_ORDERS"}});
+    server().onPattern("from all_cons_columns where table_name=:tabela").blocksUntilBreak();
+    for (const bool closing : {false, true}) {
+        auto window = std::make_unique<TfmTableContent>(*main);
+        window->cUpor = "S";
+        window->cTabela = "ORDERS";
+        window->show();
+        window->fillTree();
+        // The steps before run on the answers of each other, on this thread's events.
+        ASSERT_TRUE(fixtures::processEventsUntil([&] { return !executedMatching("from all_cons_columns").isEmpty(); }));
+        ASSERT_TRUE(server().waitForBlockedCall());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->busy());
+        EXPECT_TRUE(window->paWait->strip()->isVisible());
+        EXPECT_TRUE(window->paWait->label()->text().contains(" s")) << window->paWait->label()->text().toStdString();
+        EXPECT_EQ(texts(window->tnTriggers), QStringList{"S.TRG_ORDERS"}) << "the steps before have answered";
+        window->fillTree(); // activated again meanwhile: the filling goes on as it is
+        if (closing) {
+            window.reset();
+            ASSERT_TRUE(fixtures::processEventsUntil([&] { return server().breaks() == 1; }));
+        } else {
+            QApplication::setActiveWindow(window.get());
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+            ASSERT_TRUE(fixtures::answered(*window->paWait));
+            EXPECT_TRUE(window->isVisible()) << "Esc breaks the statement, it does not close the window";
+            EXPECT_EQ(server().breaks(), 1);
+            EXPECT_TRUE(prompts->errors.isEmpty()) << "a break is no error";
+            EXPECT_EQ(window->tnPrimary->childCount() + window->tnIndices->childCount(), 0);
+        }
+        EXPECT_TRUE(executedMatching("from all_constraints").isEmpty()) << "nothing runs after the break";
+        server().clearCalls();
     }
 }
 
