@@ -107,6 +107,13 @@ std::pair<QString, QString> splitOperator(const QString& text)
     return {QStringLiteral("="), text};
 }
 
+// A fetch in the background holds the cursor: ending at the rows fetched so far would be a wrong answer.
+void checkNoFetchOut(bool fetchOut, const QString& name)
+{
+    if (fetchOut)
+        throw OracleError::sessionBusy(name.isEmpty() ? QStringLiteral("a fetch of rows") : name);
+}
+
 } // namespace
 
 DataSet::DataSet(Session* session, QObject* parent) : Query(session, parent) {}
@@ -340,15 +347,19 @@ void DataSet::finishFetch()
 
 void DataSet::fetchAll()
 {
+    checkNoFetchOut(m_fetchOut, objectName());
     while (canFetchMore())
         fetchMore();
 }
 
 void DataSet::fetchTo(int record)
 {
+    if (record >= m_rows.rowCount())
+        checkNoFetchOut(m_fetchOut, objectName());
     while (record >= m_rows.rowCount() && canFetchMore())
         fetchMore();
 }
+
 
 void DataSet::takeRows(RowStore& into)
 {

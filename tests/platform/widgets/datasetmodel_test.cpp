@@ -235,6 +235,16 @@ TEST_F(DataSetModelInBackground, AHeldReadBufferLeavesTheViewFreeAndASecondAskSt
     EXPECT_EQ(model.rowCount(), 100);
     EXPECT_EQ(cell(99, "ENAME"), QStringLiteral("EMP100")) << "the fetched rows stay readable";
 
+    // Window code moving past the fetched rows meanwhile is told the session is busy, not that the rows end.
+    emp.setRecNo(99);
+    try {
+        emp.next();
+        ADD_FAILURE() << "a move past the fetched rows ended them";
+    } catch (const oracle::OracleError& error) {
+        EXPECT_TRUE(error.isSessionBusy()) << error.text().toStdString();
+    }
+    EXPECT_THROW(emp.last(), oracle::OracleError);
+
     model.breakFetch();
     model.breakFetch(); // a second press does nothing
     ASSERT_TRUE(fetched());
