@@ -41,29 +41,35 @@ QStringView fieldAfter(QStringView line, qsizetype slash)
 
 } // namespace
 
+std::optional<LogReading> PieceJoiner::add(const QString& piece)
+{
+    const auto ended = [this](LogReading::Outcome outcome) {
+        LogReading reading;
+        reading.outcome = outcome;
+        if (outcome == LogReading::Outcome::Read)
+            reading.text = std::move(text_);
+        text_.clear();
+        return reading;
+    };
+    ++pieces_;
+    if (piece == kAnswerNotReadable)
+        return ended(LogReading::Outcome::NotReadable);
+    if (piece == kAnswerEnd)
+        return ended(LogReading::Outcome::Read);
+    if (text_.size() + piece.size() > maxCharacters_)
+        return ended(LogReading::Outcome::TooLarge);
+    text_.append(piece);
+    if (pieces_ >= maxPieces_)
+        return ended(LogReading::Outcome::TooLarge);
+    return std::nullopt;
+}
+
 LogReading readPieces(const std::function<QString()>& nextPiece, qsizetype maxCharacters, int maxPieces)
 {
-    LogReading reading;
-    for (int pieces = 0;; ++pieces) {
-        if (pieces >= maxPieces) {
-            reading.outcome = LogReading::Outcome::TooLarge;
-            reading.text.clear();
-            return reading;
-        }
-        const QString piece = nextPiece();
-        if (piece == kAnswerNotReadable) {
-            reading.outcome = LogReading::Outcome::NotReadable;
-            reading.text.clear();
-            return reading;
-        }
-        if (piece == kAnswerEnd)
-            return reading;
-        if (reading.text.size() + piece.size() > maxCharacters) {
-            reading.outcome = LogReading::Outcome::TooLarge;
-            reading.text.clear();
-            return reading;
-        }
-        reading.text.append(piece);
+    PieceJoiner joiner(maxCharacters, maxPieces);
+    for (;;) {
+        if (std::optional<LogReading> reading = joiner.add(nextPiece()))
+            return std::move(*reading);
     }
 }
 

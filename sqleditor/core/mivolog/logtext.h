@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The host application's log as its server package hands it back: text in pieces, joined, then split into
@@ -26,6 +27,23 @@ struct LogReading {
     enum class Outcome { Read, NotReadable, TooLarge };
     Outcome outcome = Outcome::Read;
     QString text; // the joined pieces when Read, empty otherwise
+};
+
+// Joins the package's answers one at a time, so each answer may come from a separate statement: `add` is
+// given each answer in order and returns the reading once it has ended ("END", "NOK" or too large).
+class PieceJoiner {
+public:
+    explicit PieceJoiner(qsizetype maxCharacters = kMaxLogCharacters, int maxPieces = kMaxLogPieces)
+        : maxCharacters_(maxCharacters), maxPieces_(maxPieces)
+    {
+    }
+    std::optional<LogReading> add(const QString& piece);
+
+private:
+    qsizetype maxCharacters_;
+    int maxPieces_;
+    int pieces_ = 0;
+    QString text_;
 };
 
 // Calls `nextPiece` until it answers "END" (Read) or "NOK" (NotReadable), joining the other answers in order.

@@ -1,12 +1,14 @@
 #include "sqleditor/core/mivolog/mivolog.h"
 
 #include "common/prompts.h"
+#include "common/windowwait.h"
 #include "platform/app/nodisplay.h"
 #include "platform/oracle/oracleerror.h"
 #include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
 #include "platform/text/textfile.h"
 #include "sqleditor/core/mivolog/logmodel.h"
+#include "sqleditor/core/mivolog/logtext.h"
 #include "sqleditor/core/shell/mainwindow.h"
 
 #include <QComboBox>
@@ -60,6 +62,8 @@ TfmMivoLog::TfmMivoLog(TfmMain& context, QWidget* parent) : EditorWindow(context
     quLogDirPath->setObjectName(QStringLiteral("quLogDirPath"));
     quLogDirPath->setSQL(kLogDirPathSql);
     buildLayout();
+    paWait = new WindowWait(this);
+    paWait->setSessionControls({btRefresh});
     createWindow();
     FormCreate();
     resize(700, 560);
@@ -177,6 +181,7 @@ void TfmMivoLog::setTexts()
     nizTooLarge = text("The log is larger than %1 MB; narrow it with the filter or the duration.",
                        "Dnevnik je večji od %1 MB; zožite ga s filtrom ali trajanjem.")
                       .arg(mivolog::kMaxLogCharacters / (1024 * 1024));
+    paWait->setTexts(text("Reading ... %1 s (Esc breaks)", "Branje ... %1 s (Esc prekine)"), text("Break", "Prekini"));
 }
 
 void TfmMivoLog::FormCreate()
@@ -189,10 +194,19 @@ void TfmMivoLog::FormCreate()
     cbKind->addItems(logKinds(fmMain.currShowLogType));
     cbKind->setCurrentText(QStringLiteral("LONG"));
     fmMain.prompts().reportErrors(this, [this] {
-        quLogDirPath->execute();
-        const QString folder = quLogDirPath->eof() ? QString() : quLogDirPath->field(0)->asString();
-        quLogDirPath->close();
-        setWindowTitle(windowTitle() + QStringLiteral("     pot: ") + folder.toUpper());
+        paWait->execute(*quLogDirPath, [this](const oracle::RunAnswer& answer) {
+            if (answer.failed()) {
+                if (!answer.broken())
+                    fmMain.prompts().error(this, answer.error->text());
+            } else {
+                const QString folder = quLogDirPath->eof() ? QString() : quLogDirPath->field(0)->asString();
+                setWindowTitle(windowTitle() + QStringLiteral("     pot: ") + folder.toUpper());
+            }
+            quLogDirPath->close();
+            // An activation that came while the folder was read left the reading to now.
+            if (isVisible())
+                autoRead();
+        });
     });
 }
 
@@ -211,7 +225,7 @@ void TfmMivoLog::showEvent(QShowEvent* event)
 
 void TfmMivoLog::autoRead()
 {
-    if (!autoStart)
+    if (!autoStart || paWait->running())
         return;
     if (fmMain.osOracle->busyElsewhere()) {
         // Another window's statement holds the session: try again on the next activation, or give up when
@@ -224,14 +238,15 @@ void TfmMivoLog::autoRead()
         return;
     }
     autoStart = false;
+    closeWhenRead_ = NoDisplay::active();
     btRefreshClick();
     sgPrikaz->setFocus();
-    if (NoDisplay::active())
-        close();
 }
 
 void TfmMivoLog::btRefreshClick()
 {
+    if (paWait->running())
+        return;
     logRead_ = false;
     edTrajaExit();
     quBeri->setVariable(QStringLiteral("leto"), edYear->text());
@@ -239,17 +254,37 @@ void TfmMivoLog::btRefreshClick()
     quBeri->setVariable(QStringLiteral("tip"), cbKind->currentText());
     quBeri->setVariable(QStringLiteral("flt"), edFilter->text());
     quBeri->setVariable(QStringLiteral("cas"), edTraja->text().trimmed().toLongLong());
-    mivolog::LogReading reading;
+    readPiece(std::make_shared<mivolog::PieceJoiner>());
+}
+
+// One call of the package answers one piece; the next call runs on its answer until the reading has ended.
+void TfmMivoLog::readPiece(const std::shared_ptr<mivolog::PieceJoiner>& joiner)
+{
     try {
-        reading = mivolog::readPieces([this] {
-            quBeri->execute();
-            return quBeri->getVariable(QStringLiteral("retNiz")).toString();
+        paWait->execute(*quBeri, [this, joiner](const oracle::RunAnswer& answer) {
+            if (answer.failed()) {
+                if (!answer.broken())
+                    fmMain.prompts().error(this, answer.error->text());
+                readingEnded();
+                return;
+            }
+            std::optional<mivolog::LogReading> reading =
+                joiner->add(quBeri->getVariable(QStringLiteral("retNiz")).toString());
+            if (!reading) {
+                readPiece(joiner);
+                return;
+            }
+            showReading(*reading);
+            readingEnded();
         });
     } catch (const oracle::OracleError& error) {
         fmMain.prompts().error(this, error.text());
-        emit logReadEnded(false);
-        return;
+        readingEnded();
     }
+}
+
+void TfmMivoLog::showReading(mivolog::LogReading& reading)
+{
     switch (reading.outcome) {
     case mivolog::LogReading::Outcome::NotReadable:
         fmMain.prompts().error(this, nizDecrease);
@@ -267,7 +302,13 @@ void TfmMivoLog::btRefreshClick()
         logRead_ = true;
         break;
     }
+}
+
+void TfmMivoLog::readingEnded()
+{
     emit logReadEnded(logRead_);
+    if (closeWhenRead_)
+        close();
 }
 
 void TfmMivoLog::sgPrikazClick()

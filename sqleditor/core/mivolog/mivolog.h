@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
 class LogEntriesModel;
 class QComboBox;
 class QLabel;
@@ -13,6 +15,12 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 class TfmMain;
+class WindowWait;
+
+namespace mivolog {
+class PieceJoiner;
+struct LogReading;
+} // namespace mivolog
 
 namespace oracle {
 class Query;
@@ -21,6 +29,9 @@ class Query;
 // The host application's log viewer ("Show TARVELO Log File"): reads one monthly log of the server through
 // the host package in pieces, lists its entries newest first (date and time, user, action), shows the
 // description of the selected entry and saves the list as a text file. The window frees itself on close.
+//
+// Its statements run in the background on the main session (`paWait`): the folder of the logs while it
+// opens, then each piece of a reading, one after another; Refresh is disabled while one runs.
 //
 // The menu shows it modelessly. The batch shows it modally with `autoStart` set (see runUnattended): its
 // first activation reads the log of the current month for the kind in `cbKind` and focuses the list.
@@ -70,6 +81,7 @@ public:
     QPushButton* btExit = nullptr;
     oracle::Query* quBeri = nullptr;
     oracle::Query* quLogDirPath = nullptr;
+    WindowWait* paWait = nullptr;
 
 signals:
     // A reading ended: true when the log was read and listed.
@@ -82,8 +94,12 @@ private:
     void buildLayout();
     void autoRead();
     void showEvent(QShowEvent* event) override;
+    void readPiece(const std::shared_ptr<mivolog::PieceJoiner>& joiner);
+    void showReading(mivolog::LogReading& reading);
+    void readingEnded();
 
     bool logRead_ = false;
+    bool closeWhenRead_ = false; // the batch without a display: close once the reading has ended
 };
 
 // The newest log viewer, set while it exists.

@@ -2,12 +2,15 @@
 
 #include "tests/sqleditor/editorfixture.h"
 
+#include "tests/fixtures/windowwaiting.h"
+
 #include "platform/app/nodisplay.h"
 #include "platform/text/textfile.h"
 #include "sqleditor/core/mivolog/logmodel.h"
 #include "sqleditor/core/mivolog/mivologwindows.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QFileDialog>
@@ -76,7 +79,15 @@ protected:
     {
         window = new TfmMivoLog(*main);
         window->show();
+        EXPECT_TRUE(fixtures::answered(*window->paWait)) << "the folder of the logs is read";
         return window;
+    }
+
+    // Refresh, then the pieces read one after another until the reading has ended.
+    void refresh()
+    {
+        window->btRefresh->click();
+        ASSERT_TRUE(fixtures::answered(*window->paWait));
     }
 
     QStringList gridRows() const
@@ -117,7 +128,7 @@ TEST_F(MivoLogTest, RefreshReadsThePiecesAndListsTheEntriesNewestFirst)
     window->cbKind->setCurrentText("LOCK");
     QTest::keyClicks(window->edFilter, "ord");
     window->edTraja->setText("5");
-    window->btRefresh->click();
+    refresh();
 
     const QList<Call> calls = logCalls();
     ASSERT_EQ(calls.size(), (kLog.size() + 15) / 16 + 1) << "one call per piece and one for END";
@@ -138,12 +149,60 @@ TEST_F(MivoLogTest, RefreshReadsThePiecesAndListsTheEntriesNewestFirst)
     EXPECT_TRUE(prompts->errors.isEmpty());
 }
 
+// A reading waits for the server in the background: the window shows the seconds and keeps its list and
+// edits; only Refresh waits. Esc breaks the piece being read and leaves the list as it was; closing the
+// window meanwhile closes it at once and breaks the statement.
+TEST_F(MivoLogTest, AReadingWaitsInTheBackgroundAndEscOrClosingStopsIt)
+{
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "closing" : "Esc");
+        const int breaksBefore = server().breaks();
+        open();
+        refresh();
+        const QStringList listed = gridRows();
+        ASSERT_EQ(listed.size(), 2);
+        const qsizetype callsBefore = logCalls().size();
+
+        server().onPattern("vesk.pckOsnUtil.MIVO_showLog").blocksUntilBreak().once();
+        window->btRefresh->click();
+        ASSERT_TRUE(server().waitForBlockedCall());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->paWait->strip()->isVisible());
+        EXPECT_TRUE(window->paWait->label()->text().contains(" s")) << window->paWait->label()->text().toStdString();
+        EXPECT_FALSE(window->btRefresh->isEnabled());
+        EXPECT_TRUE(window->edFilter->isEnabled());
+        EXPECT_TRUE(window->btSave->isEnabled());
+        EXPECT_EQ(gridRows(), listed);
+
+        if (closing) {
+            window->close();
+            ASSERT_TRUE(fixtures::processEventsUntil([&] { return window.isNull(); }));
+            ASSERT_TRUE(fixtures::processEventsUntil([&] { return server().breaks() == breaksBefore + 1; }));
+        } else {
+            QApplication::setActiveWindow(window);
+            QTest::keyClick(window, Qt::Key_Escape);
+            ASSERT_TRUE(fixtures::answered(*window->paWait));
+            EXPECT_TRUE(window->isVisible()) << "Esc breaks the statement, it does not close the window";
+            EXPECT_EQ(server().breaks(), breaksBefore + 1);
+            EXPECT_EQ(logCalls().size(), callsBefore + 1) << "no further piece is read after the break";
+            EXPECT_EQ(gridRows(), listed);
+            EXPECT_FALSE(window->logRead());
+            EXPECT_TRUE(window->btRefresh->isEnabled());
+            refresh();
+            EXPECT_TRUE(window->logRead()) << "the next refresh reads the log";
+            window->close();
+            ASSERT_TRUE(fixtures::processEventsUntil([&] { return window.isNull(); }));
+        }
+        EXPECT_TRUE(prompts->errors.isEmpty()) << "a break is no error";
+    }
+}
+
 TEST_F(MivoLogTest, ADurationThatIsNoNumberBecomesZero)
 {
     open();
     for (const char* typed : {"", "12a", " "}) {
         window->edTraja->setText(QString::fromLatin1(typed));
-        window->btRefresh->click();
+        refresh();
         EXPECT_EQ(window->edTraja->text(), "0") << typed;
         EXPECT_EQ(logCalls().last().binds.value("CAS").toLongLong(), 0) << typed;
     }
@@ -152,12 +211,12 @@ TEST_F(MivoLogTest, ADurationThatIsNoNumberBecomesZero)
 TEST_F(MivoLogTest, NokOrAFailingCallKeepsTheListAsItWas)
 {
     open();
-    window->btRefresh->click();
+    refresh();
     const QStringList listed = gridRows();
     ASSERT_EQ(listed.size(), 2);
 
     package->failure = "NOK";
-    window->btRefresh->click();
+    refresh();
     ASSERT_EQ(prompts->errors.size(), 1);
     EXPECT_EQ(prompts->errors.last(),
               "Check existence of file ! (PR107PAR-LogDirPath  or in INITxxx.ORA : UTL_FILE_DIR=xxxxx ");
@@ -165,7 +224,7 @@ TEST_F(MivoLogTest, NokOrAFailingCallKeepsTheListAsItWas)
     EXPECT_FALSE(window->logRead());
 
     server().onPattern("vesk.pckOsnUtil.MIVO_showLog").fails(6550, "PLS-00302: component 'MIVO_SHOWLOG' must be declared");
-    window->btRefresh->click();
+    refresh();
     ASSERT_EQ(prompts->errors.size(), 2);
     EXPECT_TRUE(prompts->errors.last().contains("ORA-06550"));
     EXPECT_EQ(gridRows(), listed);
@@ -175,9 +234,9 @@ TEST_F(MivoLogTest, NokOrAFailingCallKeepsTheListAsItWas)
 TEST_F(MivoLogTest, ALogWithoutHeadersShowsOneEmptyRow)
 {
     open();
-    window->btRefresh->click();
+    refresh();
     package->text = "no header here\r\nnor here\r\n";
-    window->btRefresh->click();
+    refresh();
     EXPECT_EQ(gridRows(), QStringList{"||"});
     EXPECT_TRUE(window->meOpis->toPlainText().isEmpty());
     EXPECT_TRUE(window->logRead());
@@ -201,7 +260,7 @@ TEST_F(MivoLogTest, SaveWritesTheListWithIndentedDescriptions)
     open();
     window->edMonth->setText("03");
     window->edYear->setText("2024");
-    window->btRefresh->click();
+    refresh();
     const QString path = fixture.folder.filePath("log.txt");
     onNextModal([path](QWidget* dialog) {
         auto* files = qobject_cast<QFileDialog*>(dialog);
