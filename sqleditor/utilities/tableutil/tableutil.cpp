@@ -7,9 +7,10 @@
 #include "platform/oracle/session.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "common/prompts.h"
+#include "common/windowwait.h"
 #include "sqleditor/utilities/tableutil/tableutilsql.h"
 
-#include <QCoreApplication>
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +50,7 @@ TfmtableUtil::TfmtableUtil(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     resize(640, 520);
     quTmp = new oracle::DataSet(fmMain.osOracle, this);
     quTmp->setReadOnly(true);
+    quTmp->setQueryAllRecords(true); // read whole on the worker: its rows are walked without a fetch
     quTmp1 = new oracle::DataSet(fmMain.osOracle, this);
     quTmp1->setReadOnly(true);
     quVseh = new oracle::Query(fmMain.osOracle, this);
@@ -105,6 +107,8 @@ TfmtableUtil::TfmtableUtil(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     on(btRefresh, &TfmtableUtil::btRefreshClick);
     on(btVseh, &TfmtableUtil::btVsehClick);
     on(btExit, &TfmtableUtil::btExitClick);
+    paWait = new WindowWait(this);
+    paWait->setSessionControls({btRefresh, btVseh});
     createWindow();
 }
 
@@ -118,10 +122,20 @@ void TfmtableUtil::setTexts()
     laRecc->setText(text("Records >= :", "Zapisov >:"));
     btExit->setText(text("Exit", "Konec"));
     errNumber = text("Number is incorrect", "Številka je napačna");
+    paWait->setTexts(text("Running %1 s", "Izvajanje %1 s"), text("Break", "Prekini"));
+}
+
+void TfmtableUtil::closeEvent(QCloseEvent* event)
+{
+    // The window only hides: what it no longer shows is not waited for.
+    paWait->breakRun();
+    EditorWindow<QWidget>::closeEvent(event);
 }
 
 void TfmtableUtil::btRefreshClick()
 {
+    if (paWait->running())
+        return;
     if (pcTabUtil->currentWidget() == tabLastUpdates)
         refreshLastUpdates();
     else
@@ -148,25 +162,49 @@ void TfmtableUtil::refreshCounts()
         quTmp->declareVariable(QStringLiteral("tabela"), oracle::VariableType::String);
         quTmp->setVariable(QStringLiteral("tabela"), edTable->text().toUpper() + QLatin1Char('%'));
     }
-    quTmp->open();
-    quTmp->fetchAll();
-    for (quTmp->first(); !quTmp->eof(); quTmp->next()) {
-        const QString table = quTmp->fields().at(0)->asString();
-        try {
-            quTmp1->setSQL(tableutil::countSql(owner, table));
-            quTmp1->open();
-            const qint64 count = quTmp1->fields().at(0)->asInteger();
-            if (count >= least)
-                meReccounts->appendPlainText(tableutil::countLine(table, count));
-        } catch (const oracle::OracleError& error) {
-            if (error.isConnectionLost())
-                throw;
-            meReccounts->appendPlainText(tableutil::failureLine(table, error.text()));
+    paWait->open(*quTmp, [this, owner, least](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            quTmp->close();
+            if (!answer.broken())
+                fmMain.prompts().error(this, answer.error->text());
+            return;
         }
-        quTmp1->close();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    quTmp->close();
+        QStringList tables;
+        for (quTmp->first(); !quTmp->eof(); quTmp->next())
+            tables.append(quTmp->fields().at(0)->asString());
+        quTmp->close();
+        countTable(owner, tables, 0, least);
+    });
+}
+
+// Counts the table at `index`, then the next one on the answer; a table that cannot be counted is listed
+// with its error, a break or a lost connection ends the counting.
+void TfmtableUtil::countTable(const QString& owner, const QStringList& tables, qsizetype index, qint64 least)
+{
+    if (index >= tables.size())
+        return;
+    fmMain.prompts().reportErrors(this, [&] {
+        quTmp1->setSQL(tableutil::countSql(owner, tables.at(index)));
+        paWait->open(*quTmp1, [this, owner, tables, index, least](const oracle::RunAnswer& answer) {
+            const QString& table = tables.at(index);
+            if (answer.failed()) {
+                quTmp1->close();
+                if (answer.broken())
+                    return;
+                if (answer.error->isConnectionLost()) {
+                    fmMain.prompts().error(this, answer.error->text());
+                    return;
+                }
+                meReccounts->appendPlainText(tableutil::failureLine(table, answer.error->text()));
+            } else {
+                const qint64 count = quTmp1->fields().at(0)->asInteger();
+                quTmp1->close();
+                if (count >= least)
+                    meReccounts->appendPlainText(tableutil::countLine(table, count));
+            }
+            countTable(owner, tables, index + 1, least);
+        });
+    });
 }
 
 void TfmtableUtil::refreshLastUpdates()
@@ -181,19 +219,34 @@ void TfmtableUtil::refreshLastUpdates()
         quTmp->declareVariable(QStringLiteral("tabela"), oracle::VariableType::String);
         quTmp->setVariable(QStringLiteral("tabela"), edTable->text().toUpper() + QLatin1Char('%'));
     }
-    quTmp->open();
-    for (; !quTmp->eof(); quTmp->next())
-        meLastUpdates->appendPlainText(quTmp->fields().at(0)->asString() + QStringLiteral("\t\t\t")
-                                       + quTmp->fields().at(1)->asString());
-    quTmp->close();
+    paWait->open(*quTmp, [this](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            quTmp->close();
+            if (!answer.broken())
+                fmMain.prompts().error(this, answer.error->text());
+            return;
+        }
+        for (quTmp->first(); !quTmp->eof(); quTmp->next())
+            meLastUpdates->appendPlainText(quTmp->fields().at(0)->asString() + QStringLiteral("\t\t\t")
+                                           + quTmp->fields().at(1)->asString());
+        quTmp->close();
+    });
 }
 
 void TfmtableUtil::btVsehClick()
 {
-    quVseh->execute();
-    meReccounts->appendPlainText(QStringLiteral("Tabel   : ") + quVseh->getVariable(QStringLiteral("RETTABEL")).toString());
-    meReccounts->appendPlainText(QStringLiteral("Zapisov : ") + quVseh->getVariable(QStringLiteral("RETVSEH")).toString());
-    const QString failures = quVseh->getVariable(QStringLiteral("RETNAPAKE")).toString().trimmed();
-    if (!failures.isEmpty())
-        meReccounts->appendPlainText(failures);
+    if (paWait->running())
+        return;
+    paWait->execute(*quVseh, [this](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            if (!answer.broken())
+                fmMain.prompts().error(this, answer.error->text());
+            return;
+        }
+        meReccounts->appendPlainText(QStringLiteral("Tabel   : ") + quVseh->getVariable(QStringLiteral("RETTABEL")).toString());
+        meReccounts->appendPlainText(QStringLiteral("Zapisov : ") + quVseh->getVariable(QStringLiteral("RETVSEH")).toString());
+        const QString failures = quVseh->getVariable(QStringLiteral("RETNAPAKE")).toString().trimmed();
+        if (!failures.isEmpty())
+            meReccounts->appendPlainText(failures);
+    });
 }

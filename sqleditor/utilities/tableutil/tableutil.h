@@ -3,6 +3,7 @@
 #include "sqleditor/core/shell/editorwindow.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
@@ -11,6 +12,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class TfmMain;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
@@ -19,7 +21,8 @@ class Query;
 
 // Table utilities: the row count of every table of an owner (from a given count on), the rows and
 // tables of the host application's schemas in total, and an owner's tables by the time of their last
-// change. An ordinary window that hides when closed.
+// change. An ordinary window that hides when closed. Its statements run in the background on the main session
+// (`paWait`), the counts table after table on the answers; closing the window breaks the one running.
 class TfmtableUtil : public EditorWindow<QWidget> {
     Q_OBJECT
 public:
@@ -46,13 +49,16 @@ public:
     oracle::DataSet* quTmp;
     oracle::DataSet* quTmp1;
     oracle::Query* quVseh;
+    WindowWait* paWait;
 
     QString errNumber;
 
 protected:
     void setTexts() override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void refreshCounts();
+    void countTable(const QString& owner, const QStringList& tables, qsizetype index, qint64 least);
     void refreshLastUpdates();
 };
