@@ -42,6 +42,7 @@
 #else
 #include "gallery/sqleditor/editorgallery.h"
 
+#include "sqleditor/core/mivolog/mivolog.h"
 #include "sqleditor/core/plsql/compileblocks.h"
 #include "sqleditor/core/plsql/editpl.h"
 #include "sqleditor/core/plsql/errors.h"
@@ -488,6 +489,14 @@ const std::vector<EditorProbe>& editorProbes()
              window->fillTree();
              return [window] { return !window || !window->busy(); };
          }},
+        {"Log viewer", "open, read the log in pieces",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmMivoLog> window = new TfmMivoLog(main);
+             window->show();
+             window->autoStart = true;
+             window->FormActivate();
+             return [window] { return !window || (!window->paWait->running() && !window->autoStart); };
+         }},
         {"Lock", "open: job header, current actions, history",
          [](TfmMain& main) -> Settled { return openLock(new TfmLock(main)); }},
         {"Lock (scheduler)", "open: job header, current actions, history",
@@ -897,6 +906,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptSysCheckDatabase(fixture);
     scriptTenantDatabase(fixture);
     scriptRecordsDatabase(fixture);
+    scriptLogDatabase(fixture);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());

@@ -38,6 +38,7 @@ void scriptJobServers(EditorFixture& fixture);
 void scriptChecksDatabase(EditorFixture& fixture);
 void scriptTenantDatabase(EditorFixture& fixture);
 void scriptRecordsDatabase(EditorFixture& fixture);
+void scriptLogDatabase(EditorFixture& fixture);
 
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);

@@ -3,6 +3,8 @@
 
 #include "gallery/sqleditor/editorgallery.h"
 
+#include "common/windowwait.h"
+
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
@@ -128,13 +130,14 @@ void shootTableUtil(EditorGallery& editor)
     window->edOwner->setText("VESK");
     window->show();
     window->btRefreshClick();
+    expect(gallery::waitFor([window] { return !window->paWait->running(); }), "the counts answered");
     window->btVsehClick();
-    processEvents(100);
+    expect(gallery::waitFor([window] { return !window->paWait->running(); }), "the totals answered");
     expect(window->meReccounts->toPlainText().contains("Zapisov : 89616"), "the counts page shows the totals");
     editor.gallery.shoot(window, QStringLiteral("tableutil_counts"));
     window->pcTabUtil->setCurrentIndex(1);
     window->btRefreshClick();
-    processEvents(100);
+    expect(gallery::waitFor([window] { return !window->paWait->running(); }), "the last updates answered");
     editor.gallery.shoot(window, QStringLiteral("tableutil_lastupdates"));
     delete window;
 }

@@ -3,6 +3,7 @@
 
 #include "gallery/sqleditor/editorgallery.h"
 
+#include "common/windowwait.h"
 #include "platform/oracle/dataset.h"
 #include "platform/widgets/dbcontrols.h"
 #include "sqleditor/core/mivolog/logmodel.h"
@@ -40,24 +41,6 @@ const QString kLog = "##02 07:58:12/NOVAKA/OBRACUN PLAC/trajanje 184 s\r\n"
                      "##04 09:31:55/ZUPANB/IZVOZ DDV/\r\n"
                      "  datoteka DDV_2026_11.xml\r\n";
 
-void scriptLogPackage(EditorFixture& fixture)
-{
-    fixture.server->onPattern("select val1_107 from vesk.pr107par where attr_007='LogDirPath'")
-        .returns({{"VAL1_107"}}, {{"/u01/vesk/log"}});
-    auto at = std::make_shared<qsizetype>(0);
-    fixture.server->onPattern("vesk.pckOsnUtil.MIVO_showLog").answers([at](const Call&) {
-        Response response;
-        if (*at >= kLog.size()) {
-            response.outValues.insert("RETNIZ", QStringLiteral("END"));
-            *at = 0;
-        } else {
-            response.outValues.insert("RETNIZ", kLog.mid(*at, 100));
-            *at += 100;
-        }
-        return response;
-    });
-}
-
 void scriptParameters(EditorFixture& fixture)
 {
     QList<Column> columns{{"ROWID"}, {"PARAM_PARTNER"}, {"PARAM_IME"}, {"PARAM_TIP"}, {"PARAM_NABOR"},
@@ -87,18 +70,38 @@ void scriptParameters(EditorFixture& fixture)
 
 } // namespace
 
+void scriptLogDatabase(EditorFixture& fixture)
+{
+    fixture.server->onPattern("select val1_107 from vesk.pr107par where attr_007='LogDirPath'")
+        .returns({{"VAL1_107"}}, {{"/u01/vesk/log"}});
+    auto at = std::make_shared<qsizetype>(0);
+    fixture.server->onPattern("vesk.pckOsnUtil.MIVO_showLog").answers([at](const Call&) {
+        Response response;
+        if (*at >= kLog.size()) {
+            response.outValues.insert("RETNIZ", QStringLiteral("END"));
+            *at = 0;
+        } else {
+            response.outValues.insert("RETNIZ", kLog.mid(*at, 100));
+            *at += 100;
+        }
+        return response;
+    });
+}
+
 void shootSysParamsLogWindows(EditorGallery& editor)
 {
     editor.gallery.promise({"mivolog_entries", "sysparams_definicija", "sysparams_vnos"});
-    scriptLogPackage(editor.fixture);
+    scriptLogDatabase(editor.fixture);
     scriptParameters(editor.fixture);
 
     auto* log = new TfmMivoLog(editor.main);
     log->resize(760, 520);
     log->show();
+    expect(gallery::waitFor([log] { return !log->paWait->running(); }), "the folder of the logs answered");
     log->edMonth->setText("11");
     log->edYear->setText("2026");
     log->btRefresh->click();
+    expect(gallery::waitFor([log] { return !log->paWait->running(); }), "the log's pieces answered");
     log->sgPrikaz->setCurrentIndex(log->logModel->index(2, 0));
     expect(log->logModel->rowCount() == 4 && log->meOpis->toPlainText().contains("ZAKLEP") == false
                && log->meOpis->toPlainText().contains("tabela RACUNI"),
