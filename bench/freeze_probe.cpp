@@ -47,6 +47,7 @@
 #include "sqleditor/core/plsql/errors.h"
 #include "sqleditor/core/plsql/tablecontent.h"
 #include "sqleditor/core/projects/createscript.h"
+#include "sqleditor/core/scripts/script.h"
 #include "sqleditor/core/projects/project.h"
 #include "sqleditor/core/querywindows/querywindows.h"
 #include "sqleditor/core/querywindows/sqlpart.h"
@@ -488,6 +489,13 @@ const std::vector<EditorProbe>& editorProbes()
              window->fillTree();
              return [window] { return !window || !window->busy(); };
          }},
+        {"Script runner", "open, show the statistics of every script",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmScript> window = new TfmScript(main);
+             window->show();
+             window->tbStat->click();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
         {"Lock", "open: job header, current actions, history",
          [](TfmMain& main) -> Settled { return openLock(new TfmLock(main)); }},
         {"Lock (scheduler)", "open: job header, current actions, history",
@@ -897,6 +905,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptSysCheckDatabase(fixture);
     scriptTenantDatabase(fixture);
     scriptRecordsDatabase(fixture);
+    scriptScriptStatistics(fixture);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());

@@ -38,6 +38,8 @@ void scriptJobServers(EditorFixture& fixture);
 void scriptChecksDatabase(EditorFixture& fixture);
 void scriptTenantDatabase(EditorFixture& fixture);
 void scriptRecordsDatabase(EditorFixture& fixture);
+// The script store's statistics: two scripts, one with rows in every state.
+void scriptScriptStatistics(EditorFixture& fixture);
 
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);
