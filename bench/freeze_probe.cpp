@@ -52,6 +52,7 @@
 #include "sqleditor/core/querywindows/querywindows.h"
 #include "sqleditor/core/querywindows/sqlpart.h"
 #include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/core/sysparams/sistemskiparametri.h"
 #include "sqleditor/core/worksheet/worksheet.h"
 #include "sqleditor/editorwindows.h"
 #include "sqleditor/utilities/checks/disref.h"
@@ -495,6 +496,12 @@ const std::vector<EditorProbe>& editorProbes()
              window->show();
              window->tbStat->click();
              return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"System parameters", "open, list the master definitions",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmSistemskiParametri> window = new TfmSistemskiParametri(main, &main);
+             window->show();
+             return [window] { return !window || !window->busy(); };
          }},
         {"Lock", "open: job header, current actions, history",
          [](TfmMain& main) -> Settled { return openLock(new TfmLock(main)); }},

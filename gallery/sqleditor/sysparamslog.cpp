@@ -109,12 +109,14 @@ void shootSysParamsLogWindows(EditorGallery& editor)
     auto* parameters = new TfmSistemskiParametri(editor.main);
     parameters->resize(780, 560);
     parameters->show();
+    gallery::waitFor([parameters] { return !parameters->busy(); });
     expect(parameters->quSisPar->recordCount() == 4, "four master definitions");
     parameters->quSisPar->locate("PARAM_IME", "IZPIS_RACUNA");
     editor.gallery.shoot(parameters, "sysparams_definicija");
     parameters->pcStrani->setCurrentWidget(parameters->tabVnos);
     parameters->edPartner->setText("KOVINAR");
     parameters->btVnosOsvezi->click();
+    gallery::waitFor([parameters] { return !parameters->busy(); });
     parameters->quSisPar->locate("PARAM_IME", "IZPIS_RACUNA");
     expect(!parameters->dbeParVred2->isHidden() && parameters->dbeParVred3->isHidden(),
            "the partner's values, two of them asked for");

@@ -1,5 +1,6 @@
 #include "tests/sqleditor/core/sysparams/paramtable.h"
 #include "tests/sqleditor/core/worksheet/worksheet_testsupport.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include "common/openwork.h"
 #include "platform/app/nodisplay.h"
@@ -182,9 +183,11 @@ protected:
         case Owner::SystemParameters:
             sysParams = new TfmSistemskiParametri(*main);
             sysParams->show();
+            ASSERT_TRUE(fixtures::answered(*sysParams->paWait));
             sysParams->pcStrani->setCurrentWidget(sysParams->tabVnos);
             sysParams->edPartner->setText("ACME");
             sysParams->btVnosOsvezi->click();
+            ASSERT_TRUE(fixtures::answered(*sysParams->paWait));
             ASSERT_TRUE(sysParams->quSisPar->locate("PARAM_IME", "DAYS"));
             sysParams->dbeParVred1->setFocus();
             sysParams->dbeParVred1->selectAll();

@@ -2,6 +2,7 @@
 
 #include "common/prompts.h"
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "platform/app/silentabort.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
@@ -74,12 +75,14 @@ TfmSistemskiParametri::TfmSistemskiParametri(TfmMain& context, QWidget* parent)
     quSisPar->setSQL(kSisParSql);
     quSisPar->declareVariable(QStringLiteral("partner"), oracle::VariableType::String);
     quSisPar->declareVariable(QStringLiteral("vred"), oracle::VariableType::String);
+    quSisPar->setQueryAllRecords(true); // read whole on the worker: the copy walks it without a fetch
     dsSisPar = new widgets::DataSource(quSisPar, this);
     quPreveri = statement(this, context.osOracle, "quPreveri", kPreveriSql, {"partner", "ime"});
     quInsert = statement(this, context.osOracle, "quInsert", kInsertSql,
                          {"partner", "param_ime", "param_tip", "param_nabor", "param_vnos_vrednosti"});
     quUpdate = statement(this, context.osOracle, "quUpdate", kUpdateSql,
                          {"param_tip", "param_nabor", "param_vnos_vrednosti", "partner", "ime"});
+    quCommit = statement(this, context.osOracle, "quCommit", QStringLiteral("commit"), {});
 
     auto* layout = new QVBoxLayout(this);
     pcStrani = new QTabWidget(this);
@@ -87,6 +90,9 @@ TfmSistemskiParametri::TfmSistemskiParametri(TfmMain& context, QWidget* parent)
     layout->addWidget(pcStrani);
     buildDefinicija();
     buildVnos();
+    paWait = new WindowWait(this);
+    paWait->setSessionControls({btOsvezi, btVnosOsvezi, btNovPartner, dbnSisPar, DBNVnos, dbeParIme, dbeParTip,
+                                dbeIzbira, dbeVnosDef, dbeParVred1, dbeParVred2, dbeParVred3, DBEParMemo});
 
     // Every post of the page "Vnos" is checked, also one that moving to another record brings about: a value
     // that does not fit ends the post and the record stays in edit.
@@ -282,6 +288,7 @@ void TfmSistemskiParametri::setTexts()
     nizNiPartnerja = QStringLiteral("Vnesi partnerja!");
     nizShraniSpremembe = QStringLiteral("Shranim spremembe?");
     nizNiShranjeno = QStringLiteral("Vrednost ni shranjena: strežnik je zavrnil potrditev. Popravite jo in shranite znova.");
+    paWait->setTexts(text("Running %1 s", "Izvajanje %1 s"), text("Break", "Prekini"));
 }
 
 void TfmSistemskiParametri::checked(const std::function<void()>& work)
@@ -294,12 +301,40 @@ void TfmSistemskiParametri::FormCreate()
     btOsveziClick();
 }
 
-void TfmSistemskiParametri::listParameters(const QString& partner, const QString& nameFilter)
+void TfmSistemskiParametri::listParameters(const QString& partner, const QString& nameFilter,
+                                           std::function<void()> then)
 {
     quSisPar->close();
     quSisPar->setVariable(QStringLiteral("partner"), partner);
     quSisPar->setVariable(QStringLiteral("vred"), nameFilter + QLatin1Char('%'));
-    quSisPar->open();
+    paWait->open(*quSisPar, [this, then = std::move(then)](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            quSisPar->close();
+            if (!answer.broken())
+                fmMain.prompts().error(this, answer.error->text());
+            return;
+        }
+        if (then)
+            then();
+    });
+}
+
+void TfmSistemskiParametri::step(oracle::Query& query, std::function<void()> then)
+{
+    paWait->execute(query, [this, &query, then = std::move(then)](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            query.close();
+            if (!answer.broken())
+                fmMain.prompts().error(this, answer.error->text());
+            return;
+        }
+        then();
+    });
+}
+
+bool TfmSistemskiParametri::busy() const
+{
+    return paWait->running();
 }
 
 void TfmSistemskiParametri::btOsveziClick()
@@ -323,46 +358,61 @@ void TfmSistemskiParametri::btNovPartnerClick()
     }
     if (!finishEditing())
         return;
+    // The copy ends with a commit: other windows' work on the session is settled first, as the user says.
+    if (!fmMain.settleOpenWork(*fmMain.osOracle,
+                               {text("Copying the parameters", "Kopiranje parametrov"), false, this}))
+        return;
     for (oracle::Query* query : {quPreveri, quInsert, quUpdate})
         query->setVariable(QStringLiteral("partner"), partner);
-    listParameters(QString::fromLatin1(sysparams::kSetupPartner), QString());
-    dsSisPar->disableControls();
-    try {
-        for (quSisPar->first(); !quSisPar->eof(); quSisPar->next()) {
-            const QString name = fieldText(*quSisPar, "PARAM_IME");
-            const sysparams::Definition master = definitionOf(*quSisPar);
-            quPreveri->setVariable(QStringLiteral("ime"), name);
-            quPreveri->execute();
-            std::optional<sysparams::Definition> current;
-            if (!quPreveri->eof())
-                current = definitionOf(*quPreveri);
-            quPreveri->close();
-            switch (sysparams::copyAction(master, current)) {
-            case sysparams::CopyAction::Insert:
-                quInsert->setVariable(QStringLiteral("param_ime"), name);
-                quInsert->setVariable(QStringLiteral("param_tip"), master.type);
-                quInsert->setVariable(QStringLiteral("param_nabor"), master.allowed);
-                quInsert->setVariable(QStringLiteral("param_vnos_vrednosti"), master.entry);
-                quInsert->execute();
-                break;
-            case sysparams::CopyAction::Update:
-                quUpdate->setVariable(QStringLiteral("param_tip"), master.type);
-                quUpdate->setVariable(QStringLiteral("param_nabor"), master.allowed);
-                quUpdate->setVariable(QStringLiteral("param_vnos_vrednosti"), master.entry);
-                quUpdate->setVariable(QStringLiteral("ime"), name);
-                quUpdate->execute();
-                break;
-            case sysparams::CopyAction::Nothing:
-                break;
-            }
-        }
-    } catch (...) {
-        dsSisPar->enableControls();
-        throw;
+    listParameters(QString::fromLatin1(sysparams::kSetupPartner), QString(), [this, partner] {
+        auto masters = std::make_shared<QList<Master>>();
+        for (quSisPar->first(); !quSisPar->eof(); quSisPar->next())
+            masters->append({fieldText(*quSisPar, "PARAM_IME"), definitionOf(*quSisPar)});
+        copyDefinitions(std::move(masters), 0, partner);
+    });
+}
+
+void TfmSistemskiParametri::copyDefinitions(std::shared_ptr<const QList<Master>> masters, qsizetype index,
+                                            const QString& partner)
+{
+    if (index == masters->size()) {
+        step(*quCommit, [this, partner] { listParameters(partner, edParamFLT->text()); });
+        return;
     }
-    dsSisPar->enableControls();
-    fmMain.osOracle->commit();
-    btVnosOsveziClick();
+    quPreveri->setVariable(QStringLiteral("ime"), masters->at(index).name);
+    step(*quPreveri, [this, masters = std::move(masters), index, partner]() mutable {
+        writeDefinition(std::move(masters), index, partner);
+    });
+}
+
+void TfmSistemskiParametri::writeDefinition(std::shared_ptr<const QList<Master>> masters, qsizetype index,
+                                            const QString& partner)
+{
+    const Master& master = masters->at(index);
+    std::optional<sysparams::Definition> current;
+    if (!quPreveri->eof())
+        current = definitionOf(*quPreveri);
+    quPreveri->close();
+    oracle::Query* write = nullptr;
+    switch (sysparams::copyAction(master.definition, current)) {
+    case sysparams::CopyAction::Insert:
+        write = quInsert;
+        write->setVariable(QStringLiteral("param_ime"), master.name);
+        break;
+    case sysparams::CopyAction::Update:
+        write = quUpdate;
+        write->setVariable(QStringLiteral("ime"), master.name);
+        break;
+    case sysparams::CopyAction::Nothing:
+        copyDefinitions(std::move(masters), index + 1, partner);
+        return;
+    }
+    write->setVariable(QStringLiteral("param_tip"), master.definition.type);
+    write->setVariable(QStringLiteral("param_nabor"), master.definition.allowed);
+    write->setVariable(QStringLiteral("param_vnos_vrednosti"), master.definition.entry);
+    step(*write, [this, masters = std::move(masters), index, partner]() mutable {
+        copyDefinitions(std::move(masters), index + 1, partner);
+    });
 }
 
 void TfmSistemskiParametri::dbnSisParClick(widgets::TDBNavigator::Button button)
@@ -501,6 +551,13 @@ void TfmSistemskiParametri::btKonecClick()
 
 void TfmSistemskiParametri::reject()
 {
+    // Closing while a statement runs breaks it and closes at once; the copy's writes so far stay in the
+    // session's transaction for the guard of the next action that would end it.
+    if (paWait->running()) {
+        paWait->breakRun();
+        EditorWindow<QDialog>::reject();
+        return;
+    }
     // Closing and Escape both come here: a record being edited is posted or dropped first, as the user says.
     bool done = false;
     checked([this, &done] { done = finishEditing(); });

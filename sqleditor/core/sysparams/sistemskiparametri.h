@@ -4,12 +4,14 @@
 #include "sqleditor/core/shell/editorwindow.h"
 
 #include "platform/widgets/dbnavigator.h"
+#include "sqleditor/core/sysparams/paramrules.h"
 
 #include <QDialog>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 class QFormLayout;
@@ -20,6 +22,7 @@ class QTabWidget;
 class QWidget;
 class TfmMain;
 class TThemedDBGrid;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
@@ -35,7 +38,9 @@ class TDBMemo;
 // The system parameters of the tool schema (MIVO_UTIL.SISTEMSKI_PARAMETRI), shown modally: the master
 // definitions of partner "SETUP" on the page "Definicija", their copy to one partner, and that partner's
 // values on the page "Vnos", each checked against its definition before it is posted. A value that does not
-// fit stops the post and stays in its field; nothing is rolled back. All on the main session.
+// fit stops the post and stays in its field; nothing is rolled back. All on the main session: the lists and
+// the copy (each definition's check and its write one after another, then the commit and the partner's list)
+// run in the background through `paWait`; closing the window meanwhile breaks the statement and closes.
 class TfmSistemskiParametri : public EditorWindow<QDialog>, public OpenWorkOwner {
     Q_OBJECT
 public:
@@ -59,12 +64,17 @@ public:
     void DBGrid2CellClick();
     void btKonecClick();
 
+    // A list or the copy runs on the server.
+    bool busy() const;
+
     // ---- components ----
     oracle::DataSet* quSisPar = nullptr;
     widgets::DataSource* dsSisPar = nullptr;
     oracle::Query* quPreveri = nullptr;
     oracle::Query* quInsert = nullptr;
     oracle::Query* quUpdate = nullptr;
+    oracle::Query* quCommit = nullptr;
+    WindowWait* paWait = nullptr;
     QTabWidget* pcStrani = nullptr;
     QWidget* tabDefinicija = nullptr;
     QWidget* tabVnos = nullptr;
@@ -117,8 +127,18 @@ private:
     void ShowValueFields();
     // Checks the shown values of the current record in the order 1, 2, 3, up to the first that does not fit.
     bool valuesFit();
-    // Reopens the list for a partner and a name filter.
-    void listParameters(const QString& partner, const QString& nameFilter);
+    // Reopens the list for a partner and a name filter in the background; `then` runs once it is open.
+    void listParameters(const QString& partner, const QString& nameFilter, std::function<void()> then = {});
+    // Runs `query` in the background and `then` on its answer; a failure is shown (a break is not) and ends
+    // the chain.
+    void step(oracle::Query& query, std::function<void()> then);
+    // The copy of the master definitions to `partner`, from the definition at `index` on.
+    struct Master {
+        QString name;
+        sysparams::Definition definition;
+    };
+    void copyDefinitions(std::shared_ptr<const QList<Master>> masters, qsizetype index, const QString& partner);
+    void writeDefinition(std::shared_ptr<const QList<Master>> masters, qsizetype index, const QString& partner);
     // A record being edited is posted or dropped as the user chooses; false when the user stays with it.
     bool finishEditing();
     void checked(const std::function<void()>& work);

@@ -1,13 +1,16 @@
 #include "sqleditor/core/sysparams/sistemskiparametri.h"
 #include "tests/sqleditor/core/sysparams/paramtable.h"
 
+#include "tests/fixtures/windowwaiting.h"
 #include "tests/sqleditor/editorfixture.h"
 
 #include "common/themeddbgrid.h"
 #include "platform/app/silentabort.h"
 #include "platform/oracle/dataset.h"
+#include "platform/oracle/query.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbcontrols.h"
+#include "common/windowwait.h"
 #include "sqleditor/core/sysparams/sysparamswindows.h"
 
 #include <QAction>
@@ -49,7 +52,16 @@ protected:
     {
         window = new TfmSistemskiParametri(*main);
         window->show();
+        EXPECT_TRUE(answered());
         return window;
+    }
+
+    bool answered() const { return fixtures::answered(*window->paWait); }
+
+    void click(QPushButton* button)
+    {
+        button->click();
+        ASSERT_TRUE(answered());
     }
 
     // The Vnos page listing partner `partner`, on the row of parameter `name`.
@@ -57,7 +69,7 @@ protected:
     {
         window->pcStrani->setCurrentWidget(window->tabVnos);
         window->edPartner->setText(partner);
-        window->btVnosOsvezi->click();
+        click(window->btVnosOsvezi);
         ASSERT_TRUE(window->quSisPar->locate("PARAM_IME", name));
     }
 
@@ -87,7 +99,7 @@ TEST_F(SistemskiParametriTest, ListsTheMasterDefinitionsAndFiltersByName)
     EXPECT_EQ(window->windowTitle(), "Sistemski parametri");
     EXPECT_EQ(listedNames(), (QStringList{"SETUP/DAYS", "SETUP/MODE", "SETUP/START"}));
     window->edParam->setText("MO");
-    window->btOsvezi->click();
+    click(window->btOsvezi);
     EXPECT_EQ(listedNames(), QStringList{"SETUP/MODE"});
     const Call last = executedMatching("xxx where").last();
     EXPECT_EQ(last.binds.value("PARTNER").toString(), "SETUP");
@@ -179,7 +191,7 @@ TEST_F(SistemskiParametriTest, CopyingToAPartnerInsertsMissingAndUpdatesChangedD
     window->pcStrani->setCurrentWidget(window->tabVnos);
     window->edPartner->setText("ACME");
     const int commits = server().commits();
-    window->btNovPartner->click();
+    click(window->btNovPartner);
 
     EXPECT_EQ(executedMatching("insert into mivo_util.sistemski_parametri (param_partner,param_ime").size(), 1);
     EXPECT_EQ(table.value("ACME", "START", "PARAM_TIP"), "D");
@@ -194,7 +206,7 @@ TEST_F(SistemskiParametriTest, CopyingToAPartnerInsertsMissingAndUpdatesChangedD
 
     // Everything equal now: nothing written, still committed and listed.
     server().clearCalls();
-    window->btNovPartner->click();
+    click(window->btNovPartner);
     EXPECT_TRUE(executedMatching("insert into").isEmpty());
     EXPECT_TRUE(executedMatching("update mivo_util").isEmpty());
     EXPECT_EQ(server().commits(), 1);
@@ -248,6 +260,99 @@ TEST_F(SistemskiParametriTest, EachPostIsCommittedAndARefusedCommitKeepsTheValue
     EXPECT_TRUE(window->dsSisPar->editing()) << "the value stays to be corrected and posted again";
     EXPECT_EQ(window->dbeParVred1->text(), "32");
     EXPECT_FALSE(server().inTransaction());
+}
+
+// The list runs in the background: the window shows the seconds with its session's controls disabled, Esc
+// breaks the statement and keeps the window, closing it meanwhile closes at once.
+TEST_F(SistemskiParametriTest, TheListWaitsInTheBackgroundAndEscOrClosingStopsIt)
+{
+    for (const bool closing : {false, true}) {
+        server().onPattern("from mivo_util\\.sistemski_parametri xxx where").blocksUntilBreak().once();
+        window = new TfmSistemskiParametri(*main);
+        window->show();
+        ASSERT_TRUE(server().waitForBlockedCall());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->busy());
+        EXPECT_TRUE(window->paWait->strip()->isVisible());
+        EXPECT_FALSE(window->btOsvezi->isEnabled());
+        EXPECT_FALSE(window->btNovPartner->isEnabled());
+        EXPECT_TRUE(window->edParam->isEnabled()) << "what needs no session keeps working";
+        if (closing) {
+            window->btKonec->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(window.isNull()) << "closed at once";
+            ASSERT_TRUE(fixtures::processEventsUntil([&] { return server().breaks() == 2; }));
+        } else {
+            QApplication::setActiveWindow(window);
+            QTest::keyClick(window, Qt::Key_Escape);
+            ASSERT_TRUE(answered());
+            EXPECT_TRUE(window->isVisible()) << "Esc breaks the statement, it does not close the window";
+            EXPECT_EQ(server().breaks(), 1);
+            EXPECT_TRUE(window->btOsvezi->isEnabled());
+            EXPECT_FALSE(window->quSisPar->active());
+            click(window->btOsvezi);
+            EXPECT_EQ(listedNames().size(), 3) << "the next refresh lists";
+            prompts->threeWayAnswer = Prompts::Answer::No;
+            window->close();
+        }
+        EXPECT_TRUE(prompts->errors.isEmpty()) << "a break is no error: " << prompts->errors.join('|').toStdString();
+    }
+}
+
+// The copy's statements run one after another on the answers: a write held on the server keeps the next
+// ones back; Break ends the copy with nothing more written and nothing committed, and a failing write ends
+// it with its box.
+TEST_F(SistemskiParametriTest, TheCopyRunsInOrderAndABreakOrAFailureEndsIt)
+{
+    open();
+    window->pcStrani->setCurrentWidget(window->tabVnos);
+    window->edPartner->setText("ACME");
+    server().onPattern("^update mivo_util\\.sistemski_parametri set param_tip=").blocksUntilBreak().once();
+    server().clearCalls();
+    window->btNovPartner->click();
+    // The steps before run on the answers of each other, on this thread's events.
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return !executedMatching("update mivo_util").isEmpty(); }));
+    ASSERT_TRUE(server().waitForBlockedCall());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->busy());
+    EXPECT_FALSE(window->btNovPartner->isEnabled());
+    EXPECT_FALSE(window->dbeParVred1->isEnabled());
+    EXPECT_EQ(executedMatching("from mivo_util.sistemski_parametri where").size(), 2) << "DAYS and MODE checked, START not yet";
+    EXPECT_TRUE(executedMatching("insert into").isEmpty()) << "START waits for MODE's update";
+    window->paWait->breakButton()->click();
+    ASSERT_TRUE(answered());
+    EXPECT_TRUE(executedMatching("insert into").isEmpty());
+    EXPECT_EQ(server().commits(), 0);
+    EXPECT_TRUE(prompts->errors.isEmpty());
+    EXPECT_TRUE(window->btNovPartner->isEnabled());
+
+    server().onPattern("^insert into mivo_util\\.sistemski_parametri").fails(1, "unique constraint violated").once();
+    click(window->btNovPartner);
+    EXPECT_EQ(prompts->errors, QStringList{"ORA-00001: unique constraint violated"});
+    EXPECT_EQ(server().commits(), 0);
+    EXPECT_EQ(table.value("ACME", "START", "PARAM_TIP"), "<none>");
+}
+
+// The copy ends with a commit of the session: work another window left open there is asked about before
+// anything runs, and Cancel leaves everything as it was.
+TEST_F(SistemskiParametriTest, TheCopyAsksAboutOpenWorkOnTheSessionFirst)
+{
+    open();
+    server().on("delete from scratch").rowsProcessed(1).inTransaction(true);
+    oracle::Query other(main->osOracle);
+    other.setSQL("delete from scratch");
+    other.execute();
+    window->pcStrani->setCurrentWidget(window->tabVnos);
+    window->edPartner->setText("ACME");
+    server().clearCalls();
+    QString question;
+    answerNextMessage("Cancel", &question);
+    window->btNovPartner->click();
+    EXPECT_TRUE(question.contains("a statement of no open window")) << question.toStdString();
+    EXPECT_FALSE(window->busy());
+    EXPECT_TRUE(executedMatching("sistemski_parametri").isEmpty());
+    EXPECT_EQ(server().commits() + server().rollbacks(), 0);
+    EXPECT_TRUE(server().inTransaction()) << "the other work stays open";
 }
 
 TEST_F(SistemskiParametriTest, TheMenuItemOpensItModally)
