@@ -48,6 +48,7 @@
 #include "sqleditor/core/plsql/errors.h"
 #include "sqleditor/core/plsql/tablecontent.h"
 #include "sqleditor/core/projects/createscript.h"
+#include "sqleditor/core/scripts/script.h"
 #include "sqleditor/core/projects/project.h"
 #include "sqleditor/core/querywindows/querywindows.h"
 #include "sqleditor/core/querywindows/sqlpart.h"
@@ -498,6 +499,13 @@ const std::vector<EditorProbe>& editorProbes()
              window->FormActivate();
              return [window] { return !window || (!window->paWait->running() && !window->autoStart); };
          }},
+        {"Script runner", "open, show the statistics of every script",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmScript> window = new TfmScript(main);
+             window->show();
+             window->tbStat->click();
+             return [window] { return !window || !window->paWait->running(); };
+         }},
         {"System parameters", "open, list the master definitions",
          [](TfmMain& main) -> Settled {
              QPointer<TfmSistemskiParametri> window = new TfmSistemskiParametri(main, &main);
@@ -914,6 +922,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptTenantDatabase(fixture);
     scriptRecordsDatabase(fixture);
     scriptLogDatabase(fixture);
+    scriptScriptStatistics(fixture);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());

@@ -39,6 +39,8 @@ void scriptChecksDatabase(EditorFixture& fixture);
 void scriptTenantDatabase(EditorFixture& fixture);
 void scriptRecordsDatabase(EditorFixture& fixture);
 void scriptLogDatabase(EditorFixture& fixture);
+// The script store's statistics: two scripts, one with rows in every state.
+void scriptScriptStatistics(EditorFixture& fixture);
 
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);

@@ -13,6 +13,7 @@
 #include "sqleditor/core/scripts/script.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/utilities/tableutil/tableutil.h"
+#include "tests/fixtures/windowwaiting.h"
 #include "tests/sqleditor/core/scripts/scriptstore.h"
 
 #include <QCheckBox>
@@ -31,6 +32,18 @@
 using gallery::expect;
 using gallery::processEvents;
 
+void scriptScriptStatistics(EditorFixture& fixture)
+{
+    using oracle::FieldType;
+    fixture.server->onPattern("script_name,script_date,script_stat,count").returns(
+        {{"SCRIPT_NAME"}, {"SCRIPT_DATE", FieldType::Date}, {"SCRIPT_STAT"}, {"STEVEC", FieldType::Integer}},
+        {{"V701", QDateTime(QDate(2026, 12, 12), QTime(9, 30)), "X", 2},
+         {"V701", QDateTime(QDate(2026, 12, 12), QTime(9, 30)), "E", 1},
+         {"V701", QDateTime(QDate(2026, 12, 12), QTime(9, 30)), "N", 2},
+         {"V701", QDateTime(QDate(2026, 12, 12), QTime(9, 30)), "D", 1},
+         {"V700", QDateTime(QDate(2026, 11, 3), QTime(14, 5)), "X", 1}});
+}
+
 namespace {
 
 using oracle::FieldType;
@@ -46,13 +59,6 @@ void shootRunner(EditorGallery& editor, ScriptStore& store, const QString& folde
     server.on("alter table vesk.t_nalog add constraint pk_t_nalog primary key (id)");
     server.on("drop table vesk.t_staro").fails(942, "table or view does not exist");
     store.add("V700", {"create index vesk.i_x on vesk.t (x)"});
-    server.onPattern("script_name,script_date,script_stat,count").returns(
-        {{"SCRIPT_NAME"}, {"SCRIPT_DATE", FieldType::Date}, {"SCRIPT_STAT"}, {"STEVEC", FieldType::Integer}},
-        {{"V701", QDateTime(QDate(2026, 12, 12), QTime(9, 30)), "X", 2},
-         {"V701", QDateTime(QDate(2026, 12, 12), QTime(9, 30)), "E", 1},
-         {"V701", QDateTime(QDate(2026, 12, 12), QTime(9, 30)), "N", 2},
-         {"V701", QDateTime(QDate(2026, 12, 12), QTime(9, 30)), "D", 1},
-         {"V700", QDateTime(QDate(2026, 11, 3), QTime(14, 5)), "X", 1}});
 
     auto* window = new TfmScript(editor.main);
     window->edDir->setText(folder);
@@ -101,9 +107,11 @@ void shootRunner(EditorGallery& editor, ScriptStore& store, const QString& folde
     expect(shot, "a run in progress is shown");
 
     window->tbSearchClick();
+    fixtures::answered(*window->paWait);
     processEvents(100);
     editor.gallery.shoot(window, QStringLiteral("script_search"));
     window->tbStatClick();
+    fixtures::answered(*window->paWait);
     processEvents(100);
     expect(window->sgStat->item(0, 0) && window->sgStat->item(0, 0)->text() == "V701", "the statistics list V701");
     editor.gallery.shoot(window, QStringLiteral("script_statistics"));
@@ -159,6 +167,7 @@ void shootScriptWindows(EditorGallery& editor)
                    "drop table vesk.t_staro\r\n/\r\n#PL/SQL# proc\\pck_nalog.sql\r\n/\r\n");
         file.close();
     }
+    scriptScriptStatistics(editor.fixture);
     ScriptStore store(*editor.fixture.server);
     shootRunner(editor, store, folder.path());
     shootTableUtil(editor);

@@ -1,6 +1,7 @@
 #include "sqleditor/core/scripts/script.h"
 
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "platform/app/nodisplay.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
@@ -124,6 +125,7 @@ TfmScript::TfmScript(TfmMain& context, QWidget* parent) : EditorWindow<QWidget>(
     quFind->setReadBuffer(100);
     quFind->setReadOnly(true);
     quStat = new oracle::DataSet(session, this);
+    quStat->setQueryAllRecords(true); // read whole on the worker: its rows are walked without a fetch
     quSql = new oracle::Query(session, this);
     dsSkripte = new widgets::DataSource(quSkripte, this);
     dsFind = new widgets::DataSource(quFind, this);
@@ -151,6 +153,9 @@ TfmScript::TfmScript(TfmMain& context, QWidget* parent) : EditorWindow<QWidget>(
     buildStatPage();
     buildDeletePage();
     layout->addWidget(pcExec, 1);
+    paWait = new WindowWait(this);
+    paWait->setSessionControls({tbOpenF, tbRun, tbSearch, tbStat, tbDeleteMore, paGlava, btFind, btStatRefresh,
+                                btShowScript});
     connectHandlers();
     createWindow();
     FormCreate();
@@ -468,6 +473,7 @@ void TfmScript::setTexts()
     cbStat->setEditable(true);
     cbStat->setEditText(QStringLiteral("ALL"));
     setPageTexts(types);
+    paWait->setTexts(text("Running %1 s (Esc breaks)", "Izvajanje %1 s (Esc prekine)"), text("Break", "Prekini"));
 }
 
 void TfmScript::FormCreate()

@@ -23,6 +23,7 @@ class QTableWidget;
 class QTimer;
 class QToolButton;
 class StatementRunner;
+class WindowWait;
 class TThemedDBGrid;
 class TfmMain;
 
@@ -219,6 +220,8 @@ public:
     oracle::DataSet* quFind;
     oracle::DataSet* quStat;
     oracle::Query* quSql;
+    // The search's and the statistics' statements run in the background with the wait shown here.
+    WindowWait* paWait;
     widgets::DataSource* dsSkripte;
     widgets::DataSource* dsFind;
     std::unique_ptr<StatementRunner> runner;
@@ -263,6 +266,10 @@ private:
     void unattendedSteps();
     void failUnattended(const QString& why);
     void refillDeletePage();
+    // Raises the session's busy error at once when another thread's statement holds the session (the
+    // runner's own statement thread): a search or statistics press is told what runs instead of queueing.
+    void refuseWhileSessionBusy() const;
+    void fillStatistics();
     // A box through the program's prompts (recorded, not shown, without a display).
     void message(const QString& text);
     bool ask(const QString& text);

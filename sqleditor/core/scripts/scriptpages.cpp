@@ -3,6 +3,7 @@
 #include "sqleditor/core/scripts/script.h"
 
 #include "common/messagedlg.h"
+#include "common/windowwait.h"
 #include "common/themeddbgrid.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
@@ -149,14 +150,17 @@ void TfmScript::tbSearchClick()
 
 void TfmScript::btFindClick()
 {
-    quFind->close();
+    refuseWhileSessionBusy();
     const QString script = edFindScript->text();
     quFind->setVariable(QStringLiteral("skripte"), script.isEmpty() ? QStringLiteral("A") : script + QLatin1Char('%'));
     quFind->setVariable(QStringLiteral("stat"), cbFIndStat->currentText().left(1));
     quFind->setVariable(QStringLiteral("napaka"), orAll(edFindErr->text()));
     const QString filter = edFindFlt->text();
     quFind->setVariable(QStringLiteral("filter"), filter.trimmed().isEmpty() ? QStringLiteral("A") : filter);
-    quFind->open();
+    paWait->open(*quFind, [this](const oracle::RunAnswer& answer) {
+        if (answer.failed() && !answer.broken())
+            fmMain.prompts().error(this, answer.error->text());
+    });
 }
 
 void TfmScript::dbgSearchDblClick()
@@ -184,12 +188,24 @@ void TfmScript::tbStatClick()
 
 void TfmScript::btStatRefreshClick()
 {
+    refuseWhileSessionBusy();
     const QString script = edStatScript->text();
-    quStat->close();
     quStat->setVariable(QStringLiteral("skripta"), script.isEmpty() ? QStringLiteral("A") : script + QLatin1Char('%'));
     if (p_owner)
         quStat->setVariable(QStringLiteral("upor"), logonUser());
-    quStat->open();
+    paWait->open(*quStat, [this](const oracle::RunAnswer& answer) {
+        if (!answer.failed()) {
+            fillStatistics();
+            return;
+        }
+        quStat->close();
+        if (!answer.broken())
+            fmMain.prompts().error(this, answer.error->text());
+    });
+}
+
+void TfmScript::fillStatistics()
+{
     QList<ScriptStatRow> rows;
     for (; !quStat->eof(); quStat->next()) {
         const oracle::Field* owner = quStat->findField(QStringLiteral("SCRIPT_OWNER"));
@@ -228,6 +244,11 @@ void TfmScript::btShowScriptClick()
     if (!cbD->isChecked() && !cbN->isChecked() && !cbE->isChecked())
         cbStat->setCurrentIndex(4);
     spFltScriptClick();
+}
+
+void TfmScript::refuseWhileSessionBusy() const
+{
+    const oracle::CallLock free = fmMain.osOracle->lockCalls();
 }
 
 void TfmScript::tbDeleteMoreClick()

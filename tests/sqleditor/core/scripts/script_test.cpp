@@ -1,23 +1,30 @@
 #include "sqleditor/core/scripts/script.h"
 
 #include "platform/app/nodisplay.h"
+#include "platform/oracle/dataset.h"
+#include "platform/oracle/field.h"
 #include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
 #include "sqleditor/core/scripts/statementrunner.h"
 #include "sqleditor/core/shell/lastversion.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "tests/sqleditor/core/scripts/scriptstore.h"
+#include "tests/fixtures/windowwaiting.h"
 #include "tests/sqleditor/editorfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTableWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -263,6 +270,147 @@ TEST_F(ExecuteAll, ThreadVariantKeepsTheWindowsOpenAndTheUserInterfaceFreeUntilT
     EXPECT_TRUE(store.rows("V702").at(0).err.startsWith("ORA-01013"));
     EXPECT_TRUE(w->threadNadaljuj);
     EXPECT_TRUE(w->close());
+}
+
+// The search and statistics pages read the whole store in the background on the window's session.
+class StorePages : public ScriptWindowTest {
+protected:
+    static constexpr const char* kSearch = "from mivo_util\\.mivo_exs exs where";
+    static constexpr const char* kStatistics = "script_stat,count\\(\\*\\) stevec from mivo_util\\.mivo_exs";
+
+    struct Page {
+        const char* name;
+        const char* statement;
+        QToolButton* TfmScript::*opener;
+        QPushButton* TfmScript::*refresh;
+    };
+
+    static QList<Page> pages()
+    {
+        return {{"search", kSearch, &TfmScript::tbSearch, &TfmScript::btFind},
+                {"statistics", kStatistics, &TfmScript::tbStat, &TfmScript::btStatRefresh}};
+    }
+
+    QList<Call> executedMatching(const QString& pattern)
+    {
+        const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
+        QList<Call> found;
+        for (const Call& call : server().executed()) {
+            if (expression.match(oracle::scripted::ScriptedServer::normalised(call.sql)).hasMatch())
+                found.append(call);
+        }
+        return found;
+    }
+};
+
+TEST_F(StorePages, StatisticsArriveWithTheScriptFilterBoundAndTheControlsBackAfterTheAnswer)
+{
+    server().onPattern(kStatistics)
+        .returns({{"SCRIPT_NAME"}, {"SCRIPT_DATE"}, {"SCRIPT_STAT"}, {"STEVEC", oracle::FieldType::Integer}},
+                 {{"V702", "13.12.2026", "X", 3}, {"V701", "12.12.2026", "X", 2}, {"V701", "12.12.2026", "E", 1},
+                  {"V701", "01.12.2026", "X", 4}});
+    TfmScript* w = open();
+    w->show();
+    w->edStatScript->setText("V70");
+    w->tbStat->click();
+    EXPECT_FALSE(w->btStatRefresh->isEnabled()) << "the refresh waits for its answer";
+    EXPECT_FALSE(w->tbRun->isEnabled()) << "the run page needs the session";
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
+
+    ASSERT_EQ(executedMatching(kStatistics).size(), 1);
+    EXPECT_EQ(executedMatching(kStatistics).at(0).binds.value("SKRIPTA"), "V70%");
+    EXPECT_TRUE(w->btStatRefresh->isEnabled());
+    EXPECT_TRUE(w->tbRun->isEnabled());
+    const auto row = [w](int index) {
+        QStringList cells;
+        for (int column = 0; column < 7; ++column)
+            cells.append(w->sgStat->item(index, column) ? w->sgStat->item(index, column)->text() : QString());
+        return cells;
+    };
+    EXPECT_EQ(row(0), (QStringList{"V702", "", "13.12.2026", "3", "", "", ""}));
+    EXPECT_EQ(row(1), (QStringList{"V701", "", "12.12.2026", "6", "", "1", ""}));
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
+
+    // Only the scripts with errors: filtered on the rows read again.
+    w->cbE->setChecked(true);
+    w->btStatRefresh->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
+    EXPECT_EQ(row(0).at(0), "V701");
+    EXPECT_EQ(row(1).at(0), "");
+}
+
+TEST_F(StorePages, SearchFillsTheGridWithEveryFilterAsABind)
+{
+    store.add("V701", {"create table a (x number)", "drop table b"});
+    store.add("V801", {"select 1 from dual"});
+    store.setState("V701", 2, "E");
+    TfmScript* w = open();
+    w->show();
+    w->edFindScript->setText("V7");
+    w->edFindFlt->setText("x'; drop table t --");
+    w->cbFIndStat->setCurrentIndex(3); // E - errors
+    w->tbSearch->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
+
+    ASSERT_EQ(executedMatching(kSearch).size(), 1);
+    const Call call = executedMatching(kSearch).at(0);
+    EXPECT_EQ(call.binds.value("SKRIPTE"), "V7%");
+    EXPECT_EQ(call.binds.value("STAT"), "E");
+    EXPECT_EQ(call.binds.value("NAPAKA"), "A");
+    EXPECT_EQ(call.binds.value("FILTER"), "x'; drop table t --");
+    EXPECT_EQ(w->quFind->recordCount(), 1);
+    EXPECT_EQ(w->quFind->fieldByName("SCRIPT_CONT")->asString(), "drop table b");
+    EXPECT_TRUE(w->btFind->isEnabled());
+}
+
+// Each page's statement held on the server: the window shows the wait and stays usable; Esc breaks only
+// it without an error box, closing drops it at once, and a server error is shown with the controls back.
+TEST_F(StorePages, ARunningStatementCanBeBrokenOrLeftAndAnErrorIsShown)
+{
+    enum class Ending { Escape, Close, Error };
+    for (const Page& page : pages()) {
+        for (const Ending ending : {Ending::Escape, Ending::Close, Ending::Error}) {
+            SCOPED_TRACE(std::string(page.name) + " " + std::to_string(int(ending)));
+            prompts->errors.clear();
+            const int breaksBefore = server().breaks();
+            if (ending == Ending::Error)
+                server().onPattern(page.statement).fails(942, "table or view does not exist").once();
+            else
+                server().onPattern(page.statement).blocksUntilBreak().once();
+            TfmScript* w = open();
+            w->show();
+            (w->*page.opener)->click();
+            if (ending == Ending::Error) {
+                ASSERT_TRUE(fixtures::answered(*w->paWait));
+                ASSERT_EQ(prompts->errors.size(), 1);
+                EXPECT_TRUE(prompts->errors.at(0).contains("ORA-00942")) << prompts->errors.at(0).toStdString();
+                EXPECT_TRUE((w->*page.refresh)->isEnabled());
+                delete w;
+                continue;
+            }
+            ASSERT_TRUE(server().waitForBlockedCall());
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(w->paWait->strip()->isVisible());
+            EXPECT_TRUE(w->paWait->label()->text().contains(" s")) << w->paWait->label()->text().toStdString();
+            EXPECT_FALSE((w->*page.refresh)->isEnabled());
+            EXPECT_TRUE(w->edStatScript->isEnabled()) << "typing a filter needs no session";
+            if (ending == Ending::Close) {
+                EXPECT_TRUE(w->close()) << "closing is not refused while the page's statement runs";
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_TRUE(window.isNull());
+                ASSERT_TRUE(fixtures::processEventsUntil([&] { return server().breaks() == breaksBefore + 1; }));
+            } else {
+                QApplication::setActiveWindow(w);
+                QTest::keyClick(w, Qt::Key_Escape);
+                ASSERT_TRUE(fixtures::answered(*w->paWait));
+                EXPECT_TRUE(w->isVisible()) << "Esc breaks the statement, it does not close the window";
+                EXPECT_EQ(server().breaks(), breaksBefore + 1);
+                EXPECT_TRUE((w->*page.refresh)->isEnabled());
+                delete w;
+            }
+            EXPECT_TRUE(prompts->errors.isEmpty()) << "a break is no error: " << prompts->errors.join('|').toStdString();
+        }
+    }
 }
 
 class Unattended : public ScriptWindowTest {
