@@ -290,7 +290,8 @@ TEST_F(RefreshWindow, ASourceTableTypedWhileTheListsAreReadGetsItsColumnsOnceThe
     server().on("select db_link from user_db_links").blocksUntilBreak().once();
     QPointer<TfmRefresh> opening = new TfmRefresh(*main);
     opening->show();
-    ASSERT_TRUE(server().waitForBlockedCall());
+    // The links are read once the users' answer has come in.
+    ASSERT_TRUE(fixtures::processEventsUntil([this] { return server().waitForBlockedCall(std::chrono::milliseconds(1)); }));
     opening->cbUserSource->setEditText("SCOTT");
     opening->tmColumns->setInterval(0);
     opening->cbTableSource->setEditText("SRC");
