@@ -758,6 +758,8 @@ const std::vector<EditorProbe>& editorProbes()
                      *script = new TfmCreateScript(
                          main, {QStringLiteral("BILLING"), QStringLiteral("ALL"), QString(), project->directoryMap()},
                          project);
+                     // Shown modeless: the meter takes any modal dialog for a message box and closes it.
+                     (*script)->setModal(false);
                      (*script)->show();
                  }
                  return !*script || !(*script)->busy();
