@@ -1152,7 +1152,8 @@ TEST_F(WorksheetSharedSession, AnotherStatementWaitsInItsThreadAndReadsTheServer
     };
     EXPECT_LT(at("dbms_lock.sleep"), at("sysdate cas"));
     EXPECT_LT(at("sysdate cas"), at("compile_all"));
-    // The compile errors are looked up from the server time the thread read.
+    // The compile errors are looked up from the server time the thread read, once the run has handed over.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !executedMatching("from sys.obj$ o, sys.error$ e").isEmpty(); }, 5000));
     const QList<Call> lookups = executedMatching("from sys.obj$ o, sys.error$ e");
     ASSERT_EQ(lookups.size(), 1);
     EXPECT_EQ(lookups.first().binds.value("TRENCAS").toDateTime(), QDateTime(QDate(2026, 12, 12), QTime(10, 0)));

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -289,6 +290,7 @@ TEST_F(RefreshWindow, ASourceTableTypedWhileTheListsAreReadGetsItsColumnsOnceThe
 {
     server().on("select db_link from user_db_links").blocksUntilBreak().once();
     QPointer<TfmRefresh> opening = new TfmRefresh(*main);
+    const auto closeAtEnd = qScopeGuard([&opening] { delete opening.data(); });
     opening->show();
     // The links are read once the users' answer has come in.
     ASSERT_TRUE(fixtures::processEventsUntil([this] { return server().waitForBlockedCall(std::chrono::milliseconds(1)); }));
@@ -304,7 +306,6 @@ TEST_F(RefreshWindow, ASourceTableTypedWhileTheListsAreReadGetsItsColumnsOnceThe
     ASSERT_TRUE(fixtures::processEventsUntil([&opening] { return !opening->busy(); }));
     EXPECT_EQ(opening->sgSelCol->rowCount(), 3);
     EXPECT_TRUE(prompts->errors.isEmpty());
-    delete opening.data();
 }
 
 TEST_F(RefreshWindow, AMissingReadPipeEndsTheRunWithOneMessageAndRollsBack)
