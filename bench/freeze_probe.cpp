@@ -80,6 +80,7 @@
 #include "sqleditor/utilities/syscheck/syscheck.h"
 #include "sqleditor/utilities/tenants/moreusers.h"
 #include "sqleditor/utilities/records/berifile.h"
+#include "sqleditor/utilities/records/comments.h"
 #include "sqleditor/utilities/records/instusers.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -794,6 +795,20 @@ const std::vector<EditorProbe>& editorProbes()
              QPointer<TfmInstUsers> window = new TfmInstUsers(main);
              window->show();
              return [window] { return !window || !window->paWait->running(); };
+         }},
+        {"User comments", "open the notes, add a line, save them",
+         [](TfmMain& main) -> Settled {
+             static QTemporaryDir folder;
+             main.currCommentsFile = folder.path() + QStringLiteral("/");
+             TextFile::save(main.currCommentsFile + QStringLiteral("sqlComm.txt"),
+                            {QStringLiteral("PROD: move the archive logs to /u03 before Friday")});
+             QPointer<TfmComments> window = new TfmComments(main);
+             // Shown modeless: the meter takes any modal dialog for a message box and closes it.
+             window->setModal(false);
+             window->show();
+             window->meComments->appendPlainText(QStringLiteral("TEST: refresh from PROD every first Monday"));
+             window->btSaveClick();
+             return [] { return true; };
          }},
         {"Oracle's file", "read a server file",
          [](TfmMain& main) -> Settled {
