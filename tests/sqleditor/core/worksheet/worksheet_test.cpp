@@ -1120,9 +1120,10 @@ TEST_F(WorksheetSharedSession, AnotherStatementWaitsInItsThreadAndReadsTheServer
 {
     server().on("begin compile_all; end;").inTransaction(false);
     server().on("delete from emp").rowsProcessed(14);
-    TfmWorkSheet* first = startBlocking();
+    // Both have read their opening statements before the session is held: the runs are what waits here.
     TfmWorkSheet* second = open();
     TfmWorkSheet* third = open();
+    TfmWorkSheet* first = startBlocking();
     const int timeReads = executedMatching("sysdate cas").size();
 
     runIn(second, "begin compile_all; end;");
