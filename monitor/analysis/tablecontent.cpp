@@ -151,15 +151,16 @@ void TfmTableContent::readStep(int step)
     quShowDelete->setSQL(steps[step].sql);
     quShowDelete->setVariable(QStringLiteral("owner"), cUpor);
     quShowDelete->setVariable(QStringLiteral("table_name"), cTabela);
-    paWait->open(*quShowDelete, [this, step](const oracle::RunAnswer& answer) {
+    const auto show = steps[step].show;
+    paWait->open(*quShowDelete, [this, step, show](const oracle::RunAnswer& answer) {
         if (answer.failed()) {
             quShowDelete->close();
             if (!(answer.breakPressed && answer.broken()))
                 fmMonitor.prompts().error(this, answer.error->text());
             return;
         }
-        fmMonitor.prompts().reportErrors(this, [this, step] {
-            (this->*steps[step].show)();
+        fmMonitor.prompts().reportErrors(this, [this, step, show] {
+            (this->*show)();
             readStep(step + 1);
         });
     });
