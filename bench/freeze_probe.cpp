@@ -45,7 +45,10 @@
 #include "sqleditor/core/mivolog/mivolog.h"
 #include "sqleditor/core/plsql/compileblocks.h"
 #include "sqleditor/core/plsql/editpl.h"
+#include "sqleditor/core/plsql/editpltools.h"
 #include "sqleditor/core/plsql/errors.h"
+#include "sqleditor/core/plsql/plsqlstru.h"
+#include "sqleditor/core/plsql/references.h"
 #include "sqleditor/core/plsql/tablecontent.h"
 #include "sqleditor/core/projects/createscript.h"
 #include "sqleditor/core/scripts/script.h"
@@ -491,6 +494,30 @@ const std::vector<EditorProbe>& editorProbes()
              window->show();
              window->fillTree();
              return [window] { return !window || !window->busy(); };
+         }},
+        {"References", "walk the references of a table",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmRef> window = new TfmRef(main, &main);
+             window->currUser = QStringLiteral("SCOTT");
+             window->currTable = QStringLiteral("EMP");
+             window->show();
+             window->FormActivate();
+             window->btPrikaziClick();
+             return [window] { return !window || !window->busy(); };
+         }},
+        {"Source browser", "open: the owners, then the owner's units",
+         [](TfmMain& main) -> Settled {
+             main.currOwner = QStringLiteral("SCOTT");
+             QPointer<TfmplSQLStru> window = openPlSqlStru(main);
+             return [window] { return !window || !window->busy(); };
+         }},
+        {"PL/SQL tools", "open the tools: the users, then the owner's tables",
+         [](TfmMain& main) -> Settled {
+             main.currOwner = QStringLiteral("SCOTT");
+             QPointer<TfmEditPL> editor = new TfmEditPL(main);
+             editor->show();
+             editor->spDataBaseClick();
+             return [editor] { return !editor || !editor->paPLUtil->busy(); };
          }},
         {"Log viewer", "open, read the log in pieces",
          [](TfmMain& main) -> Settled {
