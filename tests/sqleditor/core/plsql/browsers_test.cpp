@@ -401,8 +401,9 @@ TEST_P(BackgroundBrowsersTest, AnswersErrorsBreaksAndClosingWhileAStatementRuns)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // as the event loop frees it
         EXPECT_TRUE(!driven.window || !driven.window->isVisible());
         ASSERT_TRUE(fixtures::processEventsUntil([&] { return server().breaks() == 1; }));
-        if (driven.window)
+        if (driven.window) {
             ASSERT_TRUE(fixtures::answered(*driven.wait));
+        }
     }
     EXPECT_EQ(server().breaks(), 1);
     EXPECT_TRUE(prompts->errors.isEmpty()) << "a break is no error: " << prompts->errors.join(" | ").toStdString();
@@ -414,15 +415,18 @@ TEST_P(BackgroundBrowsersTest, AnswersErrorsBreaksAndClosingWhileAStatementRuns)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, BackgroundBrowsersTest,
-    ::testing::Combine(::testing::Range(0, 6), ::testing::Values(Outcome::Answer, Outcome::Error, Outcome::Break, Outcome::Close)),
-    [](const ::testing::TestParamInfo<std::tuple<int, Outcome>>& info) {
-        static const char* const outcomes[] = {"Answer", "Error", "Break", "Close"};
-        QString name = QString::fromLatin1(windowKinds().at(std::get<0>(info.param)).name);
-        name.remove(QLatin1Char('\'')).replace(QLatin1Char(' '), QLatin1Char('_'));
-        return name.toStdString() + "_" + outcomes[int(std::get<1>(info.param))];
-    });
+std::string caseName(const ::testing::TestParamInfo<std::tuple<int, Outcome>>& info)
+{
+    static const char* const outcomes[] = {"Answer", "Error", "Break", "Close"};
+    QString name = QString::fromLatin1(windowKinds().at(std::get<0>(info.param)).name);
+    name.remove(QLatin1Char('\'')).replace(QLatin1Char(' '), QLatin1Char('_'));
+    return name.toStdString() + "_" + outcomes[int(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, BackgroundBrowsersTest,
+                         ::testing::Combine(::testing::Range(0, 6), ::testing::Values(Outcome::Answer, Outcome::Error,
+                                                                                      Outcome::Break, Outcome::Close)),
+                         caseName);
 
 // A unit chosen while another's source is read is shown after that answer, in the order chosen.
 TEST_F(BrowsersTest, AUnitChosenWhileASourceIsReadIsShownAfterTheAnswer)
@@ -444,12 +448,12 @@ TEST_F(BrowsersTest, AUnitChosenWhileASourceIsReadIsShownAfterTheAnswer)
     QPointer<TfmplSQLStru> window = openPlSqlStru(*main);
     ASSERT_TRUE(fixtures::answered(*window->paWait));
     window->tvSQLClick(window->tnFunc->child(0));
-    ASSERT_TRUE(fixtures::processEventsUntil([&] { return !executedMatching("from all_source").isEmpty(); }));
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return !executedMatching("select text from all_source").isEmpty(); }));
     window->tvSQLClick(window->tnFunc->child(1));
-    EXPECT_EQ(executedMatching("from all_source").size(), 1) << "one statement at a time";
+    EXPECT_EQ(executedMatching("select text from all_source").size(), 1) << "one statement at a time";
     release.set_value();
     ASSERT_TRUE(fixtures::processEventsUntil([&] { return window->meSource->text() == "-- F_TWO"; }));
-    const QList<Call> reads = executedMatching("from all_source");
+    const QList<Call> reads = executedMatching("select text from all_source");
     ASSERT_EQ(reads.size(), 2);
     EXPECT_EQ(reads[0].binds.value("OBJEKT"), "F_ONE");
     EXPECT_EQ(reads[1].binds.value("OBJEKT"), "F_TWO");
