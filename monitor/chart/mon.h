@@ -233,17 +233,11 @@ private:
     void markJobRemoved(qint64 job);
     // Charts the collected results read for the statistics `shown` (their rows of sgShow).
     void chartCollected(const QList<QStringList>& shown);
-    // Applies the definitions' changes and commits them in the background (all or nothing); `then` follows
-    // when they are in, or at once when there are none. A failure is shown; a break keeps the changes.
-    void commitDefinitions(std::function<void()> then = {});
+    void commitDefinitions();
     // A definition being edited, or changes an apply left behind, before the definitions are read again or
-    // the window closes: saved (posted, then applied and committed in the background), dropped, or kept with
-    // the action given up. `then` is the action: at once when nothing was changed or the changes were
-    // dropped, after the commit when they were saved, never when the user kept them or the commit failed.
-    void askToKeepDefinitions(std::function<void()> then);
-    bool definitionsChanged() const;
-    void startServerOn(); // Start on the current definition, its changes settled
-    bool m_keepingDefinitions = false; // a post of askToKeepDefinitions: its commit follows there
+    // the window closes: saved (posted, applied and committed), dropped, or kept with the action given up.
+    // True when the action may go on.
+    bool askToKeepDefinitions();
 
     // The place of a sgShow row's statistic among the values of a sample line (1 = the first value).
     int valuePlace(int showRow) const;

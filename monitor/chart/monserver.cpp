@@ -27,14 +27,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace {
 
@@ -273,15 +270,13 @@ void TfmMon::buildServerPages()
         if (button == widgets::TDBNavigator::Button::Delete)
             fmMonitor.prompts().reportErrors(this, [this] { commitDefinitions(); });
     });
-    // Refresh reads the definitions again: changes an apply left behind are settled first, then it is
-    // pressed again.
+    // Refresh reads the definitions again: changes an apply left behind are settled first.
     DBNavigator1->setBeforeAction([this](widgets::TDBNavigator::Button button) {
-        if (button != widgets::TDBNavigator::Button::Refresh || !definitionsChanged())
+        if (button != widgets::TDBNavigator::Button::Refresh)
             return true;
-        fmMonitor.prompts().reportErrors(this, [this] {
-            askToKeepDefinitions([this] { DBNavigator1->click(widgets::TDBNavigator::Button::Refresh); });
-        });
-        return false;
+        bool goOn = false;
+        fmMonitor.prompts().reportErrors(this, [this, &goOn] { goOn = askToKeepDefinitions(); });
+        return goOn;
     });
     connect(cbActive, &QCheckBox::clicked, this, report(&TfmMon::cbActiveClick));
     connect(btStartServer, &QPushButton::clicked, this, report(&TfmMon::btStartServerClick));
@@ -373,67 +368,43 @@ void TfmMon::cbActiveClick()
     // The box keeps showing the list's filter until the definitions may be read with the new one.
     const bool wanted = cbActive->isChecked();
     cbActive->setChecked(!wanted);
-    askToKeepDefinitions([this, wanted] {
-        cbActive->setChecked(wanted);
-        OpenDefinitions();
-    });
-}
-
-bool TfmMon::definitionsChanged() const
-{
-    return (dsMonStat->editing() && quMonStat->modified()) || quMonStat->updatesPending();
-}
-
-void TfmMon::askToKeepDefinitions(std::function<void()> then)
-{
-    if (!definitionsChanged()) {
-        then();
+    if (!askToKeepDefinitions())
         return;
-    }
+    cbActive->setChecked(wanted);
+    OpenDefinitions();
+}
+
+bool TfmMon::askToKeepDefinitions()
+{
+    const bool typed = dsMonStat->editing() && quMonStat->modified();
+    if (!typed && !quMonStat->updatesPending())
+        return true;
     switch (fmMonitor.prompts().askYesNoCancel(this, kSaveDefinitionsQuestion)) {
-    case Prompts::Answer::Yes: {
-        // The post is kept with the updates (cached); they are committed with the changes a failed apply left
-        // behind, and then the action goes on.
-        m_keepingDefinitions = true;
-        const auto kept = qScopeGuard([this] { m_keepingDefinitions = false; });
-        quMonStat->post();
-        commitDefinitions(std::move(then));
-        return;
-    }
+    case Prompts::Answer::Yes:
+        quMonStat->post();   // applies and commits (quMonStatAfterPost)
+        commitDefinitions(); // changes a failed apply left behind
+        return true;
     case Prompts::Answer::No:
         quMonStat->cancelUpdates();
-        then();
-        return;
+        return true;
     case Prompts::Answer::Cancel:
         break;
     }
+    return false;
 }
 
-void TfmMon::commitDefinitions(std::function<void()> then)
+void TfmMon::commitDefinitions()
 {
-    if (!quMonStat->updatesPending()) {
-        if (then)
-            then();
+    if (!quMonStat->updatesPending())
         return;
-    }
     // All or nothing: when the server refuses a change, those sent before it are rolled back with it, so that
     // none stays half saved in the session or goes out twice when the changes are saved again.
-    paWait->applyUpdates(*fmMonitor.osOracle, {quMonStat}, true, [this, then](const oracle::RunAnswer& answer) {
-        if (answer.failed()) {
-            if (!answer.broken())
-                fmMonitor.prompts().error(this, answer.error->text());
-            return;
-        }
-        if (then)
-            then();
-    });
+    fmMonitor.osOracle->applyUpdates({quMonStat}, true);
 }
 
 void TfmMon::quMonStatAfterPost()
 {
-    // Each post is committed at once (a post kept before an action is committed by that action).
-    if (!m_keepingDefinitions)
-        commitDefinitions();
+    commitDefinitions();
 }
 
 void TfmMon::btStartServerClick()
@@ -443,14 +414,9 @@ void TfmMon::btStartServerClick()
     // Start acts on the definition it was pressed on: one whose new number or new row was just dropped is
     // no longer there.
     const QVariant pressedOn = quMonStat->fieldByName(QStringLiteral("STATNRX0"))->value();
-    askToKeepDefinitions([this, pressedOn] {
-        if (!quMonStat->isEmpty() && quMonStat->fieldByName(QStringLiteral("STATNRX0"))->value() == pressedOn)
-            startServerOn();
-    });
-}
-
-void TfmMon::startServerOn()
-{
+    if (!askToKeepDefinitions() || quMonStat->isEmpty() ||
+        quMonStat->fieldByName(QStringLiteral("STATNRX0"))->value() != pressedOn)
+        return;
     const oracle::Field* job = quMonStat->fieldByName(QStringLiteral("JOBNR_X0"));
     if (!job->isNull() && job->asInteger() != 0) {
         fmMonitor.prompts().information(this, QStringLiteral("STATISTICS IS RUNNING!"));
@@ -703,23 +669,8 @@ void TfmMon::spClearStatDOClick()
 
 void TfmMon::closeEvent(QCloseEvent* event)
 {
-    // Saved definitions are committed before the window closes: it closes on the commit's answer, and stays
-    // while the commit runs.
-    if (quMonStat->sending()) {
-        event->ignore();
-        return;
-    }
     bool mayClose = false;
-    const auto closing = std::make_shared<bool>(true); // while this event is handled
-    fmMonitor.prompts().reportErrors(this, [this, &mayClose, closing] {
-        askToKeepDefinitions([this, &mayClose, closing] {
-            if (*closing)
-                mayClose = true;
-            else
-                close();
-        });
-    });
-    *closing = false;
+    fmMonitor.prompts().reportErrors(this, [this, &mayClose] { mayClose = askToKeepDefinitions(); });
     if (!mayClose) {
         event->ignore();
         return;

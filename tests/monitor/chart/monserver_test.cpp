@@ -312,30 +312,6 @@ TEST_F(ServerPages, NavigatorEditsAndDeletesAreCommittedAtOnce)
     EXPECT_FALSE(w->quMonStat->updatesPending());
 }
 
-TEST_F(ServerPages, ADefinitionHeldOnALockIsCommittedInTheBackgroundAndBreakKeepsIt)
-{
-    f.server->onPattern("^update mivo_util\\.mivo_stat ").blocksUntilBreak().once();
-    editDays("SO");
-    w->DBNavigator1->click(widgets::TDBNavigator::Button::Post);
-    ASSERT_TRUE(f.server->waitForBlockedCall());
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(w->paWait->running());
-    EXPECT_FALSE(w->close()) << "the window stays while its definitions go in";
-    w->paWait->breakRun();
-    settle();
-    EXPECT_EQ(f.server->commits(), 0);
-    EXPECT_TRUE(f.prompts->errors.isEmpty()) << "a break is no error";
-    EXPECT_TRUE(w->quMonStat->updatesPending());
-    EXPECT_EQ(w->quMonStat->fieldByName("DNEVI_X0")->asString(), "SO");
-
-    editDays("SO,NE");
-    w->DBNavigator1->click(widgets::TDBNavigator::Button::Post);
-    settle();
-    EXPECT_EQ(updatesOfDays("SO,NE"), 1);
-    EXPECT_EQ(f.server->commits(), 1);
-    EXPECT_FALSE(w->quMonStat->updatesPending());
-}
-
 TEST_F(ServerPages, ClosingWithAnEditInProgressAsksFirst)
 {
     w->DBNavigator1->click(widgets::TDBNavigator::Button::Edit);
@@ -346,9 +322,7 @@ TEST_F(ServerPages, ClosingWithAnEditInProgressAsksFirst)
     EXPECT_EQ(w->quMonStat->state(), oracle::DataSet::State::Edit);
     EXPECT_TRUE(calls("update mivo_util.mivo_stat").isEmpty());
     f.prompts->threeWayAnswer = Prompts::Answer::Yes;
-    const QPointer<TfmMon> window(w);
-    EXPECT_FALSE(w->close()) << "the window closes once the definition is committed";
-    ASSERT_TRUE(fixtures::processEventsUntil([&] { return !window || !window->isVisible(); }));
+    EXPECT_TRUE(w->close());
     EXPECT_EQ(calls("update mivo_util.mivo_stat").size(), 1);
     EXPECT_EQ(f.server->commits(), 1);
 }
@@ -577,14 +551,10 @@ TEST_F(ServerPages, ChangesAFailedSaveLeftAreKeptUntilTheUserDecides)
     // Yes while the server still refuses keeps the window open with the error shown.
     f.prompts->threeWayAnswer = Prompts::Answer::Yes;
     EXPECT_FALSE(w->close());
-    settle();
     EXPECT_EQ(f.prompts->errors.size(), 2);
-    EXPECT_TRUE(w->isVisible());
     failUpdates = false;
     f.server->clearCalls();
-    const QPointer<TfmMon> window(w);
-    EXPECT_FALSE(w->close()) << "the window closes once the definition is committed";
-    ASSERT_TRUE(fixtures::processEventsUntil([&] { return !window || !window->isVisible(); }));
+    EXPECT_TRUE(w->close());
     EXPECT_EQ(sent(), QStringList({calls("update mivo_util.mivo_stat").value(0).sql, "COMMIT"}));
     EXPECT_EQ(updatesOfDays("SO"), 1);
 }
@@ -593,21 +563,17 @@ TEST_F(ServerPages, ChangesAFailedSaveLeftAreKeptUntilTheUserDecides)
 // nothing is left half saved, and saving again sends both once and commits them.
 TEST_F(ServerPages, ARefusedChangeTakesTheChangesSentBeforeItBack)
 {
+    // The program shows what a navigator button throws; here it reaches the test.
     failUpdates = true;
     editDays("SO");
-    w->DBNavigator1->click(widgets::TDBNavigator::Button::Post);
-    settle();
-    ASSERT_EQ(f.prompts->errors.size(), 1);
-    EXPECT_TRUE(f.prompts->errors[0].contains("ORA-01438")) << f.prompts->errors[0].toStdString();
+    EXPECT_THROW(w->DBNavigator1->click(widgets::TDBNavigator::Button::Post), oracle::OracleError);
     failUpdates = false;
     refusedDays = "XX";
     w->DBNavigator1->click(widgets::TDBNavigator::Button::Next);
     settle();
     f.server->clearCalls();
     editDays("XX");
-    w->DBNavigator1->click(widgets::TDBNavigator::Button::Post);
-    settle();
-    EXPECT_EQ(f.prompts->errors.size(), 2);
+    EXPECT_THROW(w->DBNavigator1->click(widgets::TDBNavigator::Button::Post), oracle::OracleError);
     EXPECT_EQ(updatesOfDays("SO"), 1);
     // Both went in after one savepoint, and going back to it takes both back (and no other work).
     QList<Call::Kind> kinds;
