@@ -209,11 +209,6 @@ void TfmTableStru::sendOpenWork()
         quData->post();
 }
 
-QList<oracle::DataSet*> TfmTableStru::openWorkDataSets() const
-{
-    return {quData};
-}
-
 void TfmTableStru::openWorkEnded(OpenWorkEnd end)
 {
     if (end == OpenWorkEnd::Refused)

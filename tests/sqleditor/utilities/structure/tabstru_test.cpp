@@ -405,40 +405,6 @@ TEST_F(TableData, ClosingWithPostedRowsAsksCommitRollBackOrCancel)
     EXPECT_FALSE(main->osOracle->inTransaction());
 }
 
-TEST_F(TableData, LeavingAnEditedRowThatIsLockedWaitsInTheBackgroundAndBreakKeepsTheEdit)
-{
-    server().onPattern("FROM VESK\\.ORDERS XX").returns({{"ORDER_ID", FieldType::Integer}, {"STATUS"}, {"ROWID"}},
-                                                        {{1, "N", "AAAR1"}, {2, "N", "AAAR2"}});
-    server().onPattern("^update VESK\\.ORDERS set").blocksUntilBreak();
-    openData();
-    TThemedDBGrid* grid = window->dbgData;
-    QAbstractItemModel* model = grid->model();
-    const int status = grid->dataModel()->columnOfField("STATUS");
-    grid->setCurrentIndex(model->index(0, status));
-    ASSERT_TRUE(model->setData(model->index(0, status), "Y"));
-
-    grid->setCurrentIndex(model->index(1, status));
-    ASSERT_TRUE(server().waitForBlockedCall());
-    ASSERT_TRUE(fixtures::processEventsUntil([&] { return grid->currentIndex().row() == 0; }))
-        << "the grid stays on the row being posted";
-    EXPECT_TRUE(grid->fetchWait()->strip()->isVisible());
-    grid->fetchWait()->breakButton()->click();
-    ASSERT_TRUE(fixtures::processEventsUntil([&] { return !grid->dataModel()->posting(); }));
-    EXPECT_EQ(window->quData->state(), oracle::DataSet::State::Edit);
-    EXPECT_EQ(window->quData->recNo(), 0);
-    EXPECT_EQ(model->index(0, status).data().toString(), "Y");
-    EXPECT_TRUE(prompts->errors.isEmpty());
-
-    server().onPattern("^update VESK\\.ORDERS set").rowsProcessed(1);
-    grid->setCurrentIndex(model->index(1, status));
-    ASSERT_TRUE(fixtures::processEventsUntil([&] { return window->quData->recNo() == 1; }));
-    EXPECT_EQ(lastCall("update VESK.ORDERS").binds.value("ROWID_"), "AAAR1");
-    EXPECT_EQ(server().commits(), 0) << "a post is not committed before the user says so";
-    EXPECT_TRUE(main->osOracle->inTransaction());
-    answerNextMessage("No");
-    window->close();
-}
-
 TEST_F(TableData, OverALinkTheRowsAreReadOnlyWithBareNames)
 {
     server().onPattern("^SELECT \\* FROM ARHIV\\.ORDERS@PROD\\.WORLD$").returns({{"ORDER_ID", FieldType::Integer}},
