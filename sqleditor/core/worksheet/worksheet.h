@@ -68,7 +68,6 @@ public:
     OpenWork openWork() const override;
     QString openWorkName() const override { return windowTitle(); }
     void sendOpenWork() override;
-    QList<oracle::DataSet*> openWorkDataSets() const override;
     void openWorkEnded(OpenWorkEnd end) override;
 
     // ---- the road of a statement ----
@@ -189,7 +188,6 @@ public:
     oracle::DataSet* quSid = nullptr;
     oracle::Query* quOutputOn = nullptr; // the server's output buffer, as the window opens
     WindowWait* wait = nullptr;          // the opening statements
-    WindowWait* commitWait = nullptr;    // Commit: the rows edited in the grid and the commit
 
     // ---- menu ----
     QMenu* ConnectDisconnect1 = nullptr;
@@ -269,9 +267,7 @@ private:
     void breakStatement();
     void setIdle();
     void setWaitCursor(bool on);
-    // Sends the rows edited in the grid and commits in the background; `then` follows a commit that worked.
-    void commitWork(std::function<void()> then = {});
-    void connectOwnSession();
+    void commitWork();
     void rollbackWork();
     void startSelect(const PreparedStatement& statement);
     void startStatement(const PreparedStatement& statement);
