@@ -4,6 +4,7 @@
 #include "platform/oracle/debugdisplay.h"
 #include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
+#include "platform/oracle/updaterun.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -65,6 +66,7 @@ void work(BackgroundRun::State& state)
             static_cast<DataSet*>(state.copy.get())->open();
             break;
         case BackgroundRun::Kind::Execute:
+        case BackgroundRun::Kind::Update:
             state.copy->execute();
             break;
         case BackgroundRun::Kind::Fetch:
@@ -89,9 +91,11 @@ void deliver(const std::shared_ptr<BackgroundRun::State>& state)
     }
     if (state->kind == BackgroundRun::Kind::Fetch && state->target) // the rows belong to the data set
         static_cast<DataSet*>(state->target.data())->takeFetchOf(*static_cast<DataSet*>(copy.get()));
+    if (state->kind == BackgroundRun::Kind::Update) // so does the outcome of their changes
+        static_cast<UpdateRun*>(copy.get())->handBack(state->answer);
     if (!state->receiver || !state->target)
         return; // the window is gone: the result is freed with the copy
-    if (state->kind != BackgroundRun::Kind::Fetch)
+    if (state->kind == BackgroundRun::Kind::Open || state->kind == BackgroundRun::Kind::Execute)
         state->target->takeRunOf(*copy);
     copy.reset();
     const BackgroundRun::Done done = std::move(state->done);
@@ -124,6 +128,60 @@ std::shared_ptr<BackgroundRun> BackgroundRun::fetch(DataSet& dataSet, int record
                  milliseconds);
 }
 
+std::shared_ptr<BackgroundRun> BackgroundRun::post(DataSet& dataSet, QObject* receiver, Done done, RunOptions options)
+{
+    Session* session = dataSet.session();
+    if (!session)
+        throw OracleError::client(QStringLiteral("%1 has no session")
+                                      .arg(dataSet.objectName().isEmpty() ? QStringLiteral("The data set") : dataSet.objectName()));
+    return sendUpdates(*session, {&dataSet}, true, false, receiver, std::move(done), std::move(options));
+}
+
+std::shared_ptr<BackgroundRun> BackgroundRun::applyUpdates(Session& session, const QList<DataSet*>& dataSets, bool commit,
+                                                           QObject* receiver, Done done, RunOptions options)
+{
+    return sendUpdates(session, dataSets, false, commit, receiver, std::move(done), std::move(options));
+}
+
+std::shared_ptr<BackgroundRun> BackgroundRun::sendUpdates(Session& session, const QList<DataSet*>& dataSets, bool postOnly,
+                                                          bool commit, QObject* receiver, Done done, RunOptions options)
+{
+    if (!session.threadSafe())
+        throw OracleError::client(QStringLiteral("A background run needs a session in thread-safe mode"));
+    nameRun(options, receiver);
+    auto run = std::make_unique<UpdateRun>(&session, !postOnly, commit);
+    try {
+        for (DataSet* dataSet : dataSets) {
+            if (postOnly)
+                dataSet->addPostTo(*run, options.runningIn);
+            else
+                dataSet->addPendingTo(*run, options.runningIn);
+        }
+    } catch (...) {
+        // The data sets taken so far send nothing after all (a window's check before a post may stop it).
+        RunAnswer none;
+        none.error = OracleError::client(QStringLiteral("Nothing was sent"));
+        run->handBack(none);
+        throw;
+    }
+    // The statements are shown on the window's thread, before they run.
+    for (const UpdateRun::Part& part : run->parts()) {
+        if (part.dataSet && part.dataSet->debug())
+            for (const UpdateStatement& statement : part.statements)
+                showDebugText(statement.sql, statement.binds);
+    }
+    UpdateRun& copy = *run;
+    return start(copy, std::move(run), Kind::Update, receiver, std::move(done), std::move(options));
+}
+
+void BackgroundRun::nameRun(RunOptions& options, const QObject* receiver)
+{
+    if (options.runningIn.isEmpty() && receiver) {
+        const QString title = receiver->property("windowTitle").toString();
+        options.runningIn = title.isEmpty() ? receiver->objectName() : title;
+    }
+}
+
 std::shared_ptr<BackgroundRun> BackgroundRun::start(Query& query, std::unique_ptr<Query> copy, Kind kind,
                                                     QObject* receiver, Done done, RunOptions options,
                                                     int fetchRecords, int fetchMs)
@@ -148,10 +206,7 @@ std::shared_ptr<BackgroundRun> BackgroundRun::start(Query& query, std::unique_pt
     state->kind = kind;
     state->fetchRecords = fetchRecords;
     state->fetchMs = fetchMs;
-    if (options.runningIn.isEmpty() && receiver) {
-        const QString title = receiver->property("windowTitle").toString();
-        options.runningIn = title.isEmpty() ? receiver->objectName() : title;
-    }
+    nameRun(options, receiver);
     state->options = std::move(options);
     {
         Workers& all = workers();
