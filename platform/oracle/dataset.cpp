@@ -273,7 +273,7 @@ void DataSet::takeFetchOf(DataSet& copy)
     copy.m_state = State::Inactive;
     const int first = m_rows.rowCount();
     const int added = copy.m_rows.rowCount();
-    m_rows.appendRowsOf(copy.m_rows);
+    m_rows.takeRowsOf(copy.m_rows);
     for (int i = 0; i < added; ++i)
         m_ids.push_back(m_nextId++);
     if (!m_statement)
