@@ -43,6 +43,9 @@ public:
     // runs fail at once with the session's busy error unless their options say to wait.
     void open(oracle::DataSet& dataSet, oracle::BackgroundRun::Done done, oracle::RunOptions options = {});
     void execute(oracle::Query& query, oracle::BackgroundRun::Done done, oracle::RunOptions options = {});
+    // Further rows of the open `dataSet`, as oracle::BackgroundRun::fetch takes them.
+    void fetch(oracle::DataSet& dataSet, int records, int milliseconds, oracle::BackgroundRun::Done done,
+               oracle::RunOptions options = {});
 
     bool running() const;
     void breakRun(); // Esc and the Break button; a second press does nothing
