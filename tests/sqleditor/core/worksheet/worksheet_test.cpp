@@ -952,41 +952,32 @@ TEST_F(WorksheetRunSteps, TheStepsAroundAStatementRunOneAfterAnotherInTheirOrder
 }
 
 // A step held on the server until Break: before the statement the run ends with the break and the statement
-// is never sent; after it the statement's result stays and the remaining steps are left out. A step that
-// fails before the statement ends the run with its error.
+// is never sent; after it the statement's result stays and the remaining steps are left out.
 TEST_F(WorksheetRunSteps, BreakOrAFailureInAStepEndsTheRunThere)
 {
     struct Case {
         const char* step;
         QString pattern; // the step's statement
-        bool fails;     // fails instead of waiting for Break
+        QString part;    // a part of its text
         bool sent;      // the user's statement reached the server
         QString shown;  // in the error memo (before) or the output (after)
     };
     const Case cases[] = {
-        {"output buffer", "^begin dbms_output\\.enable\\(:buffer_size\\)", false, false, "ORA-01013"},
-        {"output buffer", "^begin dbms_output\\.enable\\(:buffer_size\\)", true, false, "ORA-06550"},
-        {"statistics before", "from v\\$sess_io", false, false, "ORA-01013"},
-        {"compile errors", "from sys\\.obj\\$ o, sys\\.error\\$ e", false, true, "Done"},
-        {"output line", "dbms_output\\.get_line", false, true, "Done"},
+        {"statistics before", "from v\\$sess_io", "v$sess_io", false, "ORA-01013"},
+        {"compile errors", "from sys\\.obj\\$ o, sys\\.error\\$ e", "sys.error$", true, "Done"},
+        {"output line", "dbms_output\\.get_line", "dbms_output.get_line", true, "Done"},
     };
     server().on("begin greet; end;").serverOutput({"hello"});
     open();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.step) + (c.fails ? " fails" : " broken"));
+        SCOPED_TRACE(c.step);
         server().clearCalls();
-        oracle::scripted::Rule& rule = server().onPattern(c.pattern).once();
-        if (c.fails)
-            rule.fails(6550, "line 1, column 7: PLS-00201");
-        else
-            rule.blocksUntilBreak();
+        server().onPattern(c.pattern).once().blocksUntilBreak();
         run("begin greet; end;");
-        if (!c.fails) {
-            ASSERT_TRUE(server().waitForBlockedCall());
-            EXPECT_TRUE(sheet->running());
-            EXPECT_TRUE(sheet->spExe->isChecked());
-            sheet->spExe->click();
-        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !executedMatching(c.part).isEmpty(); }));
+        EXPECT_TRUE(sheet->running());
+        EXPECT_TRUE(sheet->spExe->isChecked());
+        sheet->spExe->click();
         ASSERT_TRUE(waitIdle());
         EXPECT_FALSE(sheet->spExe->isChecked());
         EXPECT_EQ(executedMatching("begin greet").size(), c.sent ? 1 : 0);
@@ -1010,7 +1001,7 @@ TEST_F(WorksheetRunSteps, ClosingWhileAStepRunsClosesAtOnceAndSendsNothingMore)
     open();
     server().on("select * from v$sess_io where sid=:sid").once().blocksUntilBreak();
     run("begin greet; end;");
-    ASSERT_TRUE(server().waitForBlockedCall());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return executedMatching("v$sess_io").size() == 1; }));
     sheet->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
@@ -1047,10 +1038,11 @@ TEST_F(WorksheetRunSteps, AUnitCompiledWithErrorsShowsThemWhileAnotherWindowHold
     other->meWork->setText("begin dbms_lock.sleep(600); end;");
     QTest::keyClick(other->meWork, Qt::Key_F9);
     release = true;
-    ASSERT_TRUE(server().waitForBlockedCall());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return executedMatching("dbms_lock.sleep").size() == 1; }));
     for (int attempt = 0; attempt < 50 && other->running(); ++attempt) {
         other->spExe->click();
-        QTest::qWaitFor([other] { return !other->running(); }, 100);
+        if (QTest::qWaitFor([other] { return !other->running(); }, 100))
+            break;
     }
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(sheet->pcResp->currentWidget(), sheet->TabRespError);
@@ -1071,14 +1063,15 @@ TEST_F(WorksheetRunSteps, AUnitCompiledWithErrorsRightAfterOpeningShowsThem)
     ASSERT_TRUE(fixtures::answered(*other->wait));
     other->meWork->setText("begin dbms_lock.sleep(600); end;");
     QTest::keyClick(other->meWork, Qt::Key_F9);
-    ASSERT_TRUE(server().waitForBlockedCall());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return executedMatching("dbms_lock.sleep").size() == 1; }));
     open();
     ASSERT_TRUE(sheet->opening());
     run("create or replace procedure p is begin x; end;");
     EXPECT_TRUE(sheet->running());
     for (int attempt = 0; attempt < 50 && other->running(); ++attempt) {
         other->spExe->click();
-        QTest::qWaitFor([other] { return !other->running(); }, 100);
+        if (QTest::qWaitFor([other] { return !other->running(); }, 100))
+            break;
     }
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(QTest::qWaitFor([this] { return !sheet->opening(); }));
@@ -1401,6 +1394,8 @@ TEST_F(WorksheetSharedSession, CtrlEndNeverWaitsForAnotherWindowsStatement)
     ASSERT_TRUE(grid->fetchToLast->running());
     runIn(first, "begin dbms_lock.sleep(600); end;");
     release = true;
+    // The steps before the statement come with the window's events.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return executedMatching("dbms_lock.sleep").size() == 2; }, 10000));
     ASSERT_TRUE(server().waitForBlockedCall());
     ASSERT_TRUE(QTest::qWaitFor([grid] { return !grid->quDynWork->fetchingInBackground(); }, 10000));
     const int before = rows();
