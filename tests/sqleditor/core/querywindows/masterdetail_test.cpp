@@ -277,8 +277,9 @@ TEST_F(MasterDetailTest, BreakAFailureOrClosingEndTheMastersReadCleanly)
         else
             rule.blocksUntilBreak();
         window->btRefresh->click();
-        if (end != End::Failure)
+        if (end != End::Failure) {
             ASSERT_TRUE(fixture.server->waitForBlockedCall());
+        }
         if (end == End::Break) {
             window->wait->breakButton()->click();
         } else if (end == End::Close) {
