@@ -53,6 +53,7 @@
 #include "sqleditor/core/projects/createscript.h"
 #include "sqleditor/core/scripts/script.h"
 #include "sqleditor/core/projects/project.h"
+#include "sqleditor/core/querywindows/masterdetail.h"
 #include "sqleditor/core/querywindows/querywindows.h"
 #include "sqleditor/core/querywindows/sqlpart.h"
 #include "sqleditor/core/shell/mainwindow.h"
@@ -573,6 +574,22 @@ const std::vector<EditorProbe>& editorProbes()
              window->mePart->setTextCursor(cursor);
              window->spExe->click();
              return [window] { return !window || !window->running(); };
+         }},
+        {"Master-detail", "open: the last file's three linked queries",
+         [](TfmMain& main) -> Settled {
+             static QTemporaryDir folder;
+             const QString path = folder.filePath("dept.mdq");
+             TextFile::save(path, writeMdq({MdqQuery{"SCOTT", "", "DEPT", "SELECT\n*\nFROM \"SCOTT\".\"DEPT\""},
+                                            MdqQuery{"SCOTT", "DEPT", "EMP",
+                                                     "SELECT\n*\nFROM \"SCOTT\".\"EMP\"\nWHERE \"DEPTNO\"=:DEPTNO"},
+                                            MdqQuery()},
+                                           path));
+             main.CurrentMDQInitDir = folder.path();
+             main.CurrentMDQLast = QStringLiteral("dept.mdq");
+             QPointer<TfmMasterDetail> window = openMasterDetail(main);
+             main.CurrentMDQInitDir.clear();
+             main.CurrentMDQLast.clear();
+             return [window] { return !window || !window->busy(); };
          }},
         {"Check tables", "list and validate every table",
          [](TfmMain& main) -> Settled {

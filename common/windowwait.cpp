@@ -87,6 +87,16 @@ void WindowWait::applyUpdates(oracle::Session& session, const QList<oracle::Data
     }, std::move(done));
 }
 
+void WindowWait::fetch(oracle::DataSet& dataSet, int records, int milliseconds, oracle::BackgroundRun::Done done,
+                       oracle::RunOptions options)
+{
+    if (options.runningIn.isEmpty())
+        options.runningIn = windowName();
+    start([&dataSet, records, milliseconds, this, options](oracle::BackgroundRun::Done finish) {
+        return oracle::BackgroundRun::fetch(dataSet, records, milliseconds, this, std::move(finish), options);
+    }, std::move(done));
+}
+
 QString WindowWait::windowName() const
 {
     for (const QWidget* widget = window_; widget; widget = widget->parentWidget())

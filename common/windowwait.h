@@ -47,6 +47,9 @@ public:
     // A session's apply of data sets' changes (with its commit), as BackgroundRun::applyUpdates.
     void applyUpdates(oracle::Session& session, const QList<oracle::DataSet*>& dataSets, bool commit,
                       oracle::BackgroundRun::Done done, oracle::RunOptions options = {});
+    // Further rows of the open `dataSet`, as oracle::BackgroundRun::fetch takes them.
+    void fetch(oracle::DataSet& dataSet, int records, int milliseconds, oracle::BackgroundRun::Done done,
+               oracle::RunOptions options = {});
 
     bool running() const;
     void breakRun(); // Esc and the Break button; a second press does nothing
