@@ -4,6 +4,7 @@
 
 #include "common/themeddbgrid.h"
 #include "platform/app/nodisplay.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/oracleerror.h"

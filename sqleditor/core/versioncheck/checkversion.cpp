@@ -272,7 +272,7 @@ void TfmCheckVersion::readFailed(const oracle::RunAnswer& answer)
     settle([&error] { throw error; });
 }
 
-void TfmCheckVersion::collectVersions(std::function<void(const VersionTable&)> then)
+void TfmCheckVersion::collectVersions(std::function<void(VersionTable&)> then)
 {
     auto table = std::make_shared<VersionTable>(edType->text());
     const QString owner = edOwner->text();
@@ -307,14 +307,14 @@ void TfmCheckVersion::btStartClick()
     laStat->setText(nizPreparing);
     vseOK = false;
     try {
-        collectVersions([this](const VersionTable& table) { compare(table); });
+        collectVersions([this](VersionTable& table) { compare(table); });
     } catch (...) {
         laStat->clear();
         throw;
     }
 }
 
-void TfmCheckVersion::compare(const VersionTable& table)
+void TfmCheckVersion::compare(VersionTable& table)
 {
     const QString path = edVerFile->text();
     VersionFile file;
@@ -344,7 +344,7 @@ void TfmCheckVersion::brShowVersionClick()
     resetGrid();
     laStat->setText(nizPreparing);
     try {
-        collectVersions([this](const VersionTable& table) {
+        collectVersions([this](VersionTable& table) {
             laStat->clear();
             showRows(versionRows(table));
         });
@@ -361,7 +361,7 @@ void TfmCheckVersion::btCrVerFileClick()
     laStat->setText(nizCreating);
     const QString path = edVerFile->text();
     try {
-        collectVersions([this, path](const VersionTable& table) {
+        collectVersions([this, path](VersionTable& table) {
             try {
                 TextFile::save(path, writeVersionFile(table.fileLines(), path));
             } catch (...) {

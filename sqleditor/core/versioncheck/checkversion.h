@@ -89,13 +89,13 @@ private:
     // Reads the owner's objects, marked source lines and triggers one after another, then calls `then` with
     // the table; a failure or a break clears the state line, shows the error (unattended: in the state line)
     // and ends there.
-    void collectVersions(std::function<void(const VersionTable&)> then);
+    void collectVersions(std::function<void(VersionTable&)> then);
     void readFailed(const oracle::RunAnswer& answer);
     // Opens `query` in the background; on its answer `row` for each row, then `next`.
     void readWhole(oracle::DataSet* query, const std::function<void()>& row, const std::function<void()>& next);
     // Runs `work`, showing what it raises: in a box, or unattended in the state line.
     void settle(const std::function<void()>& work);
-    void compare(const VersionTable& table);
+    void compare(VersionTable& table);
     void resetGrid();
     void showRows(const QList<VersionRow>& rows);
     void checked(const std::function<void()>& work);

@@ -1,5 +1,6 @@
 #include "sqleditor/core/scripts/script.h"
 
+#include "common/themeddbgrid.h"
 #include "platform/app/nodisplay.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -164,7 +167,8 @@ TEST_F(ScriptWindowTest, TheOpeningReadsOneAfterAnotherInTheBackground)
                 delete w;
                 continue;
             }
-            ASSERT_TRUE(server().waitForBlockedCall());
+            // The held read starts on the answer of the one before.
+            ASSERT_TRUE(fixtures::processEventsUntil([&] { return server().waitForBlockedCall(std::chrono::milliseconds(0)); }));
             QCoreApplication::processEvents();
             EXPECT_EQ(server().executed().size(), held + 1) << "the reads run one after another";
             EXPECT_TRUE(w->paWait->strip()->isVisible());
@@ -595,7 +599,7 @@ TEST_F(StorePages, TheBulkDeleteRemovesTheChosenScriptsInTurnAndBreakEndsIt)
     QTest::keyClick(w, Qt::Key_Escape);
     settle(w);
     EXPECT_EQ(executedMatching(kDelete).size(), 1) << "Break ends the deletes";
-    EXPECT_EQ(server().commits(), commitsBefore + 2);
+    EXPECT_EQ(server().commits(), 0) << "a broken delete is not committed";
     EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
 }
 

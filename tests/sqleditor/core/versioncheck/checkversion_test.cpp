@@ -208,7 +208,8 @@ TEST_F(CheckVersionTest, EachReadRunsInTheBackgroundAndCanFailBeBrokenOrLeft)
                 delete window;
                 continue;
             }
-            ASSERT_TRUE(fixture.server->waitForBlockedCall());
+            // The held read starts on the answer of the one before.
+            ASSERT_TRUE(fixtures::processEventsUntil([&] { return fixture.server->waitForBlockedCall(std::chrono::milliseconds(0)); }));
             QCoreApplication::processEvents();
             EXPECT_EQ(fixture.server->executed().size(), held + 1) << "the reads run one after another";
             EXPECT_TRUE(window->paWait->strip()->isVisible());
