@@ -942,6 +942,8 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     EditorFixture fixture;
     fixture.server->setUnmatchedHandler([](const QString& sql) { std::fprintf(stderr, "  unanswered: %s\n", qPrintable(sql)); });
     fixture.scriptLogon();
+    // First: the later rules of the other windows answer their own reads of the same views.
+    scriptVersionDatabase(fixture);
     fixtures::addSchemaRules(*fixture.server);
     scriptWorksheetDatabase(fixture);
     scriptPlsqlDatabase(fixture);
@@ -962,7 +964,6 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptRecordsDatabase(fixture);
     scriptLogDatabase(fixture);
     scriptScriptStatistics(fixture);
-    scriptVersionDatabase(fixture);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());
