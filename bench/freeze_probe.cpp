@@ -58,6 +58,8 @@
 #include "sqleditor/core/querywindows/sqlpart.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/sysparams/sistemskiparametri.h"
+#include "sqleditor/core/versioncheck/checkversion.h"
+#include "sqleditor/core/versioncheck/versioncheckwindows.h"
 #include "sqleditor/core/worksheet/worksheet.h"
 #include "sqleditor/editorwindows.h"
 #include "sqleditor/utilities/checks/disref.h"
@@ -532,8 +534,28 @@ const std::vector<EditorProbe>& editorProbes()
          [](TfmMain& main) -> Settled {
              QPointer<TfmScript> window = new TfmScript(main);
              window->show();
-             window->tbStat->click();
-             return [window] { return !window || !window->paWait->running(); };
+             // The statistics page is opened once the opening's reads have answered.
+             auto shown = std::make_shared<bool>(false);
+             return [window, shown] {
+                 if (!window)
+                     return true;
+                 if (window->paWait->running())
+                     return false;
+                 if (!*shown) {
+                     *shown = true;
+                     window->tbStat->click();
+                     return false;
+                 }
+                 return true;
+             };
+         }},
+        {"Version check", "list the versions of the owner's code",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmCheckVersion> window = openCheckVersion(main);
+             window->FormActivate();
+             window->edOwner->setText(QStringLiteral("VESK"));
+             window->brShowVersion->click();
+             return [window] { return !window || !window->busy(); };
          }},
         {"System parameters", "open, list the master definitions",
          [](TfmMain& main) -> Settled {
@@ -964,6 +986,8 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     EditorFixture fixture;
     fixture.server->setUnmatchedHandler([](const QString& sql) { std::fprintf(stderr, "  unanswered: %s\n", qPrintable(sql)); });
     fixture.scriptLogon();
+    // First: the later rules of the other windows answer their own reads of the same views.
+    scriptVersionDatabase(fixture);
     fixtures::addSchemaRules(*fixture.server);
     scriptWorksheetDatabase(fixture);
     scriptPlsqlDatabase(fixture);

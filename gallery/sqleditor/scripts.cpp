@@ -61,6 +61,7 @@ void shootRunner(EditorGallery& editor, ScriptStore& store, const QString& folde
     store.add("V700", {"create index vesk.i_x on vesk.t (x)"});
 
     auto* window = new TfmScript(editor.main);
+    fixtures::answered(*window->paWait);
     window->edDir->setText(folder);
     window->edSkripta->setText("V702");
     window->tbOpenFClick();
@@ -73,14 +74,18 @@ void shootRunner(EditorGallery& editor, ScriptStore& store, const QString& folde
     window->cbAllScripts->setEditText("V701");
     window->cbAllScriptsClick();
     window->tbRunClick();
+    fixtures::answered(*window->paWait);
     window->cbStopOnError->setChecked(false);
     window->cbMess->setChecked(false);
     window->spExecAllScriptClick();
+    fixtures::answered(*window->paWait);
     store.add("V701", {"begin\r\n  vesk.pck_nalog.obnovi;\r\nend;", "drop index vesk.i_t_nalog_opis"});
     store.setState("V701", 6, "D");
     window->cbShowType->setCurrentIndex(4);
     window->cbShowTypeChange();
+    fixtures::answered(*window->paWait);
     window->quSkripte->locate(QStringLiteral("SCRIPT_COUNTER"), 3);
+    fixtures::answered(*window->paWait);
     processEvents(100);
     expect(window->pcExec->currentWidget() == window->tabExec, "the execution page is shown");
     expect(store.states("V701") == "XXEXND", "the execution page lists rows in N, X, E and D");
@@ -104,6 +109,7 @@ void shootRunner(EditorGallery& editor, ScriptStore& store, const QString& folde
     });
     watch.start();
     window->spExecAllScriptClick();
+    fixtures::answered(*window->paWait);
     expect(shot, "a run in progress is shown");
 
     window->tbSearchClick();
@@ -116,6 +122,7 @@ void shootRunner(EditorGallery& editor, ScriptStore& store, const QString& folde
     expect(window->sgStat->item(0, 0) && window->sgStat->item(0, 0)->text() == "V701", "the statistics list V701");
     editor.gallery.shoot(window, QStringLiteral("script_statistics"));
     window->tbDeleteMoreClick();
+    fixtures::answered(*window->paWait);
     processEvents(100);
     expect(window->lbSkripte->count() == 2, "the bulk-delete page lists the scripts");
     editor.gallery.shoot(window, QStringLiteral("script_delete"));
