@@ -84,6 +84,7 @@
 #include "sqleditor/utilities/refresh/refresh.h"
 #include "sqleditor/utilities/rights/grantall.h"
 #include "sqleditor/utilities/syscheck/syscheck.h"
+#include "sqleditor/utilities/tableutil/tableutil.h"
 #include "sqleditor/utilities/tenants/moreusers.h"
 #include "sqleditor/utilities/records/berifile.h"
 #include "sqleditor/utilities/records/comments.h"
@@ -132,8 +133,34 @@ struct Measured {
     qint64 totalMs = 0;   // from the action until the window settled and the server was quiet
     int statements = 0;   // statements the server answered meanwhile
     int boxes = 0;        // modal boxes that came up (closed by the probe)
+    bool leftTransaction = false; // the server still had a transaction open once the windows were closed
     bool timedOut = false;
 };
+
+// Closes the modal box that is up, if any, as Cancel would, and says on the error stream what it asked.
+bool rejectModalBox()
+{
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!box)
+        return false;
+    QStringList texts{box->windowTitle()};
+    for (const QLabel* label : box->findChildren<QLabel*>())
+        texts.append(label->text());
+    std::fprintf(stderr, "  box: %s\n", qPrintable(texts.join(QStringLiteral(" | "))));
+    box->reject();
+    return true;
+}
+
+// Runs `close` with any box it raises closed as Cancel would (a question of the open-work guard among them),
+// so that closing never waits for an answer nobody gives.
+void closeAnsweringNothing(const std::function<void()>& close)
+{
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [] { rejectModalBox(); });
+    closer.start();
+    close();
+}
 
 // Runs `start` from inside the event loop (so that a window that waits for the server there shows it as a
 // gap) and measures the loop until the window has settled and the server has been quiet for a while.
@@ -154,14 +181,8 @@ public:
             const qint64 now = clock.elapsed();
             measured.longestGapMs = std::max(measured.longestGapMs, now - lastTick);
             lastTick = now;
-            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            if (rejectModalBox())
                 ++measured.boxes;
-                QStringList texts{box->windowTitle()};
-                for (const QLabel* label : box->findChildren<QLabel*>())
-                    texts.append(label->text());
-                std::fprintf(stderr, "  box: %s\n", qPrintable(texts.join(QStringLiteral(" | "))));
-                box->reject();
-            }
         });
         ticker.start();
         const int before = int(server_.executed().size());
@@ -213,12 +234,14 @@ void writeFile(const QString& path, const QByteArray& bytes)
 #endif
 
 // Closes every window the probe opened with the server answering at once again.
-void closeWindows(oracle::scripted::ScriptedServer& server, const std::function<void()>& close)
+// Returns whether the server still has a transaction open afterwards.
+bool closeWindows(oracle::scripted::ScriptedServer& server, const std::function<void()>& close)
 {
     server.holdEveryStatement(std::chrono::milliseconds(0));
-    close();
+    closeAnsweringNothing(close);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    return server.inTransaction();
 }
 
 #ifdef FREEZE_PROBE_MONITOR
@@ -556,6 +579,22 @@ const std::vector<EditorProbe>& editorProbes()
              window->edOwner->setText(QStringLiteral("VESK"));
              window->brShowVersion->click();
              return [window] { return !window || !window->busy(); };
+         }},
+        {"Table utilities", "count the owner's tables one by one, then the schemas' totals",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmtableUtil> window = new TfmtableUtil(main);
+             window->edOwner->setText(QStringLiteral("VESK"));
+             window->show();
+             window->btRefreshClick();
+             return [window, totals = false]() mutable {
+                 if (!window || window->paWait->running())
+                     return !window;
+                 if (!std::exchange(totals, true)) {
+                     window->btVsehClick();
+                     return false;
+                 }
+                 return true;
+             };
          }},
         {"System parameters", "open, list the master definitions",
          [](TfmMain& main) -> Settled {
@@ -966,14 +1005,14 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
             server->holdEveryStatement(hold);
             rows.push_back({QStringLiteral("Mivo_mon"), QString::fromUtf8(probe.window), QString::fromUtf8(probe.action),
                             meter.measure([&] { return probe.start(monitor); })});
-            closeWindows(*server, [&] {
+            rows.back().measured.leftTransaction = closeWindows(*server, [&] {
                 monitor.mdiArea()->closeAllSubWindows();
                 for (QWidget* window : QApplication::topLevelWidgets())
                     if (window != &monitor && window->isVisible())
                         window->close();
             });
         }
-        monitor.close();
+        closeAnsweringNothing([&] { monitor.close(); });
         fmMonitor = nullptr;
     }
     oracle::setDefaultDriver(nullptr);
@@ -1008,6 +1047,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptRecordsDatabase(fixture);
     scriptLogDatabase(fixture);
     scriptScriptStatistics(fixture);
+    scriptTableUtilDatabase(fixture);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());
@@ -1024,13 +1064,13 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
         fixture.server->holdEveryStatement(hold);
         rows.push_back({QStringLiteral("Mivo_sql"), QString::fromUtf8(probe.window), QString::fromUtf8(probe.action),
                         meter.measure([&] { return probe.start(main); })});
-        closeWindows(*fixture.server, [&] {
+        rows.back().measured.leftTransaction = closeWindows(*fixture.server, [&] {
             for (QWidget* window : QApplication::topLevelWidgets())
                 if (window != &main && window->isVisible())
                     window->close();
         });
     }
-    main.close();
+    closeAnsweringNothing([&] { main.close(); });
     fmMain = nullptr;
 }
 #endif
@@ -1053,9 +1093,10 @@ int main(int argc, char* argv[])
     std::printf("| Program | Window | Action | Statements | Longest gap (ms) | Until settled (ms) |\n");
     std::printf("|---|---|---|---:|---:|---:|\n");
     for (const Row& row : rows)
-        std::printf("| %s | %s | %s | %d | %lld | %lld%s%s |\n", qPrintable(row.program), qPrintable(row.window),
+        std::printf("| %s | %s | %s | %d | %lld | %lld%s%s%s |\n", qPrintable(row.program), qPrintable(row.window),
                     qPrintable(row.action), row.measured.statements, static_cast<long long>(row.measured.longestGapMs),
                     static_cast<long long>(row.measured.totalMs), row.measured.timedOut ? " (did not settle)" : "",
-                    row.measured.boxes ? qPrintable(QStringLiteral(" (%1 box(es))").arg(row.measured.boxes)) : "");
+                    row.measured.boxes ? qPrintable(QStringLiteral(" (%1 box(es))").arg(row.measured.boxes)) : "",
+                    row.measured.leftTransaction ? " (left a transaction open)" : "");
     return 0;
 }

@@ -43,6 +43,8 @@ void scriptLogDatabase(EditorFixture& fixture);
 void scriptScriptStatistics(EditorFixture& fixture);
 // The stored code of the owner VESK with its version markers.
 void scriptVersionDatabase(EditorFixture& fixture);
+// The table utilities' owner VESK: three tables, one of them not readable, and their last changes.
+void scriptTableUtilDatabase(EditorFixture& fixture);
 
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);

@@ -44,6 +44,20 @@ void scriptScriptStatistics(EditorFixture& fixture)
          {"V700", QDateTime(QDate(2026, 11, 3), QTime(14, 5)), "X", 1}});
 }
 
+void scriptTableUtilDatabase(EditorFixture& fixture)
+{
+    using oracle::FieldType;
+    auto& server = *fixture.server;
+    server.onPattern("^select table_name from all_tables where owner=:owner")
+        .returns({{"TABLE_NAME"}}, {{"T_NALOG"}, {"T_POSTAVKA"}, {"T_ZAKLENJENA"}});
+    server.on("select count(*) stevec from \"VESK\".\"T_NALOG\"").returns({{"STEVEC", FieldType::Integer}}, {{1204}});
+    server.on("select count(*) stevec from \"VESK\".\"T_POSTAVKA\"").returns({{"STEVEC", FieldType::Integer}}, {{88412}});
+    server.on("select count(*) stevec from \"VESK\".\"T_ZAKLENJENA\"").fails(1031, "insufficient privileges");
+    server.onPattern("^declare vseh number").out("RETVSEH", 89616).out("RETTABEL", 3).out("RETNAPAKE", "VESK.T_ZAKLENJENA: ORA-01031: insufficient privileges");
+    server.onPattern("from all_OBJECTS where object_type='TABLE'")
+        .returns({{"OBJECT_NAME"}, {"CAS"}}, {{"T_POSTAVKA", "2026-12-12:09:31:02"}, {"T_NALOG", "2026-12-01:17:04:55"}});
+}
+
 namespace {
 
 using oracle::FieldType;
@@ -131,16 +145,7 @@ void shootRunner(EditorGallery& editor, ScriptStore& store, const QString& folde
 
 void shootTableUtil(EditorGallery& editor)
 {
-    auto& server = *editor.fixture.server;
-    server.onPattern("^select table_name from all_tables where owner=:owner")
-        .returns({{"TABLE_NAME"}}, {{"T_NALOG"}, {"T_POSTAVKA"}, {"T_ZAKLENJENA"}});
-    server.on("select count(*) stevec from \"VESK\".\"T_NALOG\"").returns({{"STEVEC", FieldType::Integer}}, {{1204}});
-    server.on("select count(*) stevec from \"VESK\".\"T_POSTAVKA\"").returns({{"STEVEC", FieldType::Integer}}, {{88412}});
-    server.on("select count(*) stevec from \"VESK\".\"T_ZAKLENJENA\"").fails(1031, "insufficient privileges");
-    server.onPattern("^declare vseh number").out("RETVSEH", 89616).out("RETTABEL", 3).out("RETNAPAKE", "VESK.T_ZAKLENJENA: ORA-01031: insufficient privileges");
-    server.onPattern("from all_OBJECTS where object_type='TABLE'")
-        .returns({{"OBJECT_NAME"}, {"CAS"}}, {{"T_POSTAVKA", "2026-12-12:09:31:02"}, {"T_NALOG", "2026-12-01:17:04:55"}});
-
+    scriptTableUtilDatabase(editor.fixture);
     auto* window = new TfmtableUtil(editor.main);
     window->edOwner->setText("VESK");
     window->show();

@@ -68,7 +68,8 @@ struct Response {
     std::optional<OracleError> warning;
     bool blockUntilBreak = false;   // the call waits until breakExecution(), then fails with ORA-01013
     qint64 fetchBlockedAt = -1;     // the fetch reaching this row waits until breakExecution(), then fails
-                                    // with ORA-01013; the rows before it have arrived
+                                    // with ORA-01013; the rows before it have arrived (the number of rows:
+                                    // the fetch that finds their end waits)
     std::optional<bool> transaction; // force the transaction state after the call (DML sets it anyway)
 };
 
@@ -87,7 +88,8 @@ public:
     // The statement creates or compiles a stored unit that has compilation errors: ORA-24344 as a warning.
     Rule& compilesWithErrors();
     Rule& blocksUntilBreak();
-    // The statement runs, but the fetch that reaches row `row` (from 0) is held until a break.
+    // The statement runs, but the fetch that reaches row `row` (from 0) is held until a break; `row` equal to
+    // the number of rows holds the fetch that finds their end.
     Rule& fetchBlocksUntilBreakAt(qint64 row);
     Rule& inTransaction(bool on);
     Rule& answers(std::function<Response(const Call&)> callback); // runs on every match; may keep state
