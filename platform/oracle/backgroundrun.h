@@ -57,6 +57,13 @@ public:
     // takes its rows and cursor back; only `done` is not called.
     static std::shared_ptr<BackgroundRun> fetch(DataSet& dataSet, int records, int milliseconds, QObject* receiver,
                                                 Done done, RunOptions options = {});
+    // Logs `session` on with its logon data. The session is disconnected at once (its connection is logged
+    // off on the worker; a session busy with another thread's call raises the busy error instead); the new
+    // connection is made on the worker and joins the session on its thread before `done`. Break answers at
+    // once with ORA-01013: the logon is stopped where the driver can stop it, else it runs to its end on the
+    // worker, which logs it off. A receiver or session gone meanwhile drops the connection the same way.
+    // Nothing waits for the worker, not even the session's end.
+    static std::shared_ptr<BackgroundRun> logOn(Session& session, QObject* receiver, Done done);
 
     ~BackgroundRun();
     BackgroundRun(const BackgroundRun&) = delete;
@@ -69,7 +76,7 @@ public:
     // Breaks every run on `session` and waits until their workers are done (the session is going away).
     static void settle(const Session* session);
 
-    enum class Kind { Open, Execute, Fetch };
+    enum class Kind { Open, Execute, Fetch, LogOn };
     struct State;
 
 private:
