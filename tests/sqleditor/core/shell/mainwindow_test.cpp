@@ -240,6 +240,7 @@ TEST_F(EditorLogon, TheLogonWaitsInTheBackgroundAndExitWhileItRunsLeavesNoConnec
         EXPECT_TRUE(logon->isVisible());
         EXPECT_TRUE(logon->btConnect->isEnabled());
         logon->btConnect->click();
+        ASSERT_TRUE(fixtures::processEventsUntil([this] { return fixture.server->calls().size() == 2; }));
         logon->btExit->click();
     });
     window->FormActivate();

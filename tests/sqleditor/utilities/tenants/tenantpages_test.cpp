@@ -359,17 +359,19 @@ TEST_F(InvalidObjectsPage, TheTenantLogonWaitsInTheBackgroundAndBreakOrCloseLeav
     EXPECT_TRUE(window->btPrevediInvalide->isEnabled());
 
     // Closed while the logon is held: nothing waits for it, and it leaves no connection behind.
+    const auto logons = [this] {
+        QList<int> connections;
+        for (const Call& call : server().calls())
+            if (call.kind == Call::Kind::LogOn)
+                connections.append(call.connection);
+        return connections;
+    };
     window->btPrevediInvalide->click();
-    ASSERT_TRUE(server().waitForHeldLogon());
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return logons().size() == 2; }));
     delete window;
     window = nullptr;
     server().holdLogonsUntilBreak(false);
-    QList<int> tenantConnections;
-    for (const Call& call : server().calls())
-        if (call.kind == Call::Kind::LogOn)
-            tenantConnections.append(call.connection);
-    ASSERT_EQ(tenantConnections.size(), 2);
-    for (const int connection : tenantConnections)
+    for (const int connection : logons())
         EXPECT_FALSE(server().ping(connection));
     EXPECT_TRUE(executedMatching("CREATE OR REPLACE").isEmpty());
 }
