@@ -144,25 +144,25 @@ void logOnWork(BackgroundRun::State& state)
     }
 }
 
-// On the receiver's thread: the new connection joins the session, unless the logon was broken, or the
-// receiver or the session is gone, when it is logged off aside.
+// On the receiver's thread (a logon that was not broken): the new connection joins the session. With the
+// receiver gone it is logged off aside and nobody is told; with only the session gone it is logged off
+// aside and the receiver hears that it is not logged on.
 void deliverLogon(const std::shared_ptr<BackgroundRun::State>& state)
 {
     std::shared_ptr<DriverConnection> connection;
     {
         std::lock_guard lock(state->mutex);
         connection = std::move(state->connection);
-        if (state->handedOver) { // broken: the answer was given at the press
-            logOffAside(std::move(connection));
-            return;
-        }
         state->handedOver = true;
     }
-    if (!state->receiver || !state->logonSession) {
+    if (!state->receiver) {
         logOffAside(std::move(connection));
         return;
     }
-    if (connection) {
+    if (!state->logonSession) {
+        logOffAside(std::move(connection));
+        state->answer.error = OracleError::server(OracleError::NotLoggedOn, QStringLiteral("not logged on"));
+    } else if (connection) {
         try {
             state->logonSession->adoptConnection(std::move(connection));
         } catch (const OracleError& error) {
