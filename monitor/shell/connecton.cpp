@@ -174,7 +174,7 @@ void TfmConnectOn::admit(const QString& user, const QString& password, const QSt
     context_.currPassword = password;
     context_.openButtons();
     // A logon that succeeded with a warning (the password expires soon) is a logon; the warning is told once.
-    if (const std::optional<oracle::OracleError> warning = session.logonWarning())
+    if (const std::optional<oracle::OracleError> warning = context_.osOracle->logonWarning())
         context_.prompts().information(this, warning->text());
     accept();
 }
