@@ -499,19 +499,23 @@ void TfmMoreUsers::tenantLogon(const QString& instance, const QString& user, con
     osOracleTMP->setLogonUsername(user);
     osOracleTMP->setLogonPassword(password);
     osOracleTMP->setLogonDatabase(instance);
-    paWait->logOn(*osOracleTMP, [this, instance, user, then = std::move(then)](const oracle::RunAnswer& answer) {
-        if (answer.breakPressed && answer.broken()) {
-            then(Logon::Broken);
-            return;
-        }
-        if (answer.failed()) {
-            fmMain.prompts().error(this, QStringLiteral("Neuspešna prijava na instanco:") + instance
-                                             + QStringLiteral("  uporabnik:") + user);
-            then(Logon::Refused);
-            return;
-        }
-        then(Logon::Done);
-    });
+    const auto refused = [this, instance, user, then] {
+        fmMain.prompts().error(this, QStringLiteral("Neuspešna prijava na instanco:") + instance
+                                         + QStringLiteral("  uporabnik:") + user);
+        then(Logon::Refused);
+    };
+    try {
+        paWait->logOn(*osOracleTMP, [then, refused](const oracle::RunAnswer& answer) {
+            if (answer.breakPressed && answer.broken())
+                then(Logon::Broken);
+            else if (answer.failed())
+                refused();
+            else
+                then(Logon::Done);
+        });
+    } catch (const oracle::OracleError&) {
+        refused();
+    }
 }
 
 void TfmMoreUsers::groupRights(const QString& instance, const tenants::SchemaAccount& vesk,
