@@ -33,7 +33,8 @@ struct BackgroundRun::State {
     bool working = true;     // the worker has not finished
     bool handedOver = false; // the answer was delivered or dropped
     RunAnswer answer;
-    // LogOn: the session, its logon data, the connection it had (logged off first) and the one made.
+    // A logon: the session, its logon data, the connection it had (logged off first) and the one made.
+    bool isLogon = false;
     QPointer<Session> logonSession;
     LogonParams logon;
     std::shared_ptr<Driver> driver;
@@ -224,7 +225,7 @@ std::shared_ptr<BackgroundRun> BackgroundRun::fetch(DataSet& dataSet, int record
 std::shared_ptr<BackgroundRun> BackgroundRun::logOn(Session& session, QObject* receiver, Done done)
 {
     auto state = std::make_shared<State>();
-    state->kind = Kind::LogOn;
+    state->isLogon = true;
     state->receiver = receiver;
     state->logonSession = &session;
     state->done = std::move(done);
@@ -319,7 +320,7 @@ void BackgroundRun::breakRun()
     if (m_state->pressed || !m_state->working)
         return;
     m_state->pressed = true;
-    if (m_state->kind != Kind::LogOn) {
+    if (!m_state->isLogon) {
         m_state->copy->breakExecution();
         return;
     }

@@ -76,7 +76,7 @@ public:
     // Breaks every run on `session` and waits until their workers are done (the session is going away).
     static void settle(const Session* session);
 
-    enum class Kind { Open, Execute, Fetch, LogOn };
+    enum class Kind { Open, Execute, Fetch };
     struct State;
 
 private:
