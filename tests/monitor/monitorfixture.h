@@ -123,8 +123,9 @@ public:
     {
         fill(dialog, user, password, database);
         dialog->findChild<QPushButton*>("btConnect")->click();
-        if (const auto* wait = dialog->findChild<WindowWait*>())
+        if (const auto* wait = dialog->findChild<WindowWait*>()) {
             EXPECT_TRUE(fixtures::answered(*wait));
+        }
     }
 
     static void fill(QWidget* dialog, const QString& user, const QString& password, const QString& database)

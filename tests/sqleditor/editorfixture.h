@@ -102,8 +102,9 @@ inline void logOnThroughDialog(TfmMain& window, const QString& user, const QStri
         dialog->findChild<QLineEdit*>("edPassword")->setText(password);
         dialog->findChild<QComboBox*>("cbDatabases")->setEditText(database);
         dialog->findChild<QPushButton*>("btConnect")->click();
-        if (const auto* wait = dialog->findChild<WindowWait*>())
+        if (const auto* wait = dialog->findChild<WindowWait*>()) {
             EXPECT_TRUE(fixtures::answered(*wait));
+        }
         if (check)
             check(dialog);
     });
