@@ -299,8 +299,9 @@ TEST(MonitorStart, FromTheMenuANoConnectionLeavesTheProgramRunningWithTheAssumed
     f.window->mnConnect->trigger();
     EXPECT_TRUE(f.window->isVisible());
     EXPECT_TRUE(f.window->currPassword.isEmpty());
-    // The dialog logged nothing off: the earlier session stays.
+    // The dialog logged nothing off: the earlier session stays, and its version is read again.
     EXPECT_TRUE(f.window->osOracle->connected());
+    ASSERT_TRUE(fixtures::answered(*f.window->paWait));
     f.window->mnDisconnect->trigger();
     EXPECT_FALSE(f.window->osOracle->connected());
     EXPECT_FALSE(f.window->mnSistem->isEnabled());
