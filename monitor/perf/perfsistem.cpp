@@ -390,12 +390,11 @@ void TfmPerfSistem::btRefreshClick()
             showSessionStatistics();
             return;
         }
+        // Read where the rows are: moving the grid's record through every row repaints it each time.
         QStringList sids;
-        const int current = quSession->recNo();
-        const oracle::Field* sidField = quSession->fieldByName(QStringLiteral("SID"));
-        for (quSession->first(); !quSession->eof(); quSession->next())
-            sids.append(sidField->asString());
-        quSession->setRecNo(current);
+        const int sidColumn = quSession->fieldIndex(QStringLiteral("SID"));
+        for (int record = 0; record < quSession->recordCount(); ++record)
+            sids.append(quSession->recordValue(record, sidColumn).toString());
         const QStringList lists = perflogic::sidLists(sids);
         QStringList sql = kPartSessionSql;
         sql[3] = QStringLiteral(" where ") + perflogic::sidCondition(int(lists.size())) +

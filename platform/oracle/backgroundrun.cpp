@@ -44,11 +44,12 @@ struct BackgroundRun::State {
 
 namespace {
 
-// The runs whose workers have not finished, so that a session going away can break them and wait.
+// The runs whose workers have not finished, so that a session going away can break them and wait. Each entry
+// holds its run: the window may drop it, and the answer may be delivered, before the worker has left the list.
 struct Workers {
     std::mutex mutex;
     std::condition_variable finished;
-    std::vector<std::pair<BackgroundRun::State*, const Session*>> running;
+    std::vector<std::pair<std::shared_ptr<BackgroundRun::State>, const Session*>> running;
 };
 
 Workers& workers()
@@ -291,7 +292,7 @@ std::shared_ptr<BackgroundRun> BackgroundRun::start(Query& query, std::unique_pt
     {
         Workers& all = workers();
         std::lock_guard lock(all.mutex);
-        all.running.emplace_back(state.get(), session);
+        all.running.emplace_back(state, session);
     }
     std::thread([state]() mutable {
         work(*state);
@@ -306,8 +307,9 @@ std::shared_ptr<BackgroundRun> BackgroundRun::start(Query& query, std::unique_pt
             state.reset();
         Workers& all = workers();
         {
+            // A run nobody else holds any more ends here, before a session waiting for its runs goes away.
             std::lock_guard lock(all.mutex);
-            std::erase_if(all.running, [key](const auto& entry) { return entry.first == key; });
+            std::erase_if(all.running, [key](const auto& entry) { return entry.first.get() == key; });
         }
         all.finished.notify_all();
     }).detach();

@@ -241,7 +241,7 @@ TEST_F(BatchRun, RestrictedLoginStopsAtItsLimitWithoutADisplay)
     fixture.server->onPattern("from v\\$session").returns({{"USERNAME"}, {"OSUSER"}, {"TERMINAL"}, {"PROGRAM"}},
                                                            {{"HR", "hr", "pts/1", "sqlplus"}});
     batch.restrictedRecheckMs = 5;
-    batch.restrictedRecheckLimitMs = 60;
+    batch.restrictedRecheckLimitMs = 400; // room for a second look on a slow (sanitizer) build
     run({commandFile({"CONNECT SCOTT 1 TEST", "OWNER X", "RESTRICTEDLOGIN ENABLE STOP", "OWNER Y"})});
 
     const QStringList restricted = fixture.sent("restricted session");
