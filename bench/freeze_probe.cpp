@@ -932,6 +932,21 @@ const std::vector<EditorProbe>& editorProbes()
                  return false;
              };
          }},
+        {"Tenants", "invalid objects: log on as the tenant, recreate them",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmMoreUsers> window = new TfmMoreUsers(main);
+             window->show();
+             // Once the installations are listed: the invalid objects' page, then its recreation on the tenant's logon.
+             return [window, step = 0]() mutable {
+                 if (!window || window->busy())
+                     return !window;
+                 if (step == 0)
+                     window->pcMain->setCurrentWidget(window->tsInvalidni);
+                 else if (step == 1)
+                     window->btPrevediInvalide->click();
+                 return ++step > 2;
+             };
+         }},
         {"Tenants", "executed scripts, refresh",
          [](TfmMain& main) -> Settled {
              main.currentDateFormat = QStringLiteral("DD.MM.YYYY");

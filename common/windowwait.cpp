@@ -97,6 +97,13 @@ void WindowWait::fetch(oracle::DataSet& dataSet, int records, int milliseconds, 
     }, std::move(done));
 }
 
+void WindowWait::logOn(oracle::Session& session, oracle::BackgroundRun::Done done)
+{
+    start([&session, this](oracle::BackgroundRun::Done finish) {
+        return oracle::BackgroundRun::logOn(session, this, std::move(finish));
+    }, std::move(done));
+}
+
 QString WindowWait::windowName() const
 {
     for (const QWidget* widget = window_; widget; widget = widget->parentWidget())

@@ -51,6 +51,9 @@ public:
     void fetch(oracle::DataSet& dataSet, int records, int milliseconds, oracle::BackgroundRun::Done done,
                oracle::RunOptions options = {});
 
+    // Logs `session` on in the background (oracle::BackgroundRun::logOn) with the wait shown.
+    void logOn(oracle::Session& session, oracle::BackgroundRun::Done done);
+
     bool running() const;
     void breakRun(); // Esc and the Break button; a second press does nothing
 

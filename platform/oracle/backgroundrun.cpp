@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -33,6 +34,13 @@ struct BackgroundRun::State {
     bool working = true;     // the worker has not finished
     bool handedOver = false; // the answer was delivered or dropped
     RunAnswer answer;
+    // A logon: the session, its logon data, the connection it had (logged off first) and the one made.
+    bool isLogon = false;
+    QPointer<Session> logonSession;
+    LogonParams logon;
+    std::shared_ptr<Driver> driver;
+    std::shared_ptr<DriverConnection> previous;
+    std::shared_ptr<DriverConnection> connection;
 };
 
 namespace {
@@ -100,6 +108,97 @@ void deliver(const std::shared_ptr<BackgroundRun::State>& state)
     copy.reset();
     const BackgroundRun::Done done = std::move(state->done);
     done(state->answer);
+}
+
+OracleError cancelled()
+{
+    return OracleError::server(OracleError::UserCancelled, QStringLiteral("user requested cancel of current operation"));
+}
+
+// Logs a connection nobody takes off on a thread of its own: the user-interface thread never waits for it.
+void logOffAside(std::shared_ptr<DriverConnection> connection)
+{
+    if (!connection)
+        return;
+    std::thread([connection = std::move(connection)] {
+        try {
+            connection->logOff();
+        } catch (const OracleError&) {
+            // a connection that cannot be closed cleanly is freed anyway
+        }
+    }).detach();
+}
+
+void logOnWork(BackgroundRun::State& state)
+{
+    if (state.previous) {
+        try {
+            state.previous->logOff();
+        } catch (const OracleError&) {
+            // the old connection is dropped either way
+        }
+        state.previous.reset();
+    }
+    try {
+        if (!state.driver)
+            throw OracleError::client(QStringLiteral("No Oracle driver is available to log on to %1").arg(state.logon.database));
+        state.connection = state.driver->logOn(state.logon);
+    } catch (const OracleError& error) {
+        state.answer.error = error;
+    } catch (const std::exception& error) {
+        state.answer.error = OracleError::client(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+// On the receiver's thread (a logon that was not broken): the new connection joins the session. With the
+// receiver gone it is logged off aside and nobody is told; with only the session gone it is logged off
+// aside and the receiver hears that it is not logged on.
+void deliverLogon(const std::shared_ptr<BackgroundRun::State>& state)
+{
+    std::shared_ptr<DriverConnection> connection;
+    {
+        std::lock_guard lock(state->mutex);
+        connection = std::move(state->connection);
+        state->handedOver = true;
+    }
+    if (!state->receiver) {
+        logOffAside(std::move(connection));
+        return;
+    }
+    if (!state->logonSession) {
+        logOffAside(std::move(connection));
+        state->answer.error = OracleError::server(OracleError::NotLoggedOn, QStringLiteral("not logged on"));
+    } else if (connection) {
+        try {
+            state->logonSession->adoptConnection(std::move(connection));
+        } catch (const OracleError& error) {
+            state->answer.error = error;
+        }
+    }
+    const BackgroundRun::Done done = std::move(state->done);
+    done(state->answer);
+}
+
+void deliverBroken(const std::shared_ptr<BackgroundRun::State>& state)
+{
+    {
+        std::lock_guard lock(state->mutex);
+        if (state->handedOver)
+            return;
+        state->handedOver = true;
+        state->answer.error = cancelled();
+        state->answer.breakPressed = true;
+    }
+    if (!state->receiver)
+        return;
+    const BackgroundRun::Done done = std::move(state->done);
+    done(state->answer);
+}
+
+void postToApplication(std::function<void()> call)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
 }
 
 } // namespace
@@ -182,6 +281,43 @@ void BackgroundRun::nameRun(RunOptions& options, const QObject* receiver)
     }
 }
 
+std::shared_ptr<BackgroundRun> BackgroundRun::logOn(Session& session, QObject* receiver, Done done)
+{
+    auto state = std::make_shared<State>();
+    state->isLogon = true;
+    state->receiver = receiver;
+    state->logonSession = &session;
+    state->done = std::move(done);
+    state->logon = session.logonParams();
+    state->logon.breakSignal = std::make_shared<LogonBreak>();
+    state->driver = session.driver();
+    state->previous = session.detachConnection();
+    std::thread([state]() mutable {
+        logOnWork(*state);
+        std::shared_ptr<DriverConnection> abandoned;
+        bool broken = false;
+        {
+            std::lock_guard lock(state->mutex);
+            state->working = false;
+            broken = state->pressed;
+            if (broken)
+                abandoned = std::move(state->connection);
+        }
+        if (broken) { // the answer was given at the press: the logon that went on anyway ends here
+            if (abandoned) {
+                try {
+                    abandoned->logOff();
+                } catch (const OracleError&) {
+                    // freed either way
+                }
+            }
+            return;
+        }
+        postToApplication([state = std::move(state)] { deliverLogon(state); });
+    }).detach();
+    return std::shared_ptr<BackgroundRun>(new BackgroundRun(std::move(state)));
+}
+
 std::shared_ptr<BackgroundRun> BackgroundRun::start(Query& query, std::unique_ptr<Query> copy, Kind kind,
                                                     QObject* receiver, Done done, RunOptions options,
                                                     int fetchRecords, int fetchMs)
@@ -241,7 +377,12 @@ void BackgroundRun::breakRun()
     if (m_state->pressed || !m_state->working)
         return;
     m_state->pressed = true;
-    m_state->copy->breakExecution();
+    if (!m_state->isLogon) {
+        m_state->copy->breakExecution();
+        return;
+    }
+    m_state->logon.breakSignal->press();
+    postToApplication([state = m_state] { deliverBroken(state); });
 }
 
 bool BackgroundRun::running() const

@@ -70,6 +70,13 @@ public:
     // set it is the session's commit.
     static std::shared_ptr<BackgroundRun> applyUpdates(Session& session, const QList<DataSet*>& dataSets, bool commit,
                                                        QObject* receiver, Done done, RunOptions options = {});
+    // Logs `session` on with its logon data. The session is disconnected at once (its connection is logged
+    // off on the worker; a session busy with another thread's call raises the busy error instead); the new
+    // connection is made on the worker and joins the session on its thread before `done`. Break answers at
+    // once with ORA-01013: the logon is stopped where the driver can stop it, else it runs to its end on the
+    // worker, which logs it off. A receiver or session gone meanwhile drops the connection the same way.
+    // Nothing waits for the worker, not even the session's end.
+    static std::shared_ptr<BackgroundRun> logOn(Session& session, QObject* receiver, Done done);
 
     ~BackgroundRun();
     BackgroundRun(const BackgroundRun&) = delete;

@@ -140,13 +140,19 @@ public:
     // The next logons succeed with this information (ORA-28002, the password expires soon).
     void setLogonWarning(std::optional<OracleError> warning) { m_logonWarning = std::move(warning); }
     std::optional<OracleError> logonWarning() const { return m_logonWarning; }
+    // While on, every logon is held on the server until its break (LogonParams::breakSignal) is pressed,
+    // then fails with ORA-01013; turning it off lets the held logons go on. waitForHeldLogon waits until
+    // one is held (false when none is within the limit).
+    void holdLogonsUntilBreak(bool on);
+    bool waitForHeldLogon(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
     // Every later call of every connection fails with ORA-03113 (a lost connection).
     void dropConnections();
     // The next commit (the client's call or a COMMIT statement) fails with `error` and, as a deferred
     // constraint's failure does, rolls the transaction back.
     void refuseNextCommit(const OracleError& error);
-    // Every later statement (commits and rollbacks too) is held this long on the server before it is
-    // answered, as a slow server would; a break during the hold stops it with ORA-01013. Zero: none.
+    // Every later statement (commits and rollbacks too) and every later logon is held this long on the
+    // server before it is answered, as a slow server would; a break during the hold (for a logon, its
+    // LogonParams::breakSignal) stops it with ORA-01013. Zero: none.
     void holdEveryStatement(std::chrono::milliseconds hold);
 
     // Recorded calls.
@@ -217,6 +223,8 @@ private:
     std::optional<OracleError> m_logonWarning;
     QMap<QString, OracleError> m_logonErrors; // by database, upper case
     bool m_dropped = false;
+    bool m_holdLogons = false;
+    int m_heldLogons = 0;
     std::chrono::milliseconds m_hold{0};
     std::optional<OracleError> m_commitError;
     UnmatchedHandler m_unmatchedHandler;

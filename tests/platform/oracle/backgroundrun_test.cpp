@@ -604,4 +604,150 @@ TEST_F(BackgroundPosts, ADataSetClosedWhileItsPostRunsTakesNothingAndIsFreeAgain
     EXPECT_EQ(emp.fieldByName("ENAME")->asString(), "SMITH");
     typeName("AGAIN");
     EXPECT_EQ(emp.state(), DataSet::State::Edit);
+// A driver that cannot stop a logon under way: it never looks at the logon's break.
+class DriverDeafToBreaks : public Driver {
+public:
+    explicit DriverDeafToBreaks(std::shared_ptr<Driver> inner) : m_inner(std::move(inner)) {}
+    QString name() const override { return QStringLiteral("deaf"); }
+    std::unique_ptr<DriverConnection> logOn(const LogonParams& params) override
+    {
+        LogonParams deaf = params;
+        deaf.breakSignal.reset();
+        return m_inner->logOn(deaf);
+    }
+
+private:
+    std::shared_ptr<Driver> m_inner;
+};
+
+class BackgroundLogon : public BackgroundRunThreads {
+protected:
+    BackgroundLogon() { session->setLogonPassword("TIGER"); }
+
+    QList<Call::Kind> callsOf(int connection) const
+    {
+        QList<Call::Kind> kinds;
+        for (const Call& call : server->calls())
+            if (call.connection == connection)
+                kinds.append(call.kind);
+        return kinds;
+    }
+    // Processes events until the connection is logged off on the server (false when it is not within 10 s).
+    bool loggedOff(int connection) const
+    {
+        const QDeadlineTimer deadline(10'000);
+        while (!callsOf(connection).contains(Call::Kind::LogOff) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return callsOf(connection).contains(Call::Kind::LogOff);
+    }
+};
+
+} // namespace
+
+TEST_F(BackgroundLogon, TheLogonRunsOnAWorkerAndTheSessionTakesItsConnectionOnTheWindowsThread)
+{
+    server->setLogonWarning(OracleError::server(28002, "the password will expire within 7 days"));
+    server->on("select user from dual").returns({{"USER", FieldType::String}}, {{"SCOTT"}});
+    QObject window;
+    QList<bool> changes;
+    QObject::connect(session.get(), &Session::connectedChanged, &window, [&](bool on) { changes.append(on); });
+
+    auto run = BackgroundRun::logOn(*session, &window, record());
+    EXPECT_FALSE(session->connected()) << "the old connection leaves the session at once";
+    ASSERT_TRUE(settled(*run));
+    ASSERT_EQ(answers, 1);
+    EXPECT_FALSE(answer->failed());
+    EXPECT_EQ(changes, (QList<bool>{false, true}));
+    ASSERT_TRUE(session->connected());
+    EXPECT_EQ(callsOf(1), (QList<Call::Kind>{Call::Kind::LogOn, Call::Kind::LogOff}));
+    ASSERT_TRUE(session->logonWarning());
+    EXPECT_EQ(session->logonWarning()->code(), 28002);
+
+    Query who(session.get());
+    who.setSQL("select user from dual");
+    who.execute();
+    EXPECT_EQ(server->executed().last().connection, 2);
+}
+
+TEST_F(BackgroundLogon, ARefusedLogonAnswersWithTheServersErrorAndLeavesTheSessionDisconnected)
+{
+    server->setLogonError(OracleError::server(1017, "invalid username/password; logon denied"));
+    QObject window;
+    auto run = BackgroundRun::logOn(*session, &window, record());
+    ASSERT_TRUE(settled(*run));
+    ASSERT_EQ(answers, 1);
+    ASSERT_TRUE(answer->failed());
+    EXPECT_EQ(answer->error->code(), 1017);
+    EXPECT_FALSE(answer->breakPressed);
+    EXPECT_FALSE(session->connected());
+}
+
+TEST_F(BackgroundLogon, BreakAnswersAtOnceAndAStoppedLogonLeavesNoConnection)
+{
+    server->holdLogonsUntilBreak(true);
+    QObject window;
+    auto run = BackgroundRun::logOn(*session, &window, record());
+    ASSERT_TRUE(server->waitForHeldLogon());
+    run->breakRun();
+    run->breakRun();
+    ASSERT_TRUE(settled(*run));
+    ASSERT_EQ(answers, 1);
+    EXPECT_TRUE(answer->broken());
+    EXPECT_TRUE(answer->breakPressed);
+    EXPECT_FALSE(session->connected());
+    server->holdLogonsUntilBreak(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(callsOf(2), QList<Call::Kind>{Call::Kind::LogOn}) << "the server stopped the logon: nothing to log off";
+    EXPECT_EQ(answers, 1);
+}
+
+TEST_F(BackgroundLogon, ALogonThatCouldNotBeStoppedIsLoggedOffWhenItEndsAndNeverJoinsTheSession)
+{
+    session->setDriver(std::make_shared<DriverDeafToBreaks>(server->driver()));
+    server->holdLogonsUntilBreak(true);
+    QObject window;
+    auto run = BackgroundRun::logOn(*session, &window, record());
+    ASSERT_TRUE(server->waitForHeldLogon());
+    run->breakRun();
+    ASSERT_TRUE(settled(*run)) << "the answer does not wait for the driver";
+    EXPECT_TRUE(answer->broken());
+
+    server->holdLogonsUntilBreak(false); // the driver's logon goes through after all
+    ASSERT_TRUE(loggedOff(2));
+    EXPECT_FALSE(session->connected());
+    EXPECT_EQ(answers, 1);
+}
+
+TEST_F(BackgroundLogon, AWindowOrSessionGoneMeanwhileDropsTheConnectionAndNothingWaitsForTheLogon)
+{
+    server->holdLogonsUntilBreak(true);
+    auto* window = new QObject;
+    auto run = BackgroundRun::logOn(*session, window, record());
+    ASSERT_TRUE(server->waitForHeldLogon());
+    delete window;
+    session.reset(); // returns while the logon is held on the server
+    server->holdLogonsUntilBreak(false);
+    ASSERT_TRUE(loggedOff(2));
+    ASSERT_TRUE(settled(*run));
+    EXPECT_EQ(answers, 0);
+}
+
+TEST_F(BackgroundLogon, ASessionBusyWithAnotherRunRefusesTheLogonAndKeepsItsConnection)
+{
+    server->on("select * from v$lock").blocksUntilBreak();
+    QObject window;
+    DataSet locks(session.get(), &window);
+    locks.setSQL("select * from v$lock");
+    auto held = BackgroundRun::open(locks, &window, [](const RunAnswer&) {});
+    ASSERT_TRUE(server->waitForBlockedCall());
+    try {
+        BackgroundRun::logOn(*session, &window, record());
+        ADD_FAILURE() << "logged on under a running statement";
+    } catch (const OracleError& error) {
+        EXPECT_TRUE(error.isSessionBusy());
+    }
+    EXPECT_TRUE(session->connected());
+    held->breakRun();
+    ASSERT_TRUE(settled(*held));
+    EXPECT_EQ(answers, 0);
 }
