@@ -61,7 +61,7 @@ struct LogonParams {
     QString password;
     QString database; // TNS alias or connect string; empty for the local default
     bool sysdba = false;
-    std::shared_ptr<LogonBreak> breakSignal; // set for a logon that can be broken (a background logon)
+    std::shared_ptr<LogonBreak> breakSignal = {}; // set for a logon that can be broken (a background logon)
 };
 
 // One prepared statement of a connection. Every failure raises OracleError. A statement is used by one

@@ -604,6 +604,10 @@ TEST_F(BackgroundPosts, ADataSetClosedWhileItsPostRunsTakesNothingAndIsFreeAgain
     EXPECT_EQ(emp.fieldByName("ENAME")->asString(), "SMITH");
     typeName("AGAIN");
     EXPECT_EQ(emp.state(), DataSet::State::Edit);
+}
+
+namespace {
+
 // A driver that cannot stop a logon under way: it never looks at the logon's break.
 class DriverDeafToBreaks : public Driver {
 public:
