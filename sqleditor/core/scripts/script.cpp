@@ -132,6 +132,8 @@ TfmScript::TfmScript(TfmMain& context, QWidget* parent) : EditorWindow<QWidget>(
     quStat = new oracle::DataSet(session, this);
     quStat->setQueryAllRecords(true); // read whole on the worker: its rows are walked without a fetch
     quSql = new oracle::Query(session, this);
+    quRollback = new oracle::Query(session, this);
+    quRollback->setSQL(QStringLiteral("ROLLBACK"));
     quLargerb = new oracle::DataSet(session, this);
     quLargerb->setSQL(QString::fromLatin1(scriptsql::largeRollbackSegment));
     quLargerb->declareVariable(QStringLiteral("largeRB"), oracle::VariableType::String);
@@ -556,17 +558,22 @@ void TfmScript::checkOptionalColumns()
     scriptDateOwnerKnown_ = true;
 }
 
+std::function<void(const oracle::RunAnswer&)> TfmScript::afterAnswer(std::function<void(const oracle::RunAnswer&)> done)
+{
+    return [this, done = std::move(done)](const oracle::RunAnswer& answer) {
+        if (answer.broken())
+            pending_.clear();
+        fmMain.prompts().reportErrors(this, [&] { done(answer); });
+        runPending();
+    };
+}
+
 void TfmScript::inBackground(oracle::DataSet& dataSet, std::function<void(const oracle::RunAnswer&)> done,
                              bool waitForSession)
 {
     oracle::RunOptions options;
     options.waitForSession = waitForSession;
-    paWait->open(dataSet, [this, done = std::move(done)](const oracle::RunAnswer& answer) {
-        if (answer.broken())
-            pending_.clear();
-        fmMain.prompts().reportErrors(this, [&] { done(answer); });
-        runPending();
-    }, options);
+    paWait->open(dataSet, afterAnswer(std::move(done)), options);
 }
 
 void TfmScript::inBackground(oracle::Query& query, std::function<void(const oracle::RunAnswer&)> done,
@@ -574,12 +581,17 @@ void TfmScript::inBackground(oracle::Query& query, std::function<void(const orac
 {
     oracle::RunOptions options;
     options.waitForSession = waitForSession;
-    paWait->execute(query, [this, done = std::move(done)](const oracle::RunAnswer& answer) {
-        if (answer.broken())
-            pending_.clear();
-        fmMain.prompts().reportErrors(this, [&] { done(answer); });
-        runPending();
-    }, options);
+    paWait->execute(query, afterAnswer(std::move(done)), options);
+}
+
+void TfmScript::commitInBackground(std::function<void(const oracle::RunAnswer&)> done)
+{
+    paWait->applyUpdates(*fmMain.osOracle, {}, true, afterAnswer(std::move(done)));
+}
+
+void TfmScript::rollBackInBackground(std::function<void(const oracle::RunAnswer&)> done)
+{
+    inBackground(*quRollback, std::move(done));
 }
 
 void TfmScript::whenFree(std::function<void()> step)
@@ -1083,13 +1095,11 @@ void TfmScript::meLongExit()
 
 void TfmScript::rollBackAfter(const oracle::RunAnswer& answer)
 {
-    try {
-        if (fmMain.osOracle->connected())
-            fmMain.osOracle->rollback();
-    } catch (const oracle::OracleError&) {
-        // The statement's error is the one shown.
-    }
     showFailure(answer);
+    if (fmMain.osOracle->connected())
+        rollBackInBackground([](const oracle::RunAnswer&) {
+            // The statement's error is the one shown.
+        });
 }
 
 void TfmScript::writeRowText(const QString& rowId, const QString& text)
@@ -1114,8 +1124,13 @@ void TfmScript::writeRowText(const QString& rowId, const QString& text)
                 rollBackAfter(written);
                 return;
             }
-            fmMain.osOracle->commit();
-            tekocaScr = text;
+            commitInBackground([this, text](const oracle::RunAnswer& committed) {
+                if (committed.failed()) {
+                    showFailure(committed);
+                    return;
+                }
+                tekocaScr = text;
+            });
         });
     });
 }
@@ -1182,10 +1197,15 @@ void TfmScript::spDeleteClick()
                 showFailure(answer);
                 return;
             }
-            fmMain.osOracle->commit();
-            quSkripte->refreshRecord();
-            btCommit->setEnabled(true);
-            btRollback->setEnabled(true);
+            commitInBackground([this](const oracle::RunAnswer& committed) {
+                if (committed.failed()) {
+                    showFailure(committed);
+                    return;
+                }
+                quSkripte->refreshRecord();
+                btCommit->setEnabled(true);
+                btRollback->setEnabled(true);
+            });
         });
     });
 }
@@ -1216,13 +1236,29 @@ void TfmScript::openWorkEnded(OpenWorkEnd end)
     btRollback->setEnabled(open);
 }
 
+void TfmScript::commitRun(std::function<void(const std::optional<oracle::RunAnswer>&)> then)
+{
+    if (!fmMain.settleOpenWork(*fmMain.osOracle, {text("Commit in ", "Potrditev v oknu ") + windowTitle(), false, this})) {
+        then(std::nullopt);
+        return;
+    }
+    commitInBackground([this, then = std::move(then)](const oracle::RunAnswer& answer) {
+        if (!answer.failed()) {
+            btCommit->setEnabled(false);
+            btRollback->setEnabled(false);
+        }
+        then(answer);
+    });
+}
+
 void TfmScript::btCommitClick()
 {
-    if (!fmMain.settleOpenWork(*fmMain.osOracle, {text("Commit in ", "Potrditev v oknu ") + windowTitle(), false, this}))
-        return;
-    fmMain.osOracle->commit();
-    btCommit->setEnabled(false);
-    btRollback->setEnabled(false);
+    whenFree([this] {
+        commitRun([this](const std::optional<oracle::RunAnswer>& answer) {
+            if (answer)
+                showFailure(*answer);
+        });
+    });
 }
 
 void TfmScript::btRollbackClick()

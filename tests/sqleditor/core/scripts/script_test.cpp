@@ -389,6 +389,55 @@ TEST_F(ExecuteAll, ThreadVariantKeepsTheWindowsOpenAndTheUserInterfaceFreeUntilT
     EXPECT_TRUE(w->close());
 }
 
+// Without "Thread" every step of a row (its text, the statement, the outcome and its commit) runs in the
+// background: the window shows the wait, Esc or closing breaks the statement under way, that row stays not
+// executed, the rows before keep their outcomes and the rest is left out.
+TEST_F(ExecuteAll, WithoutThreadARunWaitsInTheBackgroundAndABreakEndsItAtThatRow)
+{
+    enum class Ending { Escape, Close };
+    for (const Ending ending : {Ending::Escape, Ending::Close}) {
+        SCOPED_TRACE(int(ending));
+        store.clear();
+        server().clearCalls();
+        prompts->messages.clear();
+        server().on("create table a (x number)");
+        server().on("begin long_job; end;").blocksUntilBreak().once();
+        server().on("create table c (x number)");
+        TfmScript* w = runner({"create table a (x number)", "begin long_job; end;", "create table c (x number)"});
+        w->cbThread->setChecked(false);
+        w->show();
+        w->spExecAllScript->click();
+        ASSERT_TRUE(fixtures::processEventsUntil(
+            [w] { return w->meTekocaSkripta->toPlainText() == "begin long_job; end;"; }));
+        ASSERT_TRUE(server().waitForBlockedCall());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->paWait->strip()->isVisible());
+        EXPECT_EQ(w->laCurrent->text(), "2");
+        EXPECT_FALSE(w->spExecAllScript->isEnabled());
+        EXPECT_EQ(store.states("V702"), "XNN") << "the first row's outcome is committed before the second runs";
+        if (ending == Ending::Close) {
+            EXPECT_TRUE(w->close()) << "closing is not refused while a row's statement runs";
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(window.isNull());
+            ASSERT_TRUE(fixtures::processEventsUntil([&] { return server().breaks() > 0; }));
+        } else {
+            QApplication::setActiveWindow(w);
+            QTest::keyClick(w, Qt::Key_Escape);
+            settle(w);
+            EXPECT_TRUE(main->pExecuteScriptNapaka);
+            EXPECT_EQ(w->outcomeText.left(24), "rows run: 1, failed: 0, ");
+            ASSERT_FALSE(prompts->messages.isEmpty());
+            EXPECT_TRUE(prompts->messages.last().contains("Statement 2 has an unknown outcome"))
+                << prompts->messages.last().toStdString();
+            EXPECT_TRUE(w->spExecAllScript->isEnabled());
+            delete w;
+        }
+        EXPECT_EQ(store.states("V702"), "XNN");
+        EXPECT_TRUE(fixture.sent("create table c").isEmpty());
+        EXPECT_TRUE(prompts->errors.isEmpty()) << "a break is no error: " << prompts->errors.join('|').toStdString();
+    }
+}
+
 // The search and statistics pages read the whole store in the background on the window's session.
 class StorePages : public ScriptWindowTest {
 protected:
