@@ -546,18 +546,6 @@ void TfmScript::lookForOptionalColumns(const std::function<void()>& then)
     }, true);
 }
 
-void TfmScript::checkOptionalColumns()
-{
-    if (scriptDateOwnerKnown_)
-        return;
-    oracle::DataSet look(fmMain.osOracle);
-    look.setSQL(QString::fromLatin1(scriptsql::optionalColumns));
-    look.open();
-    p_scriptDateOwner = !look.eof() && look.fields().at(0)->asInteger() == 2;
-    look.close();
-    scriptDateOwnerKnown_ = true;
-}
-
 std::function<void(const oracle::RunAnswer&)> TfmScript::afterAnswer(std::function<void(const oracle::RunAnswer&)> done)
 {
     return [this, done = std::move(done)](const oracle::RunAnswer& answer) {
@@ -842,16 +830,45 @@ void TfmScript::putIntoTable(std::function<void(bool stored)> then)
             then(false);
             return;
         }
-        bool stored = false;
-        // A failure of the store is shown, and the script counts as not stored.
-        fmMain.prompts().reportErrors(this, [&] { stored = storeScript(name); });
-        then(stored);
+        storeScript(name, then);
     });
 }
 
-bool TfmScript::storeScript(const QString& name)
+// A script being stored: its lines' source, the reading, and the statements that store it.
+struct TfmScript::Storing {
+    QString name;
+    std::unique_ptr<ScriptLineSource> source;
+    std::unique_ptr<ScriptReading> reading;
+    std::unique_ptr<oracle::Query> insert;
+    std::unique_ptr<oracle::Query> condition;
+    std::function<void(const ScriptReadResult&)> done;
+};
+
+void TfmScript::storeScript(const QString& name, std::function<void(bool stored)> then)
 {
-    const ScriptReadResult result = shraniVTabelo();
+    // Nothing is stored before the store's optional columns are known.
+    lookForOptionalColumns([this, name, then = std::move(then)] {
+        if (!scriptDateOwnerKnown_) {
+            message(nizNotStored);
+            then(false);
+            return;
+        }
+        std::shared_ptr<Storing> storing;
+        try {
+            storing = startStoring(name);
+        } catch (const std::exception& failure) {
+            // The file cannot be read: nothing is stored.
+            fmMain.prompts().error(this, QString::fromLocal8Bit(failure.what()));
+            then(false);
+            return;
+        }
+        storing->done = [this, name, then](const ScriptReadResult& result) { then(afterStoring(name, result)); };
+        storeNext(storing);
+    });
+}
+
+bool TfmScript::afterStoring(const QString& name, const ScriptReadResult& result)
+{
     fillScriptBox();
     cbAllScripts->setEditText(name);
     zadnjaSkripta.clear();
@@ -874,42 +891,24 @@ bool TfmScript::storeScript(const QString& name)
     return !noSeparator;
 }
 
-ScriptReadResult TfmScript::shraniVTabelo()
+std::shared_ptr<TfmScript::Storing> TfmScript::startStoring(const QString& name)
 {
-    const QString name = edSkripta->text();
-    checkOptionalColumns();
-    oracle::Session& session = *fmMain.osOracle;
-    oracle::Query insert(&session);
+    auto storing = std::make_shared<Storing>();
+    storing->name = name;
+    oracle::Session* session = fmMain.osOracle;
+    storing->insert = std::make_unique<oracle::Query>(session);
+    oracle::Query& insert = *storing->insert;
     insert.setSQL(scriptsql::insert(p_scriptDateOwner));
     insert.declareVariable(QStringLiteral("script_name"), oracle::VariableType::String);
     insert.declareVariable(QStringLiteral("script_counter"), oracle::VariableType::Integer);
     insert.declareVariable(QStringLiteral("script_cont"), oracle::VariableType::LongString);
     if (p_scriptDateOwner)
         insert.declareVariable(QStringLiteral("script_owner"), oracle::VariableType::String);
-    oracle::Query condition(&session);
+    storing->condition = std::make_unique<oracle::Query>(session);
 
     ScriptReaderHooks hooks;
     if (fmMain.currMoreInstall)
         hooks.renameTenant = [this](const QString& text) { return fmMain.zamenjave(text, QStringLiteral("SKRIPTA")); };
-    hooks.conditionHolds = [&](const QString& text) {
-        bool holds = false;
-        try {
-            condition.setSQL(text.split(QStringLiteral("\r\n")));
-            condition.execute();
-            holds = true;
-            if (conditionReadsResult(text))
-                holds = condition.fieldCount() > 0 && !condition.eof() && condition.field(0)->asInteger() != 0;
-            condition.close();
-        } catch (const oracle::OracleError&) {
-            holds = false;
-        }
-        try {
-            session.commit();
-        } catch (const oracle::OracleError&) {
-            holds = false;
-        }
-        return holds;
-    };
     if (fmMain.p_hostAudit != QLatin1String("N")) {
         hooks.plsqlFile = [this](const QString& fileName) {
             try {
@@ -923,32 +922,113 @@ ScriptReadResult TfmScript::shraniVTabelo()
             }
         };
     }
-    hooks.store = [&](int counter, const QString& text) {
-        try {
-            insert.setVariable(QStringLiteral("script_name"), name);
-            insert.setVariable(QStringLiteral("script_counter"), counter);
-            insert.setVariable(QStringLiteral("script_cont"), text);
-            if (p_scriptDateOwner)
-                insert.setVariable(QStringLiteral("script_owner"), logonUser());
-            insert.execute();
-            session.commit();
-            return QString();
-        } catch (const oracle::OracleError& error) {
-            try {
-                session.rollback();
-            } catch (const oracle::OracleError&) {
-                // The insert's error is the one reported.
-            }
-            return error.text();
-        }
-    };
+    if (memoEdited_ || scriptPath_.isEmpty())
+        storing->source = std::make_unique<ListLineSource>(meVse->toPlainText().split(QLatin1Char('\n')));
+    else
+        storing->source = std::make_unique<FileLineSource>(scriptPath_);
+    storing->reading = std::make_unique<ScriptReading>(*storing->source, hooks);
+    return storing;
+}
 
-    if (memoEdited_ || scriptPath_.isEmpty()) {
-        ListLineSource source(meVse->toPlainText().split(QLatin1Char('\n')));
-        return readScript(source, hooks);
+// Reads the script on to what it needs from the server and sends that in the background; the answer reads on.
+void TfmScript::storeNext(const std::shared_ptr<Storing>& storing)
+{
+    ScriptReading& reading = *storing->reading;
+    ScriptReading::Need need = ScriptReading::Need::End;
+    try {
+        need = reading.advance();
+    } catch (const std::exception& failure) {
+        // The file could not be read on: what was stored stays, the rest is not.
+        ScriptReadResult result = reading.result();
+        result.error = QString::fromLocal8Bit(failure.what());
+        result.failedCounter = result.stored + 1;
+        storing->done(result);
+        return;
     }
-    FileLineSource source(scriptPath_);
-    return readScript(source, hooks);
+    switch (need) {
+    case ScriptReading::Need::End:
+        storing->done(reading.result());
+        return;
+    case ScriptReading::Need::Condition:
+        runCondition(storing);
+        return;
+    case ScriptReading::Need::Store:
+        storeStatement(storing);
+        return;
+    }
+}
+
+// A condition holds when it runs (and, asked for, its result is not 0) and its commit works. A break ends
+// the storing there.
+void TfmScript::runCondition(const std::shared_ptr<Storing>& storing)
+{
+    oracle::Query& condition = *storing->condition;
+    const QString text = storing->reading->condition();
+    const auto broken = [storing, text](const oracle::RunAnswer& answer) {
+        ScriptReadResult result = storing->reading->result();
+        result.error = answer.error->text();
+        result.failedCounter = result.stored + 1;
+        result.failedBlock = text;
+        storing->done(result);
+    };
+    condition.setSQL(text.split(QStringLiteral("\r\n")));
+    inBackground(condition, [this, storing, text, broken, &condition](const oracle::RunAnswer& answer) {
+        if (answer.breakPressed && answer.broken()) {
+            condition.close();
+            broken(answer);
+            return;
+        }
+        bool holds = !answer.failed();
+        if (holds && conditionReadsResult(text))
+            holds = condition.fieldCount() > 0 && !condition.eof() && condition.field(0)->asInteger() != 0;
+        condition.close();
+        commitInBackground([this, storing, holds, broken](const oracle::RunAnswer& committed) {
+            if (committed.breakPressed && committed.broken()) {
+                broken(committed);
+                return;
+            }
+            storing->reading->answerCondition(holds && !committed.failed());
+            storeNext(storing);
+        });
+    });
+}
+
+// Each statement is inserted and committed on its own; a failure rolls its row back and ends the storing.
+void TfmScript::storeStatement(const std::shared_ptr<Storing>& storing)
+{
+    oracle::Query& insert = *storing->insert;
+    insert.setVariable(QStringLiteral("script_name"), storing->name);
+    insert.setVariable(QStringLiteral("script_counter"), storing->reading->counter());
+    insert.setVariable(QStringLiteral("script_cont"), storing->reading->statement());
+    if (p_scriptDateOwner)
+        insert.setVariable(QStringLiteral("script_owner"), logonUser());
+    const auto failed = [this, storing](const oracle::RunAnswer& answer) {
+        const QString error = answer.error->text();
+        const auto stop = [this, storing, error] {
+            storing->reading->answerStore(error);
+            storeNext(storing);
+        };
+        if (!fmMain.osOracle->connected()) {
+            stop();
+            return;
+        }
+        // The insert's error is the one reported, whatever the rollback answers.
+        rollBackInBackground([stop](const oracle::RunAnswer&) { stop(); });
+    };
+    inBackground(insert, [this, storing, failed](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            failed(answer);
+            return;
+        }
+        commitInBackground([this, storing, failed](const oracle::RunAnswer& committed) {
+            if (committed.failed()) {
+                failed(committed);
+                return;
+            }
+            storing->reading->answerStore(QString());
+            storeNext(storing);
+        });
+    });
 }
 
 // ---------------------------------------------------------------- execution page

@@ -122,11 +122,6 @@ public:
     void tbDeleteMoreClick();
     void btDeleteClick();
 
-    // Reads the script's lines into the store (the memo's when the user edited it, else the file's).
-    ScriptReadResult shraniVTabelo();
-    // Looks whether the store has the optional columns, unless that is known already; raises the server's
-    // error (a busy session too), so that nothing is stored before it is known.
-    void checkOptionalColumns();
     // Runs the current row in the background and writes its outcome back; `done` gets what it came to (a
     // stop names the statement).
     void runCurrentRow(std::function<void(const RowResult&)> done);
@@ -286,8 +281,16 @@ private:
     // Counts the rows of script `name`; `then` gets the answer and, when it worked, the count (a failure
     // has been shown).
     void countRowsThen(const QString& name, std::function<void(const oracle::RunAnswer&, int)> then);
-    // Stores the script `name` whose rows were just counted as none.
-    bool storeScript(const QString& name);
+    // Stores the script `name` whose rows were just counted as none, reading its lines (the memo's when the
+    // user edited it, else the file's) and sending each condition and insert with its commit in the
+    // background, one after another; `then` learns whether it was stored whole.
+    void storeScript(const QString& name, std::function<void(bool stored)> then);
+    struct Storing;
+    std::shared_ptr<Storing> startStoring(const QString& name);
+    void storeNext(const std::shared_ptr<Storing>& storing);
+    void runCondition(const std::shared_ptr<Storing>& storing);
+    void storeStatement(const std::shared_ptr<Storing>& storing);
+    bool afterStoring(const QString& name, const ScriptReadResult& result);
     void showPage(QWidget* page, bool header);
     bool loadFile();
     void loadMemo(const QString& path);

@@ -348,7 +348,7 @@ void TfmScript::endRun(int failed, int warned, const QString& stopReason, const 
                 p_napaka = true;
                 fmMain.pExecuteScriptNapaka = true;
                 outcomeText = committed->error->text();
-                fmMain.prompts().error(this, outcomeText);
+                showFailure(*committed);
                 return;
             }
             fmMain.pExecuteScriptNapaka = failed > 0;

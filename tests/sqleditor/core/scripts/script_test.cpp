@@ -389,6 +389,48 @@ TEST_F(ExecuteAll, ThreadVariantKeepsTheWindowsOpenAndTheUserInterfaceFreeUntilT
     EXPECT_TRUE(w->close());
 }
 
+// A row run alone: its outcome is written and committed, the row shows it, the user is told, and the Commit
+// that follows runs in the background too; a refused commit is shown and keeps Commit offered.
+TEST_F(ExecuteAll, ARowRunAloneIsWrittenCommittedAndShown)
+{
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        store.clear();
+        prompts->messages.clear();
+        prompts->errors.clear();
+        server().on("create table a (x number)");
+        TfmScript* w = runner({"create table a (x number)", "create table b (x number)"});
+        w->btCommit->setEnabled(true);
+        server().clearCalls();
+        if (refused)
+            server().refuseNextCommit(oracle::OracleError::server(2091, "transaction rolled back"));
+        w->spExecOne->click();
+        settle(w);
+        QList<Call::Kind> ends;
+        for (const Call& call : server().calls()) {
+            if (call.kind == Call::Kind::Commit || call.kind == Call::Kind::Rollback)
+                ends.append(call.kind);
+        }
+        if (refused) {
+            // The outcome's own commit is refused: the write is rolled back, the run says so and nothing
+            // else is committed.
+            EXPECT_EQ(ends, (QList<Call::Kind>{Call::Kind::Commit, Call::Kind::Rollback}));
+            ASSERT_FALSE(prompts->messages.isEmpty());
+            EXPECT_TRUE(prompts->messages.last().contains("ORA-02091")) << prompts->messages.last().toStdString();
+            EXPECT_TRUE(w->btCommit->isEnabled());
+        } else {
+            EXPECT_EQ(store.states("V702"), "XN");
+            EXPECT_EQ(w->quSkripte->fieldByName("SCRIPT_STAT")->asString(), "X");
+            EXPECT_EQ(prompts->messages, QStringList{"SCRIPT EXECUTED OK"});
+            EXPECT_EQ(ends, (QList<Call::Kind>{Call::Kind::Commit, Call::Kind::Commit}))
+                << "the outcome's commit, then the Commit";
+            EXPECT_FALSE(w->btCommit->isEnabled());
+        }
+        EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
+        delete w;
+    }
+}
+
 // Without "Thread" every step of a row (its text, the statement, the outcome and its commit) runs in the
 // background: the window shows the wait, Esc or closing breaks the statement under way, that row stays not
 // executed, the rows before keep their outcomes and the rest is left out.
