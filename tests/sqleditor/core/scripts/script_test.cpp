@@ -122,6 +122,48 @@ TEST_F(ScriptWindowTest, OpenedOnABusySessionItLooksForTheOwnerAndDateColumnsBef
     EXPECT_EQ(rows.at(0).owner, "SCOTT");
 }
 
+// Put into Table sends each condition and insert in the background: the window shows the wait, and Esc ends
+// the storing at the step under way, keeping the statements stored before it and telling where it stopped.
+TEST_F(ScriptWindowTest, PutIntoTableWaitsInTheBackgroundAndEscEndsTheStoringThere)
+{
+    struct Case {
+        const char* held;
+        int stored;
+        const char* stoppedAt;
+    };
+    const Case cases[] = {{"^select 1 from dual$", 1, "Number:2\r\nselect 1 from dual"},
+                          {"^insert into mivo_util\\.mivo_exs", 0, "Number:1\r\ncreate table a (x number)"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        const QString name = QStringLiteral("V71%1").arg(n++);
+        prompts->messages.clear();
+        writeScript(name + ".sql", "create table a (x number)\n/\n#IF select 1 from dual #ENDIF drop table x\n/\n"
+                                   "create table c (x number)\n/\n");
+        server().onPattern(c.held).blocksUntilBreak().once();
+        TfmScript* w = opened();
+        w->show();
+        w->tbOpenFClick();
+        w->edSkripta->setText(name);
+        w->btOpenFile->click();
+        w->btScriptPut->click();
+        ASSERT_TRUE(fixtures::processEventsUntil(
+            [this] { return server().waitForBlockedCall(std::chrono::milliseconds(1)); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->paWait->strip()->isVisible());
+        EXPECT_FALSE(w->btScriptPut->isEnabled());
+        QApplication::setActiveWindow(w);
+        QTest::keyClick(w, Qt::Key_Escape);
+        settle(w);
+        EXPECT_EQ(store.rows(name).size(), c.stored);
+        ASSERT_FALSE(prompts->messages.isEmpty());
+        EXPECT_TRUE(prompts->messages.last().contains(c.stoppedAt)) << prompts->messages.last().toStdString();
+        EXPECT_TRUE(prompts->messages.last().contains("ORA-01013")) << prompts->messages.last().toStdString();
+        EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
+        delete w;
+    }
+}
+
 TEST_F(ScriptWindowTest, PutIntoTableRefusesAStoredNameAndALongOne)
 {
     store.add("V700", {"drop table x", "drop table y"});
