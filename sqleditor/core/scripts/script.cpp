@@ -971,8 +971,7 @@ void TfmScript::runCondition(const std::shared_ptr<Storing>& storing)
         result.failedBlock = text;
         storing->done(result);
     };
-    condition.setSQL(text.split(QStringLiteral("\r\n")));
-    inBackground(condition, [this, storing, text, broken, &condition](const oracle::RunAnswer& answer) {
+    const Answer ran = [this, storing, text, broken, &condition](const oracle::RunAnswer& answer) {
         if (answer.breakPressed && answer.broken()) {
             condition.close();
             broken(answer);
@@ -982,15 +981,18 @@ void TfmScript::runCondition(const std::shared_ptr<Storing>& storing)
         if (holds && conditionReadsResult(text))
             holds = condition.fieldCount() > 0 && !condition.eof() && condition.field(0)->asInteger() != 0;
         condition.close();
-        commitInBackground([this, storing, holds, broken](const oracle::RunAnswer& committed) {
-            if (committed.breakPressed && committed.broken()) {
-                broken(committed);
+        const Answer committed = [this, storing, holds, broken](const oracle::RunAnswer& commit) {
+            if (commit.breakPressed && commit.broken()) {
+                broken(commit);
                 return;
             }
-            storing->reading->answerCondition(holds && !committed.failed());
+            storing->reading->answerCondition(holds && !commit.failed());
             storeNext(storing);
-        });
-    });
+        };
+        startStep([this](const Answer& answered) { commitInBackground(answered); }, committed);
+    };
+    condition.setSQL(text.split(QStringLiteral("\r\n")));
+    startStep([this, &condition](const Answer& answered) { inBackground(condition, answered); }, ran);
 }
 
 // Each statement is inserted and committed on its own; a failure rolls its row back and ends the storing.
@@ -1013,22 +1015,25 @@ void TfmScript::storeStatement(const std::shared_ptr<Storing>& storing)
             return;
         }
         // The insert's error is the one reported, whatever the rollback answers.
-        rollBackInBackground([stop](const oracle::RunAnswer&) { stop(); });
+        startStep([this](const Answer& answered) { rollBackInBackground(answered); },
+                  [stop](const oracle::RunAnswer&) { stop(); });
     };
-    inBackground(insert, [this, storing, failed](const oracle::RunAnswer& answer) {
+    const Answer committed = [this, storing, failed](const oracle::RunAnswer& answer) {
         if (answer.failed()) {
             failed(answer);
             return;
         }
-        commitInBackground([this, storing, failed](const oracle::RunAnswer& committed) {
-            if (committed.failed()) {
-                failed(committed);
-                return;
-            }
-            storing->reading->answerStore(QString());
-            storeNext(storing);
-        });
-    });
+        storing->reading->answerStore(QString());
+        storeNext(storing);
+    };
+    const Answer inserted = [this, failed, committed](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            failed(answer);
+            return;
+        }
+        startStep([this](const Answer& answered) { commitInBackground(answered); }, committed);
+    };
+    startStep([this, &insert](const Answer& answered) { inBackground(insert, answered); }, inserted);
 }
 
 // ---------------------------------------------------------------- execution page

@@ -263,6 +263,10 @@ private:
     // raises is shown), then the work asked for meanwhile runs. A break drops that work.
     void inBackground(oracle::DataSet& dataSet, std::function<void(const oracle::RunAnswer&)> done, bool waitForSession = false);
     void inBackground(oracle::Query& query, std::function<void(const oracle::RunAnswer&)> done, bool waitForSession = false);
+    // Starts a step of a chain; a start that fails (no session) answers at once with its error, so that the
+    // chain ends through its answers.
+    using Answer = std::function<void(const oracle::RunAnswer&)>;
+    static void startStep(const std::function<void(Answer)>& start, const Answer& done);
     // The session's commit in the background, as inBackground runs a statement.
     void commitInBackground(std::function<void(const oracle::RunAnswer&)> done);
     // The answer of a statement of the window handed to `done`, then the work asked for meanwhile.

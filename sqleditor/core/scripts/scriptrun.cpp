@@ -62,20 +62,25 @@ void TfmScript::runOnThread(oracle::Query& statement)
     }
 }
 
+void TfmScript::startStep(const std::function<void(Answer)>& start, const Answer& done)
+{
+    try {
+        start(done);
+    } catch (const oracle::OracleError& error) {
+        done({error, false});
+    }
+}
+
 RunnerCalls TfmScript::backgroundCalls()
 {
-    // A call that cannot start answers with its error; a break also ends the run after this row.
+    // A break also ends the run after this row.
     const auto execute = [this](oracle::Query& query, const RunnerCalls::Done& done) {
-        const RunnerCalls::Done answered = [this, done](const oracle::RunAnswer& answer) {
-            if (answer.breakPressed)
-                konec = true;
-            done(answer);
-        };
-        try {
-            inBackground(query, answered);
-        } catch (const oracle::OracleError& error) {
-            done({error, false});
-        }
+        startStep([this, &query](const Answer& answered) { inBackground(query, answered); },
+                  [this, done](const oracle::RunAnswer& answer) {
+                      if (answer.breakPressed)
+                          konec = true;
+                      done(answer);
+                  });
     };
     RunnerCalls calls;
     calls.execute = execute;
@@ -93,18 +98,10 @@ RunnerCalls TfmScript::backgroundCalls()
         done(answer);
     };
     calls.commit = [this](const RunnerCalls::Done& done) {
-        try {
-            commitInBackground(done);
-        } catch (const oracle::OracleError& error) {
-            done({error, false});
-        }
+        startStep([this](const Answer& answered) { commitInBackground(answered); }, done);
     };
     calls.rollback = [this](const RunnerCalls::Done& done) {
-        try {
-            rollBackInBackground(done);
-        } catch (const oracle::OracleError& error) {
-            done({error, false});
-        }
+        startStep([this](const Answer& answered) { rollBackInBackground(answered); }, done);
     };
     return calls;
 }
