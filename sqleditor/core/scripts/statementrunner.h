@@ -72,7 +72,8 @@ public:
     StatementRunner(oracle::Session& session, Setup setup);
     ~StatementRunner();
 
-    // Calls that answer at once: the synchronous reads below need them.
+    // The calls the runner makes; by default directCalls, which answer at once, as fullText, run and writeBack
+    // need.
     void setCalls(RunnerCalls calls) { calls_ = std::move(calls); }
     static RunnerCalls directCalls(oracle::Session& session);
     void setScriptFolder(const QString& folder) { setup_.scriptFolder = folder; }
