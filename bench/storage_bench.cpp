@@ -10,6 +10,8 @@
 #include "platform/oracle/scripted/scriptedserver.h"
 #include "platform/oracle/session.h"
 #include "platform/widgets/datasetmodel.h"
+#include "platform/widgets/lastrecordfetch.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 
 using oracle::FieldType;
 using oracle::scripted::Call;
@@ -64,7 +67,7 @@ struct Monitor {
         server = oracle::scripted::ScriptedServer::create();
         server->onPattern("from dba_free_space")
             .returns({{"TABLESPACE"}, {"FREESPACE"}}, {{"BIG", "   10,485,760"}, {"SMALL", "        65,536"}});
-        server->onPattern("from dba_segments").answers([this](const Call&) {
+        server->onPattern("from dba_segments").answers([](const Call&) {
             Response response;
             response.columns = {{"OWNER"}, {"SEGMENT_NAME"}, {"BYTES"}, {"BLOCKS", FieldType::Integer},
                                 {"EXTENTS", FieldType::Integer}, {"NEXT_EXTENT", FieldType::Integer},
@@ -72,7 +75,6 @@ struct Monitor {
                                 {"FULL_SEGMENT_NAME"}};
             response.generatedRows = segmentCount;
             response.generator = segmentRow;
-            answeredAt = Clock::now();
             return response;
         });
         server->on("select tablespace_name name from dba_tablespaces order by tablespace_name")
@@ -100,7 +102,6 @@ struct Monitor {
 
     std::shared_ptr<oracle::scripted::ScriptedServer> server;
     std::unique_ptr<TfmMonitor> frame;
-    Clock::time_point answeredAt;
 };
 
 struct FreeSpaceWindow {
@@ -109,39 +110,57 @@ struct FreeSpaceWindow {
         window = new TfmFreeSpace(*monitor.frame);
         window->showMaximized();
         window->FormActivate();
-        QApplication::processEvents();
+        answered();
     }
-    ~FreeSpaceWindow() { delete window; }
+    ~FreeSpaceWindow()
+    {
+        answered();
+        delete window;
+    }
 
+    // As a user meets it: the click starts the list in the background, the event loop runs until the
+    // answer is shown, then the grid is painted.
     void refresh()
     {
         window->btRefresh->click();
+        answered();
         window->dbgSegments->viewport()->repaint();
     }
 
+    // Ctrl+End fetches the rest of the list in slices while the event loop runs; the last row is painted
+    // once every row is in.
     void ctrlEnd()
     {
         window->dbgSegments->setFocus();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QApplication::sendEvent(window->dbgSegments, &press);
+        if (!fixtures::processEventsUntil([this] { return !window->fetchToLast->running(); }))
+            throw std::runtime_error("Ctrl+End did not reach the last segment");
         window->dbgSegments->viewport()->repaint();
+    }
+
+    void answered()
+    {
+        if (!fixtures::answered(*window->paWait))
+            throw std::runtime_error("the free-space window did not answer");
     }
 
     Monitor& monitor;
     TfmFreeSpace* window;
 };
 
-// From the server's answer to the first rows painted in the segment grid.
+// From the click on "Osveži" to the first rows painted in the segment grid.
 void BM_FreeSpaceFirstRows(benchmark::State& state)
 {
     Monitor monitor;
     FreeSpaceWindow freeSpace(monitor);
     for (auto _ : state) {
+        const Clock::time_point clicked = Clock::now();
         freeSpace.refresh();
         const Clock::time_point painted = Clock::now();
         if (freeSpace.window->dbgSegments->dataModel()->rowCount() == 0)
             state.SkipWithError("no segments shown");
-        state.SetIterationTime(msBetween(monitor.answeredAt, painted) / 1000.0);
+        state.SetIterationTime(msBetween(clicked, painted) / 1000.0);
         state.PauseTiming();
         monitor.server->clearCalls();
         state.ResumeTiming();
@@ -149,17 +168,18 @@ void BM_FreeSpaceFirstRows(benchmark::State& state)
 }
 BENCHMARK(BM_FreeSpaceFirstRows)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// "Osveži", then Ctrl+End: one iteration's time from the server's answer to the last of the 100,000 rows
+// "Osveži", then Ctrl+End: one iteration's time from the click on "Osveži" to the last of the 100,000 rows
 // current and painted.
 void timeCtrlEnd(benchmark::State& state, Monitor& monitor, FreeSpaceWindow& freeSpace)
 {
+    const Clock::time_point clicked = Clock::now();
     freeSpace.refresh();
     freeSpace.ctrlEnd();
     const Clock::time_point painted = Clock::now();
     if (freeSpace.window->quSegm->recNo() != segmentCount - 1
         || freeSpace.window->dbgSegments->currentIndex().row() != segmentCount - 1)
         state.SkipWithError("the grid is not on the last segment");
-    state.SetIterationTime(msBetween(monitor.answeredAt, painted) / 1000.0);
+    state.SetIterationTime(msBetween(clicked, painted) / 1000.0);
     state.PauseTiming();
     monitor.server->clearCalls();
     state.ResumeTiming();
@@ -218,9 +238,12 @@ void BM_FillTree(benchmark::State& state)
     auto* storage = new TfmStorage(*monitor.frame);
     storage->show();
     storage->tvStorage->expandItem(storage->tnDF);
-    QApplication::processEvents();
+    if (!fixtures::answered(*storage->paWait))
+        state.SkipWithError("the storage manager did not answer");
     for (auto _ : state) {
         storage->FillTree();
+        if (!fixtures::answered(*storage->paWait))
+            state.SkipWithError("the tree was not filled");
         storage->tvStorage->viewport()->repaint();
         if (storage->tnDF->childCount() != datafileCount)
             state.SkipWithError("the tree does not hold every data file");
