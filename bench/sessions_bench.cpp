@@ -3,14 +3,15 @@
 // (the last row) current again; and the resident memory over 10,000 refreshes.
 
 #include "bench/bigtable.h"
+#include "bench/eventwait.h"
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/sessions/sistem.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/scripted/scriptedserver.h"
 #include "platform/oracle/session.h"
-#include "tests/fixtures/windowwaiting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -171,7 +172,7 @@ struct Monitor {
 
     void answered()
     {
-        if (!fixtures::answered(*window->paWait))
+        if (!bench::eventLoopUntil([&] { return !window->paWait->running(); }))
             throw std::runtime_error("the session list did not answer");
     }
 

@@ -2,7 +2,9 @@
 // window on a tablespace of 100,000 segments (first rows on screen, every row reached by Ctrl+End, and a new
 // order that drops the old list), and the storage manager's tree over 65,000 data files.
 
+#include "bench/eventwait.h"
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/storage/freespace.h"
 #include "monitor/storage/storage.h"
@@ -11,7 +13,6 @@
 #include "platform/oracle/session.h"
 #include "platform/widgets/datasetmodel.h"
 #include "platform/widgets/lastrecordfetch.h"
-#include "tests/fixtures/windowwaiting.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -134,14 +135,14 @@ struct FreeSpaceWindow {
         window->dbgSegments->setFocus();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QApplication::sendEvent(window->dbgSegments, &press);
-        if (!fixtures::processEventsUntil([this] { return !window->fetchToLast->running(); }))
+        if (!bench::eventLoopUntil([this] { return !window->fetchToLast->running(); }))
             throw std::runtime_error("Ctrl+End did not reach the last segment");
         window->dbgSegments->viewport()->repaint();
     }
 
     void answered()
     {
-        if (!fixtures::answered(*window->paWait))
+        if (!bench::eventLoopUntil([&] { return !window->paWait->running(); }))
             throw std::runtime_error("the free-space window did not answer");
     }
 
@@ -238,11 +239,11 @@ void BM_FillTree(benchmark::State& state)
     auto* storage = new TfmStorage(*monitor.frame);
     storage->show();
     storage->tvStorage->expandItem(storage->tnDF);
-    if (!fixtures::answered(*storage->paWait))
+    if (!bench::eventLoopUntil([&] { return !storage->paWait->running(); }))
         state.SkipWithError("the storage manager did not answer");
     for (auto _ : state) {
         storage->FillTree();
-        if (!fixtures::answered(*storage->paWait))
+        if (!bench::eventLoopUntil([&] { return !storage->paWait->running(); }))
             state.SkipWithError("the tree was not filled");
         storage->tvStorage->viewport()->repaint();
         if (storage->tnDF->childCount() != datafileCount)
