@@ -133,8 +133,9 @@ void BM_ShowLogins(benchmark::State& state)
     QApplication::processEvents();
     for (auto _ : state) {
         window->btShow->click();
+        // Waits for the window's events as its event loop would, without spinning beside the worker.
         while (window->paWait->running())
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         window->sgTerminate->viewport()->repaint();
         QApplication::processEvents();
     }
