@@ -7,6 +7,7 @@
 #include "common/prompts.h"
 #include "platform/app/activationwatcher.h"
 #include "platform/ini/settingsfile.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/oracleerror.h"
 #include "platform/oracle/query.h"
@@ -750,7 +751,7 @@ void TfmMain::mmDisconnectClick()
 {
     if (!settleOpenWork(*osOracle, {openWorkAction("Disconnect", "Odjava"), true}))
         return;
-    runChecked([this] { osOracle->logOff(); });
+    runChecked([this] { oracle::BackgroundRun::logOff(*osOracle); });
     enableConnectionTools(false);
 }
 

@@ -462,6 +462,43 @@ TEST_F(EditorLogon, DisconnectDisablesTheConnectionTools)
     EXPECT_FALSE(window->mmStructures->isEnabled());
 }
 
+// Over a link that no longer answers, the logoffs of Disconnect and of a refused logon hold nobody: the session
+// is disconnected at once and its connection ends in the background, with nothing committed.
+TEST_F(EditorLogon, LogoffsThatTheServerHoldsDoNotHoldTheWindow)
+{
+    {
+        fixture.scriptLogon();
+        auto window = start({});
+        logOnThroughDialog(*window, "SCOTT", "tiger", "PROD");
+        ASSERT_TRUE(window->osOracle->connected());
+        fixture.server->holdLogOffs(true);
+        window->mmDisconnect->trigger();
+        ASSERT_TRUE(fixture.server->waitForHeldLogOff());
+        EXPECT_FALSE(window->osOracle->connected());
+        EXPECT_FALSE(window->mmWorkSheet->isEnabled());
+        fixture.server->holdLogOffs(false);
+        EXPECT_TRUE(fixtures::processEventsUntil([this] { return !fixture.server->ping(fixture.server->calls().first().connection); }));
+        EXPECT_TRUE(fixture.sent("commit").isEmpty());
+        EXPECT_TRUE(prompts_->errors.isEmpty()) << prompts_->errors.join('|').toStdString();
+    }
+    {
+        EditorFixture local;
+        local.scriptLogon({{"BLAKE", 0}});
+        local.server->holdLogOffs(true);
+        auto window = start({});
+        bool stayedOpen = false;
+        logOnThroughDialog(*window, "BLAKE", "pw", "PROD", [&](QWidget* dialog) {
+            stayedOpen = dialog->isVisible();
+            dialog->findChild<QPushButton*>("btExit")->click();
+        });
+        EXPECT_TRUE(local.server->waitForHeldLogOff());
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_FALSE(window->osOracle->connected());
+        ASSERT_EQ(prompts_->errors.size(), 1);
+        local.server->holdLogOffs(false);
+    }
+}
+
 TEST_F(EditorLogon, ALostConnectionDisablesTheConnectionToolsAtOnce)
 {
     fixture.scriptLogon();
