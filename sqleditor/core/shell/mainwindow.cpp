@@ -592,6 +592,10 @@ void TfmMain::FormActivate()
         if (osOracle->connected())
             continueActivation();
     });
+    // The unattended start-up hands its command list over before this returns, as its callers expect: it
+    // waits for the reads, processing events meanwhile.
+    if (prvicNaFormi && !runParamType.isEmpty() && batchInterpreter_)
+        waitForLogonReads();
 }
 
 void TfmMain::continueActivation()

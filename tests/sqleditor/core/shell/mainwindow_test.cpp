@@ -412,7 +412,6 @@ TEST_F(EditorLogon, CommandLineLogonIsUnattendedAndHandsTheListToTheInterpreter)
         ++runs;
     });
     window->FormActivate();
-    ASSERT_TRUE(fixtures::processEventsUntil([&window] { return !window->readingAfterLogon(); }));
     ASSERT_TRUE(window->osOracle->connected());
     const auto logon = fixture.server->calls().first();
     EXPECT_EQ(logon.binds.value("USER"), "SCOTT");
