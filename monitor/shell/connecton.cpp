@@ -107,9 +107,9 @@ void TfmConnectOn::logOffRefused()
 {
     lConnect = false;
     try {
-        context_.osOracle->logOff();
+        oracle::BackgroundRun::logOff(*context_.osOracle);
     } catch (const oracle::OracleError&) {
-        // The connection is gone already; it stays so.
+        // Another thread's statement holds the session; the dialog stays open either way.
     }
 }
 

@@ -281,6 +281,11 @@ void BackgroundRun::nameRun(RunOptions& options, const QObject* receiver)
     }
 }
 
+void BackgroundRun::logOff(Session& session)
+{
+    logOffAside(session.detachConnection());
+}
+
 std::shared_ptr<BackgroundRun> BackgroundRun::logOn(Session& session, QObject* receiver, Done done)
 {
     auto state = std::make_shared<State>();

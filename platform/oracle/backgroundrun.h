@@ -77,6 +77,11 @@ public:
     // worker, which logs it off. A receiver or session gone meanwhile drops the connection the same way.
     // Nothing waits for the worker, not even the session's end.
     static std::shared_ptr<BackgroundRun> logOn(Session& session, QObject* receiver, Done done);
+    // Logs `session` off without waiting for the server: the session is disconnected at once (a session busy
+    // with another thread's call raises the busy error instead and stays connected) and its connection is
+    // logged off on a thread of its own, which rolls back what was left open, as every logoff does. Nothing
+    // waits for that thread, so a link that no longer answers holds nobody.
+    static void logOff(Session& session);
 
     ~BackgroundRun();
     BackgroundRun(const BackgroundRun&) = delete;

@@ -109,6 +109,7 @@ inline void logOnThroughDialog(TfmMain& window, const QString& user, const QStri
             check(dialog);
     });
     window.FormActivate();
+    EXPECT_TRUE(fixtures::processEventsUntil([&window] { return !window.readingAfterLogon(); }));
 }
 
 // Answers the next message box (the open-work question among them) with the button named `button` ("Yes",

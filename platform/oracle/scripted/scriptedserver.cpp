@@ -335,6 +335,19 @@ void ScriptedServer::holdLogonsUntilBreak(bool on)
     m_breakSignal.notify_all();
 }
 
+void ScriptedServer::holdLogOffs(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_holdLogOffs = on;
+    m_breakSignal.notify_all();
+}
+
+bool ScriptedServer::waitForHeldLogOff(std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_blockedSignal.wait_for(lock, limit, [&] { return m_heldLogOffs > 0; });
+}
+
 bool ScriptedServer::waitForHeldLogon(std::chrono::milliseconds limit) const
 {
     std::unique_lock lock(m_mutex);
@@ -349,8 +362,14 @@ void ScriptedServer::setLogonErrorFor(const QString& database, const OracleError
 
 void ScriptedServer::logOff(int connection)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     record(Call{Call::Kind::LogOff, connection, {}, {}});
+    if (m_holdLogOffs) {
+        ++m_heldLogOffs;
+        m_blockedSignal.notify_all();
+        m_breakSignal.wait(lock, [&] { return !m_holdLogOffs; });
+        --m_heldLogOffs;
+    }
     checkAlive(connection);
     m_connections.remove(connection);
 }

@@ -145,6 +145,10 @@ public:
     // one is held (false when none is within the limit).
     void holdLogonsUntilBreak(bool on);
     bool waitForHeldLogon(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    // While on, every logoff is held on the server, as over a link that no longer answers; turning it off
+    // lets the held logoffs end. waitForHeldLogOff waits until one is held (false when none is within the limit).
+    void holdLogOffs(bool on);
+    bool waitForHeldLogOff(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
     // Every later call of every connection fails with ORA-03113 (a lost connection).
     void dropConnections();
     // The next commit (the client's call or a COMMIT statement) fails with `error` and, as a deferred
@@ -225,6 +229,8 @@ private:
     bool m_dropped = false;
     bool m_holdLogons = false;
     int m_heldLogons = 0;
+    bool m_holdLogOffs = false;
+    int m_heldLogOffs = 0;
     std::chrono::milliseconds m_hold{0};
     std::optional<OracleError> m_commitError;
     UnmatchedHandler m_unmatchedHandler;

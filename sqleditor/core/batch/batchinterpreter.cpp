@@ -127,6 +127,7 @@ bool BatchInterpreter::logOn()
     m.endProgramWithoutLogon = !NoDisplay::active();
     const auto restore = qScopeGuard([&m, endProgram] { m.endProgramWithoutLogon = endProgram; });
     m.tbConnectClick();
+    m.waitForLogonReads();
     return m.osOracle->connected() && !programEnded_;
 }
 

@@ -182,9 +182,9 @@ void TfmConnect::refuse(const QString& reason)
 void TfmConnect::logOffRefused()
 {
     try {
-        doaOracle->logOff();
+        oracle::BackgroundRun::logOff(*doaOracle);
     } catch (const oracle::OracleError&) {
-        // The connection is gone already; the dialog stays open either way.
+        // Another window's statement holds the session; the dialog stays open either way.
     }
 }
 

@@ -4,9 +4,11 @@
 #include "common/interfacelanguage.h"
 #include "common/kript.h"
 #include "common/openwork.h"
+#include "common/windowwait.h"
 #include "common/prompts.h"
 #include "platform/app/activationwatcher.h"
 #include "platform/ini/settingsfile.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/oracleerror.h"
 #include "platform/oracle/query.h"
@@ -15,6 +17,7 @@
 #include "sqleditor/core/shell/commandline.h"
 #include "sqleditor/core/shell/connect.h"
 #include "sqleditor/core/shell/editorsettings.h"
+#include "sqleditor/core/shell/logonreads.h"
 #include "sqleditor/core/shell/macros.h"
 #include "sqleditor/core/shell/serverhelpers.h"
 #include "sqleditor/core/shell/texthelpers.h"
@@ -24,6 +27,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -132,11 +136,14 @@ TfmMain::TfmMain(const QStringList& arguments, QWidget* parent)
     createMenu();
     createToolBar();
     createPopups();
+    paWait = new WindowWait(this);
+    paWait->setObjectName(QStringLiteral("paWait"));
+    logonReads_ = new LogonReads(*osOracle, *paWait, this);
     enableConnectionTools(false);
     // A session the server dropped (killed, the network gone) disables at once what needs one and lights the
     // connect button; the failing window has said what happened, and the next activation offers the logon.
     connect(osOracle, &oracle::Session::connectedChanged, this, [this](bool connected) {
-        enableConnectionTools(connected);
+        enableConnectionTools(connected && !readingAfterLogon_);
         if (!connected)
             tbConnect->setChecked(true);
     });
@@ -573,16 +580,30 @@ void TfmMain::setLanguageTexts()
 
 void TfmMain::FormActivate()
 {
+    if (activating_ || readingAfterLogon_)
+        return;
+    if (osOracle->connected()) {
+        continueActivation();
+        return;
+    }
+    activating_ = true;
+    tbConnectClick([this] {
+        activating_ = false;
+        if (osOracle->connected())
+            continueActivation();
+    });
+    // The unattended start-up hands its command list over before this returns, as its callers expect: it
+    // waits for the reads, processing events meanwhile.
+    if (prvicNaFormi && !runParamType.isEmpty() && batchInterpreter_)
+        waitForLogonReads();
+}
+
+void TfmMain::continueActivation()
+{
     if (activating_)
         return;
     activating_ = true;
     const auto done = qScopeGuard([this] { activating_ = false; });
-
-    if (!osOracle->connected()) {
-        tbConnectClick();
-        if (!osOracle->connected())
-            return;
-    }
 
     const auto marker = readLines(QStringLiteral("vecInstalacij"));
     bool hosting = false;
@@ -670,70 +691,138 @@ bool TfmMain::runLogonDialog(bool automatic)
     return result == QDialog::Accepted;
 }
 
-void TfmMain::tbConnectClick()
+void TfmMain::tbConnectClick(std::function<void()> then)
 {
+    if (readingAfterLogon_) // the logon before this one is still being read: it ends as it is
+        return;
     const QString rememberedPassword = connPassword;
     tbConnect->setChecked(true);
     if (!runLogonDialog(pAutoG)) {
         if (endProgramWithoutLogon)
             close();
+        if (then)
+            then();
         return;
     }
-    try {
-        oracle::Query dictionary(osOracle);
-        dictionary.setSQL(QStringLiteral("select * from all_tables"));
-        dictionary.execute();
-        dictionary.close();
-    } catch (const oracle::OracleError& error) {
-        if (error.isSessionBusy()) {
-            prompts().error(this, error.text());
-            return;
-        }
-        prompts().error(this, nizMissingRights);
-        close();
-        return;
-    }
-    if (osOracle->connected()) {
-        try {
-            p_hostAudit = auditHostKind();
-        } catch (const oracle::OracleError& error) {
-            if (!error.isSessionBusy())
-                throw;
-            prompts().error(this, error.text());
-            return;
-        }
-    }
-    if (p_ScriptAudit) {
-        if (p_hostAudit == QLatin1String("N")) {
-            close();
-            return;
-        }
-        if (p_hostAudit == QLatin1String("Z")) {
-            connPassword = !rememberedPassword.isEmpty() && connUser == p_hostAuditUpor ? rememberedPassword
-                                                                                        : builtInPassword("5");
-            connUser = p_hostAuditUpor;
-            connServer = p_hostAuditHost;
-        }
-        tbConnect->setChecked(true);
-        pAutoG = true;
-        if (!runLogonDialog(true)) {
-            if (endProgramWithoutLogon)
+    readAfterLogon(rememberedPassword, std::move(then));
+}
+
+void TfmMain::readAfterLogon(const QString& rememberedPassword, std::function<void()> then)
+{
+    readingAfterLogon_ = true;
+    enableConnectionTools(false);
+    for (QAction* item : {mmConnect, mmDisconnect, tbConnect})
+        item->setEnabled(false);
+    logonReads_->checkDictionary([this, rememberedPassword, then](const LogonReads::Outcome& dictionary) {
+        if (dictionary.error) {
+            if (dictionary.error->code() == oracle::OracleError::UserCancelled) {
+                // Broken before the logon was checked: it is no logon, and the next activation offers another.
+                runChecked([this] { oracle::BackgroundRun::logOff(*osOracle); });
+            } else if (dictionary.error->isSessionBusy() || dictionary.error->isConnectionLost()) {
+                showLogonReadFailure(dictionary.failedStep, *dictionary.error);
+            } else {
+                prompts().error(this, nizMissingRights);
                 close();
+            }
+            endLogonReads(then);
             return;
         }
-    }
-    setToolTip(QString());
+        logonReads_->readAudit([this, rememberedPassword, then](const LogonReads::Outcome& outcome,
+                                                                const LogonReads::Audit& audit) {
+            p_hostAuditUpor = audit.linkUser;
+            p_hostAuditHost = audit.linkHost;
+            if (outcome.error) {
+                showLogonReadFailure(outcome.failedStep, *outcome.error);
+                endLogonReads(then);
+                return;
+            }
+            p_hostAudit = audit.kind;
+            if (p_ScriptAudit) {
+                if (p_hostAudit == QLatin1String("N")) {
+                    close();
+                    endLogonReads(then);
+                    return;
+                }
+                if (p_hostAudit == QLatin1String("Z")) {
+                    connPassword = !rememberedPassword.isEmpty() && connUser == p_hostAuditUpor
+                                       ? rememberedPassword
+                                       : builtInPassword("5");
+                    connUser = p_hostAuditUpor;
+                    connServer = p_hostAuditHost;
+                }
+                tbConnect->setChecked(true);
+                pAutoG = true;
+                if (!runLogonDialog(true)) {
+                    if (endProgramWithoutLogon)
+                        close();
+                    endLogonReads(then);
+                    return;
+                }
+            }
+            setToolTip(QString());
+            if (!osOracle->connected()) {
+                endLogonReads(then);
+                return;
+            }
+            tbConnect->setChecked(false);
+            readSetupAfterLogon(then);
+        });
+    });
+}
+
+void TfmMain::readSetupAfterLogon(std::function<void()> then)
+{
+    logonReads_->readSetup(currentDateFormat, CurrentUserIpl, currMoreInstall ? connUser : QStringLiteral("VESK"),
+                           !currMoreInstall, [this, then](const LogonReads::Outcome& outcome, const LogonReads::Setup& setup) {
+        if (!setup.version.all.isEmpty()) {
+            ORACLEVersionAll = setup.version.all;
+            ORACLEVersionDod = setup.version.minor;
+            ORACLEVersion = setup.version.major;
+        }
+        if (setup.dateFormatSet) {
+            dateSeparator = QLatin1Char('.');
+            shortDateFormat = qtDateFormat(currentDateFormat);
+        } else if (!outcome.error) {
+            prompts().error(this, QStringLiteral("Wrong DATE FORMAT"));
+        }
+        miVersion->setText(QStringLiteral("Version : ") + ORACLEVersionAll + QLatin1Char('(') + ORACLEVersionDod +
+                           QLatin1Char(')'));
+        miServer->setText(QStringLiteral("Server  : ") + connServer.toUpper());
+        miUser->setText(QStringLiteral("User    : ") + connUser.toUpper());
+        mmSistemskiParametri->setVisible(setup.systemParameters);
+        if (outcome.error)
+            showLogonReadFailure(outcome.failedStep, *outcome.error);
+        endLogonReads(then);
+    });
+}
+
+void TfmMain::endLogonReads(const std::function<void()>& then)
+{
+    readingAfterLogon_ = false;
+    for (QAction* item : {mmConnect, mmDisconnect, tbConnect})
+        item->setEnabled(true);
     enableConnectionTools(osOracle->connected());
-    if (!osOracle->connected())
+    emit logonReadsEnded();
+    if (then)
+        then();
+}
+
+void TfmMain::showLogonReadFailure(const QString& step, const oracle::OracleError& error)
+{
+    const bool slo = currLanguage == QLatin1String("SLO");
+    prompts().error(this, (slo ? QStringLiteral("Branje po prijavi ni uspelo (%1):") : QStringLiteral("Reading %1 after the logon failed:"))
+                              .arg(step) +
+                              QStringLiteral("\r\n\r\n") + error.text());
+}
+
+void TfmMain::waitForLogonReads()
+{
+    if (!readingAfterLogon_)
         return;
-    tbConnect->setChecked(false);
-    ORACLEVersion = getOracleVersion(*osOracle, ORACLEVersionDod);
-    NastaviUserIPL();
-    miVersion->setText(QStringLiteral("Version : ") + ORACLEVersionAll + QLatin1Char('(') + ORACLEVersionDod +
-                       QLatin1Char(')'));
-    miServer->setText(QStringLiteral("Server  : ") + connServer.toUpper());
-    miUser->setText(QStringLiteral("User    : ") + connUser.toUpper());
-    mmSistemskiParametri->setVisible(tableExists(QStringLiteral("MIVO_UTIL"), QStringLiteral("SISTEMSKI_PARAMETRI")));
+    QEventLoop loop;
+    connect(this, &TfmMain::logonReadsEnded, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void TfmMain::mmConnectClick()
@@ -741,16 +830,19 @@ void TfmMain::mmConnectClick()
     if (!settleOpenWork(*osOracle, {openWorkAction("Connect", "Prijava"), true}))
         return;
     connPassword.clear();
-    runChecked([this] { tbConnectClick(); });
-    if (currMoreInstall && osOracle->connected())
-        runChecked([this] { findHostedInstallation(); });
+    runChecked([this] {
+        tbConnectClick([this] {
+            if (currMoreInstall && osOracle->connected())
+                runChecked([this] { findHostedInstallation(); });
+        });
+    });
 }
 
 void TfmMain::mmDisconnectClick()
 {
     if (!settleOpenWork(*osOracle, {openWorkAction("Disconnect", "Odjava"), true}))
         return;
-    runChecked([this] { osOracle->logOff(); });
+    runChecked([this] { oracle::BackgroundRun::logOff(*osOracle); });
     enableConnectionTools(false);
 }
 
@@ -794,15 +886,6 @@ QString TfmMain::getOracleVersion(oracle::Session& session, QString& minor)
 QString TfmMain::auditHostKind()
 {
     return serverhelpers::auditHostKind(*osOracle, p_hostAuditUpor, p_hostAuditHost);
-}
-
-void TfmMain::NastaviUserIPL()
-{
-    if (!osOracle->connected())
-        return;
-    changeDateFormat(*osOracle, currentDateFormat);
-    serverhelpers::initUserIpl(*osOracle, CurrentUserIpl, currMoreInstall ? connUser : QStringLiteral("VESK"),
-                               !currMoreInstall);
 }
 
 // ---------------------------------------------------------------------------------------------------------

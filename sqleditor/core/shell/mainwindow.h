@@ -11,6 +11,8 @@
 #include <memory>
 
 class ActivationWatcher;
+class LogonReads;
+class WindowWait;
 
 class Prompts;
 class QAction;
@@ -23,6 +25,7 @@ class QWidget;
 namespace oracle {
 class DataSet;
 class Query;
+class OracleError;
 class Session;
 }
 
@@ -53,7 +56,15 @@ public:
     const QStringList& runParameters() const { return runParameters_; }
 
     // ---- logon ----
-    void tbConnectClick();     // the logon procedure of the main session
+    // The logon procedure of the main session: the dialog, then the reads that follow it in the background
+    // (LogonReads), one after another, with the wait shown over the window; `then` runs after the last
+    // answer (also when the logon was left or a read failed).
+    void tbConnectClick(std::function<void()> then = {});
+    // True from the logon until the last read after it has its answer.
+    bool readingAfterLogon() const { return readingAfterLogon_; }
+    // For the unattended batch only: processes events until the reads after the logon have their answers.
+    void waitForLogonReads();
+    WindowWait* paWait = nullptr;
     // Whether leaving the logon dialog without logging on ends the program (true); the batch runs that go
     // on with their next database or installation clear it while they log on without a display.
     bool endProgramWithoutLogon = true;
@@ -69,7 +80,6 @@ public:
     QString getOracleVersion(oracle::Session& session, QString& minor);
     // Where the audit tables live ("Z", "L" or "N"); sets p_hostAuditUpor and p_hostAuditHost.
     QString auditHostKind();
-    void NastaviUserIPL();
 
     // The program's one guard of open work (common/openwork.h): before `action` commits or drops work on
     // `session` that it does not own, asks once, naming the owners; false when the action must not go on.
@@ -324,6 +334,8 @@ public:
     bool bHaveToSaveLoginData = false;  // the next logon saves the login data
 
 signals:
+    // The reads after a logon have their answers (or the logon was left).
+    void logonReadsEnded();
     // The window has closed: the program ends.
     void closed();
 
@@ -359,6 +371,13 @@ private:
     void updateCaption(const QString& mark);
     void loadMacroFile();
     void findHostedInstallation();
+    // The part of an activation that needs the session's reads after the logon.
+    void continueActivation();
+    void readAfterLogon(const QString& rememberedPassword, std::function<void()> then);
+    void readSetupAfterLogon(std::function<void()> then);
+    void endLogonReads(const std::function<void()>& then);
+    // Tells which read after the logon failed, in the user's words.
+    void showLogonReadFailure(const QString& step, const oracle::OracleError& error);
     bool runLogonDialog(bool automatic);
     void FormCloseQuery();
     void FormClose();
@@ -381,6 +400,8 @@ private:
     QList<Picker> pickers_;
     QList<QAction*> openedItems_;  // menu items that have an opener
     bool activating_ = false;
+    bool readingAfterLogon_ = false;
+    LogonReads* logonReads_ = nullptr;
     bool hostingMarked_ = false;  // the last activation found the hosted installations
     bool largeRBChecked_ = false;
 

@@ -185,33 +185,6 @@ QString auditHostKind(oracle::Session& session, QString& linkUser, QString& link
     return QStringLiteral("N");
 }
 
-void initUserIpl(oracle::Session& session, const QString& userIpl, const QString& owner, bool qualify)
-{
-    if (userIpl.isEmpty())
-        return;
-    try {
-        oracle::Query status(&session);
-        status.setSQL(QStringList{QStringLiteral("select status from ALL_objects where object_name='PCKLOGPARAM'"),
-                                  QStringLiteral("       and owner=:lastnik")});
-        status.declareVariable(QStringLiteral("lastnik"), oracle::VariableType::String);
-        status.setVariable(QStringLiteral("lastnik"), owner);
-        for (status.execute(); !status.eof(); status.next()) {
-            if (status.fieldByName(QStringLiteral("STATUS"))->asString() != QLatin1String("VALID"))
-                return;
-        }
-        oracle::Query init(&session);
-        init.setSQL(QStringList{QStringLiteral("begin"),
-                                qualify ? QStringLiteral("  vesk.pckLogParam.InitParam(:uporabnik);")
-                                        : QStringLiteral("  pckLogParam.InitParam(:uporabnik);"),
-                                QStringLiteral("end;")});
-        init.declareVariable(QStringLiteral("uporabnik"), oracle::VariableType::String);
-        init.setVariable(QStringLiteral("uporabnik"), userIpl);
-        init.execute();
-    } catch (const oracle::OracleError&) {
-        // The host application's package is optional; a failing initialisation leaves the logon as it is.
-    }
-}
-
 bool setSessionDateFormat(oracle::Session& session, oracle::Session& mainSession, const QString& format)
 {
     if (format.contains(QLatin1Char('"')))

@@ -32,11 +32,6 @@ ServerVersion getOracleVersion(oracle::Session& session);
 // runs a statement on the session.
 QString auditHostKind(oracle::Session& session, QString& linkUser, QString& linkHost);
 
-// Initialises the host application's parameter package for `userIpl` unless the package is invalid;
-// `owner` is the schema of the package (VESK, or the logged-on user of a hosted installation), qualified
-// in the call only when `qualify` is set. Errors are ignored.
-void initUserIpl(oracle::Session& session, const QString& userIpl, const QString& owner, bool qualify);
-
 // Sets the session's date format; false for a format that cannot be one (it holds a double quote).
 // Raises the server's error. Leaves no transaction of `mainSession` open that was not open before.
 bool setSessionDateFormat(oracle::Session& session, oracle::Session& mainSession, const QString& format);

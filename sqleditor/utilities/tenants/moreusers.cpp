@@ -524,7 +524,7 @@ void TfmMoreUsers::groupRights(const QString& instance, const tenants::SchemaAcc
 {
     auto record = std::make_shared<Record>();
     const auto finish = [this, record, done] {
-        osOracleTMP->logOff();
+        oracle::BackgroundRun::logOff(*osOracleTMP);
         done(*record);
     };
     const auto ruziviPass = [this, instance, ruzivi, record, finish] {

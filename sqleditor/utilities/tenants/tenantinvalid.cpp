@@ -273,7 +273,7 @@ void TfmMoreUsers::recreateNext(QList<tenants::InvalidObject> objects, std::shar
 
 void TfmMoreUsers::recreationDone(std::shared_ptr<tenants::TenantUsers> before)
 {
-    osOracleTMP->logOff();
+    oracle::BackgroundRun::logOff(*osOracleTMP);
     recreationBefore_.reset();
     restoreContext(*before);
     meProcedura->clear();

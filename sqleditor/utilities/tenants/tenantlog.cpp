@@ -191,7 +191,7 @@ void TfmMoreUsers::btPrevediSpecialneBlokeClick()
 void TfmMoreUsers::runSpecial(QList<SpecialStep> steps, std::shared_ptr<int> failures)
 {
     if (steps.isEmpty()) {
-        osOracleTMP->logOff();
+        oracle::BackgroundRun::logOff(*osOracleTMP);
         QString done = QStringLiteral("Prevedene procedure in triggerji za Audit  ");
         if (*failures > 0)
             done += QStringLiteral(" z %1 napak").arg(*failures);
@@ -210,7 +210,7 @@ void TfmMoreUsers::runSpecial(QList<SpecialStep> steps, std::shared_ptr<int> fai
         if (answer.failed() && step.onTenant)
             ++*failures;
         if (answer.breakPressed && answer.broken()) {
-            osOracleTMP->logOff();
+            oracle::BackgroundRun::logOff(*osOracleTMP);
             return;
         }
         runSpecial(steps, failures);
@@ -239,7 +239,7 @@ void TfmMoreUsers::repairPass(QList<LogPass> passes, const QString& instance)
             repairPass(passes, instance);
             return;
         }
-        osOracleTMP->logOff();
+        oracle::BackgroundRun::logOff(*osOracleTMP);
         repairNext(reader, passes, instance);
     });
 }

@@ -273,7 +273,7 @@ void TfmMoreUsers::BtPraviceClick()
         fmMain.currPassAsRuzivi = passRuzivi;
         groupRights(instance, {vesk, passVesk}, {ruzivi, passRuzivi}, [this, vesk, passVesk, instance](const Record& groups) {
             const auto done = [this, groups](const Record& users) {
-                osOracleTMP->logOff();
+                oracle::BackgroundRun::logOff(*osOracleTMP);
                 showRecord(QStringLiteral("Pravice"), groups + users);
                 fmMain.prompts().information(this, QStringLiteral("PRAVICE nastavljene"));
             };
@@ -306,7 +306,7 @@ void TfmMoreUsers::btPrepisiClick()
             quIsecUsers->setVariable(QStringLiteral("upor"), tenant);
             paWait->open(*quIsecUsers, [this, index](const oracle::RunAnswer& answer) {
                 if (answer.failed()) {
-                    osOracleTMP->logOff();
+                    oracle::BackgroundRun::logOff(*osOracleTMP);
                     fmMain.prompts().error(this, answer.error->text());
                     return;
                 }
@@ -327,7 +327,7 @@ void TfmMoreUsers::btPrepisiClick()
 void TfmMoreUsers::copyIsecUsers(QList<tenants::IsecCopy::Entry> entries, int index, std::shared_ptr<QStringList> failures)
 {
     if (entries.isEmpty()) {
-        osOracleTMP->logOff();
+        oracle::BackgroundRun::logOff(*osOracleTMP);
         if (!failures->isEmpty())
             fmMain.prompts().error(this, QStringLiteral("Niso prepisani:\n") + failures->join(QLatin1Char('\n')));
         reloadTenantUsers();

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QScreen>
@@ -256,6 +257,112 @@ TEST_F(EditorLogon, TheLogonWaitsInTheBackgroundAndExitWhileItRunsLeavesNoConnec
     EXPECT_TRUE(prompts_->errors.isEmpty()) << prompts_->errors.join('\n').toStdString();
 }
 
+// The reads after the logon go one after another in the background on the main session, each with its binds,
+// with the connection tools off until the last answer.
+TEST_F(EditorLogon, TheReadsAfterTheLogonRunInOrderWithTheirBinds)
+{
+    fixture.scriptLogon();
+    fixture.existingTables = {"MIVO_UTIL.SISTEMSKI_PARAMETRI"};
+    auto window = start({});
+    window->CurrentUserIpl = "IPL1";
+    fixture.server->onPattern("from ALL_objects where object_name='PCKLOGPARAM'").returns({{"STATUS"}}, {{"VALID"}});
+    fixture.server->onPattern("pckLogParam\\.InitParam");
+    logOnThroughDialog(*window, "SCOTT", "tiger", "PROD");
+    struct Step {
+        const char* part;
+        const char* bind;
+        const char* value;
+    };
+    const Step steps[] = {{"select * from all_tables", nullptr, nullptr},
+                          {"from user_db_links", nullptr, nullptr},
+                          {"select count(*) vseh from all_tables where", "LASTNIK", "VESK"},
+                          {"select count(*) stevilo from all_tables", "TABELA", "TARVELOSYS"},
+                          {"from V$VERSION", nullptr, nullptr},
+                          {"alter session set nls_date_format", nullptr, nullptr},
+                          {"PCKLOGPARAM", "LASTNIK", "VESK"},
+                          {"vesk.pckLogParam.InitParam", "UPORABNIK", "IPL1"},
+                          {"select count(*) stevilo from all_tables", "TABELA", "SISTEMSKI_PARAMETRI"}};
+    const auto executed = fixture.server->executed();
+    int at = 0;
+    for (const Step& step : steps) {
+        while (at < executed.size() &&
+               !oracle::scripted::ScriptedServer::normalised(executed.at(at).sql).contains(step.part, Qt::CaseInsensitive))
+            ++at;
+        ASSERT_LT(at, executed.size()) << "not sent in its turn: " << step.part;
+        if (step.bind) {
+            EXPECT_EQ(executed.at(at).binds.value(step.bind).toString(), step.value) << step.part;
+        }
+        ++at;
+    }
+    EXPECT_EQ(window->ORACLEVersionAll, "19.0.0.0.0");
+    EXPECT_TRUE(window->mmSistemskiParametri->isVisible());
+    EXPECT_TRUE(window->mmWorkSheet->isEnabled());
+    EXPECT_FALSE(window->paWait->running());
+    EXPECT_TRUE(prompts_->errors.isEmpty()) << prompts_->errors.join('|').toStdString();
+}
+
+// A read after the logon that fails or is broken ends the reads there and says which one it was; a window
+// closed meanwhile drops the answer. The statements that block until break stand for a server that is slow.
+TEST_F(EditorLogon, AReadAfterTheLogonFailingOrBrokenSaysWhichAndSendsNothingMore)
+{
+    enum class Action { Fail, Break, Close };
+    struct Case {
+        const char* name;
+        const char* pattern;
+        Action action;
+        const char* message; // the start of the error shown
+        bool connected;
+    };
+    const Case cases[] = {
+        {"lost during the audit host", "from user_db_links", Action::Fail, "Reading the audit host after the logon failed:", false},
+        {"broken during the version", "from V\\$VERSION", Action::Break, "Reading the server version after the logon failed:", true},
+        {"closed during the date format", "alter session set nls_date_format", Action::Close, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        EditorFixture local;
+        local.scriptLogon();
+        if (c.action == Action::Fail)
+            local.server->onPattern(c.pattern).fails(3113, "end-of-file on communication channel");
+        else
+            local.server->onPattern(c.pattern).blocksUntilBreak();
+        auto window = start({});
+        window->show();
+        onNextModal([](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>("edUser")->setText("SCOTT");
+            dialog->findChild<QLineEdit*>("edPassword")->setText("tiger");
+            dialog->findChild<QComboBox*>("cbDatabases")->setEditText("PROD");
+            dialog->findChild<QPushButton*>("btConnect")->click();
+        });
+        window->FormActivate();
+        if (c.action != Action::Fail) {
+            ASSERT_TRUE(fixtures::processEventsUntil(
+                [&local] { return local.server->waitForBlockedCall(std::chrono::milliseconds(0)); }))
+                << c.name;
+            EXPECT_TRUE(window->readingAfterLogon()) << c.name;
+            EXPECT_TRUE(window->paWait->running()) << c.name;
+            EXPECT_FALSE(window->mmWorkSheet->isEnabled()) << c.name;
+            EXPECT_FALSE(window->mmDisconnect->isEnabled()) << c.name;
+        }
+        if (c.action == Action::Close) {
+            QElapsedTimer closing;
+            closing.start();
+            window.reset();
+            EXPECT_LT(closing.elapsed(), 2000) << c.name;
+            EXPECT_TRUE(local.sent("SISTEMSKI_PARAMETRI").isEmpty()) << c.name;
+            continue;
+        }
+        if (c.action == Action::Break)
+            window->paWait->breakRun();
+        ASSERT_TRUE(fixtures::processEventsUntil([&window] { return !window->readingAfterLogon(); })) << c.name;
+        ASSERT_EQ(prompts_->errors.size(), 1) << c.name;
+        EXPECT_TRUE(prompts_->errors.first().startsWith(c.message)) << prompts_->errors.first().toStdString();
+        EXPECT_EQ(window->osOracle->connected(), c.connected) << c.name;
+        EXPECT_EQ(window->mmWorkSheet->isEnabled(), c.connected) << c.name;
+        EXPECT_TRUE(window->mmDisconnect->isEnabled()) << c.name;
+        EXPECT_TRUE(local.sent("alter session set nls_date_format").isEmpty()) << c.name << ": a read after the failing one was sent";
+    }
+}
+
 TEST_F(EditorLogon, ExemptUsersSkipTheRightsCheckInAnyCase)
 {
     fixture.scriptLogon({});
@@ -460,6 +567,43 @@ TEST_F(EditorLogon, DisconnectDisablesTheConnectionTools)
     EXPECT_FALSE(window->osOracle->connected());
     EXPECT_FALSE(window->mmWorkSheet->isEnabled());
     EXPECT_FALSE(window->mmStructures->isEnabled());
+}
+
+// Over a link that no longer answers, the logoffs of Disconnect and of a refused logon hold nobody: the session
+// is disconnected at once and its connection ends in the background, with nothing committed.
+TEST_F(EditorLogon, LogoffsThatTheServerHoldsDoNotHoldTheWindow)
+{
+    {
+        fixture.scriptLogon();
+        auto window = start({});
+        logOnThroughDialog(*window, "SCOTT", "tiger", "PROD");
+        ASSERT_TRUE(window->osOracle->connected());
+        fixture.server->holdLogOffs(true);
+        window->mmDisconnect->trigger();
+        ASSERT_TRUE(fixture.server->waitForHeldLogOff());
+        EXPECT_FALSE(window->osOracle->connected());
+        EXPECT_FALSE(window->mmWorkSheet->isEnabled());
+        fixture.server->holdLogOffs(false);
+        EXPECT_TRUE(fixtures::processEventsUntil([this] { return !fixture.server->ping(fixture.server->calls().first().connection); }));
+        EXPECT_TRUE(fixture.sent("commit").isEmpty());
+        EXPECT_TRUE(prompts_->errors.isEmpty()) << prompts_->errors.join('|').toStdString();
+    }
+    {
+        EditorFixture local;
+        local.scriptLogon({{"BLAKE", 0}});
+        local.server->holdLogOffs(true);
+        auto window = start({});
+        bool stayedOpen = false;
+        logOnThroughDialog(*window, "BLAKE", "pw", "PROD", [&](QWidget* dialog) {
+            stayedOpen = dialog->isVisible();
+            dialog->findChild<QPushButton*>("btExit")->click();
+        });
+        EXPECT_TRUE(local.server->waitForHeldLogOff());
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_FALSE(window->osOracle->connected());
+        ASSERT_EQ(prompts_->errors.size(), 1);
+        local.server->holdLogOffs(false);
+    }
 }
 
 TEST_F(EditorLogon, ALostConnectionDisablesTheConnectionToolsAtOnce)
