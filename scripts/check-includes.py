@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Checks that every source of a unity build compiles on its own.
+
+A unity build compiles a few sources in one unit, so a source that forgets an include still compiles when a
+source before it in its unit brings the header along. This check parses each source alone (clang, syntax
+only, no code made) with the flags of its unit and the same precompiled Qt headers, and names every source
+that does not compile so.
+
+Usage: check-includes.py BUILD_DIR   (a configured and built unity build folder)
+"""
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+UNITY_INCLUDE = re.compile(r'^#include "([^"]+)"', re.M)
+
+
+def unit_sources(unit):
+    with open(unit, encoding="utf-8") as text:
+        return UNITY_INCLUDE.findall(text.read())
+
+
+def clang_arguments(gcc_arguments):
+    """The unit's compile flags for a syntax-only parse by clang, without its output and GCC's header."""
+    kept = []
+    skip = False
+    for argument in gcc_arguments[1:]:
+        if skip:
+            skip = False
+            continue
+        if argument in ("-o", "-c", "-MF", "-MT", "-include"):
+            skip = True
+            continue
+        if argument in ("-MD", "-Winvalid-pch") or argument.startswith("-fsanitize"):
+            continue
+        kept.append(argument)
+    return kept
+
+
+def precompiled_kind(gcc_arguments):
+    for index, argument in enumerate(gcc_arguments):
+        if argument == "-include" and "cmake_pch" in gcc_arguments[index + 1]:
+            return gcc_arguments[index + 1]
+    return None
+
+
+def make_pch(gcc_header, flags, pch):
+    """clang's own precompiled header of the same Qt headers GCC's was made from."""
+    subprocess.run(["clang++", *flags, "-w", "-x", "c++-header", gcc_header, "-o", pch], check=True)
+    return pch
+
+
+def compiler_onwards(command):
+    """The compile command from the compiler on, without the launchers (cmake -E env, ccache) before it."""
+    arguments = shlex.split(command)
+    for index, argument in enumerate(arguments):
+        if os.path.basename(argument) in ("c++", "g++", "clang++"):
+            return arguments[index:]
+    raise ValueError("no compiler in: " + command)
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as text:
+        commands = json.load(text)
+    work = tempfile.mkdtemp(prefix="include-check-")
+    jobs = []
+    pchs = {}
+    for entry in commands:
+        unit = entry["file"]
+        if "/Unity/unity_" not in unit:
+            sources = [unit] if "_autogen/" not in unit and "cmake_pch" not in unit else []
+        else:
+            sources = unit_sources(unit)
+        if not sources:
+            continue
+        gcc_arguments = compiler_onwards(entry["command"])
+        flags = clang_arguments(gcc_arguments)
+        header = precompiled_kind(gcc_arguments)
+        if header and header not in pchs:
+            pchs[header] = make_pch(header, flags, os.path.join(work, "%d.pch" % len(pchs)))
+        pch = ["-include-pch", pchs[header]] if header else []
+        for source in sources:
+            jobs.append((entry["directory"], ["clang++", *flags, "-w", "-fsyntax-only", *pch, source], source))
+
+    def run(job):
+        directory, command, source = job
+        result = subprocess.run(command, cwd=directory, capture_output=True, text=True)
+        return source, result.returncode, result.stderr
+
+    failures = 0
+    with ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
+        for source, code, errors in pool.map(run, jobs):
+            if code != 0:
+                failures += 1
+                print("does not compile on its own: %s\n%s" % (source, errors), flush=True)
+    print("%d sources checked, %d do not compile on their own" % (len(jobs), failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
