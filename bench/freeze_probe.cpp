@@ -45,15 +45,21 @@
 #include "sqleditor/core/mivolog/mivolog.h"
 #include "sqleditor/core/plsql/compileblocks.h"
 #include "sqleditor/core/plsql/editpl.h"
+#include "sqleditor/core/plsql/editpltools.h"
 #include "sqleditor/core/plsql/errors.h"
+#include "sqleditor/core/plsql/plsqlstru.h"
+#include "sqleditor/core/plsql/references.h"
 #include "sqleditor/core/plsql/tablecontent.h"
 #include "sqleditor/core/projects/createscript.h"
 #include "sqleditor/core/scripts/script.h"
 #include "sqleditor/core/projects/project.h"
+#include "sqleditor/core/querywindows/masterdetail.h"
 #include "sqleditor/core/querywindows/querywindows.h"
 #include "sqleditor/core/querywindows/sqlpart.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/core/sysparams/sistemskiparametri.h"
+#include "sqleditor/core/versioncheck/checkversion.h"
+#include "sqleditor/core/versioncheck/versioncheckwindows.h"
 #include "sqleditor/core/worksheet/worksheet.h"
 #include "sqleditor/editorwindows.h"
 #include "sqleditor/utilities/checks/disref.h"
@@ -78,6 +84,7 @@
 #include "sqleditor/utilities/refresh/refresh.h"
 #include "sqleditor/utilities/rights/grantall.h"
 #include "sqleditor/utilities/syscheck/syscheck.h"
+#include "sqleditor/utilities/tableutil/tableutil.h"
 #include "sqleditor/utilities/tenants/moreusers.h"
 #include "sqleditor/utilities/records/berifile.h"
 #include "sqleditor/utilities/records/comments.h"
@@ -126,8 +133,34 @@ struct Measured {
     qint64 totalMs = 0;   // from the action until the window settled and the server was quiet
     int statements = 0;   // statements the server answered meanwhile
     int boxes = 0;        // modal boxes that came up (closed by the probe)
+    bool leftTransaction = false; // the server still had a transaction open once the windows were closed
     bool timedOut = false;
 };
+
+// Closes the modal box that is up, if any, as Cancel would, and says on the error stream what it asked.
+bool rejectModalBox()
+{
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!box)
+        return false;
+    QStringList texts{box->windowTitle()};
+    for (const QLabel* label : box->findChildren<QLabel*>())
+        texts.append(label->text());
+    std::fprintf(stderr, "  box: %s\n", qPrintable(texts.join(QStringLiteral(" | "))));
+    box->reject();
+    return true;
+}
+
+// Runs `close` with any box it raises closed as Cancel would (a question of the open-work guard among them),
+// so that closing never waits for an answer nobody gives.
+void closeAnsweringNothing(const std::function<void()>& close)
+{
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [] { rejectModalBox(); });
+    closer.start();
+    close();
+}
 
 // Runs `start` from inside the event loop (so that a window that waits for the server there shows it as a
 // gap) and measures the loop until the window has settled and the server has been quiet for a while.
@@ -148,14 +181,8 @@ public:
             const qint64 now = clock.elapsed();
             measured.longestGapMs = std::max(measured.longestGapMs, now - lastTick);
             lastTick = now;
-            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            if (rejectModalBox())
                 ++measured.boxes;
-                QStringList texts{box->windowTitle()};
-                for (const QLabel* label : box->findChildren<QLabel*>())
-                    texts.append(label->text());
-                std::fprintf(stderr, "  box: %s\n", qPrintable(texts.join(QStringLiteral(" | "))));
-                box->reject();
-            }
         });
         ticker.start();
         const int before = int(server_.executed().size());
@@ -207,12 +234,14 @@ void writeFile(const QString& path, const QByteArray& bytes)
 #endif
 
 // Closes every window the probe opened with the server answering at once again.
-void closeWindows(oracle::scripted::ScriptedServer& server, const std::function<void()>& close)
+// Returns whether the server still has a transaction open afterwards.
+bool closeWindows(oracle::scripted::ScriptedServer& server, const std::function<void()>& close)
 {
     server.holdEveryStatement(std::chrono::milliseconds(0));
-    close();
+    closeAnsweringNothing(close);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    return server.inTransaction();
 }
 
 #ifdef FREEZE_PROBE_MONITOR
@@ -492,6 +521,30 @@ const std::vector<EditorProbe>& editorProbes()
              window->fillTree();
              return [window] { return !window || !window->busy(); };
          }},
+        {"References", "walk the references of a table",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmRef> window = new TfmRef(main, &main);
+             window->currUser = QStringLiteral("SCOTT");
+             window->currTable = QStringLiteral("EMP");
+             window->show();
+             window->FormActivate();
+             window->btPrikaziClick();
+             return [window] { return !window || !window->busy(); };
+         }},
+        {"Source browser", "open: the owners, then the owner's units",
+         [](TfmMain& main) -> Settled {
+             main.currOwner = QStringLiteral("SCOTT");
+             QPointer<TfmplSQLStru> window = openPlSqlStru(main);
+             return [window] { return !window || !window->busy(); };
+         }},
+        {"PL/SQL tools", "open the tools: the users, then the owner's tables",
+         [](TfmMain& main) -> Settled {
+             main.currOwner = QStringLiteral("SCOTT");
+             QPointer<TfmEditPL> editor = new TfmEditPL(main);
+             editor->show();
+             editor->spDataBaseClick();
+             return [editor] { return !editor || !editor->paPLUtil->busy(); };
+         }},
         {"Log viewer", "open, read the log in pieces",
          [](TfmMain& main) -> Settled {
              QPointer<TfmMivoLog> window = new TfmMivoLog(main);
@@ -504,8 +557,44 @@ const std::vector<EditorProbe>& editorProbes()
          [](TfmMain& main) -> Settled {
              QPointer<TfmScript> window = new TfmScript(main);
              window->show();
-             window->tbStat->click();
-             return [window] { return !window || !window->paWait->running(); };
+             // The statistics page is opened once the opening's reads have answered.
+             auto shown = std::make_shared<bool>(false);
+             return [window, shown] {
+                 if (!window)
+                     return true;
+                 if (window->paWait->running())
+                     return false;
+                 if (!*shown) {
+                     *shown = true;
+                     window->tbStat->click();
+                     return false;
+                 }
+                 return true;
+             };
+         }},
+        {"Version check", "list the versions of the owner's code",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmCheckVersion> window = openCheckVersion(main);
+             window->FormActivate();
+             window->edOwner->setText(QStringLiteral("VESK"));
+             window->brShowVersion->click();
+             return [window] { return !window || !window->busy(); };
+         }},
+        {"Table utilities", "count the owner's tables one by one, then the schemas' totals",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmtableUtil> window = new TfmtableUtil(main);
+             window->edOwner->setText(QStringLiteral("VESK"));
+             window->show();
+             window->btRefreshClick();
+             return [window, totals = false]() mutable {
+                 if (!window || window->paWait->running())
+                     return !window;
+                 if (!std::exchange(totals, true)) {
+                     window->btVsehClick();
+                     return false;
+                 }
+                 return true;
+             };
          }},
         {"System parameters", "open, list the master definitions",
          [](TfmMain& main) -> Settled {
@@ -546,6 +635,22 @@ const std::vector<EditorProbe>& editorProbes()
              window->mePart->setTextCursor(cursor);
              window->spExe->click();
              return [window] { return !window || !window->running(); };
+         }},
+        {"Master-detail", "open: the last file's three linked queries",
+         [](TfmMain& main) -> Settled {
+             static QTemporaryDir folder;
+             const QString path = folder.filePath("dept.mdq");
+             TextFile::save(path, writeMdq({MdqQuery{"SCOTT", "", "DEPT", "SELECT\n*\nFROM \"SCOTT\".\"DEPT\""},
+                                            MdqQuery{"SCOTT", "DEPT", "EMP",
+                                                     "SELECT\n*\nFROM \"SCOTT\".\"EMP\"\nWHERE \"DEPTNO\"=:DEPTNO"},
+                                            MdqQuery()},
+                                           path));
+             main.CurrentMDQInitDir = folder.path();
+             main.CurrentMDQLast = QStringLiteral("dept.mdq");
+             QPointer<TfmMasterDetail> window = openMasterDetail(main);
+             main.CurrentMDQInitDir.clear();
+             main.CurrentMDQLast.clear();
+             return [window] { return !window || !window->busy(); };
          }},
         {"Check tables", "list and validate every table",
          [](TfmMain& main) -> Settled {
@@ -827,6 +932,21 @@ const std::vector<EditorProbe>& editorProbes()
                  return false;
              };
          }},
+        {"Tenants", "invalid objects: log on as the tenant, recreate them",
+         [](TfmMain& main) -> Settled {
+             QPointer<TfmMoreUsers> window = new TfmMoreUsers(main);
+             window->show();
+             // Once the installations are listed: the invalid objects' page, then its recreation on the tenant's logon.
+             return [window, step = 0]() mutable {
+                 if (!window || window->busy())
+                     return !window;
+                 if (step == 0)
+                     window->pcMain->setCurrentWidget(window->tsInvalidni);
+                 else if (step == 1)
+                     window->btPrevediInvalide->click();
+                 return ++step > 2;
+             };
+         }},
         {"Tenants", "executed scripts, refresh",
          [](TfmMain& main) -> Settled {
              main.currentDateFormat = QStringLiteral("DD.MM.YYYY");
@@ -900,14 +1020,14 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
             server->holdEveryStatement(hold);
             rows.push_back({QStringLiteral("Mivo_mon"), QString::fromUtf8(probe.window), QString::fromUtf8(probe.action),
                             meter.measure([&] { return probe.start(monitor); })});
-            closeWindows(*server, [&] {
+            rows.back().measured.leftTransaction = closeWindows(*server, [&] {
                 monitor.mdiArea()->closeAllSubWindows();
                 for (QWidget* window : QApplication::topLevelWidgets())
                     if (window != &monitor && window->isVisible())
                         window->close();
             });
         }
-        monitor.close();
+        closeAnsweringNothing([&] { monitor.close(); });
         fmMonitor = nullptr;
     }
     oracle::setDefaultDriver(nullptr);
@@ -920,6 +1040,8 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     EditorFixture fixture;
     fixture.server->setUnmatchedHandler([](const QString& sql) { std::fprintf(stderr, "  unanswered: %s\n", qPrintable(sql)); });
     fixture.scriptLogon();
+    // First: the later rules of the other windows answer their own reads of the same views.
+    scriptVersionDatabase(fixture);
     fixtures::addSchemaRules(*fixture.server);
     scriptWorksheetDatabase(fixture);
     scriptPlsqlDatabase(fixture);
@@ -940,6 +1062,7 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
     scriptRecordsDatabase(fixture);
     scriptLogDatabase(fixture);
     scriptScriptStatistics(fixture);
+    scriptTableUtilDatabase(fixture);
     TfmMain main;
     fmMain = &main;
     main.setPrompts(std::make_unique<RecordingPrompts>());
@@ -956,13 +1079,13 @@ void probeWindows(std::chrono::milliseconds hold, std::vector<Row>& rows)
         fixture.server->holdEveryStatement(hold);
         rows.push_back({QStringLiteral("Mivo_sql"), QString::fromUtf8(probe.window), QString::fromUtf8(probe.action),
                         meter.measure([&] { return probe.start(main); })});
-        closeWindows(*fixture.server, [&] {
+        rows.back().measured.leftTransaction = closeWindows(*fixture.server, [&] {
             for (QWidget* window : QApplication::topLevelWidgets())
                 if (window != &main && window->isVisible())
                     window->close();
         });
     }
-    main.close();
+    closeAnsweringNothing([&] { main.close(); });
     fmMain = nullptr;
 }
 #endif
@@ -985,9 +1108,10 @@ int main(int argc, char* argv[])
     std::printf("| Program | Window | Action | Statements | Longest gap (ms) | Until settled (ms) |\n");
     std::printf("|---|---|---|---:|---:|---:|\n");
     for (const Row& row : rows)
-        std::printf("| %s | %s | %s | %d | %lld | %lld%s%s |\n", qPrintable(row.program), qPrintable(row.window),
+        std::printf("| %s | %s | %s | %d | %lld | %lld%s%s%s |\n", qPrintable(row.program), qPrintable(row.window),
                     qPrintable(row.action), row.measured.statements, static_cast<long long>(row.measured.longestGapMs),
                     static_cast<long long>(row.measured.totalMs), row.measured.timedOut ? " (did not settle)" : "",
-                    row.measured.boxes ? qPrintable(QStringLiteral(" (%1 box(es))").arg(row.measured.boxes)) : "");
+                    row.measured.boxes ? qPrintable(QStringLiteral(" (%1 box(es))").arg(row.measured.boxes)) : "",
+                    row.measured.leftTransaction ? " (left a transaction open)" : "");
     return 0;
 }

@@ -12,8 +12,11 @@
 
 namespace {
 
-QString runningText()
+QString runningText(bool posting)
 {
+    if (posting)
+        return isSlovenian() ? QStringLiteral("Shranjevanje vrstice ... %1 s (Esc prekine)")
+                             : QStringLiteral("Saving the row... %1 s (Esc breaks)");
     return isSlovenian() ? QStringLiteral("Branje vrstic ... %1 s (Esc prekine)")
                          : QStringLiteral("Fetching rows... %1 s (Esc breaks)");
 }
@@ -39,8 +42,11 @@ GridFetchWait::GridFetchWait(QAbstractItemView* grid, widgets::DataSetModel* mod
     ticker_->setInterval(1000);
     connect(ticker_, &QTimer::timeout, this, &GridFetchWait::showElapsed);
     connect(breakButton_, &QPushButton::clicked, this, &GridFetchWait::breakFetch);
-    connect(model, &widgets::DataSetModel::fetchingChanged, this, &GridFetchWait::fetchingChanged);
+    connect(model, &widgets::DataSetModel::fetchingChanged, this, &GridFetchWait::waitChanged);
+    connect(model, &widgets::DataSetModel::postingChanged, this, &GridFetchWait::waitChanged);
     connect(model, &widgets::DataSetModel::fetchFailed, this,
+            [](const QString& error) { IMessageDlg(error, mtError, {mbOK}, 0); });
+    connect(model, &widgets::DataSetModel::postFailed, this,
             [](const QString& error) { IMessageDlg(error, mtError, {mbOK}, 0); });
 }
 
@@ -52,13 +58,14 @@ bool GridFetchWait::fetching() const
 void GridFetchWait::breakFetch()
 {
     model_->breakFetch();
+    model_->breakPost();
 }
 
-void GridFetchWait::fetchingChanged(bool fetching)
+void GridFetchWait::waitChanged()
 {
     if (!grid_)
         return;
-    if (!fetching) {
+    if (!model_->fetching() && !model_->posting()) {
         ticker_->stop();
         strip_->hide();
         grid_->viewport()->unsetCursor();
@@ -75,7 +82,7 @@ void GridFetchWait::fetchingChanged(bool fetching)
 
 void GridFetchWait::showElapsed()
 {
-    label_->setText(runningText().arg(elapsed_.elapsed() / 1000));
+    label_->setText(runningText(model_->posting()).arg(elapsed_.elapsed() / 1000));
 }
 
 void GridFetchWait::place()

@@ -16,14 +16,17 @@ class DataSetModel;
 
 // Shows a grid's read buffer being fetched in the background (DataSetModel::fetching): a strip over the
 // grid's bottom edge with the elapsed seconds and a Break button, and the busy cursor over the grid's cells
-// only. The grid keeps scrolling and painting the rows it has. A failed fetch is shown in an error box.
+// only. The grid keeps scrolling and painting the rows it has. A failed fetch is shown in an error box. A
+// record being posted in the background (DataSetModel::posting) is shown the same way, with a failed post's
+// error in a box.
 class GridFetchWait : public QObject {
     Q_OBJECT
 public:
     GridFetchWait(QAbstractItemView* grid, widgets::DataSetModel* model);
 
     bool fetching() const;
-    void breakFetch(); // the Break button and Esc in the grid
+    // The Break button and Esc in the grid: break the fetch, or the post, being shown.
+    void breakFetch();
 
     // For tests and the gallery.
     QWidget* strip() const { return strip_; }
@@ -31,7 +34,7 @@ public:
     QPushButton* breakButton() const { return breakButton_; }
 
 private:
-    void fetchingChanged(bool fetching);
+    void waitChanged();
     void showElapsed();
     void place();
 

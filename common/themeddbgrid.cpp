@@ -455,7 +455,10 @@ void TThemedDBGrid::currentChanged(const QModelIndex& current, const QModelIndex
         return;
     }
     try {
-        ds->setRecNo(current.row()); // leaving the record being edited posts it
+        // Leaving the record being edited posts it; a post to the server runs in the background and the view
+        // stays on the record until its answer moves it.
+        if (!m_model->leaveFor(current.row()))
+            QMetaObject::invokeMethod(this, &TThemedDBGrid::followRecord, Qt::QueuedConnection);
     } catch (...) {
         // The record stays where it was: put the view back on it once this change is over.
         QMetaObject::invokeMethod(this, &TThemedDBGrid::followRecord, Qt::QueuedConnection);
@@ -465,7 +468,7 @@ void TThemedDBGrid::currentChanged(const QModelIndex& current, const QModelIndex
 
 void TThemedDBGrid::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && m_fetchWait->fetching()) {
+    if (event->key() == Qt::Key_Escape && (m_fetchWait->fetching() || m_model->posting())) {
         m_fetchWait->breakFetch();
         return;
     }
@@ -554,7 +557,7 @@ void TThemedDBGrid::cancelPendingEdit()
             closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     }
     DataSet* ds = activeDataSet();
-    if (ds && ds->state() != DataSet::State::Browse)
+    if (ds && ds->state() != DataSet::State::Browse && !ds->sending())
         ds->cancel();
 }
 
@@ -569,7 +572,7 @@ bool TThemedDBGrid::wheelStepTaken(bool down, Qt::KeyboardModifiers modifiers, c
     if (focused != this && !(focused && isAncestorOf(focused)))
         return false;
     DataSet* ds = activeDataSet();
-    if (!ds)
+    if (!ds || ds->sending())
         return false;
     return ds->moveBy(themedgrid::wheelStep(down, modifiers, visibleRowCount())) != 0;
 }

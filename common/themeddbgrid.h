@@ -57,7 +57,10 @@ QPoint titleTextOrigin(const QRect& rect, const QSize& text, Qt::Alignment align
 // a page down, one row up), cancelling a pending edit first; the event counts as handled only when the record
 // moved. Column widths set by the user or by routines are kept per field while the data set is reopened.
 // Scrolled to its last fetched row it fetches the next read buffer in the background on a thread-safe
-// session and shows that it does (GridFetchWait).
+// session and shows that it does (GridFetchWait). Leaving a record whose post goes to the server posts it
+// in the background the same way (DataSetModel::leaveFor): the grid shows the wait, stays on the record
+// until the answer and then moves; a failed post keeps the record in edit and shows the error; Esc or Break
+// takes the post back.
 class TThemedDBGrid : public QTableView {
     Q_OBJECT
 public:

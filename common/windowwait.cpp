@@ -76,6 +76,34 @@ void WindowWait::execute(oracle::Query& query, oracle::BackgroundRun::Done done,
     }, std::move(done));
 }
 
+void WindowWait::applyUpdates(oracle::Session& session, const QList<oracle::DataSet*>& dataSets, bool commit,
+                              oracle::BackgroundRun::Done done, oracle::RunOptions options)
+{
+    if (options.runningIn.isEmpty())
+        options.runningIn = windowName();
+    options.waitForSession = options.waitForSession || !answered_;
+    start([&session, dataSets, commit, this, options](oracle::BackgroundRun::Done finish) {
+        return oracle::BackgroundRun::applyUpdates(session, dataSets, commit, this, std::move(finish), options);
+    }, std::move(done));
+}
+
+void WindowWait::fetch(oracle::DataSet& dataSet, int records, int milliseconds, oracle::BackgroundRun::Done done,
+                       oracle::RunOptions options)
+{
+    if (options.runningIn.isEmpty())
+        options.runningIn = windowName();
+    start([&dataSet, records, milliseconds, this, options](oracle::BackgroundRun::Done finish) {
+        return oracle::BackgroundRun::fetch(dataSet, records, milliseconds, this, std::move(finish), options);
+    }, std::move(done));
+}
+
+void WindowWait::logOn(oracle::Session& session, oracle::BackgroundRun::Done done)
+{
+    start([&session, this](oracle::BackgroundRun::Done finish) {
+        return oracle::BackgroundRun::logOn(session, this, std::move(finish));
+    }, std::move(done));
+}
+
 QString WindowWait::windowName() const
 {
     for (const QWidget* widget = window_; widget; widget = widget->parentWidget())

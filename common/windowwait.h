@@ -18,6 +18,7 @@ class QWidget;
 namespace oracle {
 class DataSet;
 class Query;
+class Session;
 } // namespace oracle
 
 // A window's statement running in the background (oracle::BackgroundRun) with the wait shown: a strip at
@@ -43,6 +44,15 @@ public:
     // runs fail at once with the session's busy error unless their options say to wait.
     void open(oracle::DataSet& dataSet, oracle::BackgroundRun::Done done, oracle::RunOptions options = {});
     void execute(oracle::Query& query, oracle::BackgroundRun::Done done, oracle::RunOptions options = {});
+    // A session's apply of data sets' changes (with its commit), as BackgroundRun::applyUpdates.
+    void applyUpdates(oracle::Session& session, const QList<oracle::DataSet*>& dataSets, bool commit,
+                      oracle::BackgroundRun::Done done, oracle::RunOptions options = {});
+    // Further rows of the open `dataSet`, as oracle::BackgroundRun::fetch takes them.
+    void fetch(oracle::DataSet& dataSet, int records, int milliseconds, oracle::BackgroundRun::Done done,
+               oracle::RunOptions options = {});
+
+    // Logs `session` on in the background (oracle::BackgroundRun::logOn) with the wait shown.
+    void logOn(oracle::Session& session, oracle::BackgroundRun::Done done);
 
     bool running() const;
     void breakRun(); // Esc and the Break button; a second press does nothing

@@ -41,6 +41,10 @@ void scriptRecordsDatabase(EditorFixture& fixture);
 void scriptLogDatabase(EditorFixture& fixture);
 // The script store's statistics: two scripts, one with rows in every state.
 void scriptScriptStatistics(EditorFixture& fixture);
+// The stored code of the owner VESK with its version markers.
+void scriptVersionDatabase(EditorFixture& fixture);
+// The table utilities' owner VESK: three tables, one of them not readable, and their last changes.
+void scriptTableUtilDatabase(EditorFixture& fixture);
 
 // Logs the main window on through its logon dialog: first of all.
 void shootShellWindows(EditorGallery& editor);

@@ -157,15 +157,20 @@ void shootEditor(gallery::Gallery& gallery, TfmMain& main, const QString& config
 
     editor->spDataBaseClick();
     TEditPLTools* tools = editor->paPLUtil;
+    const auto settle = [tools] { gallery::waitFor([tools] { return !tools->busy(); }); };
+    settle();
     tools->lcbUsers->setCurrentText(QStringLiteral("SCOTT"));
     tools->lcbUsersChange();
+    settle();
     tools->lcbTables->setCurrentText(QStringLiteral("EMP"));
     tools->lcbTablesChange();
+    settle();
     processEvents();
     expect(tools->sgColumns->rowCount() == 4, "the table's columns");
     gallery.shoot(editor, QStringLiteral("editpl_tools_structure"));
     tools->spUtilTemplate->click();
     tools->btFindTplClick();
+    settle();
     processEvents();
     expect(tools->meTemplate->toPlainText().contains(QStringLiteral("loop")), "the templates");
     gallery.shoot(editor, QStringLiteral("editpl_tools_template"));
@@ -214,17 +219,22 @@ void shootBrowsers(gallery::Gallery& gallery, TfmMain& main)
     references->show();
     references->FormActivate();
     references->btPrikaziClick();
+    fixtures::processEventsUntil([&] { return !references->busy(); });
     processEvents();
     expect(references->tvRef->topLevelItemCount() == 2, "the references");
     gallery.shoot(references.get(), QStringLiteral("references"));
     references->btDepClick();
+    fixtures::processEventsUntil([&] { return !references->busy(); });
     processEvents();
     expect(references->tvRef->topLevelItemCount() == 1, "the dependences");
     gallery.shoot(references.get(), QStringLiteral("dependences"));
 
     main.currOwner = QStringLiteral("SCOTT");
     TfmplSQLStru* source = openPlSqlStru(main);
+    fixtures::processEventsUntil([source] { return !source->busy(); });
+    expect(source->tnProc->childCount() == 1, "the units");
     source->tvSQLClick(source->tnProc->child(0));
+    fixtures::processEventsUntil([source] { return !source->busy(); });
     processEvents();
     expect(source->meSource->text().contains(QStringLiteral("raise_salary")), "the source");
     gallery.shoot(source, QStringLiteral("plsql_source"));

@@ -119,10 +119,12 @@ void shootMasterDetail(EditorGallery& editor, const QString& folder)
     editor.main.CurrentMDQLast = "dept.mdq";
     TfmMasterDetail* window = openMasterDetail(editor.main);
     window->resize(860, 700);
+    expect(gallery::waitFor([window] { return !window->busy(); }), "the window's reads");
     expect(window->quD[0]->active() && window->quD[1]->active() && window->quD[2]->active(),
            "three linked queries");
     editor.gallery.shoot(window, "masterdetail_grids");
     window->tbD2->click();
+    expect(gallery::waitFor([window] { return !window->busy(); }), "the definition's columns");
     expect(window->pcPages->currentWidget() == window->tabDefinition, "the definition page");
     editor.gallery.shoot(window, "masterdetail_definition");
     window->close();

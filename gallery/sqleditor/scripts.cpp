@@ -44,6 +44,20 @@ void scriptScriptStatistics(EditorFixture& fixture)
          {"V700", QDateTime(QDate(2026, 11, 3), QTime(14, 5)), "X", 1}});
 }
 
+void scriptTableUtilDatabase(EditorFixture& fixture)
+{
+    using oracle::FieldType;
+    auto& server = *fixture.server;
+    server.onPattern("^select table_name from all_tables where owner=:owner")
+        .returns({{"TABLE_NAME"}}, {{"T_NALOG"}, {"T_POSTAVKA"}, {"T_ZAKLENJENA"}});
+    server.on("select count(*) stevec from \"VESK\".\"T_NALOG\"").returns({{"STEVEC", FieldType::Integer}}, {{1204}});
+    server.on("select count(*) stevec from \"VESK\".\"T_POSTAVKA\"").returns({{"STEVEC", FieldType::Integer}}, {{88412}});
+    server.on("select count(*) stevec from \"VESK\".\"T_ZAKLENJENA\"").fails(1031, "insufficient privileges");
+    server.onPattern("^declare vseh number").out("RETVSEH", 89616).out("RETTABEL", 3).out("RETNAPAKE", "VESK.T_ZAKLENJENA: ORA-01031: insufficient privileges");
+    server.onPattern("from all_OBJECTS where object_type='TABLE'")
+        .returns({{"OBJECT_NAME"}, {"CAS"}}, {{"T_POSTAVKA", "2026-12-12:09:31:02"}, {"T_NALOG", "2026-12-01:17:04:55"}});
+}
+
 namespace {
 
 using oracle::FieldType;
@@ -61,6 +75,7 @@ void shootRunner(EditorGallery& editor, ScriptStore& store, const QString& folde
     store.add("V700", {"create index vesk.i_x on vesk.t (x)"});
 
     auto* window = new TfmScript(editor.main);
+    fixtures::answered(*window->paWait);
     window->edDir->setText(folder);
     window->edSkripta->setText("V702");
     window->tbOpenFClick();
@@ -73,14 +88,18 @@ void shootRunner(EditorGallery& editor, ScriptStore& store, const QString& folde
     window->cbAllScripts->setEditText("V701");
     window->cbAllScriptsClick();
     window->tbRunClick();
+    fixtures::answered(*window->paWait);
     window->cbStopOnError->setChecked(false);
     window->cbMess->setChecked(false);
     window->spExecAllScriptClick();
+    fixtures::answered(*window->paWait);
     store.add("V701", {"begin\r\n  vesk.pck_nalog.obnovi;\r\nend;", "drop index vesk.i_t_nalog_opis"});
     store.setState("V701", 6, "D");
     window->cbShowType->setCurrentIndex(4);
     window->cbShowTypeChange();
+    fixtures::answered(*window->paWait);
     window->quSkripte->locate(QStringLiteral("SCRIPT_COUNTER"), 3);
+    fixtures::answered(*window->paWait);
     processEvents(100);
     expect(window->pcExec->currentWidget() == window->tabExec, "the execution page is shown");
     expect(store.states("V701") == "XXEXND", "the execution page lists rows in N, X, E and D");
@@ -104,6 +123,7 @@ void shootRunner(EditorGallery& editor, ScriptStore& store, const QString& folde
     });
     watch.start();
     window->spExecAllScriptClick();
+    fixtures::answered(*window->paWait);
     expect(shot, "a run in progress is shown");
 
     window->tbSearchClick();
@@ -116,6 +136,7 @@ void shootRunner(EditorGallery& editor, ScriptStore& store, const QString& folde
     expect(window->sgStat->item(0, 0) && window->sgStat->item(0, 0)->text() == "V701", "the statistics list V701");
     editor.gallery.shoot(window, QStringLiteral("script_statistics"));
     window->tbDeleteMoreClick();
+    fixtures::answered(*window->paWait);
     processEvents(100);
     expect(window->lbSkripte->count() == 2, "the bulk-delete page lists the scripts");
     editor.gallery.shoot(window, QStringLiteral("script_delete"));
@@ -124,16 +145,7 @@ void shootRunner(EditorGallery& editor, ScriptStore& store, const QString& folde
 
 void shootTableUtil(EditorGallery& editor)
 {
-    auto& server = *editor.fixture.server;
-    server.onPattern("^select table_name from all_tables where owner=:owner")
-        .returns({{"TABLE_NAME"}}, {{"T_NALOG"}, {"T_POSTAVKA"}, {"T_ZAKLENJENA"}});
-    server.on("select count(*) stevec from \"VESK\".\"T_NALOG\"").returns({{"STEVEC", FieldType::Integer}}, {{1204}});
-    server.on("select count(*) stevec from \"VESK\".\"T_POSTAVKA\"").returns({{"STEVEC", FieldType::Integer}}, {{88412}});
-    server.on("select count(*) stevec from \"VESK\".\"T_ZAKLENJENA\"").fails(1031, "insufficient privileges");
-    server.onPattern("^declare vseh number").out("RETVSEH", 89616).out("RETTABEL", 3).out("RETNAPAKE", "VESK.T_ZAKLENJENA: ORA-01031: insufficient privileges");
-    server.onPattern("from all_OBJECTS where object_type='TABLE'")
-        .returns({{"OBJECT_NAME"}, {"CAS"}}, {{"T_POSTAVKA", "2026-12-12:09:31:02"}, {"T_NALOG", "2026-12-01:17:04:55"}});
-
+    scriptTableUtilDatabase(editor.fixture);
     auto* window = new TfmtableUtil(editor.main);
     window->edOwner->setText("VESK");
     window->show();

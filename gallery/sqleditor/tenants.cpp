@@ -77,6 +77,9 @@ void scriptTenantDatabase(EditorFixture& fixture)
                   {"SETUP", 2, "N", QDateTime(QDate(2024, 1, 15), QTime(10, 31)), QString(), "insert into t values (1)"}});
     server.onPattern("^select script_name from mivo_util\\.mivo_exs where script_date >= :datum .* minus")
         .returns({{"SCRIPT_NAME"}}, {{"B170"}});
+    // The invalid objects' page: a tenant's passwords, and no invalid objects.
+    server.onPattern("^select pass_Vesk, pass_Ruzivi").returns({{"PASS_VESK"}, {"PASS_RUZIVI"}}, {{"P1", "R1"}});
+    server.onPattern("^select object_name, object_type,").returns({{"OBJECT_NAME"}, {"OBJECT_TYPE"}, {"SPREMENJENO"}, {"KLJUC"}});
 }
 
 namespace {

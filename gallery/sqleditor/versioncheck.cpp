@@ -14,12 +14,9 @@
 
 using gallery::expect;
 
-namespace {
-
-using oracle::FieldType;
-
 void scriptVersionDatabase(EditorFixture& fixture)
 {
+    using oracle::FieldType;
     auto& server = *fixture.server;
     server.onPattern("from all_objects where owner=:upor")
         .returns({{"OBJECT_TYPE"}, {"OBJECT_NAME"}, {"TIMESTAMP"}},
@@ -39,8 +36,6 @@ void scriptVersionDatabase(EditorFixture& fixture)
                  {{"TRG_PLACA", "begin\n  -- MIVO_VERSION 'V02.00'\n  null;\nend;"}});
 }
 
-} // namespace
-
 void shootVersionCheckWindows(EditorGallery& editor)
 {
     editor.gallery.promise({"versioncheck_differences"});
@@ -57,6 +52,7 @@ void shootVersionCheckWindows(EditorGallery& editor)
     window->edOwner->setText("VESK");
     window->edVerFile->setText(file);
     window->btStart->click();
+    expect(gallery::waitFor([window] { return !window->busy(); }), "the compare answered");
     expect(window->sgRes->isVisible() && window->sgRes->rowCount() == 3, "three differences");
     editor.gallery.shoot(window, "versioncheck_differences");
     window->close();

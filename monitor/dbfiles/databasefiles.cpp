@@ -12,13 +12,13 @@ oracle::DataSet* dataSet(QObject* owner, const QString& name, const QStringList&
     set->setObjectName(name);
     set->setSQL(sql);
     set->setReadOnly(true);
+    // Every row comes with the background open: reading the list never fetches on the window's thread.
+    set->setQueryAllRecords(true);
     return set;
 }
 
 QList<filescripts::DatabaseFile> read(oracle::DataSet& list)
 {
-    if (!list.active())
-        list.open();
     QList<filescripts::DatabaseFile> files;
     for (list.first(); !list.eof(); list.next())
         files.append({list.fieldByName(QStringLiteral("vrsta"))->asString(),

@@ -24,10 +24,11 @@ inline const QStringList kFiles = {
     QStringLiteral("select 'ControlFile' vrsta,name name from v$controlFile"), QStringLiteral("union"),
     QStringLiteral("select 'LogFile' vrsta,member name from v$logFile")};
 
-// A read-only data set of the monitor's session on one of the lists.
+// A read-only data set of the monitor's session on one of the lists; its background open fetches every row.
 oracle::DataSet* dataSet(QObject* owner, const QString& name, const QStringList& sql);
 
-// The files of an open list from its first row on (the list is opened when it is not).
+// The files of a list the window has opened in the background, from its first row on (none when it is not
+// open).
 QList<filescripts::DatabaseFile> read(oracle::DataSet& list);
 
 } // namespace databasefiles

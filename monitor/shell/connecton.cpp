@@ -2,8 +2,11 @@
 
 #include "common/hostrights.h"
 #include "common/prompts.h"
+#include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/oracleerror.h"
+#include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
 
 #include <QApplication>
@@ -29,6 +32,8 @@ TfmConnectOn::TfmConnectOn(TfmMonitor& context, QWidget* parent)
       cbSysdba(new QCheckBox(QStringLiteral("Sysdba"), this)),
       btConnect(new QPushButton(QStringLiteral("&Prijava"), this)),
       btExit(new QPushButton(QStringLiteral("&Izhod"), this)),
+      paWait(new WindowWait(this)),
+      quRights_(new oracle::Query(context.osOracle, this)),
       context_(context)
 {
     setObjectName(QStringLiteral("fmConnectOn"));
@@ -58,6 +63,8 @@ TfmConnectOn::TfmConnectOn(TfmMonitor& context, QWidget* parent)
 
     connect(btConnect, &QPushButton::clicked, this, &TfmConnectOn::btConnectClick);
     connect(btExit, &QPushButton::clicked, this, &TfmConnectOn::btExitClick);
+    paWait->setTexts(QStringLiteral("Prijava teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    paWait->setSessionControls({edUser, edPassword, cbDatabases, cbSysdba, btConnect});
 }
 
 bool TfmConnectOn::isExemptUser(const QString& user)
@@ -92,46 +99,73 @@ void TfmConnectOn::FormActivate()
 
 void TfmConnectOn::refuse(const QString& reason)
 {
+    logOffRefused();
+    context_.prompts().error(this, kDenied + QStringLiteral("\n\n") + reason);
+}
+
+void TfmConnectOn::logOffRefused()
+{
     lConnect = false;
-    oracle::Session& session = *context_.osOracle;
     try {
-        session.logOff();
+        context_.osOracle->logOff();
     } catch (const oracle::OracleError&) {
         // The connection is gone already; it stays so.
     }
-    context_.prompts().error(this, kDenied + QStringLiteral("\n\n") + reason);
 }
 
 void TfmConnectOn::btConnectClick()
 {
+    if (paWait->running())
+        return;
     lConnect = false;
     oracle::Session& session = *context_.osOracle;
     const QString user = edUser->text();
     const QString password = edPassword->text();
     const QString database = cbDatabases->currentText().trimmed();
+    session.setConnectAs(cbSysdba->isChecked() ? oracle::Session::ConnectAs::SysDba : oracle::Session::ConnectAs::Normal);
+    session.setLogonUsername(user);
+    session.setLogonPassword(password);
+    session.setLogonDatabase(database);
     try {
-        session.setConnectAs(cbSysdba->isChecked() ? oracle::Session::ConnectAs::SysDba
-                                                   : oracle::Session::ConnectAs::Normal);
-        session.logOff();
-        session.setLogonUsername(user);
-        session.setLogonPassword(password);
-        session.setLogonDatabase(database);
-        session.logOn();
+        paWait->logOn(session, [this, user, password, database](const oracle::RunAnswer& answer) {
+            loggedOn(answer, user, password, database);
+        });
     } catch (const oracle::OracleError& error) {
         refuse(error.text());
+    }
+}
+
+void TfmConnectOn::loggedOn(const oracle::RunAnswer& answer, const QString& user, const QString& password,
+                            const QString& database)
+{
+    if (answer.breakPressed && answer.broken())
+        return; // the user stopped it: the dialog waits for another try
+    if (answer.failed()) {
+        refuse(answer.error->text());
         return;
     }
-    if (!isExemptUser(session.logonUsername())) {
-        try {
-            if (!hostrights::isHostAdministrator(session, session.logonUsername())) {
-                refuse(QStringLiteral("Uporabnik ") + user + QStringLiteral(" nima pravice za dostop."));
-                return;
-            }
-        } catch (const oracle::OracleError& error) {
-            refuse(error.text());
-            return;
-        }
+    const QString logonUser = context_.osOracle->logonUsername();
+    if (isExemptUser(logonUser)) {
+        admit(user, password, database);
+        return;
     }
+    hostrights::prepareAdministratorQuery(*quRights_, logonUser);
+    paWait->execute(*quRights_, [this, user, password, database](const oracle::RunAnswer& rights) {
+        const bool administrator = !rights.failed() && hostrights::answersAdministrator(*quRights_);
+        quRights_->close();
+        if (rights.breakPressed && rights.broken())
+            logOffRefused(); // a logon not checked is no logon; the user stopped it, so nothing is shown
+        else if (rights.failed())
+            refuse(rights.error->text());
+        else if (!administrator)
+            refuse(QStringLiteral("Uporabnik ") + user + QStringLiteral(" nima pravice za dostop."));
+        else
+            admit(user, password, database);
+    });
+}
+
+void TfmConnectOn::admit(const QString& user, const QString& password, const QString& database)
+{
     // Only an accepted logon changes the context.
     lConnect = true;
     context_.currUser = user;
@@ -140,7 +174,7 @@ void TfmConnectOn::btConnectClick()
     context_.currPassword = password;
     context_.openButtons();
     // A logon that succeeded with a warning (the password expires soon) is a logon; the warning is told once.
-    if (const std::optional<oracle::OracleError> warning = session.logonWarning())
+    if (const std::optional<oracle::OracleError> warning = context_.osOracle->logonWarning())
         context_.prompts().information(this, warning->text());
     accept();
 }

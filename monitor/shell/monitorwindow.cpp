@@ -3,6 +3,7 @@
 #include "common/fileinfo.h"
 #include "common/openwork.h"
 #include "common/prompts.h"
+#include "common/windowwait.h"
 #include "monitor/shell/filedialogs.h"
 #include "monitor/shell/about.h"
 #include "monitor/shell/active.h"
@@ -33,6 +34,7 @@ TfmMonitor::TfmMonitor(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent),
       osOracle(new oracle::Session(this)),
       quVersion(new oracle::DataSet(osOracle, this)),
+      paWait(nullptr),
       mdiArea_(new QMdiArea(this)),
       activation_(new ActivationWatcher(this)),
       prompts_(std::make_unique<Prompts>()),
@@ -44,6 +46,8 @@ TfmMonitor::TfmMonitor(const QStringList& arguments, QWidget* parent)
     osOracle->setThreadSafe(true);
     setWindowTitle(QStringLiteral("SQL MONITOR/ADMINISTRATOR"));
     setCentralWidget(mdiArea_);
+    paWait = new WindowWait(this);
+    paWait->setTexts(QStringLiteral("Branje po prijavi ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
     resize(1000, 700);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -203,10 +207,11 @@ void TfmMonitor::FormActivate()
         return;
     }
     showLogonCaption();
-    ReadOracleVersion(*osOracle);
-    if (lBackupForce)
-        BackupAction();
     showPasswordsItem();
+    ReadOracleVersion(*osOracle, [this] {
+        if (lBackupForce)
+            BackupAction();
+    });
 }
 
 void TfmMonitor::runLogonDialog()
@@ -228,24 +233,37 @@ void TfmMonitor::showPasswordsItem()
 
 void TfmMonitor::openButtons()
 {
-    const bool connected = osOracle->connected();
+    const bool connected = osOracle->connected() && !paWait->running();
     for (QAction* item : std::as_const(connectionItems_))
         item->setEnabled(connected);
     for (QAction* item : std::as_const(windowItems_))
         item->setEnabled(openers_.contains(item) && (connected || !connectionItems_.contains(item)));
 }
 
-void TfmMonitor::ReadOracleVersion(oracle::Session& session)
+void TfmMonitor::ReadOracleVersion(oracle::Session& session, std::function<void()> then)
 {
+    const auto finish = [this, then](const oracle::RunAnswer& answer) {
+        try {
+            if (answer.failed())
+                setUnknownOracleVersion();
+            else
+                setOracleVersion(quVersion->fieldByName(QStringLiteral("value"))->asString());
+        } catch (const oracle::OracleError&) {
+            setUnknownOracleVersion();
+        }
+        quVersion->close();
+        openButtons();
+        if (then)
+            then();
+    };
+    quVersion->setSession(&session);
     try {
-        quVersion->setSession(&session);
-        quVersion->open();
-        setOracleVersion(quVersion->fieldByName(QStringLiteral("value"))->asString());
-        quVersion->close();
-    } catch (const oracle::OracleError&) {
-        quVersion->close();
-        setUnknownOracleVersion();
+        paWait->open(*quVersion, finish);
+    } catch (const oracle::OracleError& error) {
+        finish({error, false});
+        return;
     }
+    openButtons(); // what needs the session waits for the reads
 }
 
 void TfmMonitor::FileDirName(const QString& niz, QString& fileName, QString& fileDir) const
@@ -261,13 +279,13 @@ void TfmMonitor::mnConnectClick()
     runLogonDialog();
     showLogonCaption();
     openButtons();
-    if (osOracle->connected())
-        ReadOracleVersion(*osOracle);
-    else {
-        OracleVersion = QStringLiteral("8");
-        oracleVersionDod = QStringLiteral("0");
-    }
     showPasswordsItem();
+    if (osOracle->connected()) {
+        ReadOracleVersion(*osOracle);
+        return;
+    }
+    OracleVersion = QStringLiteral("8");
+    oracleVersionDod = QStringLiteral("0");
 }
 
 void TfmMonitor::mnDisconnectClick()
@@ -319,8 +337,18 @@ void TfmMonitor::BackupAction()
         prompts().error(this, QStringLiteral("Shranjevanje v tej izvedbi programa ni na voljo."));
     if (lBackupForce)
         close();
-    if (!osOracle->connected())
-        osOracle->logOn();
+    if (osOracle->connected())
+        return;
+    // Logged off by an earlier check: logged on again in the background.
+    try {
+        paWait->logOn(*osOracle, [this](const oracle::RunAnswer& answer) {
+            if (answer.failed() && !(answer.breakPressed && answer.broken()))
+                prompts().error(this, answer.error->text());
+            openButtons();
+        });
+    } catch (const oracle::OracleError& error) {
+        prompts().error(this, error.text());
+    }
 }
 
 void TfmMonitor::About1Click()

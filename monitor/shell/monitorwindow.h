@@ -16,6 +16,7 @@ class QAction;
 class QMdiArea;
 class QMenu;
 class QToolBar;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
@@ -37,16 +38,20 @@ public:
 
     oracle::Session* osOracle;
     oracle::DataSet* quVersion;
+    // The frame's own reads after a logon run in the background with the wait shown over the frame.
+    WindowWait* paWait;
 
     // Settings, the version caption and the command line.
     void FormCreate();
     // The first real activation logs on; without a connection the program ends.
     void FormActivate();
 
-    // Enables the items and tool buttons that need a connection exactly while `osOracle` is connected.
+    // Enables the items and tool buttons that need a connection exactly while `osOracle` is connected and
+    // the frame's reads after the logon are done.
     void openButtons();
-    // Reads the server version from the "compatible" parameter on `session`; any error gives "8.xxx".
-    void ReadOracleVersion(oracle::Session& session);
+    // Reads the server version from the "compatible" parameter on `session` in the background, then runs
+    // `then`; any error gives "8.xxx".
+    void ReadOracleVersion(oracle::Session& session, std::function<void()> then = {});
     void FileDirName(const QString& niz, QString& fileName, QString& fileDir) const;
 
     // A window-opening item (menu or tool bar) runs `open` when chosen.

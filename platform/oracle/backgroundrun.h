@@ -2,6 +2,7 @@
 
 #include "platform/oracle/oracleerror.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -57,6 +58,25 @@ public:
     // takes its rows and cursor back; only `done` is not called.
     static std::shared_ptr<BackgroundRun> fetch(DataSet& dataSet, int records, int milliseconds, QObject* receiver,
                                                 Done done, RunOptions options = {});
+    // Posts the record `dataSet` is editing (its statement and the record's re-read) without waiting for the
+    // server. Until the answer the data set refuses edits and moves with the session's busy error (it is
+    // sending()); a failure or a break leaves the record in edit with the values typed. A post that needs no
+    // server (cached updates, an untouched record) is done at once; `done` is still called on the answer.
+    static std::shared_ptr<BackgroundRun> post(DataSet& dataSet, QObject* receiver, Done done, RunOptions options = {});
+    // Session::applyUpdates without waiting: the records being edited are posted, the pending updates of
+    // each data set (and the posts of data sets without cached updates) are sent on a savepoint of their own,
+    // then committed when `commit` is set and the data sets forget them. A failure or a break takes back only
+    // these rows and commits nothing; every data set keeps its updates. With no data set and `commit`
+    // set it is the session's commit.
+    static std::shared_ptr<BackgroundRun> applyUpdates(Session& session, const QList<DataSet*>& dataSets, bool commit,
+                                                       QObject* receiver, Done done, RunOptions options = {});
+    // Logs `session` on with its logon data. The session is disconnected at once (its connection is logged
+    // off on the worker; a session busy with another thread's call raises the busy error instead); the new
+    // connection is made on the worker and joins the session on its thread before `done`. Break answers at
+    // once with ORA-01013: the logon is stopped where the driver can stop it, else it runs to its end on the
+    // worker, which logs it off. A receiver or session gone meanwhile drops the connection the same way.
+    // Nothing waits for the worker, not even the session's end.
+    static std::shared_ptr<BackgroundRun> logOn(Session& session, QObject* receiver, Done done);
 
     ~BackgroundRun();
     BackgroundRun(const BackgroundRun&) = delete;
@@ -69,7 +89,7 @@ public:
     // Breaks every run on `session` and waits until their workers are done (the session is going away).
     static void settle(const Session* session);
 
-    enum class Kind { Open, Execute, Fetch };
+    enum class Kind { Open, Execute, Fetch, Update };
     struct State;
 
 private:
@@ -77,6 +97,9 @@ private:
     static std::shared_ptr<BackgroundRun> start(Query& query, std::unique_ptr<Query> copy, Kind kind,
                                                 QObject* receiver, Done done, RunOptions options,
                                                 int fetchRecords = 0, int fetchMs = 0);
+    static std::shared_ptr<BackgroundRun> sendUpdates(Session& session, const QList<DataSet*>& dataSets, bool postOnly,
+                                                      bool commit, QObject* receiver, Done done, RunOptions options);
+    static void nameRun(RunOptions& options, const QObject* receiver);
 
     std::shared_ptr<State> m_state;
 };

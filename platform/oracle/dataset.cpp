@@ -273,7 +273,7 @@ void DataSet::takeFetchOf(DataSet& copy)
     copy.m_state = State::Inactive;
     const int first = m_rows.rowCount();
     const int added = copy.m_rows.rowCount();
-    m_rows.appendRowsOf(copy.m_rows);
+    m_rows.takeRowsOf(copy.m_rows);
     for (int i = 0; i < added; ++i)
         m_ids.push_back(m_nextId++);
     if (!m_statement)
@@ -387,6 +387,9 @@ void DataSet::close()
         m_fetchCopy->breakExecution();
     m_fetchOut = false;
     m_fetchCopy.clear();
+    if (m_sendRun) // its outcome is no longer wanted
+        m_sendRun->breakExecution();
+    m_sendRun.clear();
     Query::close();
     m_ids.clear();
     m_pending.clear();
@@ -432,6 +435,8 @@ void DataSet::checkBrowse(const char* operation) const
 
 void DataSet::leaveRecord()
 {
+    if (m_state == State::Edit || m_state == State::Insert)
+        checkNotSending();
     if (m_state == State::Insert && !m_modified)
         cancel(); // leaving an untouched new record drops it
     else if (m_state == State::Edit || m_state == State::Insert)
@@ -624,6 +629,7 @@ void DataSet::setCurrentValue(int column, const QVariant& value)
     }
     if (m_state != State::Edit && m_state != State::Insert)
         throw OracleError::client(QStringLiteral("Field %1 cannot be modified: the data set is not in edit or insert mode").arg(f->fieldName()));
+    checkNotSending();
     if (f->column().readOnly)
         throw OracleError::client(QStringLiteral("Field %1 cannot be modified: its value is shown, not edited").arg(f->fieldName()));
     const QVariant converted = convertForColumn(f->fieldName(), f->type(), value);
@@ -713,6 +719,7 @@ void DataSet::edit()
     checkBrowse("Edit");
     if (m_state == State::Edit || m_state == State::Insert)
         return;
+    checkNotSending();
     if (m_readOnly)
         throw OracleError::client(QStringLiteral("The data set is read only"));
     if (m_recNo < 0) {
@@ -737,6 +744,7 @@ void DataSet::edit()
 void DataSet::insert()
 {
     checkBrowse("Insert");
+    checkNotSending();
     if (m_readOnly)
         throw OracleError::client(QStringLiteral("The data set is read only"));
     leaveRecord();
@@ -758,6 +766,7 @@ void DataSet::insert()
 void DataSet::append()
 {
     checkBrowse("Append");
+    checkNotSending();
     if (m_readOnly)
         throw OracleError::client(QStringLiteral("The data set is read only"));
     leaveRecord();
@@ -778,6 +787,7 @@ void DataSet::append()
 
 void DataSet::cancel()
 {
+    checkNotSending();
     if (m_state == State::Insert) {
         const int record = m_recNo;
         m_rows.removeRow(record);
@@ -805,6 +815,7 @@ void DataSet::post()
 {
     if (m_state != State::Edit && m_state != State::Insert)
         return;
+    checkNotSending();
     emit beforePost();
     const bool inserting = m_state == State::Insert;
     if (!inserting && !m_modified) {
@@ -833,6 +844,11 @@ void DataSet::post()
         if (m_refreshAfterPost && rowIdColumn() >= 0)
             readRecord(m_recNo);
     }
+    endPost();
+}
+
+void DataSet::endPost()
+{
     m_editBuffer.clear();
     m_modified = false;
     setState(State::Browse);
@@ -841,9 +857,104 @@ void DataSet::post()
     emit afterPost();
 }
 
+// ---- sending changes in the background ------------------------------------------------------------
+
+void DataSet::checkNotSending() const
+{
+    if (m_sendRun)
+        throw OracleError::sessionBusy(m_sendingIn);
+}
+
+void DataSet::startSending(UpdateRun& run, const QString& sendingIn)
+{
+    m_sendRun = &run;
+    m_sendingIn = sendingIn;
+}
+
+void DataSet::addPostTo(UpdateRun& run, const QString& sendingIn)
+{
+    checkNotSending();
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    const bool inserting = m_state == State::Insert;
+    if (m_cachedUpdates || (!inserting && !m_modified)) {
+        post(); // kept in the data set: nothing goes to the server
+        return;
+    }
+    emit beforePost();
+    UpdateRun::Part part;
+    part.dataSet = this;
+    part.serial = m_cursorSerial;
+    part.post = true;
+    const PendingUpdate update{inserting ? PendingUpdate::Insert : PendingUpdate::Update, m_ids[std::size_t(m_recNo)],
+                               m_editOriginal, m_editBuffer, m_editChanged, -1};
+    part.statements.push_back(updateStatement(update));
+    if (m_refreshAfterPost && rowIdColumn() >= 0 && !m_activeSql.isEmpty()) {
+        part.readBack = true;
+        part.readSql = QStringLiteral("select * from (\n%1\n) where rowid = :%2").arg(m_activeSql, rowIdBind);
+        part.readBinds = m_variables.all() + m_activeExtra;
+        part.readBinds.append(Variables::Variable{rowIdBind, VariableType::String, QString(), nullptr});
+        part.columns = m_rows.columns();
+    }
+    run.parts().push_back(std::move(part));
+    startSending(run, sendingIn);
+}
+
+void DataSet::addPendingTo(UpdateRun& run, const QString& sendingIn)
+{
+    checkNotSending();
+    if (!m_cachedUpdates) {
+        addPostTo(run, sendingIn);
+        return;
+    }
+    leaveRecord(); // a post of cached updates stays in the data set
+    if (m_pending.isEmpty())
+        return;
+    UpdateRun::Part part;
+    part.dataSet = this;
+    part.serial = m_cursorSerial;
+    for (const PendingUpdate& update : std::as_const(m_pending))
+        part.statements.push_back(updateStatement(update));
+    run.parts().push_back(std::move(part));
+    startSending(run, sendingIn);
+}
+
+void DataSet::takeUpdateOf(UpdateRun::Part& part, bool failed, bool committed)
+{
+    if (part.serial != m_cursorSerial || !active())
+        return; // closed or reopened meanwhile: nothing of the run is shown
+    m_sendRun.clear();
+    m_sendingIn.clear();
+    if (failed) {
+        emit stateChanged(m_state); // the record is editable again, with the values typed
+        return;
+    }
+    const int rowIdCol = rowIdColumn();
+    if (part.post) {
+        const UpdateStatement& statement = part.statements.front();
+        m_rows.setRowValues(m_recNo, m_editBuffer);
+        if (statement.returnsRowId) {
+            m_lastRowId = statement.rowId;
+            m_rows.setValue(m_recNo, rowIdCol, m_lastRowId);
+        }
+        if (part.readValues || part.readGone)
+            takeRecordValues(m_recNo, part.readValues);
+        endPost();
+        return;
+    }
+    for (const UpdateStatement& statement : part.statements) {
+        const int record = recordOfId(statement.recordId);
+        if (statement.returnsRowId && record >= 0)
+            m_rows.setValue(record, rowIdCol, statement.rowId);
+    }
+    if (committed)
+        commitUpdates();
+}
+
 void DataSet::deleteRecord()
 {
     checkBrowse("Delete");
+    checkNotSending();
     if (m_state == State::Insert) {
         cancel();
         return;
@@ -882,14 +993,17 @@ void DataSet::deleteRecord()
     notifyDetails();
 }
 
-void DataSet::sendUpdate(const PendingUpdate& update, int record)
+UpdateStatement DataSet::updateStatement(const PendingUpdate& update) const
 {
-    const QString table = updatingTable();
+    UpdateStatement statement;
+    statement.table = updatingTable();
+    statement.recordId = update.id;
+    const QString& table = statement.table;
     if (table.isEmpty())
         throw OracleError::client(QStringLiteral("Cannot post: there is no updating table"));
     const int rowIdCol = rowIdColumn();
-    QList<Variables::Variable> binds;
-    QString sql;
+    QList<Variables::Variable>& binds = statement.binds;
+    QString& sql = statement.sql;
     if (update.kind == PendingUpdate::Insert) {
         QStringList columns, values;
         for (int c = 0; c < update.values.size(); ++c) {
@@ -906,6 +1020,7 @@ void DataSet::sendUpdate(const PendingUpdate& update, int record)
         if (rowIdCol >= 0) {
             sql += QStringLiteral(" returning rowid into :") + rowIdBind;
             binds.append(Variables::Variable{rowIdBind, VariableType::String, {}, nullptr});
+            statement.returnsRowId = true;
         }
     } else {
         const QString rowId = rowIdOf(update.original);
@@ -925,14 +1040,21 @@ void DataSet::sendUpdate(const PendingUpdate& update, int record)
             sql = QStringLiteral("delete from %1 where rowid = :%2").arg(table, rowIdBind);
         }
         binds.append(Variables::Variable{rowIdBind, VariableType::String, rowId, nullptr});
+        statement.mustHitRow = true;
     }
-    std::unique_ptr<DriverStatement> statement = run(sql, binds);
-    if (update.kind != PendingUpdate::Insert && statement->rowsProcessed() == 0)
-        throw OracleError::client(QStringLiteral("The record of %1 was deleted or changed by another user").arg(table));
-    if (update.kind == PendingUpdate::Insert && rowIdCol >= 0) {
-        m_lastRowId = statement->outValue(rowIdBind).toString();
+    return statement;
+}
+
+void DataSet::sendUpdate(const PendingUpdate& update, int record)
+{
+    const UpdateStatement statement = updateStatement(update);
+    std::unique_ptr<DriverStatement> sent = run(statement.sql, statement.binds);
+    if (statement.mustHitRow && sent->rowsProcessed() == 0)
+        throw OracleError::client(QStringLiteral("The record of %1 was deleted or changed by another user").arg(statement.table));
+    if (statement.returnsRowId) {
+        m_lastRowId = sent->outValue(rowIdBind).toString();
         if (record >= 0)
-            m_rows.setValue(record, rowIdCol, m_lastRowId);
+            m_rows.setValue(record, rowIdColumn(), m_lastRowId);
     }
 }
 
@@ -954,8 +1076,14 @@ void DataSet::readRecord(int record)
         }
     }
     const int source = rowId.isEmpty() ? record : 0;
-    if (source < fresh.rowCount()) {
-        m_rows.setRowValues(record, fresh.rowValues(source));
+    takeRecordValues(record, source < fresh.rowCount() ? std::optional<QVariantList>(fresh.rowValues(source))
+                                                       : std::nullopt);
+}
+
+void DataSet::takeRecordValues(int record, const std::optional<QVariantList>& values)
+{
+    if (values) {
+        m_rows.setRowValues(record, *values);
         emit recordChanged(record);
         if (record == m_recNo)
             emit dataChanged(-1);
@@ -992,6 +1120,7 @@ void DataSet::setCachedUpdates(bool on)
 
 void DataSet::applyUpdates()
 {
+    checkNotSending();
     leaveRecord();
     for (const PendingUpdate& update : std::as_const(m_pending))
         sendUpdate(update, recordOfId(update.id));
@@ -1004,6 +1133,7 @@ void DataSet::commitUpdates()
 
 void DataSet::cancelUpdates()
 {
+    checkNotSending();
     if (m_state == State::Edit || m_state == State::Insert)
         cancel();
     for (auto it = m_pending.crbegin(); it != m_pending.crend(); ++it) {

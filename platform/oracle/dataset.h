@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/oracle/query.h"
+#include "platform/oracle/updaterun.h"
 
 #include <QList>
 #include <QPointer>
@@ -150,6 +151,15 @@ public:
     void takeFetchOf(DataSet& copy);
     bool fetchingInBackground() const { return m_fetchOut; }
 
+    // For sending changes in the background (BackgroundRun::post, BackgroundRun::applyUpdates): the record
+    // being edited, or the pending updates (after posting the record being edited, which is then local), go
+    // into `run` as statements built here; until the run hands its outcome back the data set is sending()
+    // and refuses edits, moves and further sends with the session's busy error naming `sendingIn`. A failed
+    // or broken run leaves the record in edit with the values typed and the updates pending.
+    void addPostTo(UpdateRun& run, const QString& sendingIn);
+    void addPendingTo(UpdateRun& run, const QString& sendingIn);
+    bool sending() const { return m_sendRun != nullptr; }
+
 signals:
     void afterOpen();
     void afterClose();
@@ -168,6 +178,8 @@ signals:
     void reset();
 
 protected:
+    friend class UpdateRun;
+    void takeUpdateOf(UpdateRun::Part& part, bool failed, bool committed);
     void receiveCursor(std::unique_ptr<DriverStatement> statement) override;
 
 private:
@@ -196,6 +208,12 @@ private:
     // Where a column's bind goes in the statement: ":V2", or for a timestamp the bind's text read back as one.
     QString columnPlaceholder(const QString& name, int column) const;
     void sendUpdate(const PendingUpdate& update, int record);
+    UpdateStatement updateStatement(const PendingUpdate& update) const;
+    void startSending(UpdateRun& run, const QString& sendingIn);
+    void checkNotSending() const;
+    void endPost(); // the current record's post is over: back to browsing, told to the grid and listeners
+    // The record as the server has it now, or (no values) gone.
+    void takeRecordValues(int record, const std::optional<QVariantList>& values);
     void readRecord(int record);
     void followMaster();
     void notifyDetails();
@@ -241,6 +259,8 @@ private:
     QString m_qbeSavedSql;                      // what was open before query-by-example began
     QList<Variables::Variable> m_qbeSavedExtra;
     QString m_lastRowId;                        // ROWID returned by the last insert
+    QPointer<UpdateRun> m_sendRun;              // the background run sending this data set's changes
+    QString m_sendingIn;                        // what it runs in, for the busy error
 };
 
 } // namespace oracle

@@ -36,6 +36,38 @@ qsizetype skipBlanksAndComments(const QString& sql, qsizetype from)
 
 } // namespace
 
+void LogonBreak::press()
+{
+    std::function<void()> notify;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_pressed)
+            return;
+        m_pressed = true;
+        notify = m_notify;
+    }
+    if (notify)
+        notify();
+}
+
+bool LogonBreak::pressed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pressed;
+}
+
+void LogonBreak::onPress(std::function<void()> notify)
+{
+    bool now = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_notify = notify;
+        now = m_pressed;
+    }
+    if (now && notify)
+        notify();
+}
+
 StatementKind statementKindOf(const QString& sql)
 {
     qsizetype i = skipBlanksAndComments(sql, 0);

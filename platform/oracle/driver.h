@@ -8,7 +8,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace oracle {
@@ -36,12 +38,30 @@ QStringList bindNamesOf(const QString& sql);
 // and NCLOB columns need, so that a database whose character set is not Unicode keeps every character).
 enum class CharsetForm { Implicit, National };
 
+// The break of a logon under way, pressed from another thread. A driver that can stop its logon makes it
+// fail with ORA-01013 when pressed; one that cannot lets it run to its end, and whoever broke it logs the
+// connection off.
+class LogonBreak {
+public:
+    void press();
+    bool pressed() const;
+    // `notify` is called once the break is pressed (at once when it is pressed already); it replaces an
+    // earlier one. It must not call back into this object.
+    void onPress(std::function<void()> notify);
+
+private:
+    mutable std::mutex m_mutex;
+    bool m_pressed = false;
+    std::function<void()> m_notify;
+};
+
 // Logon data of a connection.
 struct LogonParams {
     QString user;
     QString password;
     QString database; // TNS alias or connect string; empty for the local default
     bool sysdba = false;
+    std::shared_ptr<LogonBreak> breakSignal = {}; // set for a logon that can be broken (a background logon)
 };
 
 // One prepared statement of a connection. Every failure raises OracleError. A statement is used by one

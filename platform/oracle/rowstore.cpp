@@ -3,6 +3,8 @@
 #include "platform/oracle/conversion.h"
 #include "platform/oracle/oracleerror.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <charconv>
 #include <new>
@@ -58,32 +60,52 @@ void RowStore::reset(const QList<ColumnInfo>& columns)
 template<typename T>
 qint64 RowStore::ValueChunks<T>::append(const T* data, std::size_t length)
 {
-    if (length == 0)
+    std::size_t written = 0;
+    return appendFilled(
+        length,
+        [data, length](T* target) {
+            std::copy(data, data + length, target);
+            return length;
+        },
+        written);
+}
+
+template<typename T>
+template<typename Fill>
+qint64 RowStore::ValueChunks<T>::appendFilled(std::size_t maxLength, Fill fill, std::size_t& written)
+{
+    written = 0;
+    if (maxLength == 0)
         return 0; // an empty value takes no room; readers look at the length first
-    if (m_open != none && m_openUsed + length > m_chunks[m_open].capacity && m_openUsed + length <= m_chunkSize)
-        resizeOpen(std::max(std::min(m_chunks[m_open].capacity * 2, m_chunkSize), m_openUsed + length));
-    if (m_open == none || m_openUsed + length > m_chunks[m_open].capacity) {
-        if (length > m_chunkSize / 16) { // its own chunk, which leaves the open one open
+    if (m_open != none && m_openUsed + maxLength > m_chunks[m_open].capacity && m_openUsed + maxLength <= m_chunkSize)
+        resizeOpen(std::max(std::min(m_chunks[m_open].capacity * 2, m_chunkSize), m_openUsed + maxLength));
+    if (m_open == none || m_openUsed + maxLength > m_chunks[m_open].capacity) {
+        if (maxLength > m_chunkSize / 16) { // its own chunk, which leaves the open one open
             Chunk own;
-            own.data.reset(static_cast<T*>(std::malloc(length * sizeof(T))));
+            own.data.reset(static_cast<T*>(std::malloc(maxLength * sizeof(T))));
             if (!own.data)
                 throw std::bad_alloc();
-            own.capacity = length;
-            std::copy(data, data + length, own.data.get());
+            written = fill(own.data.get());
+            if (written == 0)
+                return 0;
+            if (written < maxLength)
+                resizeChunk(own.data, written);
+            own.capacity = written;
             m_chunks.push_back(std::move(own));
-            m_held += length;
+            m_held += written;
             return qint64(quint64(m_chunks.size() - 1) << 32);
         }
         const bool first = m_open == none;
         m_chunks.emplace_back();
         m_open = m_chunks.size() - 1;
         m_openUsed = 0;
-        resizeOpen(first ? std::max(firstChunkSize, length) : m_chunkSize);
+        resizeOpen(first ? std::max(firstChunkSize, maxLength) : m_chunkSize);
     }
-    T* const target = m_chunks[m_open].data.get() + m_openUsed;
-    std::copy(data, data + length, target);
+    written = fill(m_chunks[m_open].data.get() + m_openUsed);
+    if (written == 0)
+        return 0;
     const qint64 offset = qint64((quint64(m_open) << 32) | quint64(m_openUsed));
-    m_openUsed += length;
+    m_openUsed += written;
     return offset;
 }
 
@@ -103,6 +125,18 @@ void RowStore::ValueChunks<T>::clear()
     m_open = none;
     m_openUsed = 0;
     m_held = 0;
+}
+
+template<typename T>
+std::size_t RowStore::ValueChunks<T>::takeChunksOf(ValueChunks& other)
+{
+    const std::size_t shift = m_chunks.size();
+    m_chunks.reserve(m_chunks.size() + other.m_chunks.size());
+    for (Chunk& chunk : other.m_chunks)
+        m_chunks.push_back(std::move(chunk));
+    m_held += other.m_held;
+    other.clear();
+    return shift;
 }
 
 template<typename T>
@@ -244,6 +278,24 @@ void RowStore::appendText(QStringView value)
     push(c);
 }
 
+void RowStore::appendUtf8(QByteArrayView value)
+{
+    // A UTF-8 sequence of n bytes never decodes to more than n UTF-16 units.
+    std::size_t written = 0;
+    Cell c{};
+    c.offset = m_text.appendFilled(
+        std::size_t(value.size()),
+        [value](char16_t* target) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            QChar* const start = reinterpret_cast<QChar*>(target);
+            return std::size_t(decoder.appendToBuffer(start, value) - start);
+        },
+        written);
+    c.length = quint32(written);
+    c.kind = CellKind::Text;
+    push(c);
+}
+
 void RowStore::appendBytes(QByteArrayView value)
 {
     Cell c{};
@@ -361,23 +413,29 @@ RowStore::Cell RowStore::numberCell(const Decimal& value)
     return c;
 }
 
-void RowStore::appendRowsOf(const RowStore& other)
+void RowStore::takeRowsOf(RowStore& other)
 {
     if (other.m_columnCount != m_columnCount)
         throw OracleError::client(QStringLiteral("Rows of %1 columns cannot join rows of %2")
                                       .arg(other.m_columnCount)
                                       .arg(m_columnCount));
+    // The open chunks of `other` are closed at their used size first, so that the moved chunks hold no room.
+    other.m_text.squeeze();
+    other.m_bytes.squeeze();
+    const quint64 textShift = quint64(m_text.takeChunksOf(other.m_text)) << 32;
+    const quint64 bytesShift = quint64(m_bytes.takeChunksOf(other.m_bytes)) << 32;
     reserveRows(rowCount() + other.rowCount());
     for (std::size_t i = 0; i < other.m_cellCount; ++i) {
         Cell c = *other.cellAt(i);
         if (c.length > 0) {
             if (c.kind == CellKind::Text)
-                c.offset = m_text.append(other.m_text.at(c.offset), c.length);
+                c.offset = qint64(quint64(c.offset) + textShift);
             else if (c.kind == CellKind::Bytes || c.kind == CellKind::Number) // a long Number's digit pairs
-                c.offset = m_bytes.append(other.m_bytes.at(c.offset), c.length);
+                c.offset = qint64(quint64(c.offset) + bytesShift);
         }
         push(c);
     }
+    other.clearRows();
 }
 
 void RowStore::appendValue(const QVariant& value)

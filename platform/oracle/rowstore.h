@@ -47,8 +47,10 @@ public:
         std::swap(m_bytes, other.m_bytes);
     }
 
-    // Appends every row of `other`, whose columns are this store's (rows fetched in the background).
-    void appendRowsOf(const RowStore& other);
+    // Moves every row of `other`, whose columns are this store's, to the end of this one and leaves `other`
+    // without rows (rows fetched in the background). Texts and bytes keep their chunks, which move over
+    // whole; only the cells are copied.
+    void takeRowsOf(RowStore& other);
 
     // Drops every row and sets the columns.
     void reset(const QList<ColumnInfo>& columns);
@@ -69,6 +71,9 @@ public:
     void appendDate(const QDateTime& value);
     void appendDateParts(int year, int month, int day, int hour, int minute, int second, int msec = 0);
     void appendText(QStringView value);
+    // UTF-8 text decoded straight into the store, as QString::fromUtf8 decodes it (a leading byte-order mark
+    // dropped, an invalid sequence replaced by U+FFFD), without building a QString first.
+    void appendUtf8(QByteArrayView value);
     void appendBytes(QByteArrayView value);
     void appendNumber(const Decimal& value);
     // The exact decimal mantissa x 10^exponent, without building its digits (the fast way for drivers that
@@ -129,12 +134,19 @@ private:
     public:
         explicit ValueChunks(std::size_t chunkSize) : m_chunkSize(chunkSize) {}
         qint64 append(const T* data, std::size_t length); // the offset of the value
+        // Places a value of at most `maxLength` units: `fill` writes it at the pointer it is given and returns
+        // how many units it wrote (`written`). Returns the offset of the value.
+        template<typename Fill>
+        qint64 appendFilled(std::size_t maxLength, Fill fill, std::size_t& written);
         const T* at(qint64 offset) const
         {
             return m_chunks[std::size_t(quint64(offset) >> 32)].data.get() + (quint64(offset) & 0xffffffffu);
         }
         void clear();
         void squeeze();
+        // Moves the chunks of `other` after this one's, leaving `other` empty; returns by how many chunks the
+        // offsets of `other`'s values move.
+        std::size_t takeChunksOf(ValueChunks& other);
         qint64 bytesHeld() const { return qint64(m_held * sizeof(T)); }
 
     private:

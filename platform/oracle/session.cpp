@@ -110,14 +110,43 @@ void Session::logOn()
     const std::shared_ptr<Driver> d = driver();
     if (!d)
         throw OracleError::client(QStringLiteral("No Oracle driver is available to log on to %1").arg(m_logon.database));
-    std::shared_ptr<DriverConnection> connection = d->logOn(m_logon);
-    m_logonWarning = connection->logonWarning();
+    adoptConnection(d->logOn(m_logon));
+}
+
+std::shared_ptr<DriverConnection> Session::detachConnection()
+{
+    auto lock = lockCalls();
+    std::shared_ptr<DriverConnection> connection;
     {
         std::lock_guard guard(m_connectionGuard);
-        m_connection = std::move(connection);
+        connection = std::move(m_connection);
+        m_connection.reset();
     }
     m_serverOutput = false;
     m_serverVersion.clear();
+    if (connection)
+        emit connectedChanged(false);
+    return connection;
+}
+
+void Session::adoptConnection(std::shared_ptr<DriverConnection> connection)
+{
+    auto lock = lockCalls();
+    std::shared_ptr<DriverConnection> previous;
+    m_logonWarning = connection->logonWarning();
+    {
+        std::lock_guard guard(m_connectionGuard);
+        previous = std::exchange(m_connection, std::move(connection));
+    }
+    m_serverOutput = false;
+    m_serverVersion.clear();
+    if (previous) {
+        try {
+            previous->logOff();
+        } catch (const OracleError&) {
+            // the connection replaced is dropped either way
+        }
+    }
     emit connectedChanged(true);
 }
 

@@ -108,6 +108,12 @@ public:
     void logOn();
     void logOn(const QString& user, const QString& password, const QString& database);
     void logOff(); // does nothing when not connected
+    // For a logon in the background (BackgroundRun::logOn): the logon data, the connection taken away to be
+    // logged off on the worker (the session is disconnected at once; raises the busy error when another
+    // thread's call runs), and the new connection the worker made, installed on the session's thread.
+    LogonParams logonParams() const { return m_logon; }
+    std::shared_ptr<DriverConnection> detachConnection();
+    void adoptConnection(std::shared_ptr<DriverConnection> connection);
     bool connected() const;
     // The information the server gave with the last logon (ORA-28002: the password will expire soon);
     // none after a plain logon. The logon succeeded either way.

@@ -244,7 +244,7 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (!m_readOnly && m_dataSet && !m_dataSet->readOnly() && index.column() < m_columns.size()) {
+    if (!m_readOnly && m_dataSet && !m_dataSet->readOnly() && !m_dataSet->sending() && index.column() < m_columns.size()) {
         const FieldType type = m_columns[index.column()].type;
         if (type != FieldType::RowId && type != FieldType::Blob && type != FieldType::LongRaw &&
             !m_columns[index.column()].readOnly)
@@ -268,8 +268,8 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     // (a date's time at midnight, a timestamp's fraction): the value stays as it is and nothing is sent.
     if (value.typeId() == QMetaType::QString && value.toString() == data(index, Qt::EditRole).toString())
         return true;
-    if (index.row() != ds.recNo())
-        ds.setRecNo(index.row()); // leaving the record being edited posts it
+    if (index.row() != ds.recNo() && !leaveFor(index.row()))
+        return false; // the record being edited is being posted: this row is edited after its answer
     if (ds.state() == DataSet::State::Browse)
         ds.edit();
     const QVariant stored = value.typeId() == QMetaType::QString
@@ -302,8 +302,7 @@ void DataSetModel::fetchMore(const QModelIndex& parent)
         return;
     }
     oracle::RunOptions options;
-    if (const auto* view = qobject_cast<const QWidget*>(QObject::parent()))
-        options.runningIn = view->window()->windowTitle();
+    options.runningIn = windowName();
     const int records = m_dataSet->recordCount() + m_dataSet->readBuffer();
     m_fetch = oracle::BackgroundRun::fetch(
         *m_dataSet, records, 0, this,
@@ -329,6 +328,61 @@ void DataSetModel::breakFetch()
 {
     if (m_fetch)
         m_fetch->breakRun();
+}
+
+QString DataSetModel::windowName() const
+{
+    if (const auto* view = qobject_cast<const QWidget*>(QObject::parent()))
+        return view->window()->windowTitle();
+    return {};
+}
+
+bool DataSetModel::postsInBackground() const
+{
+    const DataSet& ds = *m_dataSet;
+    const oracle::Session* session = ds.session();
+    const bool editing = ds.state() == DataSet::State::Edit || ds.state() == DataSet::State::Insert;
+    return editing && ds.modified() && !ds.cachedUpdates() && session && session->threadSafe();
+}
+
+bool DataSetModel::leaveFor(int row)
+{
+    if (!m_dataSet || m_post)
+        return false;
+    if (!postsInBackground()) {
+        m_dataSet->setRecNo(row);
+        return true;
+    }
+    oracle::RunOptions options;
+    options.runningIn = windowName();
+    m_post = oracle::BackgroundRun::post(
+        *m_dataSet, this, [this, row](const oracle::RunAnswer& answer) { postAnswered(answer, row); }, options);
+    emit postingChanged(true);
+    return false;
+}
+
+void DataSetModel::postAnswered(const oracle::RunAnswer& answer, int row)
+{
+    m_post.reset();
+    emit postingChanged(false);
+    if (answer.failed()) {
+        if (!answer.broken())
+            emit postFailed(answer.error->text());
+        return;
+    }
+    if (!m_dataSet || !m_dataSet->active() || row < 0 || row >= m_dataSet->recordCount())
+        return;
+    try {
+        m_dataSet->setRecNo(row);
+    } catch (const oracle::OracleError& error) {
+        emit postFailed(error.text());
+    }
+}
+
+void DataSetModel::breakPost()
+{
+    if (m_post)
+        m_post->breakRun();
 }
 
 } // namespace widgets

@@ -26,6 +26,11 @@ namespace widgets {
 // window's statement holding the session leaves the rows for the next ask; any other failure is told by
 // fetchFailed(). The session's busy error names the caption of the window of the view the model belongs
 // to. Without a thread-safe session the read buffer is fetched at once.
+//
+// Leaving a record whose post goes to the server (leaveFor) posts it the same way on a thread-safe session
+// (BackgroundRun::post): posting() is true until the answer, the cells are not editable and the move waits;
+// once posted the data set moves to the row asked for. A failure is told by postFailed() and the record
+// stays in edit with the values typed; breakPost() takes the post back the same way, without a message.
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -65,10 +70,18 @@ public:
     bool fetching() const { return m_fetch != nullptr; }
     void breakFetch();
 
+    // Moves the data set to `row`, posting the record being edited first. Returns false when the move did
+    // not happen now: a post runs in the background (the move follows its answer) or was already running.
+    bool leaveFor(int row);
+    bool posting() const { return m_post != nullptr; }
+    void breakPost();
+
 signals:
     void fieldVisibilityChanged(int column, bool visible);
     void fetchingChanged(bool fetching);
     void fetchFailed(const QString& error);
+    void postingChanged(bool posting);
+    void postFailed(const QString& error);
 
 private:
     void rebuild();
@@ -81,6 +94,9 @@ private:
     bool editingRecord(int row) const;
     QVariant cellValue(int row, int column) const;
     void fetchAnswered(const oracle::RunAnswer& answer);
+    void postAnswered(const oracle::RunAnswer& answer, int row);
+    bool postsInBackground() const;
+    QString windowName() const;
 
     QPointer<oracle::DataSet> m_dataSet;
     QList<QMetaObject::Connection> m_connections;
@@ -93,6 +109,7 @@ private:
     bool m_readOnly = false;
     std::shared_ptr<oracle::BackgroundRun> m_fetch;
     quint64 m_fetchSerial = 0; // an answer belongs to the fetch of this number
+    std::shared_ptr<oracle::BackgroundRun> m_post;
 };
 
 } // namespace widgets

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 using oracle::DataSet;
@@ -436,4 +437,65 @@ TEST_F(GridTest, HotAndPressedTitlesArePaintedInTheirLook)
     EXPECT_NE(section(pressed, 1), section(hot, 1));
     EXPECT_EQ(section(hot, 2), section(normal, 2));
     EXPECT_EQ(section(pressed, 0), section(normal, 0));
+}
+
+TEST_F(GridTest, LeavingAnEditedRowOnASlowServerPostsItInTheBackgroundAndMovesOnlyOnItsAnswer)
+{
+    session->setThreadSafe(true);
+    open(5);
+    server->onPattern("^update emp set").blocksUntilBreak();
+    const QModelIndex cell = grid.model()->index(1, 2);
+    grid.setCurrentIndex(cell);
+    ASSERT_EQ(emp.recNo(), 1);
+    ASSERT_TRUE(grid.model()->setData(cell, QStringLiteral("BLAKE")));
+
+    QTest::keyClick(grid.viewport(), Qt::Key_Down);
+    ASSERT_TRUE(server->waitForBlockedCall());
+    const GridFetchWait* wait = grid.fetchWait();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.currentIndex().row() == 1; }, 10000))
+        << "the view stays on the record being posted";
+    EXPECT_EQ(emp.recNo(), 1);
+    EXPECT_TRUE(wait->strip()->isVisible());
+    EXPECT_EQ(wait->label()->text(), QStringLiteral("Saving the row... 0 s (Esc breaks)"));
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(3, 2)).testFlag(Qt::ItemIsEditable));
+    QTest::keyClick(grid.viewport(), Qt::Key_Down); // a further move is refused until the answer
+    QCoreApplication::processEvents();
+    EXPECT_EQ(emp.recNo(), 1);
+
+    // Esc takes the post back: the row stays in edit with what was typed, and no box is shown.
+    QTimer* noBox = onNextModal([](QWidget* box) { static_cast<QDialog*>(box)->reject(); });
+    QTest::keyClick(grid.viewport(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.dataModel()->posting(); }, 10000));
+    QTest::qWait(50);
+    EXPECT_TRUE(noBox->isActive()) << "a break is not an error";
+    delete noBox;
+    EXPECT_FALSE(wait->strip()->isVisible());
+    EXPECT_EQ(emp.state(), DataSet::State::Edit);
+    EXPECT_EQ(emp.recNo(), 1);
+    EXPECT_EQ(cell.data().toString(), QStringLiteral("BLAKE"));
+    EXPECT_EQ(server->breaks(), 1);
+
+    // A refused post shows the server's error and keeps the row in edit.
+    server->onPattern("^update emp set").fails(54, "resource busy and acquire with NOWAIT specified");
+    QString shown;
+    onNextModal([&shown](QWidget* box) {
+        if (const auto* message = box->findChild<QLabel*>(QStringLiteral("Message")))
+            shown = message->text();
+        static_cast<QDialog*>(box)->accept();
+    });
+    QTest::keyClick(grid.viewport(), Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000));
+    EXPECT_TRUE(shown.contains(QLatin1String("ORA-00054"))) << shown.toStdString();
+    EXPECT_EQ(emp.state(), DataSet::State::Edit);
+    EXPECT_EQ(emp.recNo(), 1);
+    EXPECT_EQ(cell.data().toString(), QStringLiteral("BLAKE"));
+
+    // Once the server takes it, the grid moves where it was asked to.
+    server->onPattern("^update emp set").rowsProcessed(1);
+    QTest::keyClick(grid.viewport(), Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return emp.recNo() == 2; }, 10000));
+    EXPECT_EQ(emp.state(), DataSet::State::Browse);
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    EXPECT_EQ(grid.model()->index(1, 2).data().toString(), QStringLiteral("BLAKE"));
+    EXPECT_EQ(server->commits(), 0);
 }

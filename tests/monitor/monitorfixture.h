@@ -10,6 +10,7 @@
 #include "tests/fixtures/recordingprompts.h"
 #include "tests/fixtures/schemaobjects.h"
 #include "tests/fixtures/scriptedtest.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -113,9 +114,21 @@ public:
     {
         onNextModal([=](QWidget* dialog) { fillAndConnect(dialog, user, password, database); });
         window->FormActivate();
+        EXPECT_TRUE(fixtures::answered(*window->paWait)); // the frame's reads after the logon
     }
 
+    // Fills the logon dialog and presses Connect, then waits for the logon and its checks, which run in the
+    // background.
     static void fillAndConnect(QWidget* dialog, const QString& user, const QString& password, const QString& database)
+    {
+        fill(dialog, user, password, database);
+        dialog->findChild<QPushButton*>("btConnect")->click();
+        if (const auto* wait = dialog->findChild<WindowWait*>()) {
+            EXPECT_TRUE(fixtures::answered(*wait));
+        }
+    }
+
+    static void fill(QWidget* dialog, const QString& user, const QString& password, const QString& database)
     {
         dialog->findChild<QLineEdit*>("edUser")->setText(user);
         dialog->findChild<QLineEdit*>("edPassword")->setText(password);
@@ -124,7 +137,6 @@ public:
             databases->setEditText(database);
         else
             databases->setCurrentIndex(databases->findText(database));
-        dialog->findChild<QPushButton*>("btConnect")->click();
     }
 
     QTemporaryDir folder;

@@ -8,6 +8,7 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "tests/fixtures/recordingprompts.h"
 #include "tests/fixtures/schemaobjects.h"
+#include "tests/fixtures/windowwaiting.h"
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -91,7 +92,8 @@ public:
 };
 
 // Logs the main window on through its logon dialog as a user would: types the password, picks the
-// database and presses Connect; `check` then sees the dialog before it closes.
+// database and presses Connect; `check` then sees the dialog once the logon and its checks, which run in
+// the background, have answered, before it closes.
 inline void logOnThroughDialog(TfmMain& window, const QString& user, const QString& password,
                                const QString& database, std::function<void(QWidget*)> check = {})
 {
@@ -100,6 +102,9 @@ inline void logOnThroughDialog(TfmMain& window, const QString& user, const QStri
         dialog->findChild<QLineEdit*>("edPassword")->setText(password);
         dialog->findChild<QComboBox*>("cbDatabases")->setEditText(database);
         dialog->findChild<QPushButton*>("btConnect")->click();
+        if (const auto* wait = dialog->findChild<WindowWait*>()) {
+            EXPECT_TRUE(fixtures::answered(*wait));
+        }
         if (check)
             check(dialog);
     });

@@ -172,6 +172,7 @@ protected:
             main->CurrentMDQLast = "dept.mdq";
             masterDetail = new TfmMasterDetail(*main);
             masterDetail->show();
+            ASSERT_TRUE(fixtures::processEventsUntil([this] { return !masterDetail->busy(); }));
             oracle::DataSet* master = masterDetail->quD[0];
             ASSERT_TRUE(master->active());
             master->edit();

@@ -503,7 +503,7 @@ void OciStatement::appendRow(RowStore& into, int row)
         case FieldType::String:
         case FieldType::RowId:
         case FieldType::Long:
-            into.appendText(QString::fromUtf8(value, qsizetype(column.length(row))));
+            into.appendUtf8(QByteArrayView(value, qsizetype(column.length(row))));
             break;
         }
     }

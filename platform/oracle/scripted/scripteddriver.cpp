@@ -75,6 +75,10 @@ public:
     {
         const qint64 total = m_response.generator ? m_response.generatedRows : qint64(m_response.rows.size());
         const qint64 end = std::min(total, m_fetched + maxRows);
+        if (m_fetched == total && m_response.fetchBlockedAt == total) {
+            m_response.fetchBlockedAt = -1; // the fetch that finds the end of the rows
+            m_server->holdFetchUntilBreak(m_connection);
+        }
         for (qint64 row = m_fetched; row < end; ++row) {
             if (row == m_response.fetchBlockedAt) {
                 m_fetched = row;

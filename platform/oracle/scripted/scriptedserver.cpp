@@ -290,7 +290,16 @@ void ScriptedServer::checkAlive(int connection) const
 
 int ScriptedServer::logOn(const LogonParams& params)
 {
-    std::lock_guard lock(m_mutex);
+    const std::shared_ptr<LogonBreak> logonBreak = params.breakSignal;
+    if (logonBreak) {
+        logonBreak->onPress([weak = weak_from_this()] {
+            if (const std::shared_ptr<ScriptedServer> server = weak.lock()) {
+                std::lock_guard lock(server->m_mutex);
+                server->m_breakSignal.notify_all();
+            }
+        });
+    }
+    std::unique_lock lock(m_mutex);
     Call call;
     call.kind = Call::Kind::LogOn;
     call.binds.insert(QStringLiteral("USER"), params.user);
@@ -299,6 +308,17 @@ int ScriptedServer::logOn(const LogonParams& params)
     const int id = m_nextConnection++;
     call.connection = id;
     record(call);
+    const auto broken = [&] { return logonBreak && logonBreak->pressed(); };
+    if (m_holdLogons) {
+        ++m_heldLogons;
+        m_blockedSignal.notify_all();
+        m_breakSignal.wait(lock, [&] { return !m_holdLogons || broken(); });
+        --m_heldLogons;
+    }
+    if (m_hold.count() > 0 && !broken())
+        m_breakSignal.wait_for(lock, m_hold, broken);
+    if (broken())
+        throw OracleError::server(OracleError::UserCancelled, QStringLiteral("user requested cancel of current operation"));
     if (m_logonError)
         throw *m_logonError;
     if (const auto error = m_logonErrors.constFind(params.database.toUpper()); error != m_logonErrors.constEnd())
@@ -306,6 +326,19 @@ int ScriptedServer::logOn(const LogonParams& params)
     m_dropped = false;
     m_connections.insert(id, Connection{});
     return id;
+}
+
+void ScriptedServer::holdLogonsUntilBreak(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_holdLogons = on;
+    m_breakSignal.notify_all();
+}
+
+bool ScriptedServer::waitForHeldLogon(std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_blockedSignal.wait_for(lock, limit, [&] { return m_heldLogons > 0; });
 }
 
 void ScriptedServer::setLogonErrorFor(const QString& database, const OracleError& error)

@@ -68,7 +68,8 @@ struct Response {
     std::optional<OracleError> warning;
     bool blockUntilBreak = false;   // the call waits until breakExecution(), then fails with ORA-01013
     qint64 fetchBlockedAt = -1;     // the fetch reaching this row waits until breakExecution(), then fails
-                                    // with ORA-01013; the rows before it have arrived
+                                    // with ORA-01013; the rows before it have arrived (the number of rows:
+                                    // the fetch that finds their end waits)
     std::optional<bool> transaction; // force the transaction state after the call (DML sets it anyway)
 };
 
@@ -87,7 +88,8 @@ public:
     // The statement creates or compiles a stored unit that has compilation errors: ORA-24344 as a warning.
     Rule& compilesWithErrors();
     Rule& blocksUntilBreak();
-    // The statement runs, but the fetch that reaches row `row` (from 0) is held until a break.
+    // The statement runs, but the fetch that reaches row `row` (from 0) is held until a break; `row` equal to
+    // the number of rows holds the fetch that finds their end.
     Rule& fetchBlocksUntilBreakAt(qint64 row);
     Rule& inTransaction(bool on);
     Rule& answers(std::function<Response(const Call&)> callback); // runs on every match; may keep state
@@ -138,13 +140,19 @@ public:
     // The next logons succeed with this information (ORA-28002, the password expires soon).
     void setLogonWarning(std::optional<OracleError> warning) { m_logonWarning = std::move(warning); }
     std::optional<OracleError> logonWarning() const { return m_logonWarning; }
+    // While on, every logon is held on the server until its break (LogonParams::breakSignal) is pressed,
+    // then fails with ORA-01013; turning it off lets the held logons go on. waitForHeldLogon waits until
+    // one is held (false when none is within the limit).
+    void holdLogonsUntilBreak(bool on);
+    bool waitForHeldLogon(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
     // Every later call of every connection fails with ORA-03113 (a lost connection).
     void dropConnections();
     // The next commit (the client's call or a COMMIT statement) fails with `error` and, as a deferred
     // constraint's failure does, rolls the transaction back.
     void refuseNextCommit(const OracleError& error);
-    // Every later statement (commits and rollbacks too) is held this long on the server before it is
-    // answered, as a slow server would; a break during the hold stops it with ORA-01013. Zero: none.
+    // Every later statement (commits and rollbacks too) and every later logon is held this long on the
+    // server before it is answered, as a slow server would; a break during the hold (for a logon, its
+    // LogonParams::breakSignal) stops it with ORA-01013. Zero: none.
     void holdEveryStatement(std::chrono::milliseconds hold);
 
     // Recorded calls.
@@ -215,6 +223,8 @@ private:
     std::optional<OracleError> m_logonWarning;
     QMap<QString, OracleError> m_logonErrors; // by database, upper case
     bool m_dropped = false;
+    bool m_holdLogons = false;
+    int m_heldLogons = 0;
     std::chrono::milliseconds m_hold{0};
     std::optional<OracleError> m_commitError;
     UnmatchedHandler m_unmatchedHandler;

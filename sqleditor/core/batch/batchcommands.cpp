@@ -442,6 +442,7 @@ BatchOutcome BatchInterpreter::cmdVersion(const BatchLine& line, const BatchLine
     window->show();
     window->FormActivate();
     QPointer<TfmCheckVersion> alive(window);
+    waitFor(window, [&alive] { return !alive->busy(); });
     if (alive && alive->vseOK)
         waitFor(window, [] { return false; });
     if (!m.VersionOK) {

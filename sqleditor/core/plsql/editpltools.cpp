@@ -15,6 +15,7 @@
 #include "sqleditor/core/plsql/references.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "common/prompts.h"
+#include "common/windowwait.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -90,11 +91,13 @@ TEditPLTools::TEditPLTools(TfmMain& context, TfmEditPL& editor, QWidget* parent)
     quUsers = new oracle::DataSet(context.osOracle, this);
     quUsers->setSQL(QStringList{QStringLiteral("SELECT USERNAME FROM ALL_USERS"), QStringLiteral("order by USERNAME")});
     quUsers->setReadOnly(true);
+    quUsers->setQueryAllRecords(true); // read whole on the worker: the combo takes every row
     quTables = new oracle::DataSet(context.osOracle, this);
     quTables->setSQL(QStringList{QStringLiteral("SELECT OWNER,TABLE_NAME FROM ALL_TABLES"),
                                  QStringLiteral(" WHERE OWNER=:UPOR"), QStringLiteral("ORDER BY TABLE_NAME")});
     quTables->declareVariable(QStringLiteral("UPOR"), oracle::VariableType::String);
     quTables->setReadOnly(true);
+    quTables->setQueryAllRecords(true);
     quColumns = new oracle::DataSet(context.osOracle, this);
     quColumns->setSQL(QStringList{QStringLiteral("SELECT COLUMN_NAME,DATA_TYPE,DATA_LENGTH "),
                                   QStringLiteral(" FROM  ALL_TAB_COLUMNS"),
@@ -103,6 +106,7 @@ TEditPLTools::TEditPLTools(TfmMain& context, TfmEditPL& editor, QWidget* parent)
     quColumns->declareVariable(QStringLiteral("upor"), oracle::VariableType::String);
     quColumns->declareVariable(QStringLiteral("tabela"), oracle::VariableType::String);
     quColumns->setReadOnly(true);
+    quColumns->setQueryAllRecords(true);
     quTemplate = new oracle::DataSet(context.osOracle, this);
     quTemplate->setSQL(QStringList{QStringLiteral("select * from mivo_util.mivo_pl_tpl"),
                                    QStringLiteral("where tpl_sifra like :template")});
@@ -110,11 +114,14 @@ TEditPLTools::TEditPLTools(TfmMain& context, TfmEditPL& editor, QWidget* parent)
     quTemplate->setVariable(QStringLiteral("template"), QStringLiteral("%"));
     quTemplate->setReadOnly(true);
     quUpdate = new oracle::Query(context.osOracle, this);
+    quTransaction = new oracle::Query(context.osOracle, this);
     dsTemplate = new widgets::DataSource(quTemplate, this);
 
     buildStructurePage();
     buildTemplatePage();
     buildFilePage();
+    paWait = new WindowWait(this);
+    paWait->setSessionControls({lcbUsers, lcbTables, btConstraints, btRef, btFindTpl, btSaveTemplate});
 
     connect(spUtilStructure, &QToolButton::clicked, this, [this] { pages->setCurrentWidget(tabUtilTable); });
     connect(spUtilTemplate, &QToolButton::clicked, this, [this] { pages->setCurrentWidget(tabUtilTemplate); });
@@ -289,6 +296,7 @@ void TEditPLTools::setTexts(bool slovenian)
     findCompare->setTexts(text("Find", "Išči"), text("Find:", "Išči:"), text("Not found: ", "Ni najdeno: "));
     nizTooLong = text("A template holds at most 200 characters", "Predloga ima lahko največ 200 znakov");
     nizFile = text("File Name:", "Datoteka:");
+    paWait->setTexts(text("Reading ... %1 s (Esc breaks)", "Branje ... %1 s (Esc prekine)"), text("Break", "Prekini"));
 }
 
 bool TEditPLTools::eventFilter(QObject* watched, QEvent* event)
@@ -303,13 +311,41 @@ void TEditPLTools::checked(const std::function<void()>& work)
     fmMain.prompts().reportErrors(this, work);
 }
 
+bool TEditPLTools::busy() const
+{
+    return paWait->running();
+}
+
+void TEditPLTools::openStep(oracle::DataSet& query, const std::function<void()>& read)
+{
+    const auto stop = [this, &query](const QString& error) {
+        query.close();
+        if (!error.isEmpty())
+            fmMain.prompts().error(this, error);
+    };
+    try {
+        paWait->open(query, [read, stop](const oracle::RunAnswer& answer) {
+            if (answer.failed() || answer.breakPressed) {
+                stop(answer.failed() && !answer.broken() && !answer.breakPressed ? answer.error->text() : QString());
+                return;
+            }
+            try {
+                read();
+            } catch (const oracle::OracleError& failure) {
+                stop(failure.text());
+            }
+        });
+    } catch (const oracle::OracleError& failure) {
+        stop(failure.text());
+    }
+}
+
 void TEditPLTools::opened()
 {
-    if (!fmMain.osOracle->connected())
+    if (!fmMain.osOracle->connected() || paWait->running())
         return;
-    checked([this] {
-        quUsers->close();
-        quUsers->open();
+    quUsers->close();
+    openStep(*quUsers, [this] {
         const QString chosen = lcbUsers->currentText();
         lcbUsers->clear();
         for (quUsers->first(); !quUsers->eof(); quUsers->next())
@@ -321,41 +357,48 @@ void TEditPLTools::opened()
 
 void TEditPLTools::closed()
 {
+    paWait->breakRun();
     quUsers->close();
     quTables->close();
 }
 
 void TEditPLTools::lcbUsersChange()
 {
+    if (paWait->running())
+        return;
     quTables->close();
     lcbTables->clear();
     if (lcbUsers->currentText().isEmpty())
         return;
     quTables->setVariable(QStringLiteral("UPOR"), lcbUsers->currentText());
-    quTables->open();
-    for (quTables->first(); !quTables->eof(); quTables->next())
-        lcbTables->addItem(quTables->fieldByName(QStringLiteral("TABLE_NAME"))->asString());
+    openStep(*quTables, [this] {
+        for (quTables->first(); !quTables->eof(); quTables->next())
+            lcbTables->addItem(quTables->fieldByName(QStringLiteral("TABLE_NAME"))->asString());
+    });
 }
 
 void TEditPLTools::lcbTablesChange()
 {
+    if (paWait->running())
+        return;
     quColumns->close();
     quColumns->setVariable(QStringLiteral("upor"), lcbUsers->currentText());
     quColumns->setVariable(QStringLiteral("tabela"), lcbTables->currentText());
-    quColumns->open();
-    if (quColumns->isEmpty()) {
+    openStep(*quColumns, [this] {
+        if (quColumns->isEmpty()) {
+            quColumns->close();
+            return;
+        }
+        sgColumns->setRowCount(0);
+        for (quColumns->first(); !quColumns->eof(); quColumns->next()) {
+            const int row = sgColumns->rowCount();
+            sgColumns->insertRow(row);
+            sgColumns->setItem(row, 0, new QTableWidgetItem(quColumns->fieldByName(QStringLiteral("COLUMN_NAME"))->asString()));
+            sgColumns->setItem(row, 1, new QTableWidgetItem(quColumns->fieldByName(QStringLiteral("DATA_TYPE"))->asString()));
+            sgColumns->setItem(row, 2, new QTableWidgetItem(quColumns->fieldByName(QStringLiteral("DATA_LENGTH"))->asString()));
+        }
         quColumns->close();
-        return;
-    }
-    sgColumns->setRowCount(0);
-    for (quColumns->first(); !quColumns->eof(); quColumns->next()) {
-        const int row = sgColumns->rowCount();
-        sgColumns->insertRow(row);
-        sgColumns->setItem(row, 0, new QTableWidgetItem(quColumns->fieldByName(QStringLiteral("COLUMN_NAME"))->asString()));
-        sgColumns->setItem(row, 1, new QTableWidgetItem(quColumns->fieldByName(QStringLiteral("DATA_TYPE"))->asString()));
-        sgColumns->setItem(row, 2, new QTableWidgetItem(quColumns->fieldByName(QStringLiteral("DATA_LENGTH"))->asString()));
-    }
-    quColumns->close();
+    });
 }
 
 void TEditPLTools::sgColumnsDblClick(int row)
@@ -401,11 +444,14 @@ void TEditPLTools::btRefClick()
 
 void TEditPLTools::btFindTplClick()
 {
+    if (paWait->running())
+        return;
     quTemplate->close();
     quTemplate->setVariable(QStringLiteral("template"), edTemplate->text() + QLatin1Char('%'));
-    quTemplate->open();
-    dbgTemplate->show();
-    showTemplateRow();
+    openStep(*quTemplate, [this] {
+        dbgTemplate->show();
+        showTemplateRow();
+    });
 }
 
 void TEditPLTools::showTemplateRow()
@@ -452,6 +498,8 @@ void TEditPLTools::btCancelClick()
 
 void TEditPLTools::btSaveTemplateClick()
 {
+    if (paWait->running())
+        return;
     if (meTemplate->toPlainText().size() > kTemplateLength) {
         fmMain.prompts().information(this, nizTooLong);
         return;
@@ -473,14 +521,55 @@ void TEditPLTools::btSaveTemplateClick()
     quUpdate->setVariable(QStringLiteral("sifra"), edTemplate->text());
     quUpdate->setVariable(QStringLiteral("desc"), edDesc->text());
     quUpdate->setVariable(QStringLiteral("cont"), meTemplate->toPlainText());
-    try {
-        quUpdate->execute();
-        fmMain.osOracle->commit();
-    } catch (...) {
-        if (fmMain.osOracle->connected() && fmMain.osOracle->inTransaction())
-            fmMain.osOracle->rollback();
-        throw;
+    paWait->execute(*quUpdate, [this](const oracle::RunAnswer& answer) { templateWritten(answer); });
+}
+
+void TEditPLTools::templateWritten(const oracle::RunAnswer& answer)
+{
+    if (!answer.failed()) {
+        // Left meanwhile: the template waits in the transaction for the next action that ends it.
+        if (answer.breakPressed)
+            return;
+        endTransaction(QStringLiteral("commit"), [this](const oracle::RunAnswer& committed) {
+            if (!committed.failed()) {
+                templateSaved();
+                return;
+            }
+            if (!committed.broken())
+                fmMain.prompts().error(this, committed.error->text());
+        });
+        return;
     }
+    const QString error = answer.broken() ? QString() : answer.error->text();
+    bool written = false;
+    try {
+        written = fmMain.osOracle->connected() && fmMain.osOracle->inTransaction();
+    } catch (const oracle::OracleError&) {
+        written = false; // another window's statement holds the session: its guard settles the transaction
+    }
+    const auto tell = [this, error] {
+        if (!error.isEmpty())
+            fmMain.prompts().error(this, error);
+    };
+    if (!written) {
+        tell();
+        return;
+    }
+    endTransaction(QStringLiteral("rollback"), [tell](const oracle::RunAnswer&) { tell(); });
+}
+
+void TEditPLTools::endTransaction(const QString& sql, const std::function<void(const oracle::RunAnswer&)>& done)
+{
+    quTransaction->setSQL(sql);
+    try {
+        paWait->execute(*quTransaction, done, {QString(), 0, true});
+    } catch (const oracle::OracleError& failure) {
+        fmMain.prompts().error(this, failure.text());
+    }
+}
+
+void TEditPLTools::templateSaved()
+{
     setTemplateEditing(false);
     btNew->setEnabled(true);
     btUpdate->setEnabled(true);

@@ -15,17 +15,21 @@ class SourceFind;
 class TThemedDBGrid;
 class TfmEditPL;
 class TfmMain;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
 class Query;
-}
+struct RunAnswer;
+} // namespace oracle
 namespace widgets {
 class DataSource;
 }
 
 // The tools panel beside the PL/SQL editor: the columns of a table to paste, the text templates of the
-// tool schema, and a second file to look at and copy from.
+// tool schema, and a second file to look at and copy from. Its statements run in the background (`paWait`,
+// over the panel): the panel shows the elapsed seconds, Esc or Break ends the statement, the controls that
+// need the session wait for the answer, and steps run one after another on the answers.
 class TEditPLTools : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +39,7 @@ public:
     // The panel was opened or closed.
     void opened();
     void closed();
+    bool busy() const; // a statement of the panel runs
 
     // Structure page.
     void lcbUsersChange();
@@ -94,6 +99,8 @@ public:
     oracle::DataSet* quColumns = nullptr;
     oracle::DataSet* quTemplate = nullptr;
     oracle::Query* quUpdate = nullptr;
+    oracle::Query* quTransaction = nullptr; // the template's commit, or the rollback of a failed save
+    WindowWait* paWait = nullptr;
     widgets::DataSource* dsTemplate = nullptr;
 
     QString nizTooLong;
@@ -109,6 +116,13 @@ private:
     void showTemplateRow();
     void setTemplateEditing(bool editing);
     void checked(const std::function<void()>& work);
+    // Opens `query` in the background; `read` takes its rows. A failure is shown; a failure, a break or the
+    // panel closed meanwhile ends the action.
+    void openStep(oracle::DataSet& query, const std::function<void()>& read);
+    // The save's statement has ended: commit it, or roll it back and show why it failed.
+    void templateWritten(const oracle::RunAnswer& answer);
+    void endTransaction(const QString& sql, const std::function<void(const oracle::RunAnswer&)>& done);
+    void templateSaved();
 
     TfmMain& fmMain;
     TfmEditPL& editor_;

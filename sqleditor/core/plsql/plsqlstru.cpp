@@ -10,6 +10,7 @@
 #include "sqleditor/core/plsql/structuretexts.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "common/prompts.h"
+#include "common/windowwait.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
@@ -26,6 +27,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const QStringList kRootTypes{QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"), QStringLiteral("PACKAGE"),
@@ -39,6 +42,7 @@ oracle::DataSet* dataSet(oracle::Session* session, QObject* parent, const QStrin
     for (const char* name : variables)
         query->declareVariable(QLatin1String(name), oracle::VariableType::String);
     query->setReadOnly(true);
+    query->setQueryAllRecords(true); // read whole on the worker: its rows are walked without a fetch
     return query;
 }
 
@@ -147,6 +151,8 @@ TfmplSQLStru::TfmplSQLStru(TfmMain& context, QWidget* parent)
                         {QStringLiteral("select * from all_triggers"), QStringLiteral("where owner=:upor and trigger_name=:objekt")},
                         {"upor", "objekt"});
 
+    paWait = new WindowWait(this);
+    paWait->setSessionControls({btRefresh, cbUpor});
     connect(btRefresh, &QPushButton::clicked, this, [this] { checked([this] { btRefreshClick(); }); });
     connect(edObjekt, &QLineEdit::returnPressed, this, [this] { checked([this] { btRefreshClick(); }); });
     connect(edFilter, &QLineEdit::returnPressed, this, [this] { checked([this] { btRefreshClick(); }); });
@@ -187,6 +193,40 @@ void TfmplSQLStru::setTexts()
     spLarger->setToolTip(text("Larger font", "Večja pisava"));
     spSmaller->setToolTip(text("Smaller font", "Manjša pisava"));
     findSource->setTexts(text("Find", "Išči"), text("Find:", "Išči:"), text("Not found: ", "Ni najdeno: "));
+    paWait->setTexts(text("Reading ... %1 s (Esc breaks)", "Branje ... %1 s (Esc prekine)"), text("Break", "Prekini"));
+}
+
+bool TfmplSQLStru::busy() const
+{
+    return paWait->running();
+}
+
+void TfmplSQLStru::openStep(oracle::DataSet& query, const std::function<void()>& read)
+{
+    const auto stop = [this, &query](const QString& error) {
+        query.close();
+        chosen_.reset();
+        if (!error.isEmpty())
+            fmMain.prompts().error(this, error);
+    };
+    try {
+        paWait->open(query, [this, read, stop](const oracle::RunAnswer& answer) {
+            if (answer.failed() || answer.breakPressed) {
+                stop(answer.failed() && !answer.broken() && !answer.breakPressed ? answer.error->text() : QString());
+                return;
+            }
+            try {
+                read();
+            } catch (const oracle::OracleError& failure) {
+                stop(failure.text());
+                return;
+            }
+            if (!paWait->running() && chosen_)
+                readUnit(*std::exchange(chosen_, std::nullopt));
+        });
+    } catch (const oracle::OracleError& failure) {
+        stop(failure.text());
+    }
 }
 
 void TfmplSQLStru::checked(const std::function<void()>& work)
@@ -197,18 +237,21 @@ void TfmplSQLStru::checked(const std::function<void()>& work)
 void TfmplSQLStru::FormCreate()
 {
     meSource->clear();
-    checked([this] {
-        quUsers->open();
+    cbUpor->setCurrentText(fmMain.currOwner.toUpper());
+    openStep(*quUsers, [this] {
+        const QString owner = cbUpor->currentText();
         for (; !quUsers->eof(); quUsers->next())
             cbUpor->addItem(quUsers->fieldByName(QStringLiteral("USERNAME"))->asString());
         quUsers->close();
+        cbUpor->setCurrentText(owner);
+        btRefreshClick();
     });
-    cbUpor->setCurrentText(fmMain.currOwner.toUpper());
-    checked([this] { btRefreshClick(); });
 }
 
 void TfmplSQLStru::btRefreshClick()
 {
+    if (paWait->running())
+        return;
     for (int i = 0; i < tvSQL->topLevelItemCount(); ++i)
         qDeleteAll(tvSQL->topLevelItem(i)->takeChildren());
     const QString filter = edFilter->text();
@@ -218,47 +261,67 @@ void TfmplSQLStru::btRefreshClick()
     quObjekti->setVariable(QStringLiteral("filter"), filter.isEmpty() || filter == QLatin1String("%")
                                                          ? QStringLiteral("ALL")
                                                          : filter.toUpper() + QLatin1Char('%'));
-    quObjekti->open();
-    for (; !quObjekti->eof(); quObjekti->next()) {
-        const int root = int(kRootTypes.indexOf(quObjekti->fieldByName(QStringLiteral("OBJECT_TYPE"))->asString()));
-        if (root >= 0)
-            new QTreeWidgetItem(tvSQL->topLevelItem(root),
-                                QStringList{quObjekti->fieldByName(QStringLiteral("OBJECT_NAME"))->asString()});
-    }
-    tvSQL->expandAll();
+    // The list stays open until the next refresh.
+    openStep(*quObjekti, [this] {
+        for (; !quObjekti->eof(); quObjekti->next()) {
+            const int root = int(kRootTypes.indexOf(quObjekti->fieldByName(QStringLiteral("OBJECT_TYPE"))->asString()));
+            if (root >= 0)
+                new QTreeWidgetItem(tvSQL->topLevelItem(root),
+                                    QStringList{quObjekti->fieldByName(QStringLiteral("OBJECT_NAME"))->asString()});
+        }
+        tvSQL->expandAll();
+    });
 }
 
 void TfmplSQLStru::tvSQLClick(QTreeWidgetItem* item)
 {
     if (item == nullptr || item->parent() == nullptr) {
+        chosen_.reset();
         meSource->clear();
         zacLista.clear();
         return;
     }
-    const QString type = item->parent()->text(0).toUpper();
-    zacLista.clear();
-    if (type == QLatin1String("TRIGGER")) {
+    const Unit unit{item->parent()->text(0).toUpper(), item->text(0)};
+    if (paWait->running()) {
+        chosen_ = unit;
+        return;
+    }
+    readUnit(unit);
+}
+
+void TfmplSQLStru::readUnit(const Unit& unit)
+{
+    if (unit.type == QLatin1String("TRIGGER")) {
         quTrigger->close();
         quTrigger->setVariable(QStringLiteral("upor"), cbUpor->currentText());
-        quTrigger->setVariable(QStringLiteral("objekt"), item->text(0));
-        quTrigger->open();
-        if (!quTrigger->eof())
-            zacLista = triggerSourceLines(quTrigger->fieldByName(QStringLiteral("DESCRIPTION"))->asString(),
-                                          quTrigger->fieldByName(QStringLiteral("TRIGGER_BODY"))->asString());
-        quTrigger->close();
-    } else {
-        quSource->close();
-        quSource->setVariable(QStringLiteral("upor"), cbUpor->currentText());
-        quSource->setVariable(QStringLiteral("objekt"), item->text(0));
-        quSource->setVariable(QStringLiteral("tip"), type);
-        quSource->open();
+        quTrigger->setVariable(QStringLiteral("objekt"), unit.name);
+        openStep(*quTrigger, [this] {
+            QStringList lines;
+            if (!quTrigger->eof())
+                lines = triggerSourceLines(quTrigger->fieldByName(QStringLiteral("DESCRIPTION"))->asString(),
+                                           quTrigger->fieldByName(QStringLiteral("TRIGGER_BODY"))->asString());
+            quTrigger->close();
+            showSource(lines);
+        });
+        return;
+    }
+    quSource->close();
+    quSource->setVariable(QStringLiteral("upor"), cbUpor->currentText());
+    quSource->setVariable(QStringLiteral("objekt"), unit.name);
+    quSource->setVariable(QStringLiteral("tip"), unit.type);
+    openStep(*quSource, [this] {
         QStringList dictionaryLines;
         oracle::Field* text = quSource->fieldByName(QStringLiteral("TEXT"));
         for (; !quSource->eof(); quSource->next())
             dictionaryLines.append(text->asString());
         quSource->close();
-        zacLista = sourceLines(dictionaryLines);
-    }
+        showSource(sourceLines(dictionaryLines));
+    });
+}
+
+void TfmplSQLStru::showSource(const QStringList& lines)
+{
+    zacLista = lines;
     meSource->setUpdatesEnabled(false);
     meSource->setReadOnly(false);
     meSource->setText(zacLista.join(QLatin1Char('\n')));

@@ -4,6 +4,7 @@
 #include "sqleditor/core/plsql/structuretexts.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "common/prompts.h"
+#include "common/windowwait.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@ oracle::DataSet* dataSet(oracle::Session* session, QObject* parent, const QStrin
     for (const char* name : variables)
         query->declareVariable(QLatin1String(name), oracle::VariableType::String);
     query->setReadOnly(true);
+    query->setQueryAllRecords(true); // read whole on the worker: its rows are walked without a fetch
     return query;
 }
 
@@ -33,6 +35,11 @@ void upperCaseInput(QLineEdit* edit)
         edit->setText(text.toUpper());
         edit->setCursorPosition(at);
     });
+}
+
+QString fieldText(const oracle::DataSet& query, const char* name)
+{
+    return query.fieldByName(QLatin1String(name))->asString();
 }
 
 void addItems(QTreeWidgetItem* parent, QTreeWidget* tree, const QList<ReferenceItem>& items)
@@ -106,12 +113,21 @@ TfmRef::TfmRef(TfmMain& context, QWidget* parent) : EditorWindow<QDialog>(contex
                        QStringLiteral("   where r_owner= :oper and r_constraint_name= :pk")},
                       {"oper", "pk"});
 
+    quExists = dataSet(session, this,
+                       {QStringLiteral("select count(*) stevilo from all_tables"),
+                        QStringLiteral("where owner=:lastnik and table_name=:tabela")},
+                       {"lastnik", "tabela"});
+
+    paWait = new WindowWait(this);
+    paWait->setSessionControls({btPrikazi, btDep});
     const auto checked = [this](void (TfmRef::*handler)()) {
         return [this, handler] { fmMain.prompts().reportErrors(this, [this, handler] { (this->*handler)(); }); };
     };
     connect(btPrikazi, &QPushButton::clicked, this, checked(&TfmRef::btPrikaziClick));
     connect(btDep, &QPushButton::clicked, this, checked(&TfmRef::btDepClick));
     connect(btExit, &QPushButton::clicked, this, &QDialog::accept);
+    // Leaving the window, however it is left, ends its reads; nothing waits for the statement.
+    connect(this, &QDialog::finished, paWait, &WindowWait::breakRun);
     createWindow();
 }
 
@@ -125,6 +141,7 @@ void TfmRef::setTexts()
     btPrikazi->setText(QStringLiteral("&References"));
     btDep->setText(QStringLiteral("&Dependences"));
     btExit->setText(QStringLiteral("&Exit"));
+    paWait->setTexts(QStringLiteral("Running... %1 s (Esc breaks)"), QStringLiteral("Break"));
 }
 
 void TfmRef::FormActivate()
@@ -133,89 +150,173 @@ void TfmRef::FormActivate()
     edTabela->setText(currTable.toUpper());
 }
 
-bool TfmRef::tableFound()
+bool TfmRef::busy() const
 {
-    if (fmMain.tableExists(edUser->text(), edTabela->text()))
-        return true;
-    fmMain.prompts().information(this, QStringLiteral("Table %1.%2 does not exist").arg(edUser->text(), edTabela->text()));
-    return false;
+    return paWait->running();
 }
 
-QString TfmRef::constraintColumns(const QString& owner, const QString& constraint)
+void TfmRef::openStep(oracle::DataSet& query, const Step& read, const Step& stopped)
 {
-    quColRef->close();
+    const auto stop = [this, &query, stopped](const QString& error) {
+        query.close();
+        if (!error.isEmpty())
+            fmMain.prompts().error(this, error);
+        if (stopped)
+            stopped();
+    };
+    try {
+        paWait->open(query, [&query, read, stop](const oracle::RunAnswer& answer) {
+            // An answer that comes after a break, or after the window was left, is dropped.
+            if (answer.failed() || answer.breakPressed) {
+                stop(answer.failed() && !answer.broken() && !answer.breakPressed ? answer.error->text() : QString());
+                return;
+            }
+            try {
+                read();
+            } catch (const oracle::OracleError& failure) {
+                stop(failure.text());
+            }
+        });
+    } catch (const oracle::OracleError& failure) {
+        stop(failure.text());
+    }
+}
+
+void TfmRef::checkTable(const QString& owner, const QString& table, const Step& found)
+{
+    quExists->setVariable(QStringLiteral("lastnik"), owner);
+    quExists->setVariable(QStringLiteral("tabela"), table);
+    openStep(*quExists, [this, owner, table, found] {
+        const bool exists = fieldText(*quExists, "STEVILO").toLongLong() > 0;
+        quExists->close();
+        if (exists) {
+            found();
+            return;
+        }
+        fmMain.prompts().information(this, QStringLiteral("Table %1.%2 does not exist").arg(owner, table));
+    });
+}
+
+void TfmRef::readColumns(const QString& owner, const QString& constraint,
+                         const std::function<void(const QString&)>& read, const Step& stopped)
+{
     quColRef->setVariable(QStringLiteral("oper"), owner);
     quColRef->setVariable(QStringLiteral("cons"), constraint);
-    quColRef->open();
-    QStringList columns;
-    for (; !quColRef->eof(); quColRef->next())
-        columns.append(quColRef->fieldByName(QStringLiteral("COLUMN_NAME"))->asString());
-    quColRef->close();
-    return columns.join(QLatin1Char(','));
+    openStep(*quColRef, [this, read] {
+        QStringList columns;
+        for (; !quColRef->eof(); quColRef->next())
+            columns.append(fieldText(*quColRef, "COLUMN_NAME"));
+        quColRef->close();
+        read(columns.join(QLatin1Char(',')));
+    }, stopped);
 }
 
 void TfmRef::btPrikaziClick()
 {
-    tvRef->clear();
-    if (!tableFound())
+    if (paWait->running())
         return;
-    ReferenceDictionary dictionary;
-    dictionary.foreignKeys = [this](const QString& owner, const QString& table, bool top) {
-        oracle::DataSet* query = top ? quRef : quRefIN;
-        query->close();
-        query->setVariable(QStringLiteral("oper"), owner);
-        query->setVariable(QStringLiteral("tabela"), table);
-        query->open();
-        QList<ReferenceDictionary::ForeignKey> keys;
-        for (; !query->eof(); query->next())
-            keys.append({query->fieldByName(QStringLiteral("R_OWNER"))->asString(),
-                         query->fieldByName(QStringLiteral("R_CONSTRAINT_NAME"))->asString()});
-        query->close();
-        return keys;
-    };
-    dictionary.constraintTable = [this](const QString& owner, const QString& constraint) {
-        quDeepRef->close();
-        quDeepRef->setVariable(QStringLiteral("oper"), owner);
-        quDeepRef->setVariable(QStringLiteral("cons"), constraint);
-        quDeepRef->open();
-        ReferenceDictionary::Table table;
-        if (!quDeepRef->eof())
-            table = {quDeepRef->fieldByName(QStringLiteral("OWNER"))->asString(),
-                     quDeepRef->fieldByName(QStringLiteral("TABLE_NAME"))->asString()};
-        quDeepRef->close();
-        return table;
-    };
-    dictionary.constraintColumns = [this](const QString& owner, const QString& constraint) {
-        return constraintColumns(owner, constraint);
-    };
-    addItems(nullptr, tvRef, referencesWalk(dictionary, edUser->text(), edTabela->text()));
+    tvRef->clear();
+    walk_.reset();
+    const QString owner = edUser->text();
+    const QString table = edTabela->text();
+    checkTable(owner, table, [this, owner, table] {
+        walk_.emplace(owner, table);
+        walkNext();
+    });
+}
+
+void TfmRef::walkNext()
+{
+    const std::optional<ReferencesWalk::Read> read = walk_->next();
+    if (!read) {
+        showWalk();
+        return;
+    }
+    using Kind = ReferencesWalk::Read::Kind;
+    const Step stopped = [this] { showWalk(); };
+    switch (read->kind) {
+    case Kind::ForeignKeys: {
+        // The top level has its own data set; every deeper level shares the other.
+        oracle::DataSet* query = read->top ? quRef : quRefIN;
+        query->setVariable(QStringLiteral("oper"), read->owner);
+        query->setVariable(QStringLiteral("tabela"), read->name);
+        openStep(*query, [this, query] {
+            QList<ReferencesWalk::ForeignKey> keys;
+            for (; !query->eof(); query->next())
+                keys.append({fieldText(*query, "R_OWNER"), fieldText(*query, "R_CONSTRAINT_NAME")});
+            query->close();
+            walk_->foreignKeysRead(keys);
+            walkNext();
+        }, stopped);
+        break;
+    }
+    case Kind::ConstraintTable:
+        quDeepRef->setVariable(QStringLiteral("oper"), read->owner);
+        quDeepRef->setVariable(QStringLiteral("cons"), read->name);
+        openStep(*quDeepRef, [this] {
+            ReferencesWalk::Table table;
+            if (!quDeepRef->eof())
+                table = {fieldText(*quDeepRef, "OWNER"), fieldText(*quDeepRef, "TABLE_NAME")};
+            quDeepRef->close();
+            walk_->constraintTableRead(table);
+            walkNext();
+        }, stopped);
+        break;
+    case Kind::ConstraintColumns:
+        readColumns(read->owner, read->name, [this](const QString& columns) {
+            walk_->constraintColumnsRead(columns);
+            walkNext();
+        }, stopped);
+        break;
+    }
+}
+
+void TfmRef::showWalk()
+{
+    tvRef->clear();
+    addItems(nullptr, tvRef, walk_->items());
     tvRef->expandAll();
 }
 
 void TfmRef::btDepClick()
 {
-    tvRef->clear();
-    if (!tableFound())
+    if (paWait->running())
         return;
-    quPK->close();
-    quPK->setVariable(QStringLiteral("oper"), edUser->text());
-    quPK->setVariable(QStringLiteral("tabela"), edTabela->text());
-    quPK->open();
-    QList<QPair<QString, QString>> keys;
-    for (; !quPK->eof(); quPK->next())
-        keys.append({quPK->fieldByName(QStringLiteral("OWNER"))->asString(),
-                     quPK->fieldByName(QStringLiteral("CONSTRAINT_NAME"))->asString()});
-    quPK->close();
-    for (const auto& [owner, constraint] : keys) {
-        auto* top = new QTreeWidgetItem(tvRef, QStringList{dependenceItem(owner, constraint,
-                                                                          constraintColumns(owner, constraint))});
-        quDepen->close();
+    tvRef->clear();
+    const QString owner = edUser->text();
+    const QString table = edTabela->text();
+    checkTable(owner, table, [this, owner, table] {
+        quPK->setVariable(QStringLiteral("oper"), owner);
+        quPK->setVariable(QStringLiteral("tabela"), table);
+        openStep(*quPK, [this] {
+            QList<QPair<QString, QString>> keys;
+            for (; !quPK->eof(); quPK->next())
+                keys.append({fieldText(*quPK, "OWNER"), fieldText(*quPK, "CONSTRAINT_NAME")});
+            quPK->close();
+            dependencesFrom(keys, 0);
+        });
+    });
+}
+
+// The primary keys from `at` on, one after another: the key with its columns, then the tables referencing it.
+void TfmRef::dependencesFrom(const QList<QPair<QString, QString>>& keys, qsizetype at)
+{
+    if (at == keys.size()) {
+        tvRef->expandAll();
+        return;
+    }
+    const QString owner = keys.at(at).first;
+    const QString constraint = keys.at(at).second;
+    const Step stopped = [this] { tvRef->expandAll(); };
+    readColumns(owner, constraint, [this, keys, at, owner, constraint, stopped](const QString& columns) {
+        auto* top = new QTreeWidgetItem(tvRef, QStringList{dependenceItem(owner, constraint, columns)});
         quDepen->setVariable(QStringLiteral("oper"), owner);
         quDepen->setVariable(QStringLiteral("pk"), constraint);
-        quDepen->open();
-        for (; !quDepen->eof(); quDepen->next())
-            new QTreeWidgetItem(top, QStringList{quDepen->fieldByName(QStringLiteral("TABLE_NAME"))->asString()});
-        quDepen->close();
-    }
-    tvRef->expandAll();
+        openStep(*quDepen, [this, keys, at, top] {
+            for (; !quDepen->eof(); quDepen->next())
+                new QTreeWidgetItem(top, QStringList{fieldText(*quDepen, "TABLE_NAME")});
+            quDepen->close();
+            dependencesFrom(keys, at + 1);
+        }, stopped);
+    }, stopped);
 }

@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <utility>
+
 namespace {
 
 qsizetype skipBlanks(const QString& text, qsizetype at)
@@ -9,38 +11,6 @@ qsizetype skipBlanks(const QString& text, qsizetype at)
     while (at < text.size() && text.at(at).isSpace())
         ++at;
     return at;
-}
-
-// One level of the walk: every key of the table is read before any is followed.
-QList<ReferenceItem> walkLevel(const ReferenceDictionary& dictionary, const QString& owner, const QString& table,
-                               bool top, QSet<QString>& visited)
-{
-    struct Entry {
-        QString mark;
-        QString constraint;
-        ReferenceDictionary::Table referenced;
-        QString columns;
-    };
-    QList<Entry> entries;
-    for (const ReferenceDictionary::ForeignKey& key : dictionary.foreignKeys(owner, table, top)) {
-        Entry entry;
-        entry.constraint = key.rConstraintName;
-        entry.referenced = dictionary.constraintTable(key.rOwner, key.rConstraintName);
-        entry.columns = dictionary.constraintColumns(key.rOwner, key.rConstraintName);
-        entry.mark = visited.contains(entry.referenced.name) ? QStringLiteral("*") : QStringLiteral(" ");
-        visited.insert(entry.referenced.name);
-        entries.append(entry);
-    }
-    QList<ReferenceItem> items;
-    for (const Entry& entry : entries) {
-        ReferenceItem item;
-        item.text = entry.mark + QLatin1Char(' ') + entry.constraint + QLatin1String("   ") + entry.referenced.name +
-                    QLatin1String(" (") + entry.referenced.owner + QLatin1String(")  ") + entry.columns;
-        if (entry.mark == QLatin1String(" "))
-            item.children = walkLevel(dictionary, entry.referenced.owner, entry.referenced.name, false, visited);
-        items.append(std::move(item));
-    }
-    return items;
 }
 
 } // namespace
@@ -95,11 +65,82 @@ QString indexItem(const QString& owner, const QString& name, const QString& uniq
            QLatin1Char(')');
 }
 
-QList<ReferenceItem> referencesWalk(const ReferenceDictionary& dictionary, const QString& owner,
-                                    const QString& table)
+ReferencesWalk::ReferencesWalk(const QString& owner, const QString& table) : visited_{table}
 {
-    QSet<QString> visited{table};
-    return walkLevel(dictionary, owner, table, true, visited);
+    levels_.push_back(Level{owner, table, true, {}, std::nullopt, {}, false, {}, 0, false});
+}
+
+std::optional<ReferencesWalk::Read> ReferencesWalk::next() const
+{
+    if (levels_.empty())
+        return std::nullopt;
+    const Level& level = levels_.back();
+    if (!level.keys)
+        return Read{Read::Kind::ForeignKeys, level.owner, level.table, level.top};
+    const ForeignKey& key = level.keys->at(level.entries.size());
+    return Read{level.tableRead ? Read::Kind::ConstraintColumns : Read::Kind::ConstraintTable, key.rOwner,
+                key.rConstraintName, false};
+}
+
+void ReferencesWalk::foreignKeysRead(const QList<ForeignKey>& keys)
+{
+    levels_.back().keys = keys;
+    settle();
+}
+
+void ReferencesWalk::constraintTableRead(const Table& table)
+{
+    Level& level = levels_.back();
+    level.referenced = table;
+    level.tableRead = true;
+}
+
+void ReferencesWalk::constraintColumnsRead(const QString& columns)
+{
+    Level& level = levels_.back();
+    Entry entry;
+    entry.constraint = level.keys->at(level.entries.size()).rConstraintName;
+    entry.referenced = level.referenced;
+    entry.columns = columns;
+    entry.mark = visited_.contains(entry.referenced.name) ? QStringLiteral("*") : QStringLiteral(" ");
+    visited_.insert(entry.referenced.name);
+    level.entries.append(entry);
+    level.tableRead = false;
+    settle();
+}
+
+// Places the items of a level whose keys are all read, then goes down to the next entry to follow, or up
+// when the level has none left.
+void ReferencesWalk::settle()
+{
+    while (!levels_.empty()) {
+        Level& level = levels_.back();
+        if (!level.keys || level.entries.size() < level.keys->size())
+            return;
+        if (!level.placed) {
+            QList<ReferenceItem>* into = &items_;
+            for (int at : std::as_const(level.path))
+                into = &(*into)[at].children;
+            for (const Entry& entry : std::as_const(level.entries))
+                into->append({entry.mark + QLatin1Char(' ') + entry.constraint + QLatin1String("   ") +
+                                  entry.referenced.name + QLatin1String(" (") + entry.referenced.owner +
+                                  QLatin1String(")  ") + entry.columns,
+                              {}});
+            level.placed = true;
+        }
+        while (level.followed < level.entries.size() && level.entries.at(level.followed).mark != QLatin1String(" "))
+            ++level.followed;
+        if (level.followed == level.entries.size()) {
+            levels_.pop_back();
+            continue;
+        }
+        const Entry entry = level.entries.at(level.followed);
+        QList<int> path = level.path;
+        path.append(int(level.followed));
+        ++level.followed;
+        levels_.push_back(Level{entry.referenced.owner, entry.referenced.name, false, path, std::nullopt, {}, false, {},
+                                0, false});
+    }
 }
 
 QString dependenceItem(const QString& owner, const QString& constraint, const QString& columns)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include <optional>
+#include <vector>
 
 // Texts of the structure and source browsers that depend on no window.
 
@@ -31,8 +33,15 @@ struct ReferenceItem {
     QList<ReferenceItem> children;
 };
 
-// What the references walk reads of the dictionary.
-struct ReferenceDictionary {
+// The chain of tables that a table references through its foreign keys, followed down, read one dictionary
+// read at a time so that each read can run in the background and the walk go on with its answer. The reads
+// come in the order of the walk: a table's foreign keys, then for each key the referenced table and the key's
+// columns; every key of a table is read before any is followed, and the keys are followed depth first.
+// Each item is the mark, a blank, the referenced key, three blanks, the referenced table, " (", its owner,
+// ")  " and the key's columns. A table met before in the walk (by name only) is marked "*" and not followed
+// again, which ends cycles and self-references; others are marked " " and followed.
+class ReferencesWalk {
+public:
     struct ForeignKey {
         QString rOwner;
         QString rConstraintName;
@@ -41,19 +50,52 @@ struct ReferenceDictionary {
         QString owner;
         QString name;
     };
-    // The foreign keys of a table; `top` is true for the table the walk starts from.
-    std::function<QList<ForeignKey>(const QString& owner, const QString& table, bool top)> foreignKeys;
-    // The table of a constraint (empty texts when it is not found) and its columns joined by ",".
-    std::function<Table(const QString& owner, const QString& constraint)> constraintTable;
-    std::function<QString(const QString& owner, const QString& constraint)> constraintColumns;
-};
+    struct Read {
+        enum class Kind { ForeignKeys, ConstraintTable, ConstraintColumns };
+        Kind kind = Kind::ForeignKeys;
+        QString owner;
+        QString name;     // the table (foreign keys) or the constraint
+        bool top = false; // the foreign keys of the table the walk starts from
+    };
 
-// The chain of tables that a table references through its foreign keys, followed down. Each item is the
-// mark, a blank, the referenced key, three blanks, the referenced table, " (", its owner, ")  " and the key's
-// columns. A table met before in the walk (by name only) is marked "*" and not followed again, which ends
-// cycles and self-references; others are marked " " and followed.
-QList<ReferenceItem> referencesWalk(const ReferenceDictionary& dictionary, const QString& owner,
-                                    const QString& table);
+    ReferencesWalk(const QString& owner, const QString& table);
+
+    // The read the walk waits for; none when the walk is done.
+    std::optional<Read> next() const;
+    // The answer to the read `next()` named: the table's foreign keys, the constraint's table (empty texts
+    // when it is not found), the constraint's columns joined by ",".
+    void foreignKeysRead(const QList<ForeignKey>& keys);
+    void constraintTableRead(const Table& table);
+    void constraintColumnsRead(const QString& columns);
+
+    // The items of every table whose keys have all been read; a walk ended early keeps them.
+    const QList<ReferenceItem>& items() const { return items_; }
+
+private:
+    struct Entry {
+        QString mark;
+        QString constraint;
+        Table referenced;
+        QString columns;
+    };
+    struct Level {
+        QString owner;
+        QString table;
+        bool top = false;
+        QList<int> path; // where its items go in the tree
+        std::optional<QList<ForeignKey>> keys;
+        QList<Entry> entries;
+        bool tableRead = false; // the key being read has its table
+        Table referenced;
+        qsizetype followed = 0; // the next entry to follow once the items are placed
+        bool placed = false;
+    };
+    void settle();
+
+    std::vector<Level> levels_;
+    QSet<QString> visited_;
+    QList<ReferenceItem> items_;
+};
 
 // The top item of the dependences tree: the primary key, its owner and its columns.
 QString dependenceItem(const QString& owner, const QString& constraint, const QString& columns);

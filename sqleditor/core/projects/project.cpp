@@ -80,6 +80,9 @@ TfmProject::TfmProject(TfmMain& context, QWidget* parent)
     oracle::Session* session = fmMain.osOracle;
     quALLProjects = windowparts::dataSet(session, this, QStringLiteral("quALLProjects"), kAllProjectsSql);
     quDir = windowparts::dataSet(session, this, QStringLiteral("quDir"), kDirSql);
+    // Read whole on the worker: the window takes every project and folder row from what was fetched.
+    quALLProjects->setQueryAllRecords(true);
+    quDir->setQueryAllRecords(true);
     quMIVO_PL = windowparts::dataSet(session, this, QStringLiteral("quMIVO_PL"), kRowsSql, {"PROJECT", "TIP", "NAME"});
     quMIVO_PL->setReadOnly(false);
     quMIVO_PL->setCachedUpdates(true);

@@ -2,6 +2,8 @@
 
 #include "common/messagedlg.h"
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/oracleerror.h"
 #include "platform/oracle/session.h"
@@ -30,6 +32,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList kUsersSql{QStringLiteral("SELECT USERNAME FROM ALL_USERS"), QStringLiteral("order by USERNAME")};
@@ -46,25 +50,26 @@ const QStringList kPKSql{QStringLiteral("select table_name from all_tab_columns"
                          QStringLiteral("      where owner=:upor and column_name =:kolona")};
 const QStringList kTablesSql{QStringLiteral("select table_name from all_tables"), QStringLiteral("where owner=:upor")};
 
-oracle::Query* dictionaryQuery(QObject* parent, oracle::Session* session, const char* name, const QStringList& sql,
-                               const QStringList& variables)
+// A list of the dictionary, read whole with its answer.
+oracle::DataSet* dictionaryQuery(QObject* parent, oracle::Session* session, const char* name, const QStringList& sql,
+                                 const QStringList& variables)
 {
-    auto* query = new oracle::Query(session, parent);
+    auto* query = new oracle::DataSet(session, parent);
     query->setObjectName(QString::fromLatin1(name));
     query->setSQL(sql);
+    query->setReadOnly(true);
+    query->setQueryAllRecords(true);
     for (const QString& variable : variables)
         query->declareVariable(variable, oracle::VariableType::String);
     return query;
 }
 
-// The first column of every row of a query.
-QStringList firstColumn(oracle::Query* query)
+// The first column of every row read.
+QStringList firstColumn(oracle::DataSet& list)
 {
     QStringList values;
-    query->execute();
-    for (; !query->eof(); query->next())
-        values.append(query->field(0)->asString());
-    query->close();
+    for (; !list.eof(); list.next())
+        values.append(list.field(0)->asString());
     return values;
 }
 
@@ -97,6 +102,8 @@ TfmMasterDetail::TfmMasterDetail(TfmMain& context, QWidget* parent)
         });
         connect(quD[i], &oracle::DataSet::afterOpen, this, &TfmMasterDetail::updatePanels);
         connect(quD[i], &oracle::DataSet::afterClose, this, &TfmMasterDetail::updatePanels);
+        connect(quD[i], &oracle::DataSet::afterScroll, this, [this, i] { masterMoved(i + 1); });
+        connect(quD[i], &oracle::DataSet::afterClose, this, [this, i] { masterMoved(i + 1); });
     }
     quUsers = dictionaryQuery(this, session, "quUsers", kUsersSql, {});
     quTabCol = dictionaryQuery(this, session, "quTabCol", kTabColSql, {"upor", "tabela"});
@@ -104,6 +111,8 @@ TfmMasterDetail::TfmMasterDetail(TfmMain& context, QWidget* parent)
     quPK = dictionaryQuery(this, session, "quPK", kPKSql, {"upor", "kolona"});
     quTables = dictionaryQuery(this, session, "quTables", kTablesSql, {"upor"});
     buildLayout();
+    wait = new WindowWait(this);
+    wait->setSessionControls({btMastExecute, tbCloseQuery, btRefresh, tbLoad, tbClear});
     createWindow();
 
     enableCommit(false);
@@ -117,7 +126,12 @@ TfmMasterDetail::TfmMasterDetail(TfmMain& context, QWidget* parent)
     resize(860, 640);
 }
 
-TfmMasterDetail::~TfmMasterDetail() = default;
+TfmMasterDetail::~TfmMasterDetail()
+{
+    // The data sets close with the window's children: what they announce then must not reach this window.
+    for (oracle::DataSet* dataSet : quD)
+        dataSet->disconnect(this);
+}
 
 TThemedDBGrid* TfmMasterDetail::grid(int n) const
 {
@@ -325,6 +339,7 @@ void TfmMasterDetail::setTexts()
     nizNoKey = text("Table %1 has no primary key: a detail cannot follow it.",
                     "Tabela %1 nima primarnega ključa: poizvedba ji ne more slediti.");
     sgMastCol->setHorizontalHeaderLabels({text("Column", "Stolpec"), text("Type", "Tip")});
+    wait->setTexts(text("Reading ... %1 s (Esc breaks)", "Branje ... %1 s (Esc prekine)"), text("Break", "Prekini"));
 }
 
 void TfmMasterDetail::checked(const std::function<void()>& work)
@@ -342,28 +357,30 @@ QString TfmMasterDetail::ownerText() const
 
 void TfmMasterDetail::fillUsers()
 {
-    const QString owner = cbUser->currentText();
-    cbUser->clear();
-    cbUser->addItems(firstColumn(quUsers));
-    cbUser->setCurrentText(owner);
+    readList(quUsers, {}, [this](oracle::DataSet& list) {
+        const QString owner = cbUser->currentText();
+        cbUser->clear();
+        cbUser->addItems(firstColumn(list));
+        cbUser->setCurrentText(owner);
+    });
 }
 
 void TfmMasterDetail::fillTables(const QString& keyColumn)
 {
-    const QString table = cbTabela->currentText();
-    QStringList tables;
-    if (keyColumn.isEmpty()) {
-        quTables->setVariable(QStringLiteral("upor"), ownerText());
-        tables = firstColumn(quTables);
-    } else {
-        quPK->setVariable(QStringLiteral("upor"), ownerText());
-        quPK->setVariable(QStringLiteral("kolona"), keyColumn);
-        tables = firstColumn(quPK);
-    }
-    const QSignalBlocker blocker(cbTabela);
-    cbTabela->clear();
-    cbTabela->addItems(tables);
-    cbTabela->setCurrentText(table);
+    oracle::DataSet* list = keyColumn.isEmpty() ? quTables : quPK;
+    const QString owner = ownerText();
+    const auto bind = [list, owner, keyColumn] {
+        list->setVariable(QStringLiteral("upor"), owner);
+        if (!keyColumn.isEmpty())
+            list->setVariable(QStringLiteral("kolona"), keyColumn);
+    };
+    readList(list, bind, [this](oracle::DataSet& tables) {
+        const QString table = cbTabela->currentText();
+        const QSignalBlocker blocker(cbTabela);
+        cbTabela->clear();
+        cbTabela->addItems(firstColumn(tables));
+        cbTabela->setCurrentText(table);
+    });
 }
 
 void TfmMasterDetail::editQueryDefinition(int n)
@@ -408,18 +425,22 @@ void TfmMasterDetail::cbTabelaEnter()
 
 void TfmMasterDetail::loadColumns()
 {
-    quTabCol->setVariable(QStringLiteral("upor"), ownerText());
-    quTabCol->setVariable(QStringLiteral("tabela"), cbTabela->currentText().trimmed());
-    quTabCol->execute();
-    sgMastCol->setRowCount(0);
-    for (; !quTabCol->eof(); quTabCol->next()) {
-        const int row = sgMastCol->rowCount();
-        sgMastCol->insertRow(row);
-        sgMastCol->setItem(row, 0, new QTableWidgetItem(quTabCol->fieldByName(QStringLiteral("COLUMN_NAME"))->asString()));
-        sgMastCol->setItem(row, 1, new QTableWidgetItem(quTabCol->fieldByName(QStringLiteral("DATA_TYPE"))->asString()));
-    }
-    quTabCol->close();
-    sgMastCol->resizeColumnsToContents();
+    const QString owner = ownerText();
+    const QString table = cbTabela->currentText().trimmed();
+    const auto bind = [this, owner, table] {
+        quTabCol->setVariable(QStringLiteral("upor"), owner);
+        quTabCol->setVariable(QStringLiteral("tabela"), table);
+    };
+    readList(quTabCol, bind, [this](oracle::DataSet& columns) {
+        sgMastCol->setRowCount(0);
+        for (; !columns.eof(); columns.next()) {
+            const int row = sgMastCol->rowCount();
+            sgMastCol->insertRow(row);
+            sgMastCol->setItem(row, 0, new QTableWidgetItem(columns.fieldByName(QStringLiteral("COLUMN_NAME"))->asString()));
+            sgMastCol->setItem(row, 1, new QTableWidgetItem(columns.fieldByName(QStringLiteral("DATA_TYPE"))->asString()));
+        }
+        sgMastCol->resizeColumnsToContents();
+    });
 }
 
 void TfmMasterDetail::BtKoloneClick()
@@ -449,32 +470,38 @@ void TfmMasterDetail::linkToMaster(bool leaving)
 {
     if (currQuery < 2 || cbMaster->currentIndex() < 0)
         return;
-    oracle::DataSet* detail = quD[currQuery - 1];
+    const int n = currQuery;
+    oracle::DataSet* detail = quD[n - 1];
     detail->close();
     detail->deleteVariables();
-    detail->setMaster(nullptr);
-    detail->setMasterFields(QString());
+    m_masterOf[n - 1] = 0;
+    m_linkFields[n - 1].clear();
     const QString masterTable = cbMaster->currentText();
-    quPKFields->setVariable(QStringLiteral("upor"), ownerText());
-    quPKFields->setVariable(QStringLiteral("tabela"), masterTable);
-    QList<KeyColumn> keys;
-    quPKFields->execute();
-    for (; !quPKFields->eof(); quPKFields->next())
-        keys.append({quPKFields->field(0)->asString(), quPKFields->field(1)->asString()});
-    quPKFields->close();
-    if (keys.isEmpty()) {
-        currWherePogoj.clear();
-        fmMain.prompts().information(this, nizNoKey.arg(masterTable));
-        return;
-    }
-    const MasterLink link = masterLink(keys);
-    for (const MasterVariable& variable : link.variables)
-        detail->declareVariable(variable.name, variable.integer ? oracle::VariableType::Integer : oracle::VariableType::String);
-    detail->setMaster(cbMaster->currentIndex() == 0 ? quD[0] : quD[1]);
-    detail->setMasterFields(link.masterFields);
-    currWherePogoj = link.whereClause;
-    if (leaving)
-        fillTables(keys.first().name);
+    const int master = cbMaster->currentIndex() == 0 ? 1 : 2;
+    const QString owner = ownerText();
+    const auto bind = [this, owner, masterTable] {
+        quPKFields->setVariable(QStringLiteral("upor"), owner);
+        quPKFields->setVariable(QStringLiteral("tabela"), masterTable);
+    };
+    readList(quPKFields, bind, [this, n, master, masterTable, leaving](oracle::DataSet& fields) {
+        QList<KeyColumn> keys;
+        for (; !fields.eof(); fields.next())
+            keys.append({fields.field(0)->asString(), fields.field(1)->asString()});
+        if (keys.isEmpty()) {
+            currWherePogoj.clear();
+            fmMain.prompts().information(this, nizNoKey.arg(masterTable));
+            return;
+        }
+        const MasterLink link = masterLink(keys);
+        oracle::DataSet* linked = quD[n - 1];
+        for (const MasterVariable& variable : link.variables)
+            linked->declareVariable(variable.name, variable.integer ? oracle::VariableType::Integer : oracle::VariableType::String);
+        m_masterOf[n - 1] = master;
+        m_linkFields[n - 1] = link.masterFields;
+        currWherePogoj = link.whereClause;
+        if (leaving)
+            fillTables(keys.first().name);
+    });
 }
 
 void TfmMasterDetail::setEditable(int n, const QString& text)
@@ -527,16 +554,7 @@ void TfmMasterDetail::executeQuery()
     }
     dataSet->setSQL(text);
     setEditable(n, text);
-    try {
-        if (oracle::DataSet* master = dataSet->master(); master && master->active() && master->recNo() >= 0) {
-            for (const QString& name : dataSet->masterFields().split(u';', Qt::SkipEmptyParts))
-                dataSet->setVariable(name, master->fieldByName(name)->value());
-        }
-        dataSet->open();
-        pcPages->setCurrentWidget(tabGrid);
-    } catch (const oracle::OracleError& error) {
-        fmMain.prompts().error(this, error.text());
-    }
+    readQuery(n, false, [this] { pcPages->setCurrentWidget(tabGrid); });
     aQuerry[n - 1] = {ownerText(), n == 1 ? QString() : cbMaster->currentText(), cbTabela->currentText().trimmed(), text};
     updatePanels();
     if (n == 1)
@@ -561,7 +579,107 @@ void TfmMasterDetail::btRefreshClick()
     master->close();
     for (int k = 0; k < iQVariables; ++k)
         master->setVariable(aQVariables.at(k), edGet[k]->text());
-    master->open();
+    readQuery(1, false);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Reads
+
+bool TfmMasterDetail::busy() const
+{
+    return wait->running() || !m_reads.empty();
+}
+
+void TfmMasterDetail::ask(Read read)
+{
+    m_reads.push_back(std::move(read));
+    startNextRead();
+}
+
+void TfmMasterDetail::startNextRead()
+{
+    while (!wait->running() && !m_reads.empty()) {
+        const Read read = m_reads.front();
+        m_reads.pop_front();
+        m_reading = read.query;
+        try {
+            read.start();
+        } catch (const oracle::OracleError& error) {
+            m_reading = 0;
+            m_reads.clear();
+            fmMain.prompts().error(this, error.text());
+        }
+    }
+}
+
+bool TfmMasterDetail::readEnded(const oracle::RunAnswer& answer)
+{
+    m_reading = 0;
+    if (!answer.failed())
+        return true;
+    m_reads.erase(std::remove_if(m_reads.begin(), m_reads.end(), [](const Read& read) { return !read.follow; }),
+                  m_reads.end());
+    if (!answer.broken())
+        fmMain.prompts().error(this, answer.error->text());
+    return false;
+}
+
+void TfmMasterDetail::readList(oracle::DataSet* list, const std::function<void()>& bind,
+                               const std::function<void(oracle::DataSet&)>& take)
+{
+    ask({0, false, [this, list, bind, take] {
+        if (bind)
+            bind();
+        wait->open(*list, [this, list, take](const oracle::RunAnswer& answer) {
+            if (readEnded(answer))
+                take(*list);
+            list->close();
+            startNextRead();
+        });
+    }});
+}
+
+void TfmMasterDetail::readQuery(int n, bool follow, const std::function<void()>& shown)
+{
+    ask({n, follow, [this, n, shown] {
+        oracle::DataSet* dataSet = quD[n - 1];
+        if (const int m = m_masterOf[n - 1]) {
+            oracle::DataSet* master = quD[m - 1];
+            if (!master->active() || master->state() == oracle::DataSet::State::Query || master->recNo() < 0) {
+                m_reading = 0;
+                dataSet->close();
+                return;
+            }
+            for (const QString& name : m_linkFields[n - 1].split(u';', Qt::SkipEmptyParts))
+                dataSet->setVariable(name, master->fieldByName(name)->value());
+        }
+        wait->open(*dataSet, [this, shown](const oracle::RunAnswer& answer) {
+            if (m_superseded) {
+                // Its master moved again meanwhile: the read asked for then follows.
+                m_superseded = false;
+                m_reading = 0;
+            } else if (readEnded(answer) && shown) {
+                shown();
+            }
+            updatePanels();
+            startNextRead();
+        });
+    }});
+}
+
+void TfmMasterDetail::masterMoved(int n)
+{
+    for (int k = n + 1; k <= 3; ++k) {
+        if (m_masterOf[k - 1] != n)
+            continue;
+        if (m_reading == k && wait->running()) {
+            m_superseded = true;
+            wait->breakRun();
+        }
+        const bool asked = std::any_of(m_reads.cbegin(), m_reads.cend(), [k](const Read& read) { return read.query == k; });
+        if (!asked)
+            readQuery(k, true);
+    }
 }
 
 void TfmMasterDetail::spLiveClick()
@@ -667,8 +785,8 @@ void TfmMasterDetail::closeQuery(int n)
     oracle::DataSet* dataSet = quD[n - 1];
     dataSet->close();
     dataSet->deleteVariables();
-    dataSet->setMaster(nullptr);
-    dataSet->setMasterFields(QString());
+    m_masterOf[n - 1] = 0;
+    m_linkFields[n - 1].clear();
     aQuerry[n - 1] = MdqQuery();
     if (n == 1) {
         aQVariables.clear();
@@ -807,6 +925,9 @@ void TfmMasterDetail::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The read running is broken and its answer, like the reads still asked for, dropped.
+    m_reads.clear();
+    wait->breakRun();
     event->accept();
 }
 

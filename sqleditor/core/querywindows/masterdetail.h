@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <deque>
 #include <functional>
 
 class QComboBox;
@@ -22,10 +23,12 @@ class QTableWidget;
 class QToolButton;
 class TfmMain;
 class TThemedDBGrid;
+class WindowWait;
 
 namespace oracle {
 class DataSet;
 class Query;
+struct RunAnswer;
 }
 namespace widgets {
 class DataSource;
@@ -36,6 +39,12 @@ class DataSource;
 // master may carry up to three variables typed by their first letter (I integer, S string), filled in below
 // the grids. A query that selects ROWID is editable; its changes are kept until Commit. The definitions are
 // kept in ".mdq" files; the last file is loaded when the window opens.
+//
+// Every read runs in the background (`wait`), one after another in the order asked: the lists of the
+// definition page, the master's link, each query. A detail is read again when its master's current row
+// changes, with the master's values of that moment; a row change while the detail is read breaks that read
+// and reads it anew, so the last row wins. Break or Esc ends the read and drops the reads still asked for; a
+// failing read shows its error and drops them too. Closing the window drops the answer.
 class TfmMasterDetail : public EditorWindow<QMainWindow>, public OpenWorkOwner {
     Q_OBJECT
 public:
@@ -51,6 +60,8 @@ public:
     void executeQuery();
     void btRefreshClick();
     void spLiveClick();
+    // A read is running or asked for.
+    bool busy() const;
     // Open work on the main session: the rows posted in its grids, kept until they are applied.
     oracle::Session* openWorkSession() const override;
     OpenWork openWork() const override;
@@ -121,11 +132,12 @@ public:
     QToolButton* spRollback = nullptr;
     std::array<oracle::DataSet*, 3> quD{};
     std::array<widgets::DataSource*, 3> dsD{};
-    oracle::Query* quUsers = nullptr;
-    oracle::Query* quTabCol = nullptr;
-    oracle::Query* quPKFields = nullptr;
-    oracle::Query* quPK = nullptr;
-    oracle::Query* quTables = nullptr;
+    oracle::DataSet* quUsers = nullptr;
+    oracle::DataSet* quTabCol = nullptr;
+    oracle::DataSet* quPKFields = nullptr;
+    oracle::DataSet* quPK = nullptr;
+    oracle::DataSet* quTables = nullptr;
+    WindowWait* wait = nullptr;
 
     TThemedDBGrid* grid(int n) const;
 
@@ -151,4 +163,30 @@ private:
     void dropChanges();
     void checked(const std::function<void()>& work);
     QString ownerText() const;
+
+    // The reads, one at a time. `query` is the grid a read opens (1 to 3), 0 for a list.
+    struct Read {
+        int query = 0;
+        bool follow = false;         // a detail following its master: kept when a read fails or is broken
+        std::function<void()> start; // starts the read through `wait`; its answer calls readEnded()
+    };
+    void ask(Read read);
+    void startNextRead();
+    // A read's answer: false (after its error, unless broken) when the read failed; the reads still asked
+    // for are then dropped, except the details following their masters.
+    bool readEnded(const oracle::RunAnswer& answer);
+    // Reads every row of `list` with the values `bind` gives it as the read starts; `take` walks them.
+    void readList(oracle::DataSet* list, const std::function<void()>& bind,
+                  const std::function<void(oracle::DataSet&)>& take);
+    // Opens query `n` in the background, a detail with its master's current values; `shown` follows a
+    // successful answer.
+    void readQuery(int n, bool follow, const std::function<void()>& shown = {});
+    // Query `n`'s current row changed, or it opened or closed: its details follow.
+    void masterMoved(int n);
+
+    std::deque<Read> m_reads;
+    int m_reading = 0;          // the grid whose read runs (0: none, or a list)
+    bool m_superseded = false;  // the running read was broken because its master moved again
+    std::array<int, 3> m_masterOf{};     // the query each query follows (0: none)
+    std::array<QString, 3> m_linkFields; // the master fields it follows, separated by ";"
 };

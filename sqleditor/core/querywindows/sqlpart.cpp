@@ -47,6 +47,9 @@ constexpr int kReadBuffer = 50;
 constexpr int kServerOutputSize = 100000;
 // Lines of the report that the result memo shows during an unattended run: the report's last ones.
 constexpr int kShownReportLines = 1000;
+// The rows as text fetch the rows still on the server in slices of at most this many rows or milliseconds.
+constexpr int kRowsSlice = 5000;
+constexpr int kRowsSliceMs = 100;
 
 QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon)
 {
@@ -474,9 +477,24 @@ void TfmSQLPart::stepEnded(Outcome outcome)
     if (spEdit->isChecked())
         spEdit->setChecked(false);
     if (pAuto && outcome == Outcome::Done) {
-        writeRowsAsText();
-        addResult({QString(), QString()});
+        writeRowsAsText([this, outcome](const std::optional<oracle::OracleError>& error) {
+            if (error) {
+                m_broken = error->code() == oracle::OracleError::UserCancelled;
+                runRaised(error->text());
+                return;
+            }
+            guarded([this, outcome] {
+                addResult({QString(), QString()});
+                stepWritten(outcome);
+            });
+        });
+        return;
     }
+    stepWritten(outcome);
+}
+
+void TfmSQLPart::stepWritten(Outcome outcome)
+{
     spExe->setChecked(false);
     m_run->ok = outcome != Outcome::Failed;
     // Unattended a failure ends the run; Break ends it always.
@@ -542,7 +560,7 @@ void TfmSQLPart::spClearMemoClick()
         mePart->clear();
 }
 
-void TfmSQLPart::writeRowsAsText()
+void TfmSQLPart::writeRowsAsText(const RowsWritten& then)
 {
     QStringList labels;
     if (quDyn->active()) {
@@ -550,38 +568,80 @@ void TfmSQLPart::writeRowsAsText()
             labels.append(field->displayLabel());
     }
     addResult({rowsHeaderLine(labels), kDashLine});
-    if (!quDyn->active())
+    if (!quDyn->active()) {
+        then({});
         return;
-    QString separator;
-    fmMain.pretvoriDescriptor(separator);
-    const RowLines lines(*quDyn, separator);
-    QString line;
-    QString shown; // the rows the memo shows: all of them, or the report's last ones
-    int rows = 0;
-    dsDyn->disableControls();
+    }
+    auto text = std::make_shared<RowsAsText>();
+    fmMain.pretvoriDescriptor(text->separator);
+    quDyn->first(); // posts a record being edited
+    writeFetchedRows(text, then);
+}
+
+void TfmSQLPart::writeFetchedRows(const std::shared_ptr<RowsAsText>& text, const RowsWritten& then)
+{
+    if (const std::optional<oracle::OracleError> error = writeRows(*text)) {
+        then(error);
+        return;
+    }
+    if (!quDyn->canFetchMore()) {
+        quDyn->last(); // the record cursor ends on the last row, as after a walk through the records
+        showRowsWritten(*text);
+        then({});
+        return;
+    }
+    // The rows still on the server come in slices in the background; unattended, the run waits for a
+    // session busy with another window's statement.
+    oracle::RunOptions options;
+    options.waitForSession = pAuto;
     try {
-        quDyn->first(); // posts a record being edited
-        for (;; ++rows) {
-            while (rows >= quDyn->recordCount() && quDyn->canFetchMore())
-                quDyn->fetchMore();
-            if (rows >= quDyn->recordCount())
-                break;
-            lines.write(rows, line);
+        wait->fetch(*quDyn, kRowsSlice, kRowsSliceMs, [this, text, then](const oracle::RunAnswer& answer) {
+            if (m_closed)
+                return;
+            if (!answer.failed()) {
+                writeFetchedRows(text, then);
+                return;
+            }
+            // The rows that came before the failure or the break are written.
+            const std::optional<oracle::OracleError> written = writeRows(*text);
+            if (!written)
+                showRowsWritten(*text);
+            then(written ? written : answer.error);
+        }, options);
+    } catch (const oracle::OracleError& error) {
+        showRowsWritten(*text);
+        then(error);
+    }
+}
+
+std::optional<oracle::OracleError> TfmSQLPart::writeRows(RowsAsText& text)
+{
+    try {
+        const RowLines lines(*quDyn, text.separator);
+        QString line;
+        for (; text.rows < quDyn->recordCount(); ++text.rows) {
+            lines.write(text.rows, line);
             if (m_report) {
                 m_report->addLine(line);
             } else {
-                shown += line;
-                shown += u'\n';
+                text.shown += line;
+                text.shown += u'\n';
             }
         }
-        quDyn->last(); // the record cursor ends on the last row, as after a walk through the records
-    } catch (...) {
-        dsDyn->enableControls();
-        throw;
+    } catch (const std::exception& error) {
+        showRowsWritten(text);
+        return oracle::OracleError::client(QString::fromLocal8Bit(error.what()));
     }
-    dsDyn->enableControls();
+    return std::nullopt;
+}
+
+void TfmSQLPart::showRowsWritten(const RowsAsText& text)
+{
+    QString shown = text.shown;
     if (m_report) {
-        for (int row = std::max(0, rows - kShownReportLines); row < rows; ++row) {
+        const RowLines lines(*quDyn, text.separator);
+        QString line;
+        for (int row = std::max(0, text.rows - kShownReportLines); row < text.rows; ++row) {
             lines.write(row, line);
             shown += line;
             shown += u'\n';
@@ -596,7 +656,10 @@ void TfmSQLPart::writeRowsAsText()
 void TfmSQLPart::spShraniVTextClick()
 {
     showResultPage(tabMemo);
-    writeRowsAsText();
+    writeRowsAsText([this](const std::optional<oracle::OracleError>& error) {
+        if (error && error->code() != oracle::OracleError::UserCancelled)
+            fmMain.prompts().error(this, error->text());
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -154,6 +154,7 @@ private:
     void startRun(bool all, QList<StatementRange> ranges, std::function<void()> ended = {});
     void runNext();
     void stepEnded(Outcome outcome);
+    void stepWritten(Outcome outcome); // the step's rows are in the report
     void endRun();
     // A step of the run from an answer: what it raises ends the run with its message.
     void guarded(const std::function<void()>& step);
@@ -162,8 +163,19 @@ private:
     const StatementText& statements();
     void showResultPage(QWidget* page);
     void addResult(const QStringList& lines);
-    // The rows of quDyn as text, into the report (unattended) or the result memo.
-    void writeRowsAsText();
+    // The rows of quDyn as text, into the report (unattended) or the result memo; the rows still on the
+    // server are fetched in the background first. `then` gets the error that ended it (a break included).
+    using RowsWritten = std::function<void(const std::optional<oracle::OracleError>&)>;
+    struct RowsAsText {
+        QString separator;
+        int rows = 0;  // rows written
+        QString shown; // the rows the memo shows (without a report)
+    };
+    void writeRowsAsText(const RowsWritten& then);
+    void writeFetchedRows(const std::shared_ptr<RowsAsText>& text, const RowsWritten& then);
+    // Writes the fetched rows not yet written; the error when the report refused them.
+    std::optional<oracle::OracleError> writeRows(RowsAsText& text);
+    void showRowsWritten(const RowsAsText& text);
     void enableTransactionButtons(bool on);
     void updateTransactionButtons();
     // The unattended run: the report head and every statement into the report; `ended` follows.

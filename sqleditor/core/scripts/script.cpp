@@ -3,6 +3,7 @@
 #include "common/themeddbgrid.h"
 #include "common/windowwait.h"
 #include "platform/app/nodisplay.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/oracleerror.h"
@@ -42,6 +43,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
@@ -117,16 +119,24 @@ TfmScript::TfmScript(TfmMain& context, QWidget* parent) : EditorWindow<QWidget>(
     quSkripte = new oracle::DataSet(session, this);
     quSkripte->setReadBuffer(100);
     quSkripte->setReadOnly(true);
+    quSkripte->setQueryAllRecords(true); // read whole on the worker: a run and a located row walk it
     quAllScripts = new oracle::DataSet(session, this);
+    quAllScripts->setQueryAllRecords(true);
     quCount = new oracle::DataSet(session, this);
     quStevecUkazov = new oracle::DataSet(session, this);
     quFltScripts = new oracle::DataSet(session, this);
+    quFltScripts->setQueryAllRecords(true);
     quFind = new oracle::DataSet(session, this);
     quFind->setReadBuffer(100);
     quFind->setReadOnly(true);
     quStat = new oracle::DataSet(session, this);
     quStat->setQueryAllRecords(true); // read whole on the worker: its rows are walked without a fetch
     quSql = new oracle::Query(session, this);
+    quLargerb = new oracle::DataSet(session, this);
+    quLargerb->setSQL(QString::fromLatin1(scriptsql::largeRollbackSegment));
+    quLargerb->declareVariable(QStringLiteral("largeRB"), oracle::VariableType::String);
+    quScriptDateOwner = new oracle::DataSet(session, this);
+    quScriptDateOwner->setSQL(QString::fromLatin1(scriptsql::optionalColumns));
     dsSkripte = new widgets::DataSource(quSkripte, this);
     dsFind = new widgets::DataSource(quFind, this);
     StatementRunner::Setup setup;
@@ -155,7 +165,8 @@ TfmScript::TfmScript(TfmMain& context, QWidget* parent) : EditorWindow<QWidget>(
     layout->addWidget(pcExec, 1);
     paWait = new WindowWait(this);
     paWait->setSessionControls({tbOpenF, tbRun, tbSearch, tbStat, tbDeleteMore, paGlava, btFind, btStatRefresh,
-                                btShowScript});
+                                btShowScript, btScriptPut, spExecOne, spExecAllScript, sbNeizvedeno, spDelete,
+                                spDeleteAll, cbShowType, btDelete});
     connectHandlers();
     createWindow();
     FormCreate();
@@ -485,39 +496,113 @@ void TfmScript::FormCreate()
     showPage(tabEmpty, true);
     ToolButton2->setEnabled(fmMain.mmStatus->isEnabled());
 
-    try {
-        oracle::DataSet quLargerb(fmMain.osOracle);
-        quLargerb.setSQL(QString::fromLatin1(scriptsql::largeRollbackSegment));
-        quLargerb.declareVariable(QStringLiteral("largeRB"), oracle::VariableType::String);
-        quLargerb.setVariable(QStringLiteral("largeRB"), fmMain.currLargeRBName);
-        quLargerb.open();
-        const oracle::Field* status = quLargerb.findField(QStringLiteral("STATUS"));
-        laLargeRBStat->setText(!quLargerb.eof() && status && status->asString() == QLatin1String("ONLINE")
-                                   ? QStringLiteral("ONLINE")
-                                   : QStringLiteral("OFFLINE"));
-        quLargerb.close();
-    } catch (const oracle::OracleError&) {
-        // A user who may not read the rollback statistics sees no state.
-        laLargeRBStat->clear();
-    }
     laVerzija->setText(GetLastVer(fmMain));
     p_owner = hostsInstallations(fmMain.connServer);
-    // A session busy with another window's statement leaves the look for the first store.
-    fmMain.prompts().reportErrorsUnlessBusy(this, [this] { checkOptionalColumns(); });
     setListingSql();
-    fmMain.prompts().reportErrors(this, [this] { fillScriptBox(); });
+    fmMain.prompts().reportErrors(this, [this] { openingReads(); });
+}
+
+void TfmScript::openingReads()
+{
+    quLargerb->setVariable(QStringLiteral("largeRB"), fmMain.currLargeRBName);
+    // The opening's reads wait for a session busy with another window's statement.
+    inBackground(*quLargerb, [this](const oracle::RunAnswer& answer) {
+        // A user who may not read the rollback statistics sees no state.
+        laLargeRBStat->clear();
+        if (!answer.failed()) {
+            const oracle::Field* status = quLargerb->findField(QStringLiteral("STATUS"));
+            laLargeRBStat->setText(!quLargerb->eof() && status && status->asString() == QLatin1String("ONLINE")
+                                       ? QStringLiteral("ONLINE")
+                                       : QStringLiteral("OFFLINE"));
+        }
+        quLargerb->close();
+        if (!answer.broken())
+            lookForOptionalColumns([this] { fillScriptBox(true); });
+    }, true);
+}
+
+void TfmScript::lookForOptionalColumns(const std::function<void()>& then)
+{
+    if (scriptDateOwnerKnown_) {
+        then();
+        return;
+    }
+    inBackground(*quScriptDateOwner, [this, then](const oracle::RunAnswer& answer) {
+        if (answer.broken()) {
+            quScriptDateOwner->close();
+            return;
+        }
+        if (!answer.failed()) {
+            p_scriptDateOwner = !quScriptDateOwner->eof() && quScriptDateOwner->fields().at(0)->asInteger() == 2;
+            scriptDateOwnerKnown_ = true;
+        } else if (!answer.error->isSessionBusy()) {
+            // A busy session leaves the look for the first store.
+            fmMain.prompts().error(this, answer.error->text());
+        }
+        quScriptDateOwner->close();
+        then();
+    }, true);
 }
 
 void TfmScript::checkOptionalColumns()
 {
     if (scriptDateOwnerKnown_)
         return;
-    oracle::DataSet quScriptDateOwner(fmMain.osOracle);
-    quScriptDateOwner.setSQL(QString::fromLatin1(scriptsql::optionalColumns));
-    quScriptDateOwner.open();
-    p_scriptDateOwner = !quScriptDateOwner.eof() && quScriptDateOwner.fields().at(0)->asInteger() == 2;
-    quScriptDateOwner.close();
+    oracle::DataSet look(fmMain.osOracle);
+    look.setSQL(QString::fromLatin1(scriptsql::optionalColumns));
+    look.open();
+    p_scriptDateOwner = !look.eof() && look.fields().at(0)->asInteger() == 2;
+    look.close();
     scriptDateOwnerKnown_ = true;
+}
+
+void TfmScript::inBackground(oracle::DataSet& dataSet, std::function<void(const oracle::RunAnswer&)> done,
+                             bool waitForSession)
+{
+    oracle::RunOptions options;
+    options.waitForSession = waitForSession;
+    paWait->open(dataSet, [this, done = std::move(done)](const oracle::RunAnswer& answer) {
+        if (answer.broken())
+            pending_.clear();
+        fmMain.prompts().reportErrors(this, [&] { done(answer); });
+        runPending();
+    }, options);
+}
+
+void TfmScript::inBackground(oracle::Query& query, std::function<void(const oracle::RunAnswer&)> done,
+                             bool waitForSession)
+{
+    oracle::RunOptions options;
+    options.waitForSession = waitForSession;
+    paWait->execute(query, [this, done = std::move(done)](const oracle::RunAnswer& answer) {
+        if (answer.broken())
+            pending_.clear();
+        fmMain.prompts().reportErrors(this, [&] { done(answer); });
+        runPending();
+    }, options);
+}
+
+void TfmScript::whenFree(std::function<void()> step)
+{
+    if (paWait->running()) {
+        pending_.append(std::move(step));
+        return;
+    }
+    fmMain.prompts().reportErrors(this, step);
+}
+
+void TfmScript::runPending()
+{
+    while (!paWait->running() && !pending_.isEmpty()) {
+        const std::function<void()> step = pending_.takeFirst();
+        fmMain.prompts().reportErrors(this, step);
+    }
+}
+
+void TfmScript::showFailure(const oracle::RunAnswer& answer)
+{
+    if (answer.failed() && !answer.broken())
+        fmMain.prompts().error(this, answer.error->text());
 }
 
 void TfmScript::setListingSql()
@@ -554,21 +639,28 @@ QString TfmScript::logonUser() const
     return fmMain.connUser.toUpper();
 }
 
-void TfmScript::fillScriptBox()
+void TfmScript::fillScriptBox(bool waitForSession)
 {
-    const QString typed = cbAllScripts->currentText();
-    cbAllScripts->clear();
     currFile.clear();
     if (p_owner)
         quAllScripts->setVariable(QStringLiteral("upor"), logonUser());
-    quAllScripts->open();
-    QStringList names;
-    for (; !quAllScripts->eof(); quAllScripts->next())
-        names.append(quAllScripts->fields().at(0)->asString());
-    quAllScripts->close();
-    cbAllScripts->addItems(names);
-    cbAllScripts->setCurrentIndex(-1);
-    cbAllScripts->setEditText(typed);
+    inBackground(*quAllScripts, [this](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            quAllScripts->close();
+            showFailure(answer);
+            return;
+        }
+        QStringList names;
+        for (; !quAllScripts->eof(); quAllScripts->next())
+            names.append(quAllScripts->fields().at(0)->asString());
+        quAllScripts->close();
+        // What was typed meanwhile stays in the box.
+        const QString typed = cbAllScripts->currentText();
+        cbAllScripts->clear();
+        cbAllScripts->addItems(names);
+        cbAllScripts->setCurrentIndex(-1);
+        cbAllScripts->setEditText(typed);
+    }, waitForSession);
 }
 
 void TfmScript::showPage(QWidget* page, bool header)
@@ -687,43 +779,66 @@ QString TfmScript::noticeText(const ScriptNotice& notice) const
     return {};
 }
 
-int TfmScript::countRows(const QString& name)
+void TfmScript::countRowsThen(const QString& name, std::function<void(const oracle::RunAnswer&, int)> then)
 {
     quCount->setVariable(QStringLiteral("skripta"), name);
     if (fmMain.currMoreInstall)
         quCount->setVariable(QStringLiteral("upor"), logonUser());
-    quCount->open();
-    const int count = quCount->eof() ? 0 : int(quCount->fields().at(0)->asInteger());
-    quCount->close();
-    return count;
+    inBackground(*quCount, [this, then = std::move(then)](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            quCount->close();
+            showFailure(answer);
+            then(answer, 0);
+            return;
+        }
+        const int count = quCount->eof() ? 0 : int(quCount->fields().at(0)->asInteger());
+        quCount->close();
+        then(answer, count);
+    });
 }
 
 void TfmScript::btScriptPutClick()
 {
-    putIntoTable();
+    whenFree([this] { putIntoTable([](bool) {}); });
 }
 
-bool TfmScript::putIntoTable()
+void TfmScript::putIntoTable(std::function<void(bool stored)> then)
 {
     QString name = edSkripta->text().trimmed().toUpper();
     if (name.isEmpty())
         name = fmMain.currentScript.trimmed().toUpper();
     if (name.isEmpty()) {
         message(nizActScript);
-        return false;
+        then(false);
+        return;
     }
     if (name.size() > kScriptNameLength) {
         message(nizNameTooLong + name);
-        return false;
+        then(false);
+        return;
     }
     edSkripta->setText(name);
     fmMain.currentScript = name;
-    const int count = countRows(name);
-    if (count > 0) {
-        if (!p_auto)
-            message(nizSkrPrazna + QString::number(count) + QLatin1Char(' ') + nizRec);
-        return false;
-    }
+    countRowsThen(name, [this, name, then = std::move(then)](const oracle::RunAnswer& answer, int count) {
+        if (answer.failed()) {
+            then(false);
+            return;
+        }
+        if (count > 0) {
+            if (!p_auto)
+                message(nizSkrPrazna + QString::number(count) + QLatin1Char(' ') + nizRec);
+            then(false);
+            return;
+        }
+        bool stored = false;
+        // A failure of the store is shown, and the script counts as not stored.
+        fmMain.prompts().reportErrors(this, [&] { stored = storeScript(name); });
+        then(stored);
+    });
+}
+
+bool TfmScript::storeScript(const QString& name)
+{
     const ScriptReadResult result = shraniVTabelo();
     fillScriptBox();
     cbAllScripts->setEditText(name);
@@ -875,28 +990,41 @@ void TfmScript::restoreRunPage()
 
 void TfmScript::btRefreshClick()
 {
-    quSkripte->close();
-    if (!fmMain.currentScript.isEmpty()) {
-        if (p_owner)
-            quSkripte->setVariable(QStringLiteral("lastnik"), logonUser());
-        quSkripte->setVariable(QStringLiteral("SKRIPTA"), fmMain.currentScript);
-        quSkripte->setVariable(QStringLiteral("stat"), firstChar(cbShowType));
-        quSkripte->setVariable(QStringLiteral("napaka"), orAll(edNapaka->text()));
-        quSkripte->setVariable(QStringLiteral("filter"), orAll(edFilter->text().trimmed()));
-        quSkripte->open();
-        const auto model = dbgSkripte->dataModel();
-        for (const oracle::Field* field : quSkripte->fields()) {
-            const QString fieldName = field->fieldName();
-            model->setFieldVisible(fieldName, fieldName == QLatin1String("SCRIPT_COUNTER")
-                                                  || fieldName == QLatin1String("SCRIPT_STAT"));
-        }
-        if (oracle::Field* counter = quSkripte->findField(QStringLiteral("SCRIPT_COUNTER")))
-            counter->setDisplayLabel(QStringLiteral("COUNTER"));
-        if (oracle::Field* stat = quSkripte->findField(QStringLiteral("SCRIPT_STAT")))
-            stat->setDisplayLabel(QStringLiteral("Stat"));
-    }
+    whenFree([this] { listRows([this] { showCurrentText(); }); });
+}
+
+void TfmScript::listRows(std::function<void()> then)
+{
     zadnjaSkripta = kMarker;
-    showCurrentText();
+    quSkripte->close();
+    if (fmMain.currentScript.isEmpty()) {
+        then();
+        return;
+    }
+    if (p_owner)
+        quSkripte->setVariable(QStringLiteral("lastnik"), logonUser());
+    quSkripte->setVariable(QStringLiteral("SKRIPTA"), fmMain.currentScript);
+    quSkripte->setVariable(QStringLiteral("stat"), firstChar(cbShowType));
+    quSkripte->setVariable(QStringLiteral("napaka"), orAll(edNapaka->text()));
+    quSkripte->setVariable(QStringLiteral("filter"), orAll(edFilter->text().trimmed()));
+    inBackground(*quSkripte, [this, then = std::move(then)](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            quSkripte->close();
+            showFailure(answer);
+        } else {
+            const auto model = dbgSkripte->dataModel();
+            for (const oracle::Field* field : quSkripte->fields()) {
+                const QString fieldName = field->fieldName();
+                model->setFieldVisible(fieldName, fieldName == QLatin1String("SCRIPT_COUNTER")
+                                                      || fieldName == QLatin1String("SCRIPT_STAT"));
+            }
+            if (oracle::Field* counter = quSkripte->findField(QStringLiteral("SCRIPT_COUNTER")))
+                counter->setDisplayLabel(QStringLiteral("COUNTER"));
+            if (oracle::Field* stat = quSkripte->findField(QStringLiteral("SCRIPT_STAT")))
+                stat->setDisplayLabel(QStringLiteral("Stat"));
+        }
+        then();
+    });
 }
 
 QString TfmScript::currentRowId() const
@@ -913,9 +1041,35 @@ void TfmScript::showCurrentText()
                         + quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER"))->asString();
     if (key == zadnjaSkripta)
         return;
+    if (paWait->running()) {
+        // The row moved while a statement of the window runs: its text is read after the answer.
+        if (!textQueued_) {
+            textQueued_ = true;
+            whenFree([this] {
+                textQueued_ = false;
+                showCurrentText();
+            });
+        }
+        return;
+    }
     zadnjaSkripta = key;
-    meLong->setPlainText(runner->fullText(currentRowId()));
-    tekocaScr = meLong->toPlainText();
+    oracle::Query& read = *runner->quGetLong;
+    read.setVariable(QStringLiteral("rid"), currentRowId());
+    inBackground(read, [this, key, &read](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            read.close();
+            if (zadnjaSkripta == key)
+                zadnjaSkripta = kMarker;
+            showFailure(answer);
+            return;
+        }
+        const QString text = read.eof() ? QString() : read.field(0)->asString();
+        read.close();
+        if (zadnjaSkripta != key)
+            return; // another row's text was asked for meanwhile
+        meLong->setPlainText(text);
+        tekocaScr = text;
+    });
 }
 
 void TfmScript::meLongExit()
@@ -924,29 +1078,46 @@ void TfmScript::meLongExit()
     if (text == tekocaScr || !quSkripte->active() || quSkripte->isEmpty())
         return;
     const QString rowId = currentRowId();
-    oracle::Session& session = *fmMain.osOracle;
+    whenFree([this, rowId, text] { writeRowText(rowId, text); });
+}
+
+void TfmScript::rollBackAfter(const oracle::RunAnswer& answer)
+{
     try {
-        oracle::Query lock(&session);
-        lock.setSQL(QString::fromLatin1(scriptsql::lockRow));
-        lock.declareVariable(QStringLiteral("rid"), oracle::VariableType::String);
-        lock.setVariable(QStringLiteral("rid"), rowId);
-        lock.execute();
+        if (fmMain.osOracle->connected())
+            fmMain.osOracle->rollback();
+    } catch (const oracle::OracleError&) {
+        // The statement's error is the one shown.
+    }
+    showFailure(answer);
+}
+
+void TfmScript::writeRowText(const QString& rowId, const QString& text)
+{
+    // The row is locked first, so that a row another session holds is not waited for.
+    oracle::Query& lock = *runner->quLock;
+    lock.setVariable(QStringLiteral("rid"), rowId);
+    inBackground(lock, [this, rowId, text, &lock](const oracle::RunAnswer& answer) {
         lock.close();
+        if (answer.failed()) {
+            rollBackAfter(answer);
+            return;
+        }
         quSql->setSQL(QString::fromLatin1(scriptsql::writeText));
         quSql->deleteVariables();
         quSql->declareVariable(QStringLiteral("cont"), oracle::VariableType::LongString);
         quSql->declareVariable(QStringLiteral("rid"), oracle::VariableType::String);
         quSql->setVariable(QStringLiteral("cont"), text.split(QLatin1Char('\n')).join(QStringLiteral("\r\n")));
         quSql->setVariable(QStringLiteral("rid"), rowId);
-        quSql->execute();
-        session.commit();
-    } catch (const oracle::OracleError&) {
-        if (session.connected())
-            session.rollback();
-        throw;
-    }
-    tekocaScr = text;
-    quSkripte->refreshRecord();
+        inBackground(*quSql, [this, text](const oracle::RunAnswer& written) {
+            if (written.failed()) {
+                rollBackAfter(written);
+                return;
+            }
+            fmMain.osOracle->commit();
+            tekocaScr = text;
+        });
+    });
 }
 
 bool TfmScript::eventFilter(QObject* watched, QEvent* event)
@@ -982,7 +1153,8 @@ bool TfmScript::eventFilter(QObject* watched, QEvent* event)
 
 void TfmScript::closeEvent(QCloseEvent* event)
 {
-    if (!threadNadaljuj || running_) {
+    // While a run still reads its rows nothing has run: closing drops the run.
+    if (!threadNadaljuj || (running_ && !paWait->running())) {
         event->ignore();
         if (!threadNadaljuj)
             message(nizRunning);
@@ -995,20 +1167,27 @@ void TfmScript::closeEvent(QCloseEvent* event)
 
 void TfmScript::spDeleteClick()
 {
-    if (!quSkripte->active() || quSkripte->isEmpty())
-        return;
-    const QString state = quSkripte->fieldByName(QStringLiteral("SCRIPT_STAT"))->asString();
-    quSql->setSQL(QString::fromLatin1(scriptsql::writeState));
-    quSql->deleteVariables();
-    quSql->declareVariable(QStringLiteral("stat"), oracle::VariableType::String);
-    quSql->declareVariable(QStringLiteral("rid"), oracle::VariableType::String);
-    quSql->setVariable(QStringLiteral("stat"), state == QLatin1String("D") ? QStringLiteral("N") : QStringLiteral("D"));
-    quSql->setVariable(QStringLiteral("rid"), currentRowId());
-    quSql->execute();
-    fmMain.osOracle->commit();
-    quSkripte->refreshRecord();
-    btCommit->setEnabled(true);
-    btRollback->setEnabled(true);
+    whenFree([this] {
+        if (!quSkripte->active() || quSkripte->isEmpty())
+            return;
+        const QString state = quSkripte->fieldByName(QStringLiteral("SCRIPT_STAT"))->asString();
+        quSql->setSQL(QString::fromLatin1(scriptsql::writeState));
+        quSql->deleteVariables();
+        quSql->declareVariable(QStringLiteral("stat"), oracle::VariableType::String);
+        quSql->declareVariable(QStringLiteral("rid"), oracle::VariableType::String);
+        quSql->setVariable(QStringLiteral("stat"), state == QLatin1String("D") ? QStringLiteral("N") : QStringLiteral("D"));
+        quSql->setVariable(QStringLiteral("rid"), currentRowId());
+        inBackground(*quSql, [this](const oracle::RunAnswer& answer) {
+            if (answer.failed()) {
+                showFailure(answer);
+                return;
+            }
+            fmMain.osOracle->commit();
+            quSkripte->refreshRecord();
+            btCommit->setEnabled(true);
+            btRollback->setEnabled(true);
+        });
+    });
 }
 
 oracle::Session* TfmScript::openWorkSession() const
@@ -1058,18 +1237,26 @@ void TfmScript::sbNeizvedenoClick()
 {
     if (!ask(nizChange))
         return;
-    quSql->setSQL(scriptsql::reset(p_owner));
-    quSql->deleteVariables();
-    quSql->declareVariable(QStringLiteral("skripta"), oracle::VariableType::String);
-    quSql->setVariable(QStringLiteral("skripta"), cbAllScripts->currentText());
-    if (p_owner) {
-        quSql->declareVariable(QStringLiteral("upor"), oracle::VariableType::String);
-        quSql->setVariable(QStringLiteral("upor"), logonUser());
-    }
-    quSql->execute();
-    btCommit->setEnabled(true);
-    btRollback->setEnabled(true);
-    tbRunClick();
+    const QString name = cbAllScripts->currentText();
+    whenFree([this, name] {
+        quSql->setSQL(scriptsql::reset(p_owner));
+        quSql->deleteVariables();
+        quSql->declareVariable(QStringLiteral("skripta"), oracle::VariableType::String);
+        quSql->setVariable(QStringLiteral("skripta"), name);
+        if (p_owner) {
+            quSql->declareVariable(QStringLiteral("upor"), oracle::VariableType::String);
+            quSql->setVariable(QStringLiteral("upor"), logonUser());
+        }
+        inBackground(*quSql, [this](const oracle::RunAnswer& answer) {
+            if (answer.failed()) {
+                showFailure(answer);
+                return;
+            }
+            btCommit->setEnabled(true);
+            btRollback->setEnabled(true);
+            tbRunClick();
+        });
+    });
 }
 
 void TfmScript::spDeleteAllClick()
@@ -1077,37 +1264,61 @@ void TfmScript::spDeleteAllClick()
     if (!brezVprasanja && !ask(nizdelPerm))
         return;
     edFilter->clear();
-    if (firstChar(cbShowType) != QLatin1String("A")) {
-        // The rows listed, when a list is shown.
-        QStringList rowIds;
-        if (quSkripte->active()) {
-            for (quSkripte->first(); !quSkripte->eof(); quSkripte->next())
-                rowIds.append(currentRowId());
+    whenFree([this] {
+        if (firstChar(cbShowType) != QLatin1String("A")) {
+            // The rows listed, when a list is shown (read whole: the walk fetches nothing).
+            QStringList rowIds;
+            if (quSkripte->active()) {
+                const QScopedValueRollback<bool> quiet(running_, true); // no row text is read on the way
+                for (quSkripte->first(); !quSkripte->eof(); quSkripte->next())
+                    rowIds.append(currentRowId());
+            }
+            quSql->setSQL(QString::fromLatin1(scriptsql::deleteRow));
+            quSql->deleteVariables();
+            quSql->declareVariable(QStringLiteral("rid"), oracle::VariableType::String);
+            deleteRows(rowIds, [this] {
+                btCommitClick();
+                btRefreshClick();
+            });
+            return;
         }
-        quSql->setSQL(QString::fromLatin1(scriptsql::deleteRow));
+        quSql->setSQL(scriptsql::deleteScript(p_owner));
         quSql->deleteVariables();
-        quSql->declareVariable(QStringLiteral("rid"), oracle::VariableType::String);
-        for (const QString& rowId : rowIds) {
-            quSql->setVariable(QStringLiteral("rid"), rowId);
-            quSql->execute();
+        quSql->declareVariable(QStringLiteral("skripta"), oracle::VariableType::String);
+        quSql->setVariable(QStringLiteral("skripta"), fmMain.currentScript);
+        if (p_owner) {
+            quSql->declareVariable(QStringLiteral("upor"), oracle::VariableType::String);
+            quSql->setVariable(QStringLiteral("upor"), logonUser());
         }
-        btCommitClick();
-        btRefreshClick();
+        inBackground(*quSql, [this](const oracle::RunAnswer& answer) {
+            if (answer.failed()) {
+                showFailure(answer);
+                return;
+            }
+            listRows([this] {
+                showCurrentText();
+                btCommitClick();
+                fillScriptBox();
+                cbAllScripts->setFocus();
+            });
+        });
+    });
+}
+
+void TfmScript::deleteRows(QStringList rowIds, std::function<void()> then)
+{
+    if (rowIds.isEmpty()) {
+        then();
         return;
     }
-    quSql->setSQL(scriptsql::deleteScript(p_owner));
-    quSql->deleteVariables();
-    quSql->declareVariable(QStringLiteral("skripta"), oracle::VariableType::String);
-    quSql->setVariable(QStringLiteral("skripta"), fmMain.currentScript);
-    if (p_owner) {
-        quSql->declareVariable(QStringLiteral("upor"), oracle::VariableType::String);
-        quSql->setVariable(QStringLiteral("upor"), logonUser());
-    }
-    quSql->execute();
-    btRefreshClick();
-    btCommitClick();
-    fillScriptBox();
-    cbAllScripts->setFocus();
+    quSql->setVariable(QStringLiteral("rid"), rowIds.takeFirst());
+    inBackground(*quSql, [this, rowIds, then = std::move(then)](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            showFailure(answer);
+            return;
+        }
+        deleteRows(rowIds, then);
+    });
 }
 
 void TfmScript::Delete1Click()
@@ -1121,6 +1332,11 @@ void TfmScript::Delete1Click()
 
 void TfmScript::spFltScriptClick()
 {
+    whenFree([this] { filterScripts(); });
+}
+
+void TfmScript::filterScripts()
+{
     currFile.clear();
     quFltScripts->close();
     quFltScripts->setVariable(QStringLiteral("lastnik"), p_owner ? logonUser() : QStringLiteral("*"));
@@ -1128,7 +1344,18 @@ void TfmScript::spFltScriptClick()
     quFltScripts->setVariable(QStringLiteral("stat"), orAll(firstChar(cbStat)));
     quFltScripts->setVariable(QStringLiteral("napaka"), orAll(edNapaka->text()));
     quFltScripts->setVariable(QStringLiteral("filter"), orAll(edFilter->text()));
-    quFltScripts->open();
+    inBackground(*quFltScripts, [this](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            quFltScripts->close();
+            showFailure(answer);
+            return;
+        }
+        fillFilteredScripts();
+    });
+}
+
+void TfmScript::fillFilteredScripts()
+{
     QStringList names;
     for (; !quFltScripts->eof(); quFltScripts->next())
         names.append(quFltScripts->fields().at(0)->asString());

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -30,6 +31,7 @@ class TfmMain;
 namespace oracle {
 class DataSet;
 class Query;
+struct RunAnswer;
 }
 
 namespace widgets {
@@ -219,6 +221,8 @@ public:
     oracle::DataSet* quFltScripts;
     oracle::DataSet* quFind;
     oracle::DataSet* quStat;
+    oracle::DataSet* quLargerb;
+    oracle::DataSet* quScriptDateOwner;
     oracle::Query* quSql;
     // The search's and the statistics' statements run in the background with the wait shown here.
     WindowWait* paWait;
@@ -250,20 +254,52 @@ private:
     void buildDeletePage();
     void connectHandlers();
     void setListingSql();
-    void fillScriptBox();
+    // The opening's reads, one after another: the large rollback segment, the optional columns, the list.
+    void openingReads();
+    void lookForOptionalColumns(const std::function<void()>& then);
+    // The script names into the box; the opening's read waits for a busy session.
+    void fillScriptBox(bool waitForSession = false);
+    // Runs a statement of the window in the background; `done` gets its answer on this thread (what it
+    // raises is shown), then the work asked for meanwhile runs. A break drops that work.
+    void inBackground(oracle::DataSet& dataSet, std::function<void(const oracle::RunAnswer&)> done, bool waitForSession = false);
+    void inBackground(oracle::Query& query, std::function<void(const oracle::RunAnswer&)> done, bool waitForSession = false);
+    void whenFree(std::function<void()> step);
+    void runPending();
+    // A failed answer's error in a box; nothing for a break.
+    void showFailure(const oracle::RunAnswer& answer);
+    // Lists the rows of the chosen script, then `then` (also after a failure or a break).
+    void listRows(std::function<void()> then);
+    // Counts the rows of script `name`; `then` gets the answer and, when it worked, the count (a failure
+    // has been shown).
+    void countRowsThen(const QString& name, std::function<void(const oracle::RunAnswer&, int)> then);
+    // Stores the script `name` whose rows were just counted as none.
+    bool storeScript(const QString& name);
     void showPage(QWidget* page, bool header);
     bool loadFile();
     void loadMemo(const QString& path);
     void showCurrentText();
     void meLongExit();
-    int countRows(const QString& name);
-    bool putIntoTable();
-    void runAll();
+    void writeRowText(const QString& rowId, const QString& text);
+    // After a failed write: the session's transaction rolled back, the error shown.
+    void rollBackAfter(const oracle::RunAnswer& answer);
+    void filterScripts();
+    void fillFilteredScripts();
+    // Put into Table: `then` learns whether the script was stored whole.
+    void putIntoTable(std::function<void(bool stored)> then);
+    // Runs every row not executed; `ended` follows the run (also a run that could not start).
+    void runAll(std::function<void()> ended);
+    void runRows(const std::function<void()>& ended);
+    void endRun(int failed, int warned, const QString& stopReason, const std::function<void()>& ended);
+    void deleteRows(QStringList rowIds, std::function<void()> then);
+    void deleteScripts(QStringList names);
     void restoreRunPage();
     void setRunControlsEnabled(bool on);
     void runOnThread(oracle::Query& statement);
     void unattendedRun();
-    void unattendedSteps();
+    // A step of the unattended run: what it raises fails the run and ends it.
+    void unattendedStep(const std::function<void()>& step);
+    void unattendedRunAll();
+    void endUnattended();
     void failUnattended(const QString& why);
     void refillDeletePage();
     // Raises the session's busy error at once when another thread's statement holds the session (the
@@ -293,6 +329,8 @@ private:
     QString lastWarning_;        // the warning of the row run last (a unit compiled with errors); empty: none
     bool autoStarted_ = false;
     QString scriptPath_;         // the script file that meVse was loaded from
+    QList<std::function<void()>> pending_; // work asked for while a statement of the window ran
+    bool textQueued_ = false;    // the current row's text is read once the window's statement has answered
 
     // texts
     QString nizErrorAdd, nizActScript, nizSkrPrazna, nizRec, nizdelPerm, nizUspesno, nizNeuspesno, nizEnaUspesno,

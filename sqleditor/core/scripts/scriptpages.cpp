@@ -25,7 +25,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -157,10 +156,7 @@ void TfmScript::btFindClick()
     quFind->setVariable(QStringLiteral("napaka"), orAll(edFindErr->text()));
     const QString filter = edFindFlt->text();
     quFind->setVariable(QStringLiteral("filter"), filter.trimmed().isEmpty() ? QStringLiteral("A") : filter);
-    paWait->open(*quFind, [this](const oracle::RunAnswer& answer) {
-        if (answer.failed() && !answer.broken())
-            fmMain.prompts().error(this, answer.error->text());
-    });
+    inBackground(*quFind, [this](const oracle::RunAnswer& answer) { showFailure(answer); });
 }
 
 void TfmScript::dbgSearchDblClick()
@@ -174,9 +170,14 @@ void TfmScript::dbgSearchDblClick()
     fmMain.currentScript = name;
     cbShowType->setCurrentIndex(4);
     restoreRunPage();
-    btRefreshClick();
-    quSkripte->locate(QStringLiteral("SCRIPT_COUNTER"), counter);
-    showCurrentText();
+    // The row is found in the list's answer (read whole: the search fetches nothing).
+    whenFree([this, counter] {
+        listRows([this, counter] {
+            if (quSkripte->active())
+                quSkripte->locate(QStringLiteral("SCRIPT_COUNTER"), counter);
+            showCurrentText();
+        });
+    });
 }
 
 void TfmScript::tbStatClick()
@@ -193,14 +194,13 @@ void TfmScript::btStatRefreshClick()
     quStat->setVariable(QStringLiteral("skripta"), script.isEmpty() ? QStringLiteral("A") : script + QLatin1Char('%'));
     if (p_owner)
         quStat->setVariable(QStringLiteral("upor"), logonUser());
-    paWait->open(*quStat, [this](const oracle::RunAnswer& answer) {
+    inBackground(*quStat, [this](const oracle::RunAnswer& answer) {
         if (!answer.failed()) {
             fillStatistics();
             return;
         }
         quStat->close();
-        if (!answer.broken())
-            fmMain.prompts().error(this, answer.error->text());
+        showFailure(answer);
     });
 }
 
@@ -254,7 +254,7 @@ void TfmScript::refuseWhileSessionBusy() const
 void TfmScript::tbDeleteMoreClick()
 {
     showPage(TabDeleteMore, false);
-    refillDeletePage();
+    whenFree([this] { refillDeletePage(); });
 }
 
 void TfmScript::refillDeletePage()
@@ -263,28 +263,64 @@ void TfmScript::refillDeletePage()
     currFile.clear();
     if (p_owner)
         quAllScripts->setVariable(QStringLiteral("upor"), logonUser());
-    quAllScripts->open();
-    for (; !quAllScripts->eof(); quAllScripts->next())
-        lbSkripte->addItem(quAllScripts->fields().at(0)->asString());
-    quAllScripts->close();
+    inBackground(*quAllScripts, [this](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            quAllScripts->close();
+            showFailure(answer);
+            return;
+        }
+        lbSkripte->clear();
+        for (; !quAllScripts->eof(); quAllScripts->next())
+            lbSkripte->addItem(quAllScripts->fields().at(0)->asString());
+        quAllScripts->close();
+    });
 }
 
 void TfmScript::btDeleteClick()
 {
-    const QList<QListWidgetItem*> chosen = lbSkripte->selectedItems();
-    const auto refill = qScopeGuard([this] { refillDeletePage(); });
+    QStringList chosen;
+    for (const QListWidgetItem* item : lbSkripte->selectedItems())
+        chosen.append(item->text());
     if (chosen.isEmpty()) {
         message(nizNi);
+        whenFree([this] { refillDeletePage(); });
         return;
     }
-    if (!ask(nizDelete + QStringLiteral(" : ") + QString::number(chosen.size()) + QStringLiteral(" ?")))
+    if (!ask(nizDelete + QStringLiteral(" : ") + QString::number(chosen.size()) + QStringLiteral(" ?"))) {
+        whenFree([this] { refillDeletePage(); });
         return;
-    quSql->setSQL(scriptsql::deleteScript(false));
-    quSql->deleteVariables();
-    quSql->declareVariable(QStringLiteral("skripta"), oracle::VariableType::String);
-    for (const QListWidgetItem* item : chosen) {
-        quSql->setVariable(QStringLiteral("skripta"), item->text());
-        quSql->execute();
+    }
+    // Each script's delete is committed before the next one, the other windows' open work asked about first.
+    whenFree([this, chosen] {
+        if (!fmMain.settleOpenWork(*fmMain.osOracle,
+                                   {text("Commit in ", "Potrditev v oknu ") + windowTitle(), false, this})) {
+            refillDeletePage();
+            return;
+        }
+        quSql->setSQL(scriptsql::deleteScript(false));
+        quSql->deleteVariables();
+        quSql->declareVariable(QStringLiteral("skripta"), oracle::VariableType::String);
+        deleteScripts(chosen);
+    });
+}
+
+void TfmScript::deleteScripts(QStringList names)
+{
+    if (names.isEmpty()) {
+        refillDeletePage();
+        return;
+    }
+    quSql->setVariable(QStringLiteral("skripta"), names.takeFirst());
+    inBackground(*quSql, [this, names](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            showFailure(answer);
+            if (!answer.broken())
+                refillDeletePage();
+            return;
+        }
         fmMain.osOracle->commit();
-    }
+        btCommit->setEnabled(false);
+        btRollback->setEnabled(false);
+        deleteScripts(names);
+    });
 }

@@ -4,6 +4,7 @@
 
 #include "common/themeddbgrid.h"
 #include "platform/app/nodisplay.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
 #include "platform/oracle/oracleerror.h"
@@ -101,24 +102,28 @@ bool TfmScript::ExecScript()
 
 void TfmScript::spExecOneClick()
 {
-    bool done = false;
-    try {
-        done = ExecScript();
-    } catch (const RunStopped& stopped) {
-        message(nizStopped + stopped.message());
-        return;
-    }
-    message(done ? (lastWarning_.isEmpty() ? nizEnaUspesno : nizEnaUspesno + QStringLiteral("\n") + lastWarning_)
-                 : nizEnaNeUspesno);
-    btCommitClick();
+    whenFree([this] {
+        bool done = false;
+        try {
+            done = ExecScript();
+        } catch (const RunStopped& stopped) {
+            message(nizStopped + stopped.message());
+            return;
+        }
+        message(done ? (lastWarning_.isEmpty() ? nizEnaUspesno : nizEnaUspesno + QStringLiteral("\n") + lastWarning_)
+                     : nizEnaNeUspesno);
+        btCommitClick();
+    });
 }
 
 void TfmScript::spExecAllScriptClick()
 {
-    runAll();
+    whenFree([this] { runAll({}); });
 }
 
-void TfmScript::runAll()
+// The count of rows to run and the rows themselves are read in the background, one after the other; the
+// rows then run one by one, and the list is read again.
+void TfmScript::runAll(std::function<void()> ended)
 {
     dbgSkripte->hide();
     dbgSkripte->setDataSource(nullptr);
@@ -133,66 +138,99 @@ void TfmScript::runAll()
     konec = false;
     btStop->setEnabled(true);
     running_ = true;
-    const auto done = qScopeGuard([this] {
+
+    // A read that fails or is broken ends the run before any row has run.
+    const auto notStarted = [this, ended](const oracle::RunAnswer& answer) {
         running_ = false;
         dbmError->setDataSource(dsSkripte);
-    });
-
+        restoreRunPage();
+        p_napaka = true;
+        fmMain.pExecuteScriptNapaka = true;
+        outcomeText = answer.error->text();
+        showFailure(answer);
+        if (ended)
+            ended();
+    };
     const QString lastnik = p_owner ? logonUser() : QStringLiteral("*");
     quStevecUkazov->setVariable(QStringLiteral("SKRIPTA"), cbAllScripts->currentText());
     quStevecUkazov->setVariable(QStringLiteral("lastnik"), lastnik);
     quStevecUkazov->setVariable(QStringLiteral("stat"), QStringLiteral("N"));
     quStevecUkazov->setVariable(QStringLiteral("napaka"), orAll(edNapaka->text()));
     quStevecUkazov->setVariable(QStringLiteral("filter"), orAll(edFilter->text().trimmed()));
-    quStevecUkazov->open();
-    laStevec->setText(quStevecUkazov->eof() ? QStringLiteral("0") : quStevecUkazov->fields().at(0)->asString());
-    quStevecUkazov->close();
+    inBackground(*quStevecUkazov, [this, ended, notStarted](const oracle::RunAnswer& counted) {
+        if (counted.failed()) {
+            quStevecUkazov->close();
+            notStarted(counted);
+            return;
+        }
+        laStevec->setText(quStevecUkazov->eof() ? QStringLiteral("0") : quStevecUkazov->fields().at(0)->asString());
+        quStevecUkazov->close();
 
-    quSkripte->close();
-    if (p_owner)
-        quSkripte->setVariable(QStringLiteral("lastnik"), logonUser());
-    quSkripte->setVariable(QStringLiteral("SKRIPTA"), fmMain.currentScript);
-    quSkripte->setVariable(QStringLiteral("stat"), QStringLiteral("N"));
-    cbShowType->setCurrentIndex(0);
-    quSkripte->open();
-    quSkripte->fetchAll();
-    QCoreApplication::processEvents();
+        quSkripte->close();
+        if (p_owner)
+            quSkripte->setVariable(QStringLiteral("lastnik"), logonUser());
+        quSkripte->setVariable(QStringLiteral("SKRIPTA"), fmMain.currentScript);
+        quSkripte->setVariable(QStringLiteral("stat"), QStringLiteral("N"));
+        cbShowType->setCurrentIndex(0);
+        quSkripte->setVariable(QStringLiteral("napaka"), orAll(edNapaka->text()));
+        quSkripte->setVariable(QStringLiteral("filter"), orAll(edFilter->text().trimmed()));
+        inBackground(*quSkripte, [this, ended, notStarted](const oracle::RunAnswer& listed) {
+            if (listed.failed()) {
+                quSkripte->close();
+                notStarted(listed);
+                return;
+            }
+            runRows(ended);
+        });
+    });
+}
 
+void TfmScript::runRows(const std::function<void()>& ended)
+{
     int ran = 0;
     int failed = 0;
     int warned = 0;
     QString firstFailure;
     QString stopReason;
-    for (quSkripte->first(); !quSkripte->eof() && !konec; quSkripte->next()) {
-        ++ran;
-        laCurrent->setText(QString::number(ran));
-        laSkriptNumber->setText(quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER"))->asString());
-        QCoreApplication::processEvents();
-        if (konec)
-            break;
-        bool rowDone = false;
-        try {
-            rowDone = ExecScript();
-        } catch (const RunStopped& stopped) {
-            stopReason = stopped.message();
-            --ran;
-            break;
-        }
-        if (!lastWarning_.isEmpty())
-            ++warned;
-        if (rowDone)
-            continue;
-        ++failed;
-        if (firstFailure.isEmpty())
-            firstFailure = quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER"))->asString();
-        laErrors->setText(QString::number(failed));
-        if (cbStopOnError->isChecked()) {
-            konec = true;
-            if (cbMess->isChecked()) {
-                message(fmMain.nizError + QStringLiteral(":\r\n\r\n") + meTekocaSkripta->toPlainText());
+    try {
+        for (quSkripte->first(); !quSkripte->eof() && !konec; quSkripte->next()) {
+            ++ran;
+            laCurrent->setText(QString::number(ran));
+            laSkriptNumber->setText(quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER"))->asString());
+            QCoreApplication::processEvents();
+            if (konec)
+                break;
+            bool rowDone = false;
+            try {
+                rowDone = ExecScript();
+            } catch (const RunStopped& stopped) {
+                stopReason = stopped.message();
+                --ran;
+                break;
+            }
+            if (!lastWarning_.isEmpty())
+                ++warned;
+            if (rowDone)
+                continue;
+            ++failed;
+            if (firstFailure.isEmpty())
+                firstFailure = quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER"))->asString();
+            laErrors->setText(QString::number(failed));
+            if (cbStopOnError->isChecked()) {
+                konec = true;
+                if (cbMess->isChecked()) {
+                    message(fmMain.nizError + QStringLiteral(":\r\n\r\n") + meTekocaSkripta->toPlainText());
+                }
             }
         }
+    } catch (const oracle::OracleError& failure) {
+        // A row that could not be read or run stops the run like a lost connection.
+        stopReason = failure.text();
+    } catch (const std::exception& failure) {
+        stopReason = QString::fromLocal8Bit(failure.what());
     }
+    running_ = false;
+    dbmError->setDataSource(dsSkripte);
 
     outcomeText = QStringLiteral("rows run: %1, failed: %2").arg(ran).arg(failed);
     if (!firstFailure.isEmpty())
@@ -201,28 +239,55 @@ void TfmScript::runAll()
         outcomeText += QStringLiteral(", compiled with errors: %1").arg(warned);
     if (!stopReason.isEmpty())
         outcomeText += QStringLiteral(", stopped: ") + stopReason;
+    endRun(failed, warned, stopReason, ended);
+}
 
+void TfmScript::endRun(int failed, int warned, const QString& stopReason, const std::function<void()>& ended)
+{
     restoreRunPage();
+    cbShowType->setEditText(cbShowType->currentText().toUpper());
     if (!stopReason.isEmpty() || (failed > 0 && cbStopOnError->isChecked())) {
         // A stop on an error: every finished outcome has been committed with its row.
         p_napaka = true;
         fmMain.pExecuteScriptNapaka = true;
         if (!stopReason.isEmpty())
             message(nizStopped + stopReason);
-        if (fmMain.osOracle->connected())
-            cbShowTypeChange();
+        if (!fmMain.osOracle->connected()) {
+            if (ended)
+                ended();
+            return;
+        }
+        listRows([this, ended] {
+            showCurrentText();
+            if (ended)
+                ended();
+        });
         return;
     }
-    cbShowTypeChange();
-    btCommitClick();
-    fmMain.pExecuteScriptNapaka = failed > 0;
-    if (failed > 0) {
-        p_auto = false;
-        message(nizNeuspesno);
-    } else if (!p_auto) {
-        message(warned > 0 ? nizUspesno + QStringLiteral("\n") + nizWarned.arg(warned) : nizUspesno);
-    }
-    edSkripta->clear();
+    listRows([this, failed, warned, ended] {
+        showCurrentText();
+        const auto end = qScopeGuard([&ended] {
+            if (ended)
+                ended();
+        });
+        try {
+            btCommitClick();
+        } catch (const oracle::OracleError& failure) {
+            p_napaka = true;
+            fmMain.pExecuteScriptNapaka = true;
+            outcomeText = failure.text();
+            fmMain.prompts().error(this, failure.text());
+            return;
+        }
+        fmMain.pExecuteScriptNapaka = failed > 0;
+        if (failed > 0) {
+            p_auto = false;
+            message(nizNeuspesno);
+        } else if (!p_auto) {
+            message(warned > 0 ? nizUspesno + QStringLiteral("\n") + nizWarned.arg(warned) : nizUspesno);
+        }
+        edSkripta->clear();
+    });
 }
 
 void TfmScript::showEvent(QShowEvent* event)
@@ -230,7 +295,8 @@ void TfmScript::showEvent(QShowEvent* event)
     EditorWindow<QWidget>::showEvent(event);
     if (p_auto && !autoStarted_) {
         autoStarted_ = true;
-        QTimer::singleShot(0, this, [this] { unattendedRun(); });
+        // Once the opening's reads have answered.
+        QTimer::singleShot(0, this, [this] { whenFree([this] { unattendedRun(); }); });
     }
 }
 
@@ -244,7 +310,8 @@ ScriptRunOutcome TfmScript::runUnattended(TfmMain& main, const QString& name, co
     main.currentScript = name;
     window->edDir->setText(folder);
     window->p_auto = true;
-    ScriptRunOutcome outcome;
+    // A window closed before its run ended has not run the script.
+    ScriptRunOutcome outcome{true, QStringLiteral("the script runner was closed before the run ended")};
     QEventLoop loop;
     connect(window, &TfmScript::unattendedRunEnded, &loop, [window, &outcome, &main] {
         outcome.failed = main.pExecuteScriptNapaka;
@@ -266,40 +333,69 @@ void TfmScript::failUnattended(const QString& why)
         tiClose->start();
 }
 
-void TfmScript::unattendedRun()
+void TfmScript::unattendedStep(const std::function<void()>& step)
 {
     try {
-        unattendedSteps();
+        step();
+        return;
     } catch (const oracle::OracleError& failure) {
         failUnattended(failure.text());
-        fmMain.prompts().error(this, failure.text());
     } catch (const std::exception& failure) {
         failUnattended(QString::fromLocal8Bit(failure.what()));
-        fmMain.prompts().error(this, outcomeText);
     }
+    fmMain.prompts().error(this, outcomeText);
     emit unattendedRunEnded();
 }
 
-void TfmScript::unattendedSteps()
+// Unattended: the script's rows are counted; a script not yet stored is loaded, stored and run whole.
+void TfmScript::unattendedRun()
 {
     p_napaka = false;
     fmMain.pExecuteScriptNapaka = false;
-    if (countRows(fmMain.currentScript) > 0) {
-        outcomeText = nizSkrPrazna + fmMain.currentScript;
-        tiClose->start();
-        return;
-    }
-    if (!loadFile()) {
-        failUnattended(nizFileMissing + currFile + QStringLiteral(".sql"));
-        return;
-    }
-    if (!putIntoTable()) {
-        failUnattended(nizNotStored);
-        message(nizNotStored);
-        return;
-    }
-    tbRunClick();
-    runAll();
+    unattendedStep([this] {
+        countRowsThen(fmMain.currentScript, [this](const oracle::RunAnswer& answer, int count) {
+            unattendedStep([this, &answer, count] {
+                if (answer.failed()) {
+                    failUnattended(answer.error->text());
+                    emit unattendedRunEnded();
+                    return;
+                }
+                if (count > 0) {
+                    outcomeText = nizSkrPrazna + fmMain.currentScript;
+                    tiClose->start();
+                    emit unattendedRunEnded();
+                    return;
+                }
+                if (!loadFile()) {
+                    failUnattended(nizFileMissing + currFile + QStringLiteral(".sql"));
+                    emit unattendedRunEnded();
+                    return;
+                }
+                putIntoTable([this](bool stored) {
+                    unattendedStep([this, stored] {
+                        if (!stored) {
+                            failUnattended(nizNotStored);
+                            message(nizNotStored);
+                            emit unattendedRunEnded();
+                            return;
+                        }
+                        tbRunClick();
+                        whenFree([this] { unattendedStep([this] { unattendedRunAll(); }); });
+                    });
+                });
+            });
+        });
+    });
+}
+
+void TfmScript::unattendedRunAll()
+{
+    runAll([this] { endUnattended(); });
+}
+
+void TfmScript::endUnattended()
+{
     if (!p_napaka || NoDisplay::active())
         tiClose->start();
+    emit unattendedRunEnded();
 }

@@ -3,10 +3,13 @@
 #include "common/hostrights.h"
 #include "common/kript.h"
 #include "common/prompts.h"
+#include "common/windowwait.h"
 #include "platform/app/nodisplay.h"
 #include "platform/ini/inifile.h"
 #include "platform/ini/settingsfile.h"
+#include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/oracleerror.h"
+#include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
 #include "sqleditor/core/shell/editorwindow.h"
 #include "sqleditor/core/shell/mainwindow.h"
@@ -46,7 +49,9 @@ TfmConnect::TfmConnect(TfmMain& context, QWidget* parent)
       btConnect(new QPushButton(QStringLiteral("&Connect"), this)),
       btExit(new QPushButton(QStringLiteral("&Exit"), this)),
       tiAuto(new QTimer(this)),
+      paWait(new WindowWait(this)),
       context_(context),
+      quRights_(new oracle::Query(nullptr, this)),
       laUser_(new QLabel(QStringLiteral("User:"), this)),
       laPassword_(new QLabel(QStringLiteral("Password:"), this)),
       laDatabase_(new QLabel(QStringLiteral("Database:"), this))
@@ -87,6 +92,7 @@ TfmConnect::TfmConnect(TfmMain& context, QWidget* parent)
     connect(btConnect, &QPushButton::clicked, this, &TfmConnect::btConnectClick);
     connect(btExit, &QPushButton::clicked, this, &TfmConnect::btExitClick);
     connect(tiAuto, &QTimer::timeout, this, &TfmConnect::btConnectClick);
+    paWait->setSessionControls({edUser, edPassword, cbDatabases, cbSysdba, cbConnect, btConnect});
     FormCreate();
 }
 
@@ -101,6 +107,9 @@ void TfmConnect::FormCreate()
         btConnect->setText(QStringLiteral("Prijava"));
         btExit->setText(QStringLiteral("Izhod"));
         napakaConn = QStringLiteral("NEDOVOLJEN DOSTOP ");
+        paWait->setTexts(QStringLiteral("Prijava teče ... %1 s (Esc prekine)"), QStringLiteral("Prekini"));
+    } else {
+        paWait->setTexts(QStringLiteral("Logging on ... %1 s (Esc breaks)"), QStringLiteral("Break"));
     }
     FSaveLoginData = false;
 }
@@ -165,13 +174,18 @@ bool TfmConnect::isMainSession() const
 
 void TfmConnect::refuse(const QString& reason)
 {
+    logOffRefused();
+    context_.prompts().error(this, napakaConn + kCrLf2 + reason);
+    leaveWithoutDisplay();
+}
+
+void TfmConnect::logOffRefused()
+{
     try {
         doaOracle->logOff();
     } catch (const oracle::OracleError&) {
         // The connection is gone already; the dialog stays open either way.
     }
-    context_.prompts().error(this, napakaConn + kCrLf2 + reason);
-    leaveWithoutDisplay();
 }
 
 void TfmConnect::btConnectClick()
@@ -185,23 +199,56 @@ void TfmConnect::btConnectClick()
         leaveWithoutDisplay();
         return;
     }
+    if (paWait->running())
+        return;
+    doaOracle->setLogonUsername(user);
+    doaOracle->setLogonPassword(password);
+    doaOracle->setLogonDatabase(connectName(shownDatabase));
+    doaOracle->setConnectAs(cbSysdba->isChecked() ? oracle::Session::ConnectAs::SysDba : oracle::Session::ConnectAs::Normal);
     try {
-        doaOracle->setLogonUsername(user);
-        doaOracle->setLogonPassword(password);
-        doaOracle->setLogonDatabase(connectName(shownDatabase));
-        doaOracle->setConnectAs(cbSysdba->isChecked() ? oracle::Session::ConnectAs::SysDba
-                                                      : oracle::Session::ConnectAs::Normal);
-        doaOracle->logOff();
-        doaOracle->logOn();
-        if (doaOracle->connected() && !serverhelpers::isExemptUser(user) &&
-            !hostrights::isHostAdministrator(*doaOracle, user)) {
-            refuse(QStringLiteral("Uporabnik ") + user + QStringLiteral(" nima pravice za dostop."));
-            return;
-        }
+        paWait->logOn(*doaOracle, [this, user, password, shownDatabase](const oracle::RunAnswer& answer) {
+            loggedOn(answer, user, password, shownDatabase);
+        });
     } catch (const oracle::OracleError& error) {
         refuse(error.text());
+    }
+}
+
+void TfmConnect::loggedOn(const oracle::RunAnswer& answer, const QString& user, const QString& password,
+                          const QString& shownDatabase)
+{
+    if (answer.breakPressed && answer.broken()) {
+        leaveWithoutDisplay(); // the user stopped it: the dialog waits for another try
         return;
     }
+    if (answer.failed()) {
+        refuse(answer.error->text());
+        return;
+    }
+    if (serverhelpers::isExemptUser(user)) {
+        admit(user, password, shownDatabase);
+        return;
+    }
+    quRights_->setSession(doaOracle);
+    hostrights::prepareAdministratorQuery(*quRights_, user);
+    paWait->execute(*quRights_, [this, user, password, shownDatabase](const oracle::RunAnswer& rights) {
+        const bool administrator = !rights.failed() && hostrights::answersAdministrator(*quRights_);
+        quRights_->close();
+        if (rights.breakPressed && rights.broken()) {
+            logOffRefused(); // a logon not checked is no logon; the user stopped it, so nothing is shown
+            leaveWithoutDisplay();
+        } else if (rights.failed()) {
+            refuse(rights.error->text());
+        } else if (!administrator) {
+            refuse(QStringLiteral("Uporabnik ") + user + QStringLiteral(" nima pravice za dostop."));
+        } else {
+            admit(user, password, shownDatabase);
+        }
+    });
+}
+
+void TfmConnect::admit(const QString& user, const QString& password, const QString& shownDatabase)
+{
     // A logon that succeeded with a warning (the password expires soon) is a logon; the warning is told once.
     if (const std::optional<oracle::OracleError> warning = doaOracle->logonWarning())
         context_.prompts().information(this, warning->text());

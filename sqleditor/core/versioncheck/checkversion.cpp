@@ -1,8 +1,10 @@
 #include "sqleditor/core/versioncheck/checkversion.h"
 
 #include "common/messagedlg.h"
+#include "common/windowwait.h"
+#include "platform/oracle/dataset.h"
+#include "platform/oracle/field.h"
 #include "platform/oracle/oracleerror.h"
-#include "platform/oracle/query.h"
 #include "platform/text/textfile.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "common/prompts.h"
@@ -21,6 +23,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 const QStringList kObjectsSql{
@@ -34,13 +38,14 @@ const QStringList kSourceSql{QStringLiteral("select name,type,text from all_sour
                              QStringLiteral("order by type,name")};
 const QStringList kTriggerSql{QStringLiteral("select trigger_name,trigger_body from all_triggers"),
                               QStringLiteral("  where owner=:upor  "), QStringLiteral("order by trigger_name")};
-constexpr int kReadBuffer = 1000;
-
-oracle::Query* ownerQuery(QObject* parent, oracle::Session* session, const char* name, const QStringList& sql)
+// Read whole on the worker: the window walks every row.
+oracle::DataSet* ownerQuery(QObject* parent, oracle::Session* session, const char* name, const QStringList& sql)
 {
-    auto* query = new oracle::Query(session, parent);
+    auto* query = new oracle::DataSet(session, parent);
     query->setObjectName(QString::fromLatin1(name));
     query->setSQL(sql);
+    query->setReadOnly(true);
+    query->setQueryAllRecords(true);
     query->declareVariable(QStringLiteral("upor"), oracle::VariableType::String);
     return query;
 }
@@ -71,6 +76,8 @@ TfmCheckVersion::TfmCheckVersion(TfmMain& context, QWidget* parent)
     tiEnd->setSingleShot(true);
     connect(tiEnd, &QTimer::timeout, this, &QWidget::close);
     buildLayout();
+    paWait = new WindowWait(this);
+    paWait->setSessionControls({btStart, brShowVersion, btCrVerFile});
     createWindow();
 
     pObjects = fmMain.currVerType;
@@ -169,6 +176,7 @@ void TfmCheckVersion::setTexts()
     MessCre = text("Creating New Version File. Are You Sure?", "Kreiranje nove verzije. Ali si prepričan?");
     nizEnaka = text("Object Versions are Equal", "Verzije objektov so enake!");
     nizBadLine = text("line cannot be read: %1", "vrstice ni mogoče prebrati: %1");
+    paWait->setTexts(text("Running %1 s (Esc breaks)", "Izvajanje %1 s (Esc prekine)"), text("Break", "Prekini"));
     sgRes->setHorizontalHeaderLabels({text("Object Type", "Tip objekta"), text("Object Name", "Ime Objekta"),
                                       text("Expected Version", "Pričakovana verzija"), text("", "Verzija")});
 }
@@ -193,17 +201,30 @@ void TfmCheckVersion::FormActivate()
         pObjects = kDefaultTypes;
     resetGrid();
     if (pAuto) {
-        // Unattended, a failure is shown in the window, which stays open; no box waits for an answer.
+        // Unattended, a failure is shown in the window, which stays open; no box waits for an answer. The
+        // window closes itself once the compare's answers found nothing different.
         vseOK = false;
-        try {
-            btStartClick();
-        } catch (const oracle::OracleError& error) {
-            laStat->setText(error.text());
-        } catch (const std::exception& error) {
-            laStat->setText(QString::fromLocal8Bit(error.what()));
-        }
-        if (vseOK)
-            tiEnd->start();
+        settle([this] { btStartClick(); });
+    }
+}
+
+bool TfmCheckVersion::busy() const
+{
+    return paWait->running();
+}
+
+void TfmCheckVersion::settle(const std::function<void()>& work)
+{
+    if (!pAuto) {
+        checked(work);
+        return;
+    }
+    try {
+        work();
+    } catch (const oracle::OracleError& error) {
+        laStat->setText(error.text());
+    } catch (const std::exception& error) {
+        laStat->setText(QString::fromLocal8Bit(error.what()));
     }
 }
 
@@ -226,44 +247,75 @@ void TfmCheckVersion::showRows(const QList<VersionRow>& rows)
     sgRes->show();
 }
 
-VersionTable TfmCheckVersion::collectVersions()
+void TfmCheckVersion::readWhole(oracle::DataSet* query, const std::function<void()>& row,
+                                const std::function<void()>& next)
 {
-    VersionTable table(edType->text());
-    const QString owner = edOwner->text();
-    auto run = [&owner](oracle::Query* query, const std::function<void()>& row) {
-        query->setVariable(QStringLiteral("upor"), owner);
-        query->execute();
+    paWait->open(*query, [this, query, row, next](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            query->close();
+            readFailed(answer);
+            return;
+        }
         for (; !query->eof(); query->next())
             row();
         query->close();
+        settle(next);
+    });
+}
+
+void TfmCheckVersion::readFailed(const oracle::RunAnswer& answer)
+{
+    laStat->clear();
+    if (answer.broken())
+        return;
+    const oracle::OracleError error = *answer.error;
+    settle([&error] { throw error; });
+}
+
+void TfmCheckVersion::collectVersions(std::function<void(VersionTable&)> then)
+{
+    auto table = std::make_shared<VersionTable>(edType->text());
+    const QString owner = edOwner->text();
+    for (oracle::DataSet* query : {quObjekti, quVerObjekti, quVerTrigger})
+        query->setVariable(QStringLiteral("upor"), owner);
+    const auto triggers = [this, table, then] {
+        readWhole(quVerTrigger,
+                  [this, table] {
+                      table->addTrigger(quVerTrigger->field(0)->asString(), quVerTrigger->field(1)->value().toString());
+                  },
+                  [table, then] { then(*table); });
     };
-    run(quObjekti, [this, &table] {
-        table.addObject(quObjekti->field(0)->asString(), quObjekti->field(1)->asString(), quObjekti->field(2)->asString());
-    });
-    run(quVerObjekti, [this, &table] {
-        table.addSourceLine(quVerObjekti->field(1)->asString(), quVerObjekti->field(0)->asString(),
-                            quVerObjekti->field(2)->value().toString());
-    });
-    run(quVerTrigger, [this, &table] {
-        table.addTrigger(quVerTrigger->field(0)->asString(), quVerTrigger->field(1)->value().toString());
-    });
-    return table;
+    const auto sources = [this, table, triggers] {
+        readWhole(quVerObjekti,
+                  [this, table] {
+                      table->addSourceLine(quVerObjekti->field(1)->asString(), quVerObjekti->field(0)->asString(),
+                                           quVerObjekti->field(2)->value().toString());
+                  },
+                  triggers);
+    };
+    readWhole(quObjekti,
+              [this, table] {
+                  table->addObject(quObjekti->field(0)->asString(), quObjekti->field(1)->asString(),
+                                   quObjekti->field(2)->asString());
+              },
+              sources);
 }
 
 void TfmCheckVersion::btStartClick()
 {
     resetGrid();
     laStat->setText(nizPreparing);
-    laStat->repaint();
     vseOK = false;
-    VersionTable table = [this] {
-        try {
-            return collectVersions();
-        } catch (...) {
-            laStat->clear();
-            throw;
-        }
-    }();
+    try {
+        collectVersions([this](VersionTable& table) { compare(table); });
+    } catch (...) {
+        laStat->clear();
+        throw;
+    }
+}
+
+void TfmCheckVersion::compare(VersionTable& table)
+{
     const QString path = edVerFile->text();
     VersionFile file;
     try {
@@ -281,6 +333,7 @@ void TfmCheckVersion::btStartClick()
     if (pAuto) {
         fmMain.VersionOK = true;
         vseOK = true;
+        tiEnd->start();
     } else {
         IMessageDlg(nizEnaka, mtInformation, {mbOK}, 0);
     }
@@ -290,10 +343,15 @@ void TfmCheckVersion::brShowVersionClick()
 {
     resetGrid();
     laStat->setText(nizPreparing);
-    laStat->repaint();
-    const VersionTable table = collectVersions();
-    laStat->clear();
-    showRows(versionRows(table));
+    try {
+        collectVersions([this](VersionTable& table) {
+            laStat->clear();
+            showRows(versionRows(table));
+        });
+    } catch (...) {
+        laStat->clear();
+        throw;
+    }
 }
 
 void TfmCheckVersion::btCrVerFileClick()
@@ -301,14 +359,19 @@ void TfmCheckVersion::btCrVerFileClick()
     if (IMessageDlg(MessCre, mtInformation, {mbYes, mbNo}, 0) != mrYes)
         return;
     laStat->setText(nizCreating);
-    laStat->repaint();
     const QString path = edVerFile->text();
     try {
-        const VersionTable table = collectVersions();
-        TextFile::save(path, writeVersionFile(table.fileLines(), path));
+        collectVersions([this, path](VersionTable& table) {
+            try {
+                TextFile::save(path, writeVersionFile(table.fileLines(), path));
+            } catch (...) {
+                laStat->clear();
+                throw;
+            }
+            laStat->setText(nizPrep);
+        });
     } catch (...) {
         laStat->clear();
         throw;
     }
-    laStat->setText(nizPrep);
 }

@@ -15,9 +15,11 @@ class QPushButton;
 class QTableWidget;
 class QTimer;
 class TfmMain;
+class WindowWait;
 
 namespace oracle {
-class Query;
+class DataSet;
+struct RunAnswer;
 }
 
 // The version check ("Check VERSION of PL/SQL BLOCKS and EXISTENCE of OBJECTS"): compares the stored code of
@@ -27,6 +29,10 @@ class Query;
 // Unattended (presets `pFile`, `pUser`, `pObjects`, `pAuto` set between creation and the first activation)
 // the first activation compares; when nothing differs it sets the program's `VersionOK` and closes itself by
 // `tiEnd`, otherwise it stays open showing the differences.
+//
+// Its three reads run one after another in the background (`paWait`: the elapsed seconds, Break or Esc), each
+// read whole on the worker; the compare, the list or the file follows the last answer. A read that fails or is
+// broken ends the action; a window closed meanwhile drops the answers.
 class TfmCheckVersion : public EditorWindow<QMainWindow> {
     Q_OBJECT
 public:
@@ -44,6 +50,8 @@ public:
     void btStartClick();
     void brShowVersionClick();
     void btCrVerFileClick();
+    // True while its reads (or what follows them) run.
+    bool busy() const;
 
     // ---- state ----
     bool vseOK = false;
@@ -68,16 +76,26 @@ public:
     QLabel* laStat = nullptr;
     QTableWidget* sgRes = nullptr;
     QTimer* tiEnd = nullptr;
-    oracle::Query* quObjekti = nullptr;
-    oracle::Query* quVerObjekti = nullptr;
-    oracle::Query* quVerTrigger = nullptr;
+    oracle::DataSet* quObjekti = nullptr;
+    oracle::DataSet* quVerObjekti = nullptr;
+    oracle::DataSet* quVerTrigger = nullptr;
+    WindowWait* paWait = nullptr;
 
 protected:
     void setTexts() override;
 
 private:
     void buildLayout();
-    VersionTable collectVersions();
+    // Reads the owner's objects, marked source lines and triggers one after another, then calls `then` with
+    // the table; a failure or a break clears the state line, shows the error (unattended: in the state line)
+    // and ends there.
+    void collectVersions(std::function<void(VersionTable&)> then);
+    void readFailed(const oracle::RunAnswer& answer);
+    // Opens `query` in the background; on its answer `row` for each row, then `next`.
+    void readWhole(oracle::DataSet* query, const std::function<void()>& row, const std::function<void()>& next);
+    // Runs `work`, showing what it raises: in a box, or unattended in the state line.
+    void settle(const std::function<void()>& work);
+    void compare(VersionTable& table);
     void resetGrid();
     void showRows(const QList<VersionRow>& rows);
     void checked(const std::function<void()>& work);

@@ -115,6 +115,14 @@ TfmWorkSheet::TfmWorkSheet(TfmMain& context, QWidget* parent)
     quOutputOn->setSQL(QStringLiteral("begin dbms_output.enable(:buffer_size); end;"));
     quOutputOn->declareVariable(QStringLiteral("buffer_size"), oracle::VariableType::Integer);
     quOutputOn->setVariable(QStringLiteral("buffer_size"), 100000);
+    quOutputEnable = new oracle::Query(main, this);
+    quOutputEnable->setSQL(quOutputOn->sql());
+    quOutputEnable->declareVariable(QStringLiteral("buffer_size"), oracle::VariableType::Integer);
+    quOutputEnable->setVariable(QStringLiteral("buffer_size"), 100000);
+    quOutputLine = new oracle::Query(main, this);
+    quOutputLine->setSQL(QStringLiteral("begin dbms_output.get_line(:line, :status); end;"));
+    quOutputLine->declareVariable(QStringLiteral("line"), oracle::VariableType::String);
+    quOutputLine->declareVariable(QStringLiteral("status"), oracle::VariableType::Integer);
 
     buildWindow();
     buildMenu();
@@ -127,6 +135,8 @@ TfmWorkSheet::~TfmWorkSheet()
 {
     fetchToLast->disconnect(this);
     fetchToLast->stop();
+    if (m_step)
+        m_step->breakRun();
     if (m_worker) {
         breakStatement();
         m_worker->wait();
@@ -567,10 +577,10 @@ bool TfmWorkSheet::FormCloseQuery()
         return true;
     }
     try {
-        if (m_worker) {
+        if (running())
             breakStatement();
+        if (m_worker)
             m_worker->wait();
-        }
         return fmMain.settleOpenWork(*currDataBase, {text("Closing ", "Zapiranje okna ") + windowTitle(), false,
                                                      this, true});
     } catch (const std::exception&) {
@@ -781,8 +791,10 @@ void TfmWorkSheet::spExeClick()
 
 void TfmWorkSheet::breakRun()
 {
-    if (running())
+    if (running()) {
         breakPressed_.start();
+        m_runBroken = true;
+    }
     tiCas->stop();
     if (running())
         showElapsed(true);
@@ -795,21 +807,11 @@ void TfmWorkSheet::breakRun()
 void TfmWorkSheet::breakStatement()
 {
     // Only this window's statement: another window's call on the shared session runs on.
+    if (m_step)
+        m_step->breakRun();
     quDynWork->breakExecution();
     quGetTime->breakExecution();
     quDynQuery->breakExecution();
-}
-
-void TfmWorkSheet::enableOutputUnlessBusy()
-{
-    // The buffer belongs to the session: while another window's statement holds a shared session it
-    // stays as that window's run or this window's creation enabled it.
-    try {
-        currDataBase->enableServerOutput(100000);
-    } catch (const oracle::OracleError& error) {
-        if (!error.isSessionBusy())
-            throw;
-    }
 }
 
 void TfmWorkSheet::setIdle()
@@ -819,6 +821,14 @@ void TfmWorkSheet::setIdle()
     spExe->setToolTip(nizSpExeHint);
     pTipkaF9 = false;
     setWaitCursor(false);
+    // A start that raised before its first step leaves no run behind.
+    if (m_runActive && !m_worker && !(m_step && m_step->running())) {
+        m_runActive = false;
+        for (QWidget* widget : m_busyWidgets)
+            widget->setEnabled(true);
+        for (QAction* action : m_busyActions)
+            action->setEnabled(true);
+    }
 }
 
 void TfmWorkSheet::startRun()
@@ -830,8 +840,6 @@ void TfmWorkSheet::startRun()
     quDynWork->clearBreak();
     quGetTime->clearBreak();
     quDynQuery->clearBreak();
-    if (mmDBMS_Output->isChecked())
-        enableOutputUnlessBusy();
     const QString text = worksheetText(editorLines());
     if (!hasStatementText(text)) {
         setIdle();
@@ -854,27 +862,133 @@ void TfmWorkSheet::startRun()
         setIdle();
         return;
     }
-    // While the window still opens its session's number is on the way: the run goes without statistics, as
-    // on a session busy with another window's statement.
-    if (opening()) {
-        m_statisticsRead = false;
-    } else {
-        if (ORACLESid < 0)
-            readSessionNumber();
-        m_statisticsRead = readStatistics(true);
-    }
-    lError = true;
-    setWaitCursor(true);
     const StatementKind6 kind = statementKind6(statement.text);
     lSelect = kind.select;
     lUpdate = kind.update;
     lDelete = kind.remove;
     lInsert = kind.insert;
     prepared = statement;
-    if (isDescribe(statement.text) || lSelect)
-        startSelect(statement);
+    lError = true;
+    m_runActive = true;
+    m_runBroken = false;
+    m_outputOn = false;
+    m_statisticsRead = false;
+    setWaitCursor(true);
+    currdt.start();
+    tiCas->start();
+    setWorking(true);
+    switchOutputOn();
+}
+
+void TfmWorkSheet::startStep(const std::function<std::shared_ptr<oracle::BackgroundRun>(const StepDone&)>& start,
+                             const StepDone& done)
+{
+    const StepDone answered = [this, done](const oracle::RunAnswer& answer) {
+        if (m_closing)
+            return;
+        m_step.reset();
+        done(answer);
+    };
+    try {
+        m_step = start(answered);
+    } catch (const oracle::OracleError& error) {
+        m_step.reset();
+        done(oracle::RunAnswer{error, false});
+    }
+}
+
+void TfmWorkSheet::openStep(oracle::DataSet& dataSet, const StepDone& done)
+{
+    // The run's steps wait for the session like its statement: another window's statement delays them.
+    oracle::RunOptions options;
+    options.waitForSession = true;
+    startStep([this, &dataSet, options](const StepDone& answered) {
+        return oracle::BackgroundRun::open(dataSet, this, answered, options);
+    }, done);
+}
+
+void TfmWorkSheet::executeStep(oracle::Query& query, const StepDone& done)
+{
+    oracle::RunOptions options;
+    options.waitForSession = true;
+    startStep([this, &query, options](const StepDone& answered) {
+        return oracle::BackgroundRun::execute(query, this, answered, options);
+    }, done);
+}
+
+void TfmWorkSheet::switchOutputOn()
+{
+    if (!mmDBMS_Output->isChecked()) {
+        readSessionNumberForRun();
+        return;
+    }
+    executeStep(*quOutputEnable, [this](const oracle::RunAnswer& answer) {
+        if (answer.failed() || answer.breakPressed) {
+            endRunBeforeStatement(answer);
+            return;
+        }
+        m_outputOn = true;
+        readSessionNumberForRun();
+    });
+}
+
+void TfmWorkSheet::readSessionNumberForRun()
+{
+    // While the window still opens its session's number is on the way: the run goes without statistics.
+    if (opening() || !mmStatisticsView->isEnabled()) {
+        startTheStatement();
+        return;
+    }
+    if (ORACLESid >= 0) {
+        readStatisticsBefore();
+        return;
+    }
+    quSid->close();
+    openStep(*quSid, [this](const oracle::RunAnswer& answer) {
+        if (answer.broken() || answer.breakPressed) {
+            quSid->close();
+            endRunBeforeStatement(answer);
+            return;
+        }
+        ORACLESid = answer.failed() || quSid->eof() ? -1 : int(quSid->fieldByName(QStringLiteral("sid"))->asInteger());
+        quSid->close();
+        readStatisticsBefore();
+    });
+}
+
+void TfmWorkSheet::readStatisticsBefore()
+{
+    quSesStat->close();
+    quSesStat->setVariable(QStringLiteral("sid"), ORACLESid);
+    openStep(*quSesStat, [this](const oracle::RunAnswer& answer) {
+        if (answer.broken() || answer.breakPressed) {
+            quSesStat->close();
+            endRunBeforeStatement(answer);
+            return;
+        }
+        m_statisticsRead = takeStatistics(answer, true);
+        startTheStatement();
+    });
+}
+
+void TfmWorkSheet::startTheStatement()
+{
+    if (isDescribe(prepared.text) || lSelect)
+        startSelect(prepared);
     else
-        startStatement(statement);
+        startStatement(prepared);
+}
+
+void TfmWorkSheet::endRunBeforeStatement(const oracle::RunAnswer& answer)
+{
+    tiCas->stop();
+    showElapsed(true);
+    const oracle::OracleError error = answer.failed() ? *answer.error
+        : oracle::OracleError::server(oracle::OracleError::UserCancelled,
+                                      QStringLiteral("user requested cancel of current operation"));
+    showError(0, 0, error.text());
+    pcResp->setCurrentWidget(TabRespError);
+    afterRun();
 }
 
 void TfmWorkSheet::startSelect(const PreparedStatement& statement)
@@ -896,10 +1010,8 @@ void TfmWorkSheet::startSelect(const PreparedStatement& statement)
         quDynWork->setSQL(statement.text);
     }
     currdt.start();
-    tiCas->start();
     if (statement.text.toUpper().contains(QLatin1String("ROWID")))
         quDynWork->setCachedUpdates(true);
-    setWorking(true);
     m_worker = new TSelectThread(quDynWork, this, [this](const TRunOutcome& outcome) { selectCompleted(outcome); });
 }
 
@@ -913,8 +1025,6 @@ void TfmWorkSheet::startStatement(const PreparedStatement& statement)
     quDynQuery->deleteVariables();
     quDynQuery->setSQL(statement.text);
     currdt.start();
-    tiCas->start();
-    setWorking(true);
     // The thread reads the server's time before the statement: both wait there while another window's
     // statement holds the session.
     m_worker = new TSQLThread(quDynQuery, quGetTime, this,
@@ -958,9 +1068,7 @@ void TfmWorkSheet::selectCompleted(const TRunOutcome& outcome)
         lError = false;
         pcResp->setCurrentWidget(TabRespGrid);
     }
-    afterRun();
-    AdjustGridColumns(dbgSelect, 100, 33);
-    spExe->setToolTip(nizSpExeHint);
+    afterRun([this] { AdjustGridColumns(dbgSelect, 100, 33); });
 }
 
 void TfmWorkSheet::sqlCompleted(const TRunOutcome& outcome)
@@ -971,51 +1079,82 @@ void TfmWorkSheet::sqlCompleted(const TRunOutcome& outcome)
     tiCas->stop();
     quGetTime->close();
     dtOra = outcome.dtOra;
-    bool napaka = outcome.napakaT;
-    if (napaka) {
+    if (!outcome.napakaT && !lUpdate && !m_runBroken)
+        lookUpCompileErrors(outcome);
+    else
+        showStatementOutcome(outcome, false);
+}
+
+void TfmWorkSheet::lookUpCompileErrors(const TRunOutcome& outcome)
+{
+    quError->close();
+    if (!quError->variables().contains(QStringLiteral("trenCas")))
+        quError->declareVariable(QStringLiteral("trenCas"), oracle::VariableType::Date);
+    quError->setVariable(QStringLiteral("trenCas"), dtOra);
+    // Every row comes with the answer: listing them waits for nothing.
+    quError->setQueryAllRecords(true);
+    openStep(*quError, [this, outcome](const oracle::RunAnswer& answer) {
+        bool found = false;
+        if (answer.failed()) {
+            quError->close();
+            if (!answer.broken())
+                fmMain.prompts().information(this, QStringLiteral("SELECT ANY DICTIONARY privileg is missing"));
+        } else {
+            found = showCompileErrors();
+        }
+        showStatementOutcome(outcome, found);
+    });
+    quError->setQueryAllRecords(false);
+}
+
+void TfmWorkSheet::showStatementOutcome(const TRunOutcome& outcome, bool compileErrors)
+{
+    if (outcome.napakaT) {
         showError(outcome.errorL, outcome.errorP, outcome.errorMSG);
         pcResp->setCurrentWidget(TabRespError);
-    } else {
-        if (!lUpdate) {
-            try {
-                napaka = lookForCompileErrors();
-            } catch (const oracle::OracleError& error) {
-                quError->close();
-                // Busy with another window's statement, the lookup is skipped without a word.
-                if (!error.isSessionBusy())
-                    fmMain.prompts().information(this, QStringLiteral("SELECT ANY DICTIONARY privileg is missing"));
-                napaka = false;
-            }
+    } else if (!compileErrors) {
+        lError = false;
+        showElapsed(true);
+        meRespSQL->appendPlainText(nizDoneText);
+        if (mmEchoON->isChecked()) {
+            for (const QString& line : editorLines())
+                meRespSQL->appendPlainText(QLatin1Char('>') + line);
+            meRespSQL->appendPlainText(QString());
         }
-        if (!napaka) {
-            lError = false;
-            showElapsed(true);
-            meRespSQL->appendPlainText(nizDoneText);
-            if (mmEchoON->isChecked()) {
-                for (const QString& line : editorLines())
-                    meRespSQL->appendPlainText(QLatin1Char('>') + line);
-                meRespSQL->appendPlainText(QString());
-            }
-            if (lDelete || lUpdate || lInsert)
-                meRespSQL->appendPlainText(QString::number(outcome.iRowsProcessed) + QStringLiteral(" rows processed"));
-            // A success with information whose errors the lookup could not list still says so.
-            if (!outcome.warning.isEmpty())
-                meRespSQL->appendPlainText(outcome.warning);
-            pcResp->setCurrentWidget(TabRespSQL);
-        }
+        if (lDelete || lUpdate || lInsert)
+            meRespSQL->appendPlainText(QString::number(outcome.iRowsProcessed) + QStringLiteral(" rows processed"));
+        // A success with information whose errors the lookup could not list still says so.
+        if (!outcome.warning.isEmpty())
+            meRespSQL->appendPlainText(outcome.warning);
+        pcResp->setCurrentWidget(TabRespSQL);
     }
     if (meRespSQL->document()->isEmpty())
         meRespSQL->appendPlainText(QStringLiteral("Statement processed"));
-    try {
-        if (currDataBase->serverOutputEnabled()) {
-            for (const QString& line : currDataBase->serverOutputLines())
-                (napaka ? meRespError : meRespSQL)->appendPlainText(line);
+    if (!m_runBroken && (m_outputOn || currDataBase->serverOutputEnabled()))
+        readOutputLine(outcome.napakaT || compileErrors);
+    else
+        afterRun();
+}
+
+void TfmWorkSheet::readOutputLine(bool toErrors)
+{
+    executeStep(*quOutputLine, [this, toErrors](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            if (!answer.broken())
+                meRespError->appendPlainText(answer.error->text());
+            afterRun();
+            return;
         }
-    } catch (const oracle::OracleError& error) {
-        meRespError->appendPlainText(error.text());
-    }
-    afterRun();
-    spExe->setToolTip(nizSpExeHint);
+        if (quOutputLine->getVariable(QStringLiteral("status")).toLongLong() != 0) {
+            afterRun();
+            return;
+        }
+        (toErrors ? meRespError : meRespSQL)->appendPlainText(quOutputLine->getVariable(QStringLiteral("line")).toString());
+        if (m_runBroken)
+            afterRun();
+        else
+            readOutputLine(toErrors);
+    });
 }
 
 void TfmWorkSheet::showError(int line, int position, const QString& message)
@@ -1025,13 +1164,8 @@ void TfmWorkSheet::showError(int line, int position, const QString& message)
     meRespError->setPlainText(errorDisplay(editorLines(), editorLine, editorPosition, message).join(QLatin1Char('\n')));
 }
 
-bool TfmWorkSheet::lookForCompileErrors()
+bool TfmWorkSheet::showCompileErrors()
 {
-    quError->close();
-    if (!quError->variables().contains(QStringLiteral("trenCas")))
-        quError->declareVariable(QStringLiteral("trenCas"), oracle::VariableType::Date);
-    quError->setVariable(QStringLiteral("trenCas"), dtOra);
-    quError->open();
     meRespError->clear();
     bool found = false;
     QString object;
@@ -1053,17 +1187,34 @@ bool TfmWorkSheet::lookForCompileErrors()
     return found;
 }
 
-void TfmWorkSheet::afterRun()
+void TfmWorkSheet::afterRun(const std::function<void()>& then)
 {
     setWaitCursor(false);
-    if (!lError && m_statisticsRead && readStatistics(false))
-        showStatistics();
+    if (lError || !m_statisticsRead || m_runBroken) {
+        finishRun(then);
+        return;
+    }
+    quSesStat->close();
+    quSesStat->setVariable(QStringLiteral("sid"), ORACLESid);
+    openStep(*quSesStat, [this, then](const oracle::RunAnswer& answer) {
+        if (takeStatistics(answer, false) && !answer.breakPressed)
+            showStatistics();
+        finishRun(then);
+    });
+}
+
+void TfmWorkSheet::finishRun(const std::function<void()>& then)
+{
     ring.store(meWork->text());
     spBack->setEnabled(true);
     spNext->setEnabled(true);
     meWork->selectAll();
     spExe->setChecked(false);
+    spExe->setToolTip(nizSpExeHint);
+    m_runActive = false;
     setWorking(false);
+    if (then)
+        then();
 }
 
 void TfmWorkSheet::showElapsed(bool final)
@@ -1268,19 +1419,6 @@ void TfmWorkSheet::bindDataSets(oracle::Session* session)
     // objects of two databases.
     for (oracle::Query* query : findChildren<oracle::Query*>())
         query->setSession(session);
-}
-
-void TfmWorkSheet::readSessionNumber()
-{
-    try {
-        quSid->close();
-        quSid->open();
-        ORACLESid = quSid->eof() ? -1 : int(quSid->fieldByName(QStringLiteral("sid"))->asInteger());
-        quSid->close();
-    } catch (const oracle::OracleError&) {
-        quSid->close();
-        ORACLESid = -1;
-    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -1575,23 +1713,13 @@ void TfmWorkSheet::spExplainClick()
 // ---------------------------------------------------------------------------------------------------------
 // Session statistics
 
-bool TfmWorkSheet::readStatistics(bool before)
+bool TfmWorkSheet::takeStatistics(const oracle::RunAnswer& answer, bool before)
 {
-    if (!mmStatisticsView->isEnabled())
-        return false;
     qint64* target = before ? m_before : m_after;
-    try {
+    if (answer.failed()) {
         quSesStat->close();
-        quSesStat->setVariable(QStringLiteral("sid"), ORACLESid);
-        quSesStat->open();
-        for (int i = 0; i < 5; ++i)
-            target[i] = quSesStat->eof() ? 0 : quSesStat->fieldByName(QString::fromLatin1(statisticNames[i]))->asInteger();
-        quSesStat->close();
-        return true;
-    } catch (const oracle::OracleError& error) {
-        quSesStat->close();
-        // Another window's statement holds the session: this run goes without statistics.
-        if (error.isSessionBusy())
+        // Broken by the user, the run goes without statistics; a failing read switches them off.
+        if (answer.broken())
             return false;
         fmMain.prompts().information(this, nizErrStat);
         mmStatisticsView->setEnabled(false);
@@ -1599,8 +1727,12 @@ bool TfmWorkSheet::readStatistics(bool before)
         mmStatistics->setChecked(false);
         for (int i = 0; i < 5; ++i)
             target[i] = 0;
+        return false;
     }
-    return false;
+    for (int i = 0; i < 5; ++i)
+        target[i] = quSesStat->eof() ? 0 : quSesStat->fieldByName(QString::fromLatin1(statisticNames[i]))->asInteger();
+    quSesStat->close();
+    return true;
 }
 
 void TfmWorkSheet::showStatistics()

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -37,6 +38,7 @@ class WindowWait;
 namespace oracle {
 class DataSet;
 class Query;
+class BackgroundRun;
 class Session;
 struct RunAnswer;
 }
@@ -86,7 +88,8 @@ public:
     // A double click on a cell of a BLOB, LONG RAW, CLOB or LONG column opens the BLOB viewer on it.
     void dbgSelectDblClick(const QModelIndex& index);
     void pmWorkMacrosClick(int macro); // pop-up macro number `macro` (from 1) inserted at the caret
-    bool running() const { return !m_worker.isNull(); }
+    // From the press until the run's last step (the statistics after it) has its answer.
+    bool running() const { return m_runActive; }
 
 signals:
     // A run started (true) or has completed (false): what uses the session or the result waits for it.
@@ -186,7 +189,9 @@ public:
     oracle::DataSet* quExplain = nullptr;
     oracle::DataSet* quSesStat = nullptr;
     oracle::DataSet* quSid = nullptr;
-    oracle::Query* quOutputOn = nullptr; // the server's output buffer, as the window opens
+    oracle::Query* quOutputOn = nullptr;     // the server's output buffer, as the window opens
+    oracle::Query* quOutputEnable = nullptr; // the same before each run
+    oracle::Query* quOutputLine = nullptr; // one line of the server's output, after a run
     WindowWait* wait = nullptr;          // the opening statements
 
     // ---- menu ----
@@ -263,6 +268,26 @@ private:
     void selectCompleted(const TRunOutcome& outcome);
     void sqlCompleted(const TRunOutcome& outcome);
     void startRun();
+    // The steps around the statement, each in the background on the window's session and chained on the
+    // last one's answer: the output buffer, the session's number when it is unknown, the statistics before;
+    // after it the compile errors, the output lines and the statistics after.
+    void switchOutputOn();
+    void readSessionNumberForRun();
+    void readStatisticsBefore();
+    void startTheStatement();
+    // A step before the statement failed or was broken: the run ends with its error.
+    void endRunBeforeStatement(const oracle::RunAnswer& answer);
+    void lookUpCompileErrors(const TRunOutcome& outcome);
+    void showStatementOutcome(const TRunOutcome& outcome, bool compileErrors);
+    void readOutputLine(bool toErrors);
+    void afterRun(const std::function<void()>& then = {});
+    void finishRun(const std::function<void()>& then);
+    // Start a step of the run (opening `dataSet` whole, or executing `query`); a start that fails at once
+    // hands `done` its error.
+    using StepDone = std::function<void(const oracle::RunAnswer&)>;
+    void openStep(oracle::DataSet& dataSet, const StepDone& done);
+    void executeStep(oracle::Query& query, const StepDone& done);
+    void startStep(const std::function<std::shared_ptr<oracle::BackgroundRun>(const StepDone&)>& start, const StepDone& done);
     void breakRun();
     void breakStatement();
     void setIdle();
@@ -273,18 +298,16 @@ private:
     void startStatement(const PreparedStatement& statement);
     void setWorking(bool on);
     void showError(int line, int position, const QString& message);
-    bool lookForCompileErrors();
-    void afterRun();
+    // Lists the errors of the first object that `quError` read; false when it read none.
+    bool showCompileErrors();
     void showElapsed(bool final);
     void editorText(const QString& text);
     QStringList editorLines() const;
     void setTransactionButtons(bool on);
 
-    // False when the statistics could not be read (then the run shows none).
-    bool readStatistics(bool before);
-    void enableOutputUnlessBusy();
+    // Takes the statistics `quSesStat` read; false (with the statistics switched off) when the read failed.
+    bool takeStatistics(const oracle::RunAnswer& answer, bool before);
     void showStatistics();
-    void readSessionNumber();
     // The steps of readOpening(), each chained on the last one's answer; `then` is the next step.
     void readStoredHistory(int attempt, const std::function<void()>& then);
     void historyRead(const oracle::RunAnswer& answer, int attempt, const std::function<void()>& then);
@@ -298,6 +321,7 @@ private:
     void listHistory(const QString& owner);
 
     QPointer<TWorkThread> m_worker;
+    std::shared_ptr<oracle::BackgroundRun> m_step; // the run's step in the background
     QElapsedTimer currdt;
     QElapsedTimer breakPressed_; // the last press that broke a run: a press right after it is part of it
     QString m_listedOwner;
@@ -307,6 +331,9 @@ private:
     QList<QAction*> m_busyActions;
     bool m_closing = false;
     bool m_statisticsRead = false; // the statistics before the current run were read
+    bool m_runActive = false;      // a run is under way (see running())
+    bool m_runBroken = false;      // the run under way was broken: its remaining steps are left out
+    bool m_outputOn = false;       // the run switched the server's output buffer on
     bool m_waitCursor = false;
     bool m_transactionShown = false; // what Commit and Rollback last showed
     bool m_ranStatement = false;     // a run of the user's has started

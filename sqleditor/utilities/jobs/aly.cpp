@@ -33,19 +33,16 @@ widgets::TDBEdit* extraEdit(QWidget* owner, const char* name, widgets::DataSourc
 
 } // namespace
 
-TfmAly::TfmAly(TfmMain& context, QWidget* parent) : EditorWindow<QWidget>(context, WindowClose::Free, parent)
+TfmAly::TfmAly(TfmMain& context, QWidget* parent) : JobWindow(context, WindowClose::Free, parent)
 {
     setObjectName(QStringLiteral("fmAly"));
     setWindowFlag(Qt::Window);
     resize(820, 220);
     oracle::Session* session = fmMain.osOracle;
     auto* layout = new QVBoxLayout(this);
-    paWait = new WindowWait(this);
-    Panel1 = new JobHeader(session, *paWait,
-                           {QStringLiteral("JOB"), QStringLiteral("LOG_USER"), QStringLiteral("LAST_DATE"),
-                            QStringLiteral("BROKEN"), QStringLiteral("WHAT"), QStringLiteral("FAILURES")},
-                           this);
-    Panel1->setJobSql(jobsql::analyze::jobsSql());
+    createJobHeader({QStringLiteral("JOB"), QStringLiteral("LOG_USER"), QStringLiteral("LAST_DATE"),
+                     QStringLiteral("BROKEN"), QStringLiteral("WHAT"), QStringLiteral("FAILURES")},
+                    jobsql::analyze::jobsSql());
     Panel1->btStop->hide();
     layout->addWidget(Panel1);
     auto* extra = new QHBoxLayout;
@@ -102,16 +99,6 @@ void TfmAly::setTexts()
     laTotalTime->setText(QStringLiteral("Total time: "));
     btExit->setText(text("Exit", "Izhod"));
     paWait->setTexts(text("Running %1 s", "Izvajanje %1 s"), text("Break", "Prekini"));
-}
-
-void TfmAly::showError(const oracle::OracleError& error)
-{
-    fmMain.prompts().error(this, error.text());
-}
-
-bool TfmAly::mayCommit(const char* english, const char* slovenian)
-{
-    return fmMain.settleOpenWork(*fmMain.osOracle, {text(english, slovenian), false});
 }
 
 void TfmAly::refreshJob()

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "sqleditor/core/shell/editorwindow.h"
+#include "sqleditor/utilities/jobs/jobwindow.h"
 
 #include <QString>
 #include <QWidget>
 
-class JobHeader;
 class QLabel;
 class QPushButton;
 class TfmMain;
-class WindowWait;
 
 namespace oracle {
 class OracleError;
@@ -21,7 +19,7 @@ class TDBEdit;
 
 // The analyze job window ("Analyze"): the tool schema's job that analyzes tables, with its start and the
 // stop of its job. The header is read when "Refresh" is pressed.
-class TfmAly : public EditorWindow<QWidget> {
+class TfmAly : public JobWindow {
     Q_OBJECT
 public:
     explicit TfmAly(TfmMain& context, QWidget* parent = nullptr);
@@ -30,8 +28,6 @@ public:
     void btStartClick();
     void btStopJobClick();
 
-    JobHeader* Panel1;
-    WindowWait* paWait;
     QLabel* laNextDate;
     widgets::TDBEdit* dbeNextDate;
     QLabel* laTotalTime;
@@ -49,7 +45,5 @@ protected:
     void setTexts() override;
 
 private:
-    void showError(const oracle::OracleError& error);
     void refreshJob();
-    bool mayCommit(const char* english, const char* slovenian);
 };

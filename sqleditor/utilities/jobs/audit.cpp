@@ -43,16 +43,14 @@ TfmAudit::TfmAudit(TfmMain& context, QWidget* parent)
 }
 
 TfmAudit::TfmAudit(TfmMain& context, const Variant& variant, QWidget* parent)
-    : EditorWindow<QWidget>(context, WindowClose::Hide, parent), scheduler_(variant.columns.broken == QLatin1String("STATE"))
+    : JobWindow(context, WindowClose::Hide, parent), scheduler_(variant.columns.broken == QLatin1String("STATE"))
 {
     setObjectName(QStringLiteral("fmAudit"));
     setWindowFlag(Qt::Window);
     resize(960, 520);
     oracle::Session* session = fmMain.osOracle;
     auto* layout = new QVBoxLayout(this);
-    paWait = new WindowWait(this);
-    Panel1 = new JobHeader(session, *paWait, variant.columns, this);
-    Panel1->setJobSql(variant.jobs);
+    createJobHeader(variant.columns, variant.jobs);
     layout->addWidget(Panel1);
     auto* param = new QHBoxLayout;
     laParam = windowparts::label(this, QStringLiteral("laParam"));
@@ -180,16 +178,6 @@ void TfmAudit::setTexts()
     btRefresh->setText(text("&Refresh", "&Osveži"));
     btExit->setText(text("&Exit", "&Izhod"));
     paWait->setTexts(text("Running %1 s", "Izvajanje %1 s"), text("Break", "Prekini"));
-}
-
-void TfmAudit::showError(const oracle::OracleError& error)
-{
-    fmMain.prompts().error(this, error.text());
-}
-
-bool TfmAudit::mayCommit(const char* english, const char* slovenian)
-{
-    return fmMain.settleOpenWork(*fmMain.osOracle, {text(english, slovenian), false});
 }
 
 void TfmAudit::open(oracle::DataSet& dataSet, const Step& done)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqleditor/core/shell/editorwindow.h"
+#include "sqleditor/utilities/jobs/jobwindow.h"
 #include "sqleditor/utilities/jobs/jobsql.h"
 
 #include <QString>
@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-class JobHeader;
 class JobServerActions;
 class QComboBox;
 class QLabel;
@@ -17,7 +16,6 @@ class QPlainTextEdit;
 class QPushButton;
 class TdmUsers;
 class TfmMain;
-class WindowWait;
 
 namespace oracle {
 class DataSet;
@@ -28,7 +26,7 @@ class Query;
 // The audit server window ("AUDITING"): the audit server's job in the header with its start and stop (name
 // and reason logged) and the stop of its job, the host's Auditing switch, the audit tables with their
 // triggers, and all audit triggers enabled or disabled at once. Closing hides it; the program shows it again.
-class TfmAudit : public EditorWindow<QWidget> {
+class TfmAudit : public JobWindow {
     Q_OBJECT
 public:
     explicit TfmAudit(TfmMain& context, QWidget* parent = nullptr);
@@ -46,8 +44,6 @@ public:
     // Stops and removes the job shown in the header and logs "STOP JOB".
     virtual void StopServerJob(const QString& SurnameName, const QString& Reason);
 
-    JobHeader* Panel1;
-    WindowWait* paWait;
     QLabel* laParam;
     QComboBox* cbAudit;
     QPushButton* btChangeAudit;
@@ -93,7 +89,6 @@ protected:
     TfmAudit(TfmMain& context, const Variant& variant, QWidget* parent);
 
     void setTexts() override;
-    void showError(const oracle::OracleError& error);
 
 private:
     using Step = std::function<void()>;
@@ -104,7 +99,6 @@ private:
     void CountAuditTriggers(const Step& then = {});
     void SwitchAuditTriggers(const QString& word);
     void alterNext(QList<QPair<QString, QString>> triggers, const QString& word);
-    bool mayCommit(const char* english, const char* slovenian);
 
     const bool scheduler_; // the header shows a scheduler job's state
     bool disconnectedShown_ = false;

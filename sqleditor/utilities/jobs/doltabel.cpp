@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <variant>
@@ -48,13 +47,12 @@ const QStringList kSettings = {QStringLiteral("DT_OWNERS"), QStringLiteral("DT_D
 } // namespace
 
 TFmDolTabel::TFmDolTabel(TfmMain& context, QWidget* parent)
-    : EditorWindow<QWidget>(context, WindowClose::Free, parent)
+    : JobWindow(context, WindowClose::Free, parent)
 {
     setObjectName(QStringLiteral("FmDolTabel"));
     setWindowFlag(Qt::Window);
     resize(900, 560);
     oracle::Session* session = fmMain.osOracle;
-    paWait = new WindowWait(this);
     auto* layout = new QVBoxLayout(this);
     pcDT = new QTabWidget(this);
     pcDT->setObjectName(QStringLiteral("pcDT"));
@@ -66,8 +64,7 @@ TFmDolTabel::TFmDolTabel(TfmMain& context, QWidget* parent)
     auto* settingsPage = new QVBoxLayout(tsNastavitve);
     jobsql::JobColumns columns = jobsql::JobColumns::dictionary();
     columns.start = QStringLiteral("LAST_DATE");
-    Panel1 = new JobHeader(session, *paWait, columns, tsNastavitve);
-    Panel1->setJobSql(tablesize::jobsSql());
+    createJobHeader(columns, tablesize::jobsSql(), tsNastavitve);
     Panel1->btStopJob->hide();
     settingsPage->addWidget(Panel1);
     auto* jobSource = new widgets::DataSource(Panel1->quJobs, this);
@@ -175,13 +172,6 @@ TFmDolTabel::TFmDolTabel(TfmMain& context, QWidget* parent)
     params->setMayCommit([this] { return mayCommit("Saving the table-size settings", "Shranjevanje nastavitev"); });
     params->setFailed([this](const oracle::OracleError& error) { showError(error); });
     connect(params, &ToolParams::clicked, this, [this] { RefreshJob(); });
-    // The header read by the one-shot refresh: the buttons follow once the window's wait has given them back.
-    connect(Panel1->quJobs, &oracle::DataSet::afterOpen, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            if (!paWait->running())
-                showJobState();
-        });
-    });
 
     const auto on = [this](QPushButton* button, void (TFmDolTabel::*handler)()) {
         connect(button, &QPushButton::clicked, this,
@@ -224,16 +214,6 @@ void TFmDolTabel::setTexts()
     laRecords->setText(text("Records> :", "Zapisov> :"));
     btExit->setText(text("Exit", "Izhod"));
     paWait->setTexts(text("Running %1 s", "Izvajanje %1 s"), text("Break", "Prekini"));
-}
-
-void TFmDolTabel::showError(const oracle::OracleError& error)
-{
-    fmMain.prompts().error(this, error.text());
-}
-
-bool TFmDolTabel::mayCommit(const char* english, const char* slovenian)
-{
-    return fmMain.settleOpenWork(*fmMain.osOracle, {text(english, slovenian), false});
 }
 
 void TFmDolTabel::showJobState()
@@ -399,5 +379,5 @@ void TFmDolTabel::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    EditorWindow<QWidget>::closeEvent(event);
+    JobWindow::closeEvent(event);
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "sqleditor/core/shell/editorwindow.h"
+#include "sqleditor/utilities/jobs/jobwindow.h"
 
 #include <QString>
 #include <QWidget>
 
-class JobHeader;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,7 +13,6 @@ class QTableWidget;
 class TfmMain;
 class QCloseEvent;
 class ToolParams;
-class WindowWait;
 
 namespace oracle {
 class DataSet;
@@ -33,7 +31,7 @@ class TDBMemo;
 // The table-size window ("Calculate Tables size"): the tool schema's daily job that counts the rows of
 // tables, its settings, and a report of the tables' growth between two dates. Every statement runs in the
 // background on the main session.
-class TFmDolTabel : public EditorWindow<QWidget> {
+class TFmDolTabel : public JobWindow {
     Q_OBJECT
 public:
     explicit TFmDolTabel(TfmMain& context, QWidget* parent = nullptr);
@@ -46,7 +44,6 @@ public:
     QTabWidget* pcDT;
     QWidget* tsNastavitve;
     QWidget* tsPregledi;
-    JobHeader* Panel1;
     QLabel* laNextDate;
     widgets::TDBEdit* dbeNextDate;
     QLabel* laSetup;
@@ -69,7 +66,6 @@ public:
     QLineEdit* edZapisov;
     QPushButton* btOsvezi;
     QPushButton* btExit;
-    WindowWait* paWait;
 
     oracle::Query* quStart;
     oracle::Query* quStopJob;
@@ -91,8 +87,6 @@ protected:
 private:
     void RefreshJob();
     void showJobState();
-    void showError(const oracle::OracleError& error);
-    bool mayCommit(const char* english, const char* slovenian);
     void submit(int hour);
     void showReport(const tablesize::Report& report);
     void readCounts(bool summary, qint64 threshold);

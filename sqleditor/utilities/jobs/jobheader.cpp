@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 widgets::TDBEdit* headerEdit(QWidget* owner, const char* name, widgets::DataSource* source, const QString& field)
@@ -100,6 +102,8 @@ void JobHeader::setJobSql(const QString& sql)
 
 void JobHeader::RefreshJob(const Failed& failed, const std::function<void()>& then)
 {
+    if (failed || then)
+        asked_.append({failed, then});
     if (FbRefreshingJobs)
         return;
     if (wait_.running()) {
@@ -109,18 +113,33 @@ void JobHeader::RefreshJob(const Failed& failed, const std::function<void()>& th
     FbRefreshingJobs = true;
     quJobs->close();
     try {
-        wait_.open(*quJobs, [this, failed, then](const oracle::RunAnswer& answer) {
+        wait_.open(*quJobs, [this](const oracle::RunAnswer& answer) {
             FbRefreshingJobs = false;
-            if (answer.failed() && !(answer.breakPressed && answer.broken()) && failed)
-                failed(*answer.error);
-            if (then)
-                then();
+            const bool shown = answer.failed() && !(answer.breakPressed && answer.broken());
+            answerAskers(shown ? &*answer.error : nullptr, true);
         });
     } catch (const oracle::OracleError& error) {
         FbRefreshingJobs = false;
-        if (failed)
-            failed(error);
+        answerAskers(&error, false);
     }
+}
+
+void JobHeader::answerAskers(const oracle::OracleError* error, bool runThens)
+{
+    const QList<Asked> asked = std::exchange(asked_, {});
+    if (error) {
+        for (const Asked& asker : asked) {
+            if (asker.failed) {
+                asker.failed(*error);
+                break;
+            }
+        }
+    }
+    if (!runThens)
+        return;
+    for (const Asked& asker : asked)
+        if (asker.then)
+            asker.then();
 }
 
 void JobHeader::startOneShotRefresh()

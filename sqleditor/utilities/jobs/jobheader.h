@@ -3,6 +3,7 @@
 #include "platform/oracle/backgroundrun.h"
 #include "sqleditor/utilities/jobs/jobsql.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -38,9 +39,11 @@ public:
     // The header statement of the window's job.
     void setJobSql(const QString& sql);
 
-    // Reopens `quJobs`. A refresh while another one runs returns at once; while another statement of the
-    // window runs, the refresh waits for the one-shot timer. `failed` gets the header statement's error.
-    // `then` follows the refresh's answer (not a refresh that returned at once).
+    // Reopens `quJobs`. A refresh asked for while another one runs is answered by that one; while another
+    // statement of the window runs, the refresh waits for the one-shot timer. `failed` gets the header
+    // statement's error (one box for the askers the same answer serves). `then` follows the answer of the
+    // refresh that serves it, in the order asked; a refresh that cannot start (a busy session) tells `failed`
+    // only.
     void RefreshJob(const Failed& failed, const std::function<void()>& then = {});
     // After a start or stop: the header is read again in 500 ms.
     void startOneShotRefresh();
@@ -81,9 +84,16 @@ public:
     QTimer* tiRefreshJobs;
 
 private:
+    struct Asked {
+        Failed failed;
+        std::function<void()> then;
+    };
     void tiRefreshJobsTimer();
+    // Tells the askers served by the refresh that has ended: the error (once), then each `then`.
+    void answerAskers(const oracle::OracleError* error, bool runThens);
 
     WindowWait& wait_;
     widgets::DataSource* dsJobs_;
     bool FbRefreshingJobs = false;
+    QList<Asked> asked_; // waiting for the answer of the running or the next refresh
 };

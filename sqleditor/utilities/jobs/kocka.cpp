@@ -65,15 +65,13 @@ widgets::TDBEdit* headerEdit(QWidget* owner, const char* name, widgets::DataSour
 
 } // namespace
 
-TfmKocka::TfmKocka(TfmMain& context, QWidget* parent) : EditorWindow<QWidget>(context, WindowClose::Free, parent)
+TfmKocka::TfmKocka(TfmMain& context, QWidget* parent) : JobWindow(context, WindowClose::Free, parent)
 {
     setObjectName(QStringLiteral("fmKocka"));
     setWindowFlag(Qt::Window);
     resize(1000, 700);
     oracle::Session* session = fmMain.osOracle;
-    paWait = new WindowWait(this);
-    Panel1 = new JobHeader(session, *paWait, jobsql::JobColumns::dictionary(), this);
-    Panel1->setJobSql(kocka::jobsSql());
+    createJobHeader(jobsql::JobColumns::dictionary(), kocka::jobsSql());
     Panel1->btStop->hide();
     auto* lastRuns = new widgets::DataSource(Panel1->quJobs, this);
     DBELast_Date = headerEdit(this, "DBELast_Date", lastRuns, "LAST_DATE");
@@ -233,16 +231,6 @@ void TfmKocka::setTexts()
     btRefreshZgod->setText(QString::fromUtf8("&Osveži zgodovino"));
     btKonec->setText(QStringLiteral("&Konec"));
     paWait->setTexts(QStringLiteral("Izvajanje %1 s"), QStringLiteral("Prekini"));
-}
-
-void TfmKocka::showError(const oracle::OracleError& error)
-{
-    fmMain.prompts().error(this, error.text());
-}
-
-bool TfmKocka::mayCommit(const QString& action)
-{
-    return fmMain.settleOpenWork(*fmMain.osOracle, {action, false});
 }
 
 void TfmKocka::commit(const Step& then, const Failed& failed)

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "platform/oracle/backgroundrun.h"
-#include "sqleditor/core/shell/editorwindow.h"
+#include "sqleditor/utilities/jobs/jobwindow.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
-class JobHeader;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -17,7 +16,6 @@ class QTimer;
 class TThemedDBGrid;
 class TfmMain;
 class TimedRefresh;
-class WindowWait;
 
 namespace oracle {
 class DataSet;
@@ -34,7 +32,7 @@ class TDBEdit;
 // running load, and the load's history. Every statement runs in the background on the main session; the
 // two timers of the automatic refresh drop their ticks while the window waits or shows a box, and a
 // failing tick switches both off with one message.
-class TfmKocka : public EditorWindow<QWidget> {
+class TfmKocka : public JobWindow {
     Q_OBJECT
 public:
     explicit TfmKocka(TfmMain& context, QWidget* parent = nullptr);
@@ -46,7 +44,6 @@ public:
     void btUstaviProcesClick();
     void btRefreshZgodClick();
 
-    JobHeader* Panel1;
     widgets::TDBEdit* DBELast_Date;
     widgets::TDBEdit* dbeTotalTime;
     QLineEdit* edPodjetje;
@@ -67,7 +64,6 @@ public:
     QPushButton* btRefreshZgod;
     QPushButton* btKonec;
     TThemedDBGrid* dbgZgod;
-    WindowWait* paWait;
     QTimer* tiOsvezi;
     QTimer* tiPipe;
 
@@ -102,8 +98,6 @@ private:
     void SetProcessStatus(const QString& status, const QString& partial, const QString& step, const Step& then);
     void removeJob(qlonglong job);
     void commit(const Step& then, const Failed& failed);
-    bool mayCommit(const QString& action);
-    void showError(const oracle::OracleError& error);
     // A tick is dropped while the window waits for a statement or shows a box.
     bool tickDropped() const;
     oracle::RunAnswer skipped() const;

@@ -42,16 +42,14 @@ TfmLock::TfmLock(TfmMain& context, QWidget* parent)
 }
 
 TfmLock::TfmLock(TfmMain& context, const Variant& variant, QWidget* parent)
-    : EditorWindow<QWidget>(context, WindowClose::Hide, parent)
+    : JobWindow(context, WindowClose::Hide, parent)
 {
     setObjectName(QStringLiteral("fmLock"));
     setWindowFlag(Qt::Window);
     resize(900, 600);
     oracle::Session* session = fmMain.osOracle;
     auto* layout = new QVBoxLayout(this);
-    paWait = new WindowWait(this);
-    Panel1 = new JobHeader(session, *paWait, variant.columns, this);
-    Panel1->setJobSql(variant.jobs);
+    createJobHeader(variant.columns, variant.jobs);
     layout->addWidget(Panel1);
     pcList = new QTabWidget(this);
     pcList->setObjectName(QStringLiteral("pcList"));
@@ -124,19 +122,9 @@ void TfmLock::setTexts()
 
 void TfmLock::showEvent(QShowEvent* event)
 {
-    EditorWindow<QWidget>::showEvent(event);
+    JobWindow::showEvent(event);
     if (!std::exchange(shown_, true))
         FormShow();
-}
-
-void TfmLock::showError(const oracle::OracleError& error)
-{
-    fmMain.prompts().error(this, error.text());
-}
-
-bool TfmLock::mayCommit(const char* english, const char* slovenian)
-{
-    return fmMain.settleOpenWork(*fmMain.osOracle, {text(english, slovenian), false});
 }
 
 void TfmLock::FormActivate()

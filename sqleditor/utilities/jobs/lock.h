@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqleditor/core/shell/editorwindow.h"
+#include "sqleditor/utilities/jobs/jobwindow.h"
 #include "sqleditor/utilities/jobs/jobsql.h"
 #include "sqleditor/utilities/jobs/lockhistory.h"
 #include "sqleditor/utilities/jobs/lockparams.h"
@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 
-class JobHeader;
 class JobServerActions;
 class QCheckBox;
 class QComboBox;
@@ -27,7 +26,6 @@ class QTabWidget;
 class QToolButton;
 class TThemedDBGrid;
 class TfmMain;
-class WindowWait;
 
 namespace widgets {
 class DataSource;
@@ -41,7 +39,7 @@ class Query;
 
 // The lock server window ("LOCKING"): the semaphore server's job in the header, with its start and stop
 // (name and reason logged) and the stop of its job. Closing hides it; the program shows it again.
-class TfmLock : public EditorWindow<QWidget> {
+class TfmLock : public JobWindow {
     Q_OBJECT
 public:
     explicit TfmLock(TfmMain& context, QWidget* parent = nullptr);
@@ -80,10 +78,8 @@ public:
     // Stops and removes the job shown in the header and logs "STOP JOB".
     virtual void StopServerJob(const QString& SurnameName, const QString& Reason);
 
-    JobHeader* Panel1;
     QTabWidget* pcList;
     QPushButton* btExit;
-    WindowWait* paWait;
     QWidget* tabList;
     TThemedDBGrid* dbgList;
     QLabel* laConn;
@@ -210,9 +206,6 @@ protected:
     TfmLock(TfmMain& context, const Variant& variant, QWidget* parent);
 
     void setTexts() override;
-    // Asks the open-work guard before a statement that commits on the main session.
-    bool mayCommit(const char* english, const char* slovenian);
-    void showError(const oracle::OracleError& error);
     // The window's questions and notices: the program's own box in Slovenian, else the plain ones.
     bool AskYesNo(const QString& question);
     void ShowNotice(const QString& notice);

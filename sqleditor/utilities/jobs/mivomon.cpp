@@ -57,13 +57,12 @@ widgets::TDBMemo* dataMemo(QWidget* owner, const char* name, oracle::DataSet* da
 } // namespace
 
 TfmMivoMonitor::TfmMivoMonitor(TfmMain& context, QWidget* parent)
-    : EditorWindow<QWidget>(context, WindowClose::Free, parent)
+    : JobWindow(context, WindowClose::Free, parent)
 {
     setObjectName(QStringLiteral("fmMivoMonitor"));
     setWindowFlag(Qt::Window);
     resize(960, 620);
     oracle::Session* session = fmMain.osOracle;
-    paWait = new WindowWait(this);
     auto* layout = new QVBoxLayout(this);
     pcMon = new QTabWidget(this);
     pcMon->setObjectName(QStringLiteral("pcMon"));
@@ -99,8 +98,7 @@ TfmMivoMonitor::TfmMivoMonitor(TfmMain& context, QWidget* parent)
 
     // Job and settings.
     tsNastavitve = page("tsNastavitve", "Nastavitve");
-    Panel1 = new JobHeader(session, *paWait, jobsql::JobColumns::dictionary(), tsNastavitve);
-    Panel1->setJobSql(mivomon::jobsSql());
+    createJobHeader(jobsql::JobColumns::dictionary(), mivomon::jobsSql(), tsNastavitve);
     Panel1->btStopJob->hide();
     laLastDate = windowparts::label(tsNastavitve, QStringLiteral("laLastDate"), QStringLiteral("Zadnji datum:"));
     dbeLastDate = dataEdit(tsNastavitve, "dbeLastDate", new widgets::DataSource(Panel1->quJobs, this), "LAST_DATE");
@@ -226,16 +224,6 @@ void TfmMivoMonitor::setTexts()
     Panel1->btStart->setText(QStringLiteral("&Start Job"));
     Panel1->btStop->setText(QStringLiteral("&Stop Job"));
     paWait->setTexts(QStringLiteral("Izvajanje %1 s"), QStringLiteral("Prekini"));
-}
-
-void TfmMivoMonitor::showError(const oracle::OracleError& error)
-{
-    fmMain.prompts().error(this, error.text());
-}
-
-bool TfmMivoMonitor::mayCommit(const char* action)
-{
-    return fmMain.settleOpenWork(*fmMain.osOracle, {QString::fromUtf8(action), false});
 }
 
 void TfmMivoMonitor::read(oracle::DataSet& dataSet, bool automatic, const Step& then)
@@ -412,5 +400,5 @@ void TfmMivoMonitor::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    EditorWindow<QWidget>::closeEvent(event);
+    JobWindow::closeEvent(event);
 }

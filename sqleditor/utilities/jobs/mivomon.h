@@ -1,13 +1,12 @@
 #pragma once
 
-#include "sqleditor/core/shell/editorwindow.h"
+#include "sqleditor/utilities/jobs/jobwindow.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
-class JobHeader;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -19,7 +18,6 @@ class TThemedDBGrid;
 class TfmMain;
 class QCloseEvent;
 class ToolParams;
-class WindowWait;
 
 namespace oracle {
 class DataSet;
@@ -35,7 +33,7 @@ class TDBMemo;
 // The monitor job window ("MivoMon"): the tool schema's job that runs every five minutes, its settings, and
 // the warnings, transactions and long queries it records. Every statement runs in the background on the
 // main session; what an activation reads is automatic work that a busy session skips.
-class TfmMivoMonitor : public EditorWindow<QWidget> {
+class TfmMivoMonitor : public JobWindow {
     Q_OBJECT
 public:
     explicit TfmMivoMonitor(TfmMain& context, QWidget* parent = nullptr);
@@ -61,7 +59,6 @@ public:
     QCheckBox* cbBrisani;
     QPushButton* btRFWarnings;
 
-    JobHeader* Panel1;
     QLabel* laLastDate;
     widgets::TDBEdit* dbeLastDate;
     widgets::TDBEdit* dbeTablespaces;
@@ -83,7 +80,6 @@ public:
     QLineEdit* edPogoj;
     QPushButton* btOsveziDQ;
     QPushButton* btKonec;
-    WindowWait* paWait;
 
     oracle::DataSet* quWarnings;
     oracle::DataSet* quTrans;
@@ -105,8 +101,6 @@ private:
     void refreshWarnings(bool automatic, const Step& then);
     void refreshJob();
     void submit();
-    void showError(const oracle::OracleError& error);
-    bool mayCommit(const char* action);
 
     bool activationPending_ = false;
 };

@@ -98,6 +98,9 @@ TfmRefresh::TfmRefresh(TfmMain& context, QWidget* parent) : EditorWindow<QWidget
     quPKeyColumn = windowparts::dataSet(main, this, QStringLiteral("quPKeyColumn"), refresh::kKeySql, {"upor", "tabela"});
     quLinks = windowparts::dataSet(main, this, QStringLiteral("quLinks"), refresh::kLinksSql);
     quSequence = windowparts::dataSet(main, this, QStringLiteral("quSequence"), refresh::kSequenceSql, {"upor", "ime"});
+    // Read whole on the worker: the lists are walked at once, with no fetch on the window's thread.
+    for (oracle::DataSet* list : {quUser, quTabele, quCol, quPKeyColumn, quLinks, quSequence})
+        list->setQueryAllRecords(true);
 
     auto* layout = new QVBoxLayout(this);
     pcRefresh = new QTabWidget(this);

@@ -118,6 +118,8 @@ TfmSysCheck::TfmSysCheck(TfmMain& context, QWidget* parent) : EditorWindow<QDial
     quDynSistem->setQueryAllRecords(true);
     quDynSistem1 = new oracle::DataSet(fmMain.osOracle, this);
     quDynSistem1->setReadOnly(true);
+    // A batch's counts are read to their end on the worker: a full batch leaves no fetch to the window.
+    quDynSistem1->setQueryAllRecords(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(laNaslov, 0, Qt::AlignHCenter);

@@ -493,16 +493,28 @@ void TfmMoreUsers::usersDropped(int userIndex, const QString& tenantName, const 
     });
 }
 
-bool TfmMoreUsers::tenantLogon(const QString& instance, const QString& user, const QString& password)
+void TfmMoreUsers::tenantLogon(const QString& instance, const QString& user, const QString& password,
+                               std::function<void(Logon)> then)
 {
-    try {
-        osOracleTMP->logOff();
-        osOracleTMP->logOn(user, password, instance);
-        return true;
-    } catch (const oracle::OracleError&) {
+    osOracleTMP->setLogonUsername(user);
+    osOracleTMP->setLogonPassword(password);
+    osOracleTMP->setLogonDatabase(instance);
+    const auto refused = [this, instance, user, then] {
         fmMain.prompts().error(this, QStringLiteral("Neuspešna prijava na instanco:") + instance
                                          + QStringLiteral("  uporabnik:") + user);
-        return false;
+        then(Logon::Refused);
+    };
+    try {
+        paWait->logOn(*osOracleTMP, [then, refused](const oracle::RunAnswer& answer) {
+            if (answer.breakPressed && answer.broken())
+                then(Logon::Broken);
+            else if (answer.failed())
+                refused();
+            else
+                then(Logon::Done);
+        });
+    } catch (const oracle::OracleError&) {
+        refused();
     }
 }
 
@@ -514,25 +526,29 @@ void TfmMoreUsers::groupRights(const QString& instance, const tenants::SchemaAcc
         osOracleTMP->logOff();
         done(*record);
     };
-    if (!tenantLogon(instance, vesk.user, vesk.password)) {
-        finish();
-        return;
-    }
     const auto ruziviPass = [this, instance, ruzivi, record, finish] {
-        if (!tenantLogon(instance, ruzivi.user, ruzivi.password)) {
+        tenantLogon(instance, ruzivi.user, ruzivi.password, [this, ruzivi, record, finish](Logon logon) {
+            if (logon != Logon::Done) {
+                finish();
+                return;
+            }
+            runRights(ruzivi.user, QStringLiteral("X"), record, finish);
+        });
+    };
+    const auto veskPass = [this, vesk, record, ruziviPass] { runRights(vesk.user, QStringLiteral("GX"), record, ruziviPass); };
+    tenantLogon(instance, vesk.user, vesk.password, [this, finish, veskPass](Logon logon) {
+        if (logon != Logon::Done) {
             finish();
             return;
         }
-        runRights(ruzivi.user, QStringLiteral("X"), record, finish);
-    };
-    const auto veskPass = [this, vesk, record, ruziviPass] { runRights(vesk.user, QStringLiteral("GX"), record, ruziviPass); };
-    if (fmMain.CurrentUserIpl.isEmpty()) {
-        veskPass();
-        return;
-    }
-    // The host application's parameters for the logged-on user; a failure is passed over.
-    quInitParam->setVariable(QStringLiteral("userIpl"), fmMain.CurrentUserIpl);
-    paWait->execute(*quInitParam, [veskPass](const oracle::RunAnswer&) { veskPass(); });
+        if (fmMain.CurrentUserIpl.isEmpty()) {
+            veskPass();
+            return;
+        }
+        // The host application's parameters for the logged-on user; a failure is passed over.
+        quInitParam->setVariable(QStringLiteral("userIpl"), fmMain.CurrentUserIpl);
+        paWait->execute(*quInitParam, [veskPass](const oracle::RunAnswer&) { veskPass(); });
+    });
 }
 
 void TfmMoreUsers::runRights(const QString& user, const QString& mode, std::shared_ptr<Record> record,

@@ -216,8 +216,11 @@ private:
     void editPosted();
     void usersDropped(int userIndex, const QString& tenantName, const QStringList& users, const Record& record);
     bool mayChange(const QString& what);
-    // Logs the tenant session on to `instance` as `user`; a failure is shown and gives false.
-    bool tenantLogon(const QString& instance, const QString& user, const QString& password);
+    // Logs the tenant session on to `instance` as `user` in the background, then calls `then`. A refused
+    // logon is shown; a broken one is not.
+    enum class Logon { Done, Refused, Broken };
+    void tenantLogon(const QString& instance, const QString& user, const QString& password,
+                     std::function<void(Logon)> then);
     // The group pass of the rights: the block with "GX" as the VESK user, then with "X" as the RUZIVI user.
     void groupRights(const QString& instance, const tenants::SchemaAccount& vesk, const tenants::SchemaAccount& ruzivi,
                      std::function<void(const Record&)> done);

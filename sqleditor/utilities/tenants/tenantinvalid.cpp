@@ -217,23 +217,25 @@ void TfmMoreUsers::btPrevediInvalideClick()
     const QString password = ruzivi ? fmMain.currPassAsRuzivi : fmMain.currPassAsVesk;
     auto before = std::make_shared<tenants::TenantUsers>(contextUsers(fmMain));
     recreatedTenant_ = int(quInst->fieldByName(QStringLiteral("USERINDEX"))->asInteger());
-    if (!tenantLogon(fieldText(*quInst, "INSTANCE"), owner, password))
-        return;
-    recreationBefore_ = before;
-    // The objects as the tenant's own session lists them, each recreated from the main session's dictionary.
-    quUserNapakeTMP->setVariable(QStringLiteral("lastnik"), owner);
-    paWait->open(*quUserNapakeTMP, [this, owner, before](const oracle::RunAnswer& answer) {
-        if (answer.failed()) {
-            if (!answer.broken())
-                fmMain.prompts().error(this, answer.error->text());
-            recreationDone(before);
+    tenantLogon(fieldText(*quInst, "INSTANCE"), owner, password, [this, owner, before](Logon logon) {
+        if (logon != Logon::Done)
             return;
-        }
-        QList<tenants::InvalidObject> objects;
-        for (quUserNapakeTMP->first(); !quUserNapakeTMP->eof(); quUserNapakeTMP->next())
-            objects.append({owner, fieldText(*quUserNapakeTMP, "OBJECT_NAME"), fieldText(*quUserNapakeTMP, "OBJECT_TYPE")});
-        quUserNapakeTMP->close();
-        recreateNext(objects, before);
+        recreationBefore_ = before;
+        // The objects as the tenant's own session lists them, each recreated from the main session's dictionary.
+        quUserNapakeTMP->setVariable(QStringLiteral("lastnik"), owner);
+        paWait->open(*quUserNapakeTMP, [this, owner, before](const oracle::RunAnswer& answer) {
+            if (answer.failed()) {
+                if (!answer.broken())
+                    fmMain.prompts().error(this, answer.error->text());
+                recreationDone(before);
+                return;
+            }
+            QList<tenants::InvalidObject> objects;
+            for (quUserNapakeTMP->first(); !quUserNapakeTMP->eof(); quUserNapakeTMP->next())
+                objects.append({owner, fieldText(*quUserNapakeTMP, "OBJECT_NAME"), fieldText(*quUserNapakeTMP, "OBJECT_TYPE")});
+            quUserNapakeTMP->close();
+            recreateNext(objects, before);
+        });
     });
 }
 

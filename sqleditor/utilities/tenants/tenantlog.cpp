@@ -171,16 +171,18 @@ void TfmMoreUsers::btPrevediSpecialneBlokeClick()
         fmMain.currUserAsRuzivi = ruzivi;
         fmMain.currPassAsRuzivi = quGeslo->isEmpty() ? QString() : fieldText(*quGeslo, "PASS_RUZIVI");
         quGeslo->close();
-        if (!tenantLogon(instance, vesk, fmMain.currPassAsVesk))
-            return;
-        const QString owner = dictionaryUserName(vesk);
-        QList<SpecialStep> steps{{false, QStringLiteral("DROP TRIGGER ") + owner + QStringLiteral(".BTPR107PAR")}};
-        for (qsizetype i = 0; i < scripts.texts.size(); ++i) {
-            steps.append({true, fmMain.zamenjave(scripts.texts.at(i), QStringLiteral("SKRIPTA"))});
-            if (i == 0)
-                steps.append({false, QStringLiteral("drop package ") + owner + QStringLiteral(".PCKAUDITSERVER")});
-        }
-        runSpecial(steps, std::make_shared<int>(0));
+        tenantLogon(instance, vesk, fmMain.currPassAsVesk, [this, vesk, scripts](Logon logon) {
+            if (logon != Logon::Done)
+                return;
+            const QString owner = dictionaryUserName(vesk);
+            QList<SpecialStep> steps{{false, QStringLiteral("DROP TRIGGER ") + owner + QStringLiteral(".BTPR107PAR")}};
+            for (qsizetype i = 0; i < scripts.texts.size(); ++i) {
+                steps.append({true, fmMain.zamenjave(scripts.texts.at(i), QStringLiteral("SKRIPTA"))});
+                if (i == 0)
+                    steps.append({false, QStringLiteral("drop package ") + owner + QStringLiteral(".PCKAUDITSERVER")});
+            }
+            runSpecial(steps, std::make_shared<int>(0));
+        });
     });
 }
 
@@ -227,13 +229,17 @@ void TfmMoreUsers::repairPass(QList<LogPass> passes, const QString& instance)
         repairPass(passes, instance);  // no log for this side
         return;
     }
-    // The side's logon is checked; the statements run on the main session.
-    if (!tenantLogon(instance, pass.user, pass.password)) {
-        repairPass(passes, instance);
-        return;
-    }
-    osOracleTMP->logOff();
-    repairNext(reader, passes, instance);
+    // The side's logon is checked; the statements run on the main session. Break ends the repair.
+    tenantLogon(instance, pass.user, pass.password, [this, reader, passes, instance](Logon logon) {
+        if (logon == Logon::Broken)
+            return;
+        if (logon == Logon::Refused) {
+            repairPass(passes, instance);
+            return;
+        }
+        osOracleTMP->logOff();
+        repairNext(reader, passes, instance);
+    });
 }
 
 void TfmMoreUsers::repairNext(std::shared_ptr<tenants::ImportLogReader> reader, QList<LogPass> rest,

@@ -276,12 +276,14 @@ void TfmMoreUsers::BtPraviceClick()
                 showRecord(QStringLiteral("Pravice"), groups + users);
                 fmMain.prompts().information(this, QStringLiteral("PRAVICE nastavljene"));
             };
-            if (!tenantLogon(instance, vesk, passVesk)) {
-                done({});
-                return;
-            }
-            auto record = std::make_shared<Record>();
-            runRights(vesk, QStringLiteral("U"), record, [done, record] { done(*record); });
+            tenantLogon(instance, vesk, passVesk, [this, vesk, done](Logon logon) {
+                if (logon != Logon::Done) {
+                    done({});
+                    return;
+                }
+                auto record = std::make_shared<Record>();
+                runRights(vesk, QStringLiteral("U"), record, [done, record] { done(*record); });
+            });
         });
     });
 }
@@ -297,25 +299,27 @@ void TfmMoreUsers::btPrepisiClick()
     if (!mayChange(QStringLiteral("Prepiši iz ISEC_USERS")))
         return;
     withPasswords([this, index, tenant, vesk, instance](const QString& passVesk, const QString&) {
-        if (!tenantLogon(instance, vesk, passVesk))
-            return;
-        quIsecUsers->setVariable(QStringLiteral("upor"), tenant);
-        paWait->open(*quIsecUsers, [this, index](const oracle::RunAnswer& answer) {
-            if (answer.failed()) {
-                osOracleTMP->logOff();
-                fmMain.prompts().error(this, answer.error->text());
+        tenantLogon(instance, vesk, passVesk, [this, index, tenant](Logon logon) {
+            if (logon != Logon::Done)
                 return;
-            }
-            quIsecUsers->fetchAll();
-            QStringList names;
-            for (quIsecUsers->first(); !quIsecUsers->eof(); quIsecUsers->next())
-                names.append(fieldText(*quIsecUsers, "USERNAME"));
-            quIsecUsers->close();
-            const tenants::IsecCopy copy = tenants::isecCopy(index, names);
-            auto failures = std::make_shared<QStringList>();
-            for (const QString& skipped : copy.skipped)
-                failures->append(QStringLiteral("%1: ni veljavno ime uporabnika").arg(skipped));
-            copyIsecUsers(copy.entries, index, failures);
+            quIsecUsers->setVariable(QStringLiteral("upor"), tenant);
+            paWait->open(*quIsecUsers, [this, index](const oracle::RunAnswer& answer) {
+                if (answer.failed()) {
+                    osOracleTMP->logOff();
+                    fmMain.prompts().error(this, answer.error->text());
+                    return;
+                }
+                quIsecUsers->fetchAll();
+                QStringList names;
+                for (quIsecUsers->first(); !quIsecUsers->eof(); quIsecUsers->next())
+                    names.append(fieldText(*quIsecUsers, "USERNAME"));
+                quIsecUsers->close();
+                const tenants::IsecCopy copy = tenants::isecCopy(index, names);
+                auto failures = std::make_shared<QStringList>();
+                for (const QString& skipped : copy.skipped)
+                    failures->append(QStringLiteral("%1: ni veljavno ime uporabnika").arg(skipped));
+                copyIsecUsers(copy.entries, index, failures);
+            });
         });
     });
 }

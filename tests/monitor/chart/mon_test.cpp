@@ -491,6 +491,8 @@ TEST_F(Sampling, StartingAgainWithAnotherChoiceKeepsEachSeriesOnItsStatistic)
             EXPECT_EQ(w->tcMon->point(j, 1),
                       QPointF(2, double(999999 * 1000LL + run.drawn[j] * ticks + 5000000000LL)));
         }
+        // A window left sampling would tick the shared server while the next case is checked.
+        w->btStop->click();
     }
 }
 

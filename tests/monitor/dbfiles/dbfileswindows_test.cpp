@@ -224,6 +224,24 @@ TEST_F(DatabaseFiles, TheListIsReadInTheBackgroundAndABreakLeavesItToTheNextPrep
     EXPECT_EQ(f.server->statements().filter("vrsta,status,name").size(), 2);
 }
 
+// A list longer than a read buffer arrives whole with the background open: the script is written from it
+// without another call to the server, which is gone by then.
+TEST_F(DatabaseFiles, AListLongerThanAReadBufferIsReadWholeInTheBackground)
+{
+    QList<Row> files;
+    for (int n = 1; n <= 250; ++n)
+        files.append(Row{"DataFile", QStringLiteral("/u01/oradata/DB1/DATA%1.DBF").arg(n)});
+    listFiles(files);
+    TfmOraUsed* w = openFiles();
+    f.server->dropConnections();
+    w->btPrepare->click();
+    ASSERT_TRUE(fixtures::answered(*w->paWait));
+    EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
+    const QStringList lines = w->meFiles->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 251);
+    EXPECT_TRUE(lines.last().contains("FILE='/u01/oradata/DB1/DATA250.DBF'"));
+}
+
 class BackupCheck : public DatabaseFiles {
 protected:
     TfmBackup* openBackup()

@@ -103,6 +103,25 @@ TEST(MonitorLogon, AcceptedAdministratorGetsTheFrameReady)
     EXPECT_TRUE(f.unmatched.isEmpty()) << f.unmatched.join('\n').toStdString();
 }
 
+TEST(MonitorLogon, TheVersionIsReadInTheBackgroundAndWhatNeedsTheSessionWaitsForIt)
+{
+    MonitorFixture f;
+    f.scriptLogon();
+    f.window->setWindowOpener(f.window->mnSistem, [] {});
+    f.server->on("select value from v$parameter where name='compatible'").blocksUntilBreak().once();
+    onNextModal([](QWidget* dialog) { MonitorFixture::fillAndConnect(dialog, "scott", "tiger", "TEST"); });
+    f.window->FormActivate();
+    ASSERT_TRUE(f.server->waitForBlockedCall());
+    EXPECT_TRUE(f.window->paWait->running());
+    EXPECT_TRUE(f.window->osOracle->connected());
+    EXPECT_FALSE(f.window->mnSistem->isEnabled());
+    f.window->paWait->breakRun();
+    ASSERT_TRUE(fixtures::answered(*f.window->paWait));
+    EXPECT_EQ(f.window->OracleVersion, "8");
+    EXPECT_TRUE(f.window->mnSistem->isEnabled());
+    EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
+}
+
 TEST(MonitorLogon, RefusedAttemptsLeaveTheContextAndTheDialogAsTheyWere)
 {
     const struct {
@@ -142,6 +161,65 @@ TEST(MonitorLogon, RefusedAttemptsLeaveTheContextAndTheDialogAsTheyWere)
         EXPECT_TRUE(dialog.isVisible()) << c.name;
         EXPECT_EQ(dialog.edUser->text(), "blake") << c.name; // the box did not refill the dialog
     }
+}
+
+// The logon and the rights check wait in the background: Break stops either and leaves no logon and no box,
+// and the dialog is there for another try.
+TEST(MonitorLogon, TheLogonAndItsRightsCheckRunInTheBackgroundAndBreakLeavesNoLogon)
+{
+    MonitorFixture f;
+    f.scriptLogon();
+    TfmConnectOn dialog(*f.window);
+    dialog.show();
+    MonitorFixture::fill(&dialog, "scott", "tiger", "TEST");
+    f.server->holdLogonsUntilBreak(true);
+    dialog.btConnect->click();
+    ASSERT_TRUE(f.server->waitForHeldLogon());
+    EXPECT_TRUE(dialog.paWait->running());
+    EXPECT_FALSE(dialog.btConnect->isEnabled());
+    EXPECT_FALSE(dialog.edPassword->isEnabled());
+    dialog.paWait->breakButton()->click();
+    ASSERT_TRUE(fixtures::answered(*dialog.paWait));
+    EXPECT_FALSE(f.window->osOracle->connected());
+    EXPECT_TRUE(dialog.btConnect->isEnabled());
+
+    f.server->holdLogonsUntilBreak(false);
+    f.server->onPattern("from VESK\\.ISEC_USERS").blocksUntilBreak().once();
+    dialog.btConnect->click();
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return f.server->waitForBlockedCall(std::chrono::milliseconds(0)); }));
+    dialog.paWait->breakRun();
+    ASSERT_TRUE(fixtures::answered(*dialog.paWait));
+    EXPECT_FALSE(f.window->osOracle->connected()) << "a logon whose rights were not checked is no logon";
+    EXPECT_FALSE(dialog.lConnect);
+
+    dialog.btConnect->click();
+    ASSERT_TRUE(fixtures::answered(*dialog.paWait));
+    EXPECT_TRUE(dialog.lConnect);
+    EXPECT_TRUE(f.window->osOracle->connected());
+    EXPECT_EQ(f.window->currUser, "scott");
+    EXPECT_TRUE(f.prompts->errors.isEmpty()) << f.prompts->errors.join('\n').toStdString();
+}
+
+TEST(MonitorStart, ExitWhileTheLogonIsHeldEndsTheProgramAtOnceAndLeavesNoConnection)
+{
+    MonitorFixture f;
+    f.window->show();
+    f.server->holdLogonsUntilBreak(true);
+    onNextModal([&f](QWidget* dialog) {
+        MonitorFixture::fill(dialog, "scott", "tiger", "TEST");
+        dialog->findChild<QPushButton*>("btConnect")->click();
+        ASSERT_TRUE(f.server->waitForHeldLogon());
+        dialog->findChild<QPushButton*>("btExit")->click();
+    });
+    f.window->FormActivate();
+    EXPECT_FALSE(f.window->isVisible());
+    EXPECT_FALSE(f.window->osOracle->connected());
+    f.server->holdLogonsUntilBreak(false);
+    const QList<Call> calls = f.server->calls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.first().kind, Call::Kind::LogOn);
+    EXPECT_FALSE(f.server->ping(calls.first().connection));
+    EXPECT_TRUE(f.server->statements().isEmpty());
 }
 
 TEST(MonitorLogon, SystemAccountsAreAdmittedWithoutTheRightsQuery)
@@ -221,8 +299,9 @@ TEST(MonitorStart, FromTheMenuANoConnectionLeavesTheProgramRunningWithTheAssumed
     f.window->mnConnect->trigger();
     EXPECT_TRUE(f.window->isVisible());
     EXPECT_TRUE(f.window->currPassword.isEmpty());
-    // The dialog logged nothing off: the earlier session stays.
+    // The dialog logged nothing off: the earlier session stays, and its version is read again.
     EXPECT_TRUE(f.window->osOracle->connected());
+    ASSERT_TRUE(fixtures::answered(*f.window->paWait));
     f.window->mnDisconnect->trigger();
     EXPECT_FALSE(f.window->osOracle->connected());
     EXPECT_FALSE(f.window->mnSistem->isEnabled());

@@ -7,11 +7,14 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -404,4 +407,351 @@ TEST_F(BackgroundRunThreads, AFetchForADataSetReopenedOrClosedMeanwhileIsDropped
             EXPECT_EQ(big.recordValue(1, 0).toLongLong(), 8);
         }
     }
+}
+
+namespace {
+
+const QString empSql = QStringLiteral("select rowid, e.* from emp e");
+const QString empUpdate = QStringLiteral("update emp set ENAME = :V3 where rowid = :ROWID_");
+const QString empReadAgain = "select * from (\n" + empSql + "\n) where rowid = :ROWID_";
+
+QList<oracle::scripted::Column> empColumns()
+{
+    return {{"ROWID", FieldType::RowId, 18}, {"EMPNO", FieldType::Integer}, {"ENAME", FieldType::String, 10}};
+}
+
+// An employee list being edited in a window, its changes sent in the background.
+class BackgroundPosts : public BackgroundRunThreads {
+protected:
+    BackgroundPosts()
+    {
+        server->on(empSql).returns(empColumns(), {{"AAA1", 1, "SMITH"}, {"AAA2", 2, "ALLEN"}});
+        emp.setSQL(empSql);
+        emp.open();
+    }
+
+    void typeName(const QString& name)
+    {
+        emp.edit();
+        emp.fieldByName("ENAME")->setAsString(name);
+    }
+
+    QObject window;
+    DataSet emp{session.get(), &window};
+};
+
+QString busyText(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const OracleError& error) {
+        return error.isSessionBusy() ? QStringLiteral("busy") : error.text();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(BackgroundPosts, APostHeldOnALockedRowKeepsTheWindowGoingAndBreakLeavesTheRowInEditWithTheTypedValue)
+{
+    server->on(empUpdate).blocksUntilBreak();
+    typeName("BLAKE");
+    auto run = BackgroundRun::post(emp, &window, record());
+    ASSERT_TRUE(server->waitForBlockedCall());
+
+    // The window's thread goes on, and the record being posted can be neither changed nor left.
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    const QDeadlineTimer later(100);
+    while (!later.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_GT(ticks, 3);
+    EXPECT_TRUE(run->running());
+    EXPECT_TRUE(emp.sending());
+    EXPECT_EQ(busyText([&] { emp.fieldByName("ENAME")->setAsString("OTHER"); }), "busy");
+    EXPECT_EQ(busyText([&] { emp.next(); }), "busy");
+    EXPECT_EQ(busyText([&] { emp.cancel(); }), "busy");
+
+    run->breakRun();
+    ASSERT_TRUE(settled(*run));
+    ASSERT_TRUE(answer->broken());
+    EXPECT_FALSE(emp.sending());
+    EXPECT_EQ(emp.state(), DataSet::State::Edit);
+    EXPECT_EQ(emp.fieldByName("ENAME")->asString(), "BLAKE");
+    EXPECT_EQ(emp.recNo(), 0);
+    EXPECT_EQ(server->commits(), 0);
+
+    // Posted again once the lock has gone: the record shows what the server has and leaves edit.
+    server->on(empUpdate).rowsProcessed(1);
+    server->on(empReadAgain).returns(empColumns(), {{"AAA1", 1, "BLAKE "}});
+    QSignalSpy afterPost(&emp, &DataSet::afterPost);
+    run = BackgroundRun::post(emp, &window, record());
+    ASSERT_TRUE(settled(*run));
+    EXPECT_FALSE(answer->failed());
+    EXPECT_EQ(emp.state(), DataSet::State::Browse);
+    EXPECT_EQ(emp.fieldByName("ENAME")->asString(), "BLAKE");
+    EXPECT_EQ(afterPost.count(), 1);
+    const QList<Call> sent = server->executed();
+    EXPECT_EQ(sent.at(sent.size() - 2).binds.value("V3"), QVariant("BLAKE"));
+    EXPECT_EQ(sent.last().binds.value("ROWID_"), QVariant("AAA1"));
+    emp.next(); // free to move again
+    EXPECT_EQ(emp.recNo(), 1);
+    EXPECT_EQ(server->commits(), 0) << "a post is not a commit";
+}
+
+TEST_F(BackgroundPosts, AFailedPostKeepsTheTypedValuesAndANewRecordGetsItsRowIdBack)
+{
+    struct Case {
+        const char* what;
+        std::function<void(scripted::Rule&)> answer;
+        QString error;
+    };
+    const QList<Case> cases{
+        {"refused", [](scripted::Rule& r) { r.fails(1, "unique constraint (SCOTT.PK) violated"); },
+         "ORA-00001: unique constraint (SCOTT.PK) violated"},
+        {"row gone", [](scripted::Rule& r) { r.rowsProcessed(0); },
+         "The record of emp was deleted or changed by another user"},
+    };
+    emp.setRefreshAfterPost(false);
+    for (const Case& c : cases) {
+        c.answer(server->on(empUpdate));
+        typeName("DUP");
+        auto run = BackgroundRun::post(emp, &window, record());
+        ASSERT_TRUE(settled(*run)) << c.what;
+        ASSERT_TRUE(answer->failed()) << c.what;
+        EXPECT_EQ(answer->error->text(), c.error);
+        EXPECT_EQ(emp.state(), DataSet::State::Edit) << c.what;
+        EXPECT_EQ(emp.fieldByName("ENAME")->asString(), "DUP") << c.what;
+        emp.cancel();
+        EXPECT_EQ(emp.fieldByName("ENAME")->asString(), "SMITH") << c.what;
+    }
+
+    server->on("insert into emp (EMPNO, ENAME) values (:V2, :V3) returning rowid into :ROWID_")
+        .out("ROWID_", "NEWROW")
+        .rowsProcessed(1);
+    emp.append();
+    emp.fieldByName("EMPNO")->setAsInteger(7);
+    emp.fieldByName("ENAME")->setAsString("NEW");
+    auto run = BackgroundRun::post(emp, &window, record());
+    ASSERT_TRUE(settled(*run));
+    EXPECT_FALSE(answer->failed());
+    EXPECT_EQ(emp.state(), DataSet::State::Browse);
+    EXPECT_EQ(emp.recordCount(), 3);
+    EXPECT_EQ(emp.fieldByName("ROWID")->asString(), "NEWROW");
+}
+
+TEST_F(BackgroundPosts, AnApplyCommitsOnlyAfterEveryRowWentInAndABreakOrFailureTakesBackOnlyItsRows)
+{
+    server->on("update bonus set x = 1").rowsProcessed(1);
+    Query otherWindow(session.get());
+    otherWindow.setSQL("update bonus set x = 1");
+    otherWindow.execute();
+    emp.setCachedUpdates(true);
+    typeName("HELD"); // still in edit: the apply posts it into the pending updates first
+    server->on(empUpdate).blocksUntilBreak();
+    server->clearCalls();
+
+    auto run = BackgroundRun::applyUpdates(*session, {&emp}, true, &window, record());
+    ASSERT_TRUE(server->waitForBlockedCall());
+    EXPECT_TRUE(emp.sending());
+    EXPECT_EQ(busyText([&] { emp.cancelUpdates(); }), "busy");
+    run->breakRun();
+    ASSERT_TRUE(settled(*run));
+    EXPECT_TRUE(answer->broken());
+    EXPECT_EQ(server->statements(), (QStringList{"savepoint mivo_apply_updates", empUpdate,
+                                                 "rollback to savepoint mivo_apply_updates"}));
+    EXPECT_EQ(server->commits(), 0);
+    EXPECT_TRUE(session->inTransaction()) << "the other window's update stays";
+    EXPECT_TRUE(emp.updatesPending());
+    EXPECT_EQ(emp.fieldByName("ENAME")->asString(), "HELD");
+
+    server->on(empUpdate).rowsProcessed(1);
+    server->refuseNextCommit(OracleError::server(2091, "transaction rolled back"));
+    run = BackgroundRun::applyUpdates(*session, {&emp}, true, &window, record());
+    ASSERT_TRUE(settled(*run));
+    ASSERT_TRUE(answer->failed());
+    EXPECT_EQ(answer->error->code(), 2091);
+    EXPECT_TRUE(emp.updatesPending()) << "a refused commit keeps the rows to send again";
+
+    server->clearCalls();
+    run = BackgroundRun::applyUpdates(*session, {&emp}, true, &window, record());
+    ASSERT_TRUE(settled(*run));
+    EXPECT_FALSE(answer->failed());
+    EXPECT_EQ(server->statements(), (QStringList{"savepoint mivo_apply_updates", empUpdate}));
+    EXPECT_EQ(server->commits(), 1);
+    EXPECT_FALSE(emp.updatesPending());
+
+    // Nothing pending: the apply is the session's commit.
+    server->clearCalls();
+    run = BackgroundRun::applyUpdates(*session, {&emp}, true, &window, record());
+    ASSERT_TRUE(settled(*run));
+    EXPECT_TRUE(server->statements().isEmpty());
+    EXPECT_EQ(server->commits(), 1);
+}
+
+TEST_F(BackgroundPosts, ADataSetClosedWhileItsPostRunsTakesNothingAndIsFreeAgain)
+{
+    server->on(empUpdate).blocksUntilBreak();
+    typeName("GONE");
+    auto run = BackgroundRun::post(emp, &window, record());
+    ASSERT_TRUE(server->waitForBlockedCall());
+    emp.close(); // breaks the post, whose outcome nobody wants any more
+    ASSERT_TRUE(settled(*run));
+    EXPECT_FALSE(emp.sending());
+    emp.open();
+    EXPECT_EQ(emp.fieldByName("ENAME")->asString(), "SMITH");
+    typeName("AGAIN");
+    EXPECT_EQ(emp.state(), DataSet::State::Edit);
+}
+
+namespace {
+
+// A driver that cannot stop a logon under way: it never looks at the logon's break.
+class DriverDeafToBreaks : public Driver {
+public:
+    explicit DriverDeafToBreaks(std::shared_ptr<Driver> inner) : m_inner(std::move(inner)) {}
+    QString name() const override { return QStringLiteral("deaf"); }
+    std::unique_ptr<DriverConnection> logOn(const LogonParams& params) override
+    {
+        LogonParams deaf = params;
+        deaf.breakSignal.reset();
+        return m_inner->logOn(deaf);
+    }
+
+private:
+    std::shared_ptr<Driver> m_inner;
+};
+
+class BackgroundLogon : public BackgroundRunThreads {
+protected:
+    BackgroundLogon() { session->setLogonPassword("TIGER"); }
+
+    QList<Call::Kind> callsOf(int connection) const
+    {
+        QList<Call::Kind> kinds;
+        for (const Call& call : server->calls())
+            if (call.connection == connection)
+                kinds.append(call.kind);
+        return kinds;
+    }
+    // Processes events until the connection is logged off on the server (false when it is not within 10 s).
+    bool loggedOff(int connection) const
+    {
+        const QDeadlineTimer deadline(10'000);
+        while (!callsOf(connection).contains(Call::Kind::LogOff) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return callsOf(connection).contains(Call::Kind::LogOff);
+    }
+};
+
+} // namespace
+
+TEST_F(BackgroundLogon, TheLogonRunsOnAWorkerAndTheSessionTakesItsConnectionOnTheWindowsThread)
+{
+    server->setLogonWarning(OracleError::server(28002, "the password will expire within 7 days"));
+    server->on("select user from dual").returns({{"USER", FieldType::String}}, {{"SCOTT"}});
+    QObject window;
+    QList<bool> changes;
+    QObject::connect(session.get(), &Session::connectedChanged, &window, [&](bool on) { changes.append(on); });
+
+    auto run = BackgroundRun::logOn(*session, &window, record());
+    EXPECT_FALSE(session->connected()) << "the old connection leaves the session at once";
+    ASSERT_TRUE(settled(*run));
+    ASSERT_EQ(answers, 1);
+    EXPECT_FALSE(answer->failed());
+    EXPECT_EQ(changes, (QList<bool>{false, true}));
+    ASSERT_TRUE(session->connected());
+    EXPECT_EQ(callsOf(1), (QList<Call::Kind>{Call::Kind::LogOn, Call::Kind::LogOff}));
+    ASSERT_TRUE(session->logonWarning());
+    EXPECT_EQ(session->logonWarning()->code(), 28002);
+
+    Query who(session.get());
+    who.setSQL("select user from dual");
+    who.execute();
+    EXPECT_EQ(server->executed().last().connection, 2);
+}
+
+TEST_F(BackgroundLogon, ARefusedLogonAnswersWithTheServersErrorAndLeavesTheSessionDisconnected)
+{
+    server->setLogonError(OracleError::server(1017, "invalid username/password; logon denied"));
+    QObject window;
+    auto run = BackgroundRun::logOn(*session, &window, record());
+    ASSERT_TRUE(settled(*run));
+    ASSERT_EQ(answers, 1);
+    ASSERT_TRUE(answer->failed());
+    EXPECT_EQ(answer->error->code(), 1017);
+    EXPECT_FALSE(answer->breakPressed);
+    EXPECT_FALSE(session->connected());
+}
+
+TEST_F(BackgroundLogon, BreakAnswersAtOnceAndAStoppedLogonLeavesNoConnection)
+{
+    server->holdLogonsUntilBreak(true);
+    QObject window;
+    auto run = BackgroundRun::logOn(*session, &window, record());
+    ASSERT_TRUE(server->waitForHeldLogon());
+    run->breakRun();
+    run->breakRun();
+    ASSERT_TRUE(settled(*run));
+    ASSERT_EQ(answers, 1);
+    EXPECT_TRUE(answer->broken());
+    EXPECT_TRUE(answer->breakPressed);
+    EXPECT_FALSE(session->connected());
+    server->holdLogonsUntilBreak(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(callsOf(2), QList<Call::Kind>{Call::Kind::LogOn}) << "the server stopped the logon: nothing to log off";
+    EXPECT_EQ(answers, 1);
+}
+
+TEST_F(BackgroundLogon, ALogonThatCouldNotBeStoppedIsLoggedOffWhenItEndsAndNeverJoinsTheSession)
+{
+    session->setDriver(std::make_shared<DriverDeafToBreaks>(server->driver()));
+    server->holdLogonsUntilBreak(true);
+    QObject window;
+    auto run = BackgroundRun::logOn(*session, &window, record());
+    ASSERT_TRUE(server->waitForHeldLogon());
+    run->breakRun();
+    ASSERT_TRUE(settled(*run)) << "the answer does not wait for the driver";
+    EXPECT_TRUE(answer->broken());
+
+    server->holdLogonsUntilBreak(false); // the driver's logon goes through after all
+    ASSERT_TRUE(loggedOff(2));
+    EXPECT_FALSE(session->connected());
+    EXPECT_EQ(answers, 1);
+}
+
+TEST_F(BackgroundLogon, AWindowOrSessionGoneMeanwhileDropsTheConnectionAndNothingWaitsForTheLogon)
+{
+    server->holdLogonsUntilBreak(true);
+    auto* window = new QObject;
+    auto run = BackgroundRun::logOn(*session, window, record());
+    ASSERT_TRUE(server->waitForHeldLogon());
+    delete window;
+    session.reset(); // returns while the logon is held on the server
+    server->holdLogonsUntilBreak(false);
+    ASSERT_TRUE(loggedOff(2));
+    ASSERT_TRUE(settled(*run));
+    EXPECT_EQ(answers, 0);
+}
+
+TEST_F(BackgroundLogon, ASessionBusyWithAnotherRunRefusesTheLogonAndKeepsItsConnection)
+{
+    server->on("select * from v$lock").blocksUntilBreak();
+    QObject window;
+    DataSet locks(session.get(), &window);
+    locks.setSQL("select * from v$lock");
+    auto held = BackgroundRun::open(locks, &window, [](const RunAnswer&) {});
+    ASSERT_TRUE(server->waitForBlockedCall());
+    try {
+        BackgroundRun::logOn(*session, &window, record());
+        ADD_FAILURE() << "logged on under a running statement";
+    } catch (const OracleError& error) {
+        EXPECT_TRUE(error.isSessionBusy());
+    }
+    EXPECT_TRUE(session->connected());
+    held->breakRun();
+    ASSERT_TRUE(settled(*held));
+    EXPECT_EQ(answers, 0);
 }

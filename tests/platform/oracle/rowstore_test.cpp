@@ -1,5 +1,7 @@
 #include "platform/oracle/rowstore.h"
 
+#include "platform/oracle/oracleerror.h"
+
 #include <gtest/gtest.h>
 
 using oracle::ColumnInfo;
@@ -180,6 +182,87 @@ TEST(RowStore, ValuesLargerThanAChunkGetOneOfTheirOwn)
     store.squeeze();
     EXPECT_TRUE(holdsRows(store, expected));
     EXPECT_LE(store.textBytes(), valueBytes + valueBytes / 8);
+}
+
+// Texts arrive from the server in UTF-8 and are decoded straight into the store: each must read back as
+// QString::fromUtf8 reads it, also where the decoded text is shorter than its bytes, where it is larger than a
+// sixteenth of a chunk (a chunk of its own), and between small texts that share a chunk.
+TEST(RowStore, Utf8TextsReadBackAsTheirDecodedText)
+{
+    const QByteArray longMixed = QByteArray("čš").repeated(int(RowStore::textChunkSize / 16));
+    const QList<QByteArray> texts{QByteArray("plain"),
+                                  QByteArray(),
+                                  QByteArray("\xc4\x8d\xc5\xa1\xc5\xbe \xe2\x82\xac \xf0\x9f\x98\x80"),
+                                  QByteArray("\xef\xbb\xbf" "BOM first"),
+                                  QByteArray("bad \xc3 cut \xff\xfe and \xed\xa0\x80 surrogate"),
+                                  QByteArray("ends in half \xe2\x82"),
+                                  QByteArray("\0inner nul", 10),
+                                  longMixed,
+                                  QByteArray(int(RowStore::textChunkSize + 5), 'x'),
+                                  QByteArray("after the large ones")};
+    RowStore store({ColumnInfo{QStringLiteral("T")}, ColumnInfo{QStringLiteral("N"), FieldType::Integer}});
+    for (int round = 0; round < 200; ++round) {
+        for (int i = 0; i < texts.size(); ++i) {
+            store.appendUtf8(texts[i]);
+            store.appendInteger(round * 100 + i);
+        }
+    }
+    store.squeeze();
+    ASSERT_EQ(store.rowCount(), 200 * texts.size());
+    for (int row = 0; row < store.rowCount(); ++row) {
+        const QByteArray& utf8 = texts[row % texts.size()];
+        ASSERT_EQ(store.kind(row, 0), RowStore::CellKind::Text) << "row " << row;
+        ASSERT_EQ(store.textView(row, 0), QString::fromUtf8(utf8)) << "row " << row;
+        ASSERT_EQ(store.integer(row, 1), (row / texts.size()) * 100 + row % texts.size()) << "row " << row;
+    }
+}
+
+// Rows fetched in the background join the data set's store in slices; their texts, bytes and long numbers move
+// over by whole chunks, so every value must still read back (also those appended after the slices), the empty
+// text included, and the slice's store is left without rows for the next slice.
+TEST(RowStore, TakesTheRowsOfBackgroundSlicesWithTheirValues)
+{
+    const QList<ColumnInfo> columns{ColumnInfo{QStringLiteral("T")}, ColumnInfo{QStringLiteral("B")},
+                                    ColumnInfo{QStringLiteral("N"), FieldType::Number}};
+    const QString longNumber = QStringLiteral("-1234567890123456789012345678901234567");
+    auto rowOf = [&](int i) -> QVariantList {
+        const QString text = i % 11 == 0 ? QString(qsizetype(RowStore::textChunkSize / 8 + i), QChar(u'ž'))
+                                         : QStringLiteral("text %1").arg(i);
+        return {i % 13 == 0 ? QVariant(QStringLiteral("")) : QVariant(text),
+                i % 3 == 0 ? QVariant() : QVariant(QByteArray::number(i * 7)),
+                i % 2 == 0 ? longNumber : QString::number(i)};
+    };
+    auto appendTo = [](RowStore& store, const QVariantList& row) {
+        for (const QVariant& v : row)
+            store.appendValue(v);
+    };
+    RowStore store(columns);
+    QList<QVariantList> expected;
+    for (int i = 0; i < 50; ++i) {
+        expected.append(rowOf(i));
+        appendTo(store, expected.last());
+    }
+    RowStore slice(columns);
+    int next = 50;
+    for (const int sliceRows : {0, 1, 5000, int(RowStore::cellChunkSize) / 3 + 7, 300}) {
+        for (int i = 0; i < sliceRows; ++i) {
+            expected.append(rowOf(next++));
+            appendTo(slice, expected.last());
+        }
+        store.takeRowsOf(slice);
+        ASSERT_EQ(slice.rowCount(), 0);
+        ASSERT_EQ(slice.textBytes(), 0);
+        ASSERT_TRUE(holdsRows(store, expected));
+    }
+    for (int i = 0; i < 100; ++i) {
+        expected.append(rowOf(next++));
+        appendTo(store, expected.last());
+    }
+    store.squeeze();
+    EXPECT_TRUE(holdsRows(store, expected));
+
+    RowStore other({ColumnInfo{QStringLiteral("ONLY")}});
+    EXPECT_THROW(store.takeRowsOf(other), oracle::OracleError);
 }
 
 TEST(RowStore, InsertsAndRemovesRowsAcrossChunkBoundaries)

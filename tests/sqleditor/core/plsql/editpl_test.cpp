@@ -467,11 +467,13 @@ TEST_F(EditPLTest, TemplatesAreFoundCopiedAndSavedWithACommit)
     server().onPattern("FROM ALL_TABLES WHERE OWNER=:UPOR").returns({{"OWNER"}, {"TABLE_NAME"}}, {{"SCOTT", "EMP"}});
     window->spDataBaseClick();
     TEditPLTools* tools = window->paPLUtil;
+    ASSERT_TRUE(fixtures::answered(*tools->paWait));
     EXPECT_EQ(tools->lcbTables->currentText(), "EMP");
     EXPECT_TRUE(tools->isVisible());
     tools->spUtilTemplate->click();
     tools->edTemplate->setText("PRO");
     tools->btFindTplClick();
+    ASSERT_TRUE(fixtures::answered(*tools->paWait));
     EXPECT_EQ(executedMatching("mivo_pl_tpl").value(0).binds.value("TEMPLATE"), "PRO%");
     EXPECT_EQ(tools->edTemplate->text(), "PROCEDURE");
     EXPECT_EQ(tools->edDesc->text(), "an empty procedure");
@@ -489,6 +491,7 @@ TEST_F(EditPLTest, TemplatesAreFoundCopiedAndSavedWithACommit)
     tools->meTemplate->setPlainText("for i in 1..:? loop\n  null;\nend loop;");
     const int commits = server().commits();
     tools->btSaveTemplateClick();
+    ASSERT_TRUE(fixtures::answered(*tools->paWait));
     const QList<Call> inserts = executedMatching("insert into mivo_util.mivo_pl_tpl");
     ASSERT_EQ(inserts.size(), 1);
     EXPECT_EQ(inserts[0].binds.value("SIFRA"), "LOOP");

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <Qsci/qsciscintilla.h>
 
@@ -169,6 +170,36 @@ TEST_F(ProjectTest, OpensTheActiveProjectAndShowsAFileFoundIgnoringCase)
     settle();
     EXPECT_EQ(executedMatching("select proj.*,proj.rowid").last().binds.value("TIP").toString(), "PROCEDURE");
     EXPECT_EQ(main->CurrentActiveType, "PROCEDURE");
+}
+
+// Every project and every folder row is taken, however many lie beyond the first read buffer.
+TEST_F(ProjectTest, TheListsHoldEveryProjectAndFolderBeyondTheFirstReadBuffer)
+{
+    server().on("select project from mivo_util.mivo_pl group by project order by project")
+        .generates({{"PROJECT"}}, 150, [](qint64 row, oracle::RowStore& into) {
+            into.appendText(row < 149 ? QString("P%1").arg(row, 3, 10, QChar('0')) : QString("BILLING"));
+        });
+    const QString drive = files.path();
+    server().onPattern("where position=-1000 and project='DIRECTORY'")
+        .generates({{"PROJECT"}, {"TYPE"}, {"NAME"}, {"POSITION", FieldType::Integer}, {"FILE_DIR"}}, 151,
+                   [drive](qint64 row, oracle::RowStore& into) {
+                       into.appendText(QString("DIRECTORY"));
+                       into.appendText(QString("ALL"));
+                       into.appendText(row < 149 ? QString("#F%1").arg(row) : row == 149 ? QString("#DRIVE") : QString("#SRC"));
+                       into.appendInteger(-1000);
+                       into.appendText(row < 149 ? QString("C:\\OTHER") : row == 149 ? drive : QString("#DRIVE\\SRC\\PLSQL"));
+                   });
+    QPointer<TfmProject> many = new TfmProject(*main);
+    const auto freeMany = qScopeGuard([&] { delete many.data(); });
+    many->setDialogs(dialogs);
+    many->show();
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return !many->busy(); }));
+    EXPECT_EQ(many->cbActiveProject->count(), 150);
+    EXPECT_EQ(many->cbActiveProject->findText("BILLING"), 149);
+    ASSERT_EQ(many->quMIVO_PL->recordCount(), 4);
+    many->quMIVO_PL->setRecNo(2);
+    many->showCurrentFile();
+    EXPECT_EQ(many->activeFile, files.path() + "/Src/PlSql/P_Ok.sql") << "the folders of the last rows are known";
 }
 
 TEST_F(ProjectTest, FilesThatCannotBeShownSayWhy)

@@ -3,6 +3,7 @@
 #include "tests/sqleditor/editorfixture.h"
 
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "platform/oracle/dataset.h"
 #include "platform/text/textfile.h"
 
@@ -107,7 +108,13 @@ protected:
         main->CurrentMDQLast = "dept.mdq";
         window = new TfmMasterDetail(*main);
         window->show();
+        EXPECT_TRUE(settled());
         return window;
+    }
+    // The window's reads have their answers.
+    bool settled() const
+    {
+        return QTest::qWaitFor([this] { return !window || !window->busy(); }, 5000);
     }
 
     QTemporaryDir folder;
@@ -125,6 +132,7 @@ TEST_F(MasterDetailTest, TheLastFileOpensAndADetailFollowsItsMaster)
     EXPECT_EQ(window->dbgD2->model()->rowCount(), 1) << "CLARK of department 10";
 
     window->quD[0]->next();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(window->dbgD2->model()->rowCount(), 2) << "the detail reopened for department 20";
     EXPECT_EQ(fixture.server->executed().last().binds.value("DEPTNO").toLongLong(), 20);
 
@@ -134,6 +142,7 @@ TEST_F(MasterDetailTest, TheLastFileOpensAndADetailFollowsItsMaster)
     EXPECT_FALSE(window->edGet[1]->isVisibleTo(window));
     window->edGet[0]->setText("RES%");
     window->btRefresh->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(window->dbgD1->model()->rowCount(), 1);
     QStringList sent;
     for (const Call& call : fixture.server->executed()) {
@@ -147,12 +156,14 @@ TEST_F(MasterDetailTest, DefiningAQueryOnTheDefinitionPage)
 {
     window = new TfmMasterDetail(*main);
     window->show();
+    ASSERT_TRUE(settled());
     window->tbD1->click();
     EXPECT_EQ(window->pcPages->currentWidget(), window->tabDefinition);
     EXPECT_EQ(window->cbUser->currentText(), "SCOTT") << "the connected user, upper-cased";
     window->cbTabela->setCurrentText("DEPT");
     EXPECT_TRUE(window->BtKolone->isEnabled());
     window->BtKolone->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(window->meMastQuery->toPlainText(), "SELECT\n*\nFROM \"SCOTT\".\"DEPT\"");
     ASSERT_EQ(window->sgMastCol->rowCount(), 2);
     window->sgMastColClick(1);
@@ -175,6 +186,7 @@ TEST_F(MasterDetailTest, AMasterWithoutPrimaryKeyCannotBeFollowed)
     window->tbD2->click();
     window->cbMaster->setItemText(0, "NOKEY");
     window->linkToMaster(true);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(prompts->messages.value(0), "Table NOKEY has no primary key: a detail cannot follow it.");
     EXPECT_TRUE(window->currWherePogoj.isEmpty());
 }
@@ -225,6 +237,67 @@ TEST_F(MasterDetailTest, ABadFileChangesNothingAndSavingKeepsTheDefinitions)
     EXPECT_FALSE(window->quD[0]->active());
     EXPECT_EQ(window->pcPages->currentWidget(), window->tabEmpty);
     EXPECT_FALSE(window->aQuerry[0].defined());
+}
+
+// The master's row changes while the detail of the row before is still read: that read is broken and the
+// detail is read again with the master's values of the moment, so the last row wins.
+TEST_F(MasterDetailTest, ARowChangeDuringADetailReadReadsItAgainForTheLastRow)
+{
+    openWithFile();
+    fixture.server->onPattern("WHERE \"DEPTNO\"=:DEPTNO").once().blocksUntilBreak();
+    window->quD[0]->next(); // department 20: its employees are held on the server
+    ASSERT_TRUE(fixture.server->waitForBlockedCall());
+    EXPECT_TRUE(window->busy());
+    EXPECT_TRUE(window->wait->strip()->isVisible());
+    EXPECT_FALSE(window->btRefresh->isEnabled());
+
+    window->quD[0]->prior(); // back to department 10 before the answer
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(fixture.server->breaks(), 1);
+    ASSERT_EQ(window->dbgD2->model()->rowCount(), 1);
+    EXPECT_EQ(window->quD[1]->fieldByName("ENAME")->asString(), "CLARK");
+    EXPECT_EQ(executedMatching("WHERE \"DEPTNO\"=:DEPTNO").last().binds.value("DEPTNO").toLongLong(), 10);
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join("|").toStdString();
+    EXPECT_FALSE(window->wait->strip()->isVisible());
+    EXPECT_TRUE(window->btRefresh->isEnabled());
+}
+
+// The master read again (Refresh) as the user meets a server that answers late or fails.
+TEST_F(MasterDetailTest, BreakAFailureOrClosingEndTheMastersReadCleanly)
+{
+    enum class End { Break, Failure, Close };
+    for (const End end : {End::Break, End::Failure, End::Close}) {
+        SCOPED_TRACE(int(end));
+        prompts->errors.clear();
+        openWithFile();
+        const int breaks = fixture.server->breaks();
+        oracle::scripted::Rule& rule = fixture.server->onPattern("where dname like :SNAME").once();
+        if (end == End::Failure)
+            rule.fails(942, "table or view does not exist");
+        else
+            rule.blocksUntilBreak();
+        window->btRefresh->click();
+        if (end != End::Failure) {
+            ASSERT_TRUE(fixture.server->waitForBlockedCall());
+        }
+        if (end == End::Break) {
+            window->wait->breakButton()->click();
+        } else if (end == End::Close) {
+            window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(window) << "the window closes at once";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.server->breaks() == breaks + 1; }));
+            continue;
+        }
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(prompts->errors, end == End::Failure ? QStringList{"ORA-00942: table or view does not exist"}
+                                                       : QStringList{});
+        EXPECT_FALSE(window->quD[0]->active());
+        EXPECT_FALSE(window->quD[1]->active()) << "the detail follows its closed master";
+        EXPECT_TRUE(window->btRefresh->isEnabled());
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

@@ -146,10 +146,10 @@ TEST_F(SqlPartTest, TheUserStepsThroughTheStatementsAndRunsThem)
 
 // A result of `count` rows with every kind of cell the rows as text show: integers, dates with and without a
 // time, exact numbers short and long, texts with trailing blanks, and NULLs.
-void serveMixedRows(ScriptedServer& server, const QString& sql, qint64 count)
+Rule& serveMixedRows(ScriptedServer& server, const QString& sql, qint64 count)
 {
     using oracle::FieldType;
-    server.on(sql).generates({{"ID", FieldType::Integer}, {"WHEN", FieldType::Date}, {"AMOUNT", FieldType::Number},
+    return server.on(sql).generates({{"ID", FieldType::Integer}, {"WHEN", FieldType::Date}, {"AMOUNT", FieldType::Number},
                               {"NOTE"}},
                              count, [](qint64 row, oracle::RowStore& into) {
                                  into.appendInteger(row + 1);
@@ -191,6 +191,7 @@ TEST_F(SqlPartTest, RowsAsTextShowEveryRowAsItsFieldsShowIt)
     ASSERT_EQ(window->dgResult->model()->rowCount(), 50) << "the first read buffer";
 
     window->spShraniVText->click();
+    ASSERT_TRUE(fixtures::answered(*window->wait));
     EXPECT_EQ(window->pcPart->currentWidget(), window->tabMemo);
     EXPECT_EQ(window->dgResult->model()->rowCount(), 120) << "every row was fetched for the text";
     EXPECT_EQ(window->quDyn->recNo(), 119) << "the record cursor ends on the last row";
@@ -200,6 +201,41 @@ TEST_F(SqlPartTest, RowsAsTextShowEveryRowAsItsFieldsShowIt)
     EXPECT_EQ(shown, QStringList({"ID   WHEN   AMOUNT   NOTE   ", QString(80, '-')}) + rows);
     EXPECT_EQ(rows.at(1), "2;02.02.2024 01:01:07;-1.0000000000000000000000000000000000003;note");
     EXPECT_EQ(rows.at(2), "3;03.03.2024;0.5;čšž");
+}
+
+// The rows still on the server are fetched in the background: the window shows it waits, Break keeps the
+// rows written so far, closing the window drops the rest.
+TEST_F(SqlPartTest, RowsAsTextWaitForTheServerInTheBackground)
+{
+    serveMixedRows(server(), "select * from mixed", 120).fetchBlocksUntilBreakAt(80);
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "closed" : "broken");
+        open("select * from mixed");
+        window->spEdit->click();
+        QTest::keyClick(window->mePart, Qt::Key_F9);
+        ASSERT_TRUE(ran());
+        window->spShraniVText->click();
+        ASSERT_TRUE(server().waitForBlockedCall());
+        EXPECT_TRUE(window->wait->running());
+        EXPECT_TRUE(window->wait->strip()->isVisible());
+        EXPECT_FALSE(window->spExe->isEnabled());
+        const int breaks = server().breaks();
+        if (close) {
+            window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(window) << "the window closes at once";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return server().breaks() == breaks + 1; }));
+            continue;
+        }
+        window->wait->breakButton()->click();
+        ASSERT_TRUE(fixtures::answered(*window->wait));
+        const QStringList shown = window->MeResult->toPlainText().split('\n');
+        ASSERT_EQ(shown.size(), 2 + 80) << "the header and the rows that came before the break";
+        EXPECT_EQ(shown.last(), fieldTexts(*window->quDyn, ";").at(79));
+        EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join("|").toStdString();
+        EXPECT_TRUE(window->spExe->isEnabled());
+        window->close();
+    }
 }
 
 TEST_F(SqlPartTest, AnErrorShowsItsBlockAndExecuteAllGoesOn)
@@ -420,6 +456,26 @@ TEST_F(SqlPartUnattendedTest, AFailingStatementEndsTheRunWithItsErrorInTheReport
     const QString text = report(reportPath);
     EXPECT_TRUE(text.contains("20;RAZVOJ Čšž")) << "what ran before the error is in the report";
     EXPECT_TRUE(text.endsWith("STATEMENT:\n" + QString(53, '-') + "\nselect * from nothing"));
+    EXPECT_FALSE(executed().contains("update dept set loc = 'LJ' where deptno = 10")) << "nothing runs after the error";
+}
+
+TEST_F(SqlPartUnattendedTest, AFetchFailingAfterTheFirstRowsEndsTheRunWithItsError)
+{
+    server().on("select n from big").generates({{"N", oracle::FieldType::Integer}}, 3000,
+                                               [](qint64 row, oracle::RowStore& into) {
+                                                   if (row == 2500)
+                                                       throw oracle::OracleError::server(1555, "snapshot too old");
+                                                   into.appendInteger(row + 1);
+                                               });
+    const QString statements = writeStatements("select n from big\n/\nupdate dept set loc = 'LJ' where deptno = 10");
+    const QString reportPath = folder.filePath("QU7.txt");
+    EXPECT_TRUE(runUnattended(statements, reportPath));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->runFailed);
+    const QString text = report(reportPath);
+    EXPECT_TRUE(text.contains("\n2500\n")) << "the rows before the failure are in the report";
+    EXPECT_FALSE(text.contains("\n2501\n"));
+    EXPECT_TRUE(text.contains("ORA-01555: snapshot too old"));
     EXPECT_FALSE(executed().contains("update dept set loc = 'LJ' where deptno = 10")) << "nothing runs after the error";
 }
 

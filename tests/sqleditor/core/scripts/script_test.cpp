@@ -1,5 +1,6 @@
 #include "sqleditor/core/scripts/script.h"
 
+#include "common/themeddbgrid.h"
 #include "platform/app/nodisplay.h"
 #include "platform/oracle/dataset.h"
 #include "platform/oracle/field.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -54,6 +57,16 @@ protected:
         return window;
     }
 
+    // A runner whose opening's reads have answered.
+    TfmScript* opened()
+    {
+        TfmScript* w = open();
+        EXPECT_TRUE(fixtures::answered(*w->paWait));
+        return w;
+    }
+
+    static void settle(TfmScript* w) { ASSERT_TRUE(fixtures::answered(*w->paWait)); }
+
     void writeScript(const QString& name, const QByteArray& bytes)
     {
         QFile file(scripts.filePath(name));
@@ -69,12 +82,13 @@ protected:
 TEST_F(ScriptWindowTest, PutIntoTableStoresTheFileFoundIgnoringCase)
 {
     writeScript("v701.sql", "create table a (x number)\r\n/\r\n-- dropped\r\ninsert into a values ('\xE8')\r\n/\r\nselect 1\r\n");
-    TfmScript* w = open();
+    TfmScript* w = opened();
     w->tbOpenFClick();
     w->edSkripta->setText("V701");
     w->btOpenFile->click();
     ASSERT_TRUE(w->btScriptPut->isEnabled());
     w->btScriptPut->click();
+    settle(w);
 
     const QList<ScriptStore::Row> rows = store.rows("V701");
     ASSERT_EQ(rows.size(), 2);
@@ -94,12 +108,13 @@ TEST_F(ScriptWindowTest, OpenedOnABusySessionItLooksForTheOwnerAndDateColumnsBef
     // The later rule answers first: the session is busy when the window opens.
     server().onPattern("from all_tab_columns where owner='MIVO_UTIL'").once().fails(oracle::OracleError::SessionBusy, "busy");
     writeScript("V704.sql", "create table a (x number)\n/\n");
-    TfmScript* w = open();
+    TfmScript* w = opened();
     EXPECT_TRUE(prompts->errors.isEmpty());
     w->tbOpenFClick();
     w->edSkripta->setText("V704");
     w->btOpenFile->click();
     w->btScriptPut->click();
+    settle(w);
 
     EXPECT_EQ(executedMatching("from all_tab_columns where owner='MIVO_UTIL'").size(), 2);
     const QList<ScriptStore::Row> rows = store.rows("V704");
@@ -111,10 +126,11 @@ TEST_F(ScriptWindowTest, PutIntoTableRefusesAStoredNameAndALongOne)
 {
     store.add("V700", {"drop table x", "drop table y"});
     writeScript("V700.sql", "drop table z\n/\n");
-    TfmScript* w = open();
+    TfmScript* w = opened();
     w->edSkripta->setText("V700");
     w->btOpenFileClick();
     w->btScriptPutClick();
+    settle(w);
     EXPECT_EQ(prompts->messages, QStringList{"SCRIPT IS NOT EMPTY :2 RECORDS"});
     EXPECT_EQ(store.rows("V700").size(), 2);
 
@@ -123,15 +139,115 @@ TEST_F(ScriptWindowTest, PutIntoTableRefusesAStoredNameAndALongOne)
     EXPECT_TRUE(prompts->messages.last().startsWith("The script name is longer than 30 characters"));
 }
 
+// The opening's reads run in the background one after another: the large rollback segment, the optional
+// columns, the script list. While one is held the window shows the wait with the controls that need the
+// session off; a failure is shown (the rollback statistics' silently), Esc ends the opening, closing drops it.
+TEST_F(ScriptWindowTest, TheOpeningReadsOneAfterAnotherInTheBackground)
+{
+    const char* reads[] = {"from v\\$rollstat", "from all_tab_columns where owner='MIVO_UTIL'",
+                           "script_name,count\\(\\*\\) from mivo_util\\.mivo_exs"};
+    enum class Ending { Error, Escape, Close };
+    for (int held = 0; held < 3; ++held) {
+        for (const Ending ending : {Ending::Error, Ending::Escape, Ending::Close}) {
+            SCOPED_TRACE(std::string(reads[held]) + " " + std::to_string(int(ending)));
+            prompts->errors.clear();
+            server().clearCalls();
+            const int breaksBefore = server().breaks();
+            if (ending == Ending::Error)
+                server().onPattern(reads[held]).fails(942, "table or view does not exist").once();
+            else
+                server().onPattern(reads[held]).blocksUntilBreak().once();
+            TfmScript* w = open();
+            w->show();
+            if (ending == Ending::Error) {
+                ASSERT_TRUE(fixtures::answered(*w->paWait));
+                EXPECT_EQ(prompts->errors.size(), held == 0 ? 0 : 1) << prompts->errors.join('|').toStdString();
+                EXPECT_EQ(server().executed().size(), 3) << "a failed read does not keep the list from being read";
+                EXPECT_TRUE(w->tbRun->isEnabled());
+                delete w;
+                continue;
+            }
+            // The held read starts on the answer of the one before.
+            ASSERT_TRUE(fixtures::processEventsUntil([&] { return server().waitForBlockedCall(std::chrono::milliseconds(0)); }));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(server().executed().size(), held + 1) << "the reads run one after another";
+            EXPECT_TRUE(w->paWait->strip()->isVisible());
+            EXPECT_FALSE(w->tbRun->isEnabled());
+            EXPECT_FALSE(w->spExecAllScript->isEnabled());
+            EXPECT_TRUE(w->tbExit->isEnabled());
+            if (ending == Ending::Close) {
+                EXPECT_TRUE(w->close()) << "closing is not refused while the opening reads";
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_TRUE(window.isNull());
+                ASSERT_TRUE(fixtures::processEventsUntil([&] { return server().breaks() == breaksBefore + 1; }));
+            } else {
+                QApplication::setActiveWindow(w);
+                QTest::keyClick(w, Qt::Key_Escape);
+                ASSERT_TRUE(fixtures::answered(*w->paWait));
+                EXPECT_EQ(server().breaks(), breaksBefore + 1);
+                EXPECT_EQ(server().executed().size(), held + 1) << "Esc ends the opening";
+                EXPECT_TRUE(w->tbRun->isEnabled());
+                delete w;
+            }
+            EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
+        }
+    }
+}
+
+// The run page's list is read whole in the background; a row's text follows on its answer. A held list
+// can be broken with Esc, and a failing one is shown with the controls back.
+TEST_F(ScriptWindowTest, TheRunPageListsInTheBackground)
+{
+    QStringList statements;
+    for (int counter = 1; counter <= 150; ++counter)
+        statements.append(QStringLiteral("drop table t%1").arg(counter));
+    store.add("V708", statements);
+    TfmScript* w = opened();
+    w->show();
+    w->cbAllScripts->setEditText("V708");
+    w->cbAllScriptsClick();
+    EXPECT_TRUE(w->paWait->running());
+    EXPECT_FALSE(w->spExecAllScript->isEnabled());
+    settle(w);
+    EXPECT_EQ(w->quSkripte->recordCount(), 150) << "read whole: walking the list fetches nothing";
+    EXPECT_EQ(w->meLong->toPlainText(), "drop table t1");
+    EXPECT_TRUE(w->spExecAllScript->isEnabled());
+
+    const int breaksBefore = server().breaks();
+    server().onPattern("from mivo_util\\.mivo_exs exs where").blocksUntilBreak().once();
+    w->tbRun->click();
+    ASSERT_TRUE(server().waitForBlockedCall());
+    QApplication::setActiveWindow(w);
+    QTest::keyClick(w, Qt::Key_Escape);
+    settle(w);
+    EXPECT_EQ(server().breaks(), breaksBefore + 1);
+    EXPECT_FALSE(w->quSkripte->active());
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
+
+    server().onPattern("from mivo_util\\.mivo_exs exs where").fails(942, "table or view does not exist").once();
+    w->tbRun->click();
+    settle(w);
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors.at(0).contains("ORA-00942"));
+    EXPECT_TRUE(w->tbRun->isEnabled());
+}
+
 class ExecuteAll : public ScriptWindowTest {
 protected:
     TfmScript* runner(const QStringList& statements)
     {
         store.add("V702", statements);
-        TfmScript* w = open();
+        TfmScript* w = opened();
         w->cbAllScripts->setEditText("V702");
         w->cbAllScriptsClick();
+        EXPECT_TRUE(fixtures::answered(*w->paWait));
         return w;
+    }
+
+    static void runAll(TfmScript* w)
+    {
+        w->spExecAllScript->click();
+        settle(w);
     }
 };
 
@@ -140,7 +256,7 @@ TEST_F(ExecuteAll, BreaksOnAnErrorWithEveryOutcomeWritten)
     server().on("create table a (x number)");
     server().on("drop table work").fails(942, "table or view does not exist");
     TfmScript* w = runner({"create table a (x number)", "drop table work", "create table b (x number)"});
-    w->spExecAllScript->click();
+    runAll(w);
 
     EXPECT_EQ(store.states("V702"), "XEN");
     EXPECT_EQ(store.rows("V702").at(1).err, "ORA-00942: table or view does not exist");
@@ -160,11 +276,12 @@ TEST_F(ExecuteAll, AUnitCompiledWithErrorsIsExecutedCountedAndShownOnBothVariant
         store.setState("V702", 1, "N");
         store.setState("V702", 2, "N");
         prompts->messages.clear();
-        TfmScript* w = open();
+        TfmScript* w = opened();
         w->cbAllScripts->setEditText("V702");
         w->cbAllScriptsClick();
+        settle(w);
         w->cbThread->setChecked(thread);
-        w->spExecAllScript->click();
+        runAll(w);
 
         EXPECT_EQ(store.states("V702"), "XX");
         EXPECT_EQ(store.rows("V702").at(0).err, "ORA-24344: success with compilation error");
@@ -185,7 +302,7 @@ TEST_F(ExecuteAll, WithoutBreakRunsOnAndTheRunCountsAsFailed)
     TfmScript* w = runner({"drop table work", "alter table t drop constraint c1", "create table b (x number)"});
     w->cbStopOnError->setChecked(false);
     main->pExecuteScriptNapaka = false;
-    w->spExecAllScript->click();
+    runAll(w);
 
     EXPECT_EQ(store.states("V702"), "EEX");
     EXPECT_FALSE(w->p_napaka);
@@ -201,7 +318,7 @@ TEST_F(ExecuteAll, ToleratedFailuresAndStopBetweenRows)
         w->btStop->click();
         return Response{};
     });
-    w->spExecAllScript->click();
+    runAll(w);
     EXPECT_EQ(store.states("V702"), "EXN");
     EXPECT_FALSE(main->pExecuteScriptNapaka);
 }
@@ -212,7 +329,7 @@ TEST_F(ExecuteAll, LostConnectionStopsWithTheStatementInFlightNotExecuted)
     server().on("create table b (x number)").fails(3113, "end-of-file on communication channel");
     TfmScript* w = runner({"create table a (x number)", "create table b (x number)", "create table c (x number)"});
     w->cbStopOnError->setChecked(false);
-    w->spExecAllScript->click();
+    runAll(w);
 
     EXPECT_EQ(store.states("V702"), "XNN");
     EXPECT_TRUE(main->pExecuteScriptNapaka);
@@ -227,13 +344,13 @@ TEST_F(ExecuteAll, AHeldRowStopsTheRunAndExecuteAllResumesThere)
     TfmScript* w = runner({"create table a (x number)", "create table b (x number)"});
     w->cbStopOnError->setChecked(false);
     store.heldCounter = 2;
-    w->spExecAllScript->click();
+    runAll(w);
     EXPECT_EQ(store.states("V702"), "XN");
     EXPECT_TRUE(main->pExecuteScriptNapaka);
 
     store.heldCounter = 0;
     server().clearCalls();
-    w->spExecAllScript->click();
+    runAll(w);
     EXPECT_EQ(store.states("V702"), "XX");
     EXPECT_EQ(fixture.sent("create table a").size(), 0);
 }
@@ -260,7 +377,7 @@ TEST_F(ExecuteAll, ThreadVariantKeepsTheWindowsOpenAndTheUserInterfaceFreeUntilT
         w->runner->quDyn->breakExecution();
     });
     watch.start();
-    w->spExecAllScript->click();
+    runAll(w);
 
     EXPECT_TRUE(refusedWhileRunning);
     ASSERT_EQ(prompts->errors.size(), 1);
@@ -309,7 +426,7 @@ TEST_F(StorePages, StatisticsArriveWithTheScriptFilterBoundAndTheControlsBackAft
         .returns({{"SCRIPT_NAME"}, {"SCRIPT_DATE"}, {"SCRIPT_STAT"}, {"STEVEC", oracle::FieldType::Integer}},
                  {{"V702", "13.12.2026", "X", 3}, {"V701", "12.12.2026", "X", 2}, {"V701", "12.12.2026", "E", 1},
                   {"V701", "01.12.2026", "X", 4}});
-    TfmScript* w = open();
+    TfmScript* w = opened();
     w->show();
     w->edStatScript->setText("V70");
     w->tbStat->click();
@@ -344,7 +461,7 @@ TEST_F(StorePages, SearchFillsTheGridWithEveryFilterAsABind)
     store.add("V701", {"create table a (x number)", "drop table b"});
     store.add("V801", {"select 1 from dual"});
     store.setState("V701", 2, "E");
-    TfmScript* w = open();
+    TfmScript* w = opened();
     w->show();
     w->edFindScript->setText("V7");
     w->edFindFlt->setText("x'; drop table t --");
@@ -377,7 +494,7 @@ TEST_F(StorePages, ARunningStatementCanBeBrokenOrLeftAndAnErrorIsShown)
                 server().onPattern(page.statement).fails(942, "table or view does not exist").once();
             else
                 server().onPattern(page.statement).blocksUntilBreak().once();
-            TfmScript* w = open();
+            TfmScript* w = opened();
             w->show();
             (w->*page.opener)->click();
             if (ending == Ending::Error) {
@@ -411,6 +528,79 @@ TEST_F(StorePages, ARunningStatementCanBeBrokenOrLeftAndAnErrorIsShown)
             EXPECT_TRUE(prompts->errors.isEmpty()) << "a break is no error: " << prompts->errors.join('|').toStdString();
         }
     }
+}
+
+// A double click on a search row lists the row's script in the background and finds the row in the answer,
+// also beyond the first hundred rows.
+TEST_F(StorePages, ADoubleClickOnASearchRowShowsItsScriptAtThatRow)
+{
+    QStringList statements;
+    for (int counter = 1; counter <= 150; ++counter)
+        statements.append(QStringLiteral("drop table t%1").arg(counter));
+    store.add("V701", statements);
+    store.setState("V701", 130, "E");
+    TfmScript* w = opened();
+    w->show();
+    w->cbFIndStat->setCurrentIndex(3); // E - errors
+    w->tbSearch->click();
+    settle(w);
+    ASSERT_EQ(w->quFind->recordCount(), 1);
+
+    server().clearCalls();
+    emit w->dbgSearch->doubleClicked(w->dbgSearch->model()->index(0, 0));
+    EXPECT_TRUE(w->paWait->running()) << "the list is read in the background";
+    EXPECT_EQ(w->pcExec->currentWidget(), w->tabExec);
+    settle(w);
+    const QList<Call> listed = executedMatching("from mivo_util\\.mivo_exs exs where");
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.at(0).binds.value("SKRIPTA"), "V701");
+    EXPECT_EQ(listed.at(0).binds.value("STAT"), "A");
+    EXPECT_EQ(w->quSkripte->fieldByName("SCRIPT_COUNTER")->asInteger(), 130);
+    EXPECT_EQ(w->meLong->toPlainText(), "drop table t130");
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
+}
+
+// The bulk delete removes the chosen scripts one after another, each delete committed before the next one
+// runs; Esc on a held delete ends it with nothing committed.
+TEST_F(StorePages, TheBulkDeleteRemovesTheChosenScriptsInTurnAndBreakEndsIt)
+{
+    static constexpr const char* kDelete = "^delete mivo_util\\.mivo_exs where script_name";
+    store.add("V700", {"drop table x"});
+    store.add("V701", {"drop table y"});
+    store.add("V702", {"drop table z"});
+    server().onPattern(kDelete);
+    TfmScript* w = opened();
+    w->show();
+    w->tbDeleteMore->click();
+    settle(w);
+    ASSERT_EQ(w->lbSkripte->count(), 3);
+    w->lbSkripte->item(0)->setSelected(true);
+    w->lbSkripte->item(2)->setSelected(true);
+    server().clearCalls();
+    const int commitsBefore = server().commits();
+    w->btDelete->click();
+    EXPECT_EQ(prompts->questions.last(), "DELETE CHOOSEN SCRIPTS : 2 ?");
+    settle(w);
+    QStringList deleted;
+    for (const Call& call : executedMatching(kDelete))
+        deleted.append(call.binds.value("SKRIPTA").toString());
+    EXPECT_EQ(deleted, (QStringList{"V702", "V700"}));
+    EXPECT_EQ(server().commits(), commitsBefore + 2);
+    EXPECT_EQ(w->lbSkripte->count(), 3) << "the list is read again";
+
+    server().onPattern(kDelete).blocksUntilBreak().once();
+    w->lbSkripte->item(0)->setSelected(true);
+    w->lbSkripte->item(1)->setSelected(true);
+    server().clearCalls();
+    w->btDelete->click();
+    ASSERT_TRUE(server().waitForBlockedCall());
+    EXPECT_FALSE(w->btDelete->isEnabled());
+    QApplication::setActiveWindow(w);
+    QTest::keyClick(w, Qt::Key_Escape);
+    settle(w);
+    EXPECT_EQ(executedMatching(kDelete).size(), 1) << "Break ends the deletes";
+    EXPECT_EQ(server().commits(), 0) << "a broken delete is not committed";
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
 }
 
 class Unattended : public ScriptWindowTest {
@@ -494,9 +684,10 @@ TEST_F(ScriptWindowTest, ResetAndDeleteBindTheNameAndOwner)
     store.add("V705", {"drop table x"});
     server().onPattern("^update mivo_util\\.mivo_exs set script_stat='N'");
     server().onPattern("^delete mivo_util\\.mivo_exs where script_name");
-    TfmScript* w = open();
+    TfmScript* w = opened();
     w->cbAllScripts->setEditText("V705' or 'a'='a");
     w->sbNeizvedenoClick();
+    settle(w);
     const QList<Call> reset = executedMatching("set script_stat='N'");
     ASSERT_EQ(reset.size(), 1);
     EXPECT_EQ(reset.at(0).binds.value("SKRIPTA"), "V705' or 'a'='a");
@@ -506,6 +697,7 @@ TEST_F(ScriptWindowTest, ResetAndDeleteBindTheNameAndOwner)
     w->cbShowType->setEditText("A - ALL");
     main->currentScript = "V705";
     w->spDeleteAllClick();
+    settle(w);
     const QList<Call> deleted = executedMatching("delete mivo_util.mivo_exs where script_name");
     ASSERT_EQ(deleted.size(), 1);
     EXPECT_EQ(deleted.at(0).binds.value("SKRIPTA"), "V705");

@@ -217,6 +217,45 @@ TEST_F(EditorLogon, RefusedUsersAreDisconnectedAndTheDialogStays)
     }
 }
 
+// The logon waits in the background: Break leaves the dialog for another try without a box, and Exit while a
+// logon runs ends the program at once with no connection left behind.
+TEST_F(EditorLogon, TheLogonWaitsInTheBackgroundAndExitWhileItRunsLeavesNoConnection)
+{
+    fixture.scriptLogon();
+    auto window = start({});
+    window->show();
+    fixture.server->holdLogonsUntilBreak(true);
+    onNextModal([this](QWidget* dialog) {
+        auto* logon = qobject_cast<TfmConnect*>(dialog);
+        ASSERT_NE(logon, nullptr);
+        logon->edUser->setText("SCOTT");
+        logon->edPassword->setText("pw");
+        logon->cbDatabases->setEditText("PROD");
+        logon->btConnect->click();
+        ASSERT_TRUE(fixture.server->waitForHeldLogon());
+        EXPECT_TRUE(logon->paWait->running());
+        EXPECT_FALSE(logon->btConnect->isEnabled());
+        logon->paWait->breakRun();
+        ASSERT_TRUE(fixtures::answered(*logon->paWait));
+        EXPECT_TRUE(logon->isVisible());
+        EXPECT_TRUE(logon->btConnect->isEnabled());
+        logon->btConnect->click();
+        ASSERT_TRUE(fixtures::processEventsUntil([this] { return fixture.server->calls().size() == 2; }));
+        logon->btExit->click();
+    });
+    window->FormActivate();
+    EXPECT_FALSE(window->isVisible()) << "leaving the logon dialog ends the program";
+    EXPECT_FALSE(window->osOracle->connected());
+    fixture.server->holdLogonsUntilBreak(false);
+    const auto calls = fixture.server->calls();
+    ASSERT_EQ(calls.size(), 2);
+    for (const oracle::scripted::Call& call : calls) {
+        EXPECT_EQ(call.kind, oracle::scripted::Call::Kind::LogOn);
+        EXPECT_FALSE(fixture.server->ping(call.connection));
+    }
+    EXPECT_TRUE(prompts_->errors.isEmpty()) << prompts_->errors.join('\n').toStdString();
+}
+
 TEST_F(EditorLogon, ExemptUsersSkipTheRightsCheckInAnyCase)
 {
     fixture.scriptLogon({});
@@ -366,6 +405,7 @@ TEST_F(EditorLogon, AnotherWindowsSessionIsCheckedOnItselfAndLeavesTheMainLogonA
     fixture.server->clearCalls();
 
     oracle::Session other;
+    other.setThreadSafe(true);
     QWidget sheet;
     sheet.setProperty("sCaption", "WorkSheet 1");
     auto logOn = [&](const QString& user) {
@@ -376,6 +416,7 @@ TEST_F(EditorLogon, AnotherWindowsSessionIsCheckedOnItselfAndLeavesTheMainLogonA
         dialog.edPassword->setText("pw");
         dialog.cbDatabases->setEditText("TEST");
         dialog.btConnectClick();
+        EXPECT_TRUE(fixtures::answered(*dialog.paWait));
     };
     logOn("SCOTT");
     ASSERT_TRUE(other.connected());

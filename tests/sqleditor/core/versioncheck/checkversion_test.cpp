@@ -1,10 +1,12 @@
 #include "sqleditor/core/versioncheck/checkversion.h"
 
+#include "tests/fixtures/windowwaiting.h"
 #include "tests/sqleditor/editorfixture.h"
 
 #include "platform/text/textfile.h"
 #include "sqleditor/core/versioncheck/versionfile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,8 +96,8 @@ TEST_F(CheckVersionTest, UnattendedWithAllVersionsEqualSetsVersionOkAndCloses)
     window->pAuto = true;
     window->show();
     window->FormActivate();
-    EXPECT_TRUE(main->VersionOK);
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 3000);
+    EXPECT_TRUE(main->VersionOK);
     for (const Call& call : fixture.server->executed())
         EXPECT_EQ(call.binds.value("UPOR"), "SCOTT") << call.sql.toStdString();
 }
@@ -110,6 +112,7 @@ TEST_F(CheckVersionTest, UnattendedWithADifferenceOrAMissingFileStaysOpen)
         window->pAuto = true;
         window->show();
         window->FormActivate();
+        ASSERT_TRUE(fixtures::answered(*window->paWait));
         QTest::qWait(300);
         ASSERT_TRUE(window) << file.toStdString();
         EXPECT_FALSE(main->VersionOK);
@@ -131,6 +134,7 @@ TEST_F(CheckVersionTest, TheCompareShowsEveryDifference)
                                             "PROCEDURE#P_GONE#V01.00#2024-01-05:10:00:00#",
                                             "PROCEDURE#P_PLAIN#V07.00#2024-01-05:10:00:00#", "FUNCTION#F_BROKEN#V01"}));
     window->btStart->click();
+    ASSERT_TRUE(fixtures::answered(*window->paWait));
     EXPECT_FALSE(main->VersionOK) << "an interactive compare never sets VersionOK";
     EXPECT_EQ(gridRows(), (QStringList{"|FUNCTION#F_BROKEN#V01|#5|line cannot be read: it has fewer than four fields "
                                        "closed by \"#\"",
@@ -148,6 +152,7 @@ TEST_F(CheckVersionTest, EqualVersionsAreSaidAndAFileIsWrittenOnlyAfterYes)
     QString said;
     answerNextBox("OK", &said);
     window->btStart->click();
+    ASSERT_TRUE(fixtures::answered(*window->paWait));
     EXPECT_EQ(said, "Object Versions are Equal");
     EXPECT_FALSE(window->sgRes->isVisible());
 
@@ -159,12 +164,77 @@ TEST_F(CheckVersionTest, EqualVersionsAreSaidAndAFileIsWrittenOnlyAfterYes)
     EXPECT_FALSE(QFile::exists(created));
     answerNextBox("Yes");
     window->btCrVerFile->click();
+    ASSERT_TRUE(fixtures::answered(*window->paWait));
     EXPECT_EQ(TextFile::load(created).lines, equalLines);
     EXPECT_EQ(window->laStat->text(), "File is Prepared");
 
     window->brShowVersion->click();
+    ASSERT_TRUE(fixtures::answered(*window->paWait));
     EXPECT_EQ(gridRows(), (QStringList{"PACKAGE|PKG_A|V01.03|", "PACKAGE BODY|PKG_A|V01.03|",
                                        "PROCEDURE|P_PLAIN|      |", "TRIGGER|TRG_A|V02.00|"}));
+}
+
+// Each of the three reads held on the server: the window shows the wait with the buttons that need the
+// session off, the reads run one after another, and an error, Esc or closing the window ends the action.
+TEST_F(CheckVersionTest, EachReadRunsInTheBackgroundAndCanFailBeBrokenOrLeft)
+{
+    enum class Ending { Error, Escape, Close };
+    const char* reads[] = {"from all_objects where owner=:upor", "from all_source where owner=:upor",
+                           "from all_triggers where owner=:upor"};
+    const QString file = versionFile(equalLines);
+    for (int held = 0; held < 3; ++held) {
+        for (const Ending ending : {Ending::Error, Ending::Escape, Ending::Close}) {
+            SCOPED_TRACE(std::string(reads[held]) + " " + std::to_string(int(ending)));
+            prompts->errors.clear();
+            fixture.server->clearCalls();
+            const int breaksBefore = fixture.server->breaks();
+            if (ending == Ending::Error)
+                fixture.server->onPattern(reads[held]).fails(942, "table or view does not exist").once();
+            else
+                fixture.server->onPattern(reads[held]).blocksUntilBreak().once();
+            window = new TfmCheckVersion(*main);
+            window->show();
+            window->FormActivate();
+            window->edOwner->setText("SCOTT");
+            window->edVerFile->setText(file);
+            window->btStart->click();
+            if (ending == Ending::Error) {
+                ASSERT_TRUE(fixtures::answered(*window->paWait));
+                ASSERT_EQ(prompts->errors.size(), 1);
+                EXPECT_TRUE(prompts->errors.at(0).contains("ORA-00942")) << prompts->errors.at(0).toStdString();
+                EXPECT_EQ(window->laStat->text(), "");
+                EXPECT_TRUE(window->btStart->isEnabled());
+                EXPECT_EQ(fixture.server->executed().size(), held + 1) << "no read after the failing one";
+                delete window;
+                continue;
+            }
+            // The held read starts on the answer of the one before.
+            ASSERT_TRUE(fixtures::processEventsUntil([&] { return fixture.server->waitForBlockedCall(std::chrono::milliseconds(0)); }));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(fixture.server->executed().size(), held + 1) << "the reads run one after another";
+            EXPECT_TRUE(window->paWait->strip()->isVisible());
+            EXPECT_EQ(window->laStat->text(), "PREPARING");
+            EXPECT_FALSE(window->btStart->isEnabled());
+            EXPECT_FALSE(window->btCrVerFile->isEnabled());
+            EXPECT_TRUE(window->edOwner->isEnabled()) << "typing needs no session";
+            if (ending == Ending::Close) {
+                EXPECT_TRUE(window->close());
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_TRUE(window.isNull());
+                ASSERT_TRUE(fixtures::processEventsUntil([&] { return fixture.server->breaks() == breaksBefore + 1; }));
+            } else {
+                QApplication::setActiveWindow(window);
+                QTest::keyClick(window, Qt::Key_Escape);
+                ASSERT_TRUE(fixtures::answered(*window->paWait));
+                EXPECT_EQ(fixture.server->breaks(), breaksBefore + 1);
+                EXPECT_EQ(window->laStat->text(), "");
+                EXPECT_TRUE(window->btStart->isEnabled());
+                EXPECT_EQ(fixture.server->executed().size(), held + 1) << "Break ends the chain";
+                delete window;
+            }
+            EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
+        }
+    }
 }
 
 TEST_F(CheckVersionTest, EditsAreWrittenBackWhenLeftAndTextsAreEnglishUnlessSlovenian)

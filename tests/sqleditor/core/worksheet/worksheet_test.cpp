@@ -904,6 +904,183 @@ TEST_F(WorksheetPlanAndStatistics, UnreadableStatisticsAreReportedOnceAndSwitche
     EXPECT_EQ(sheet->pcResp->currentWidget(), sheet->TabRespGrid);
 }
 
+// ---- The steps around a run, in the background ----
+
+class WorksheetRunSteps : public WorksheetTest {
+protected:
+    // Where each statement of the run stands among the calls since `from`, by a part of its text.
+    static QStringList order(const QList<Call>& calls, const QStringList& parts)
+    {
+        QStringList seen;
+        for (const Call& call : calls) {
+            for (const QString& part : parts) {
+                if (call.sql.contains(part, Qt::CaseInsensitive)) {
+                    seen.append(part);
+                    break;
+                }
+            }
+        }
+        return seen;
+    }
+    static const QStringList& stepTexts()
+    {
+        static const QStringList texts{"dbms_output.enable", "gv$session", "v$sess_io", "sysdate cas",
+                                       "begin greet; end;", "sys.error$", "dbms_output.get_line"};
+        return texts;
+    }
+};
+
+TEST_F(WorksheetRunSteps, TheStepsAroundAStatementRunOneAfterAnotherInTheirOrder)
+{
+    // The opening could not read the session's number: the run reads it before its statistics.
+    server().onPattern("select sid from gv\\$session").once().fails(942, "table or view does not exist");
+    server().on("begin greet; end;").serverOutput({"hello", "world"});
+    open();
+    EXPECT_EQ(sheet->ORACLESid, -1);
+    server().clearCalls();
+    runAndWait("begin greet; end;");
+    EXPECT_EQ(order(server().executed(), stepTexts()),
+              QStringList({"dbms_output.enable", "gv$session", "v$sess_io", "sysdate cas", "begin greet; end;",
+                           "sys.error$", "dbms_output.get_line", "dbms_output.get_line", "dbms_output.get_line",
+                           "v$sess_io"}));
+    EXPECT_EQ(sheet->ORACLESid, 41);
+    EXPECT_EQ(executedMatching("v$sess_io").first().binds.value("SID"), 41);
+    EXPECT_EQ(lines(sheet->meRespSQL), QStringList({"Done", "hello", "world"}));
+    EXPECT_EQ(sheet->laBlocks->text(), "10");
+    EXPECT_FALSE(sheet->spExe->isChecked());
+    EXPECT_TRUE(prompts->messages.isEmpty());
+}
+
+// A step held on the server until Break: before the statement the run ends with the break and the statement
+// is never sent; after it the statement's result stays and the remaining steps are left out.
+TEST_F(WorksheetRunSteps, BreakOrAFailureInAStepEndsTheRunThere)
+{
+    struct Case {
+        const char* step;
+        QString pattern; // the step's statement
+        QString part;    // a part of its text
+        bool sent;      // the user's statement reached the server
+        QString shown;  // in the error memo (before) or the output (after)
+    };
+    const Case cases[] = {
+        {"statistics before", "from v\\$sess_io", "v$sess_io", false, "ORA-01013"},
+        {"compile errors", "from sys\\.obj\\$ o, sys\\.error\\$ e", "sys.error$", true, "Done"},
+        {"output line", "dbms_output\\.get_line", "dbms_output.get_line", true, "Done"},
+    };
+    server().on("begin greet; end;").serverOutput({"hello"});
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        server().clearCalls();
+        server().onPattern(c.pattern).once().blocksUntilBreak();
+        run("begin greet; end;");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !executedMatching(c.part).isEmpty(); }));
+        EXPECT_TRUE(sheet->running());
+        EXPECT_TRUE(sheet->spExe->isChecked());
+        sheet->spExe->click();
+        ASSERT_TRUE(waitIdle());
+        EXPECT_FALSE(sheet->spExe->isChecked());
+        EXPECT_EQ(executedMatching("begin greet").size(), c.sent ? 1 : 0);
+        if (c.sent) {
+            EXPECT_EQ(lines(sheet->meRespSQL).first(), c.shown);
+            EXPECT_EQ(executedMatching("v$sess_io").size(), 1); // no statistics after a broken run
+        } else {
+            EXPECT_TRUE(sheet->meRespError->toPlainText().contains(c.shown));
+            EXPECT_EQ(sheet->pcResp->currentWidget(), sheet->TabRespError);
+        }
+        EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(" | ").toStdString();
+    }
+    // The window runs on as before (with the output lines the broken runs left in the buffer).
+    runAndWait("begin greet; end;");
+    EXPECT_EQ(lines(sheet->meRespSQL).first(), "Done");
+    EXPECT_EQ(lines(sheet->meRespSQL).last(), "hello");
+}
+
+TEST_F(WorksheetRunSteps, ClosingWhileAStepRunsClosesAtOnceAndSendsNothingMore)
+{
+    open();
+    server().on("select * from v$sess_io where sid=:sid").once().blocksUntilBreak();
+    run("begin greet; end;");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return executedMatching("v$sess_io").size() == 1; }));
+    sheet->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_GE(server().breaks(), 1);
+    QTest::qWait(50);
+    EXPECT_TRUE(executedMatching("begin greet").isEmpty());
+    EXPECT_TRUE(executedMatching("sysdate cas").isEmpty());
+}
+
+// A unit created with errors shows them however busy the session is when the statement ends: the lookup
+// waits for the session like the statement did.
+TEST_F(WorksheetRunSteps, AUnitCompiledWithErrorsShowsThemWhileAnotherWindowHoldsTheSession)
+{
+    std::atomic<bool> onServer = false;
+    std::atomic<bool> release = false;
+    server().on("create or replace procedure p is begin x; end;").answers([&](const Call&) {
+        onServer = true;
+        while (!release)
+            QThread::yieldCurrentThread();
+        Response response;
+        response.warning = oracle::OracleError::server(24344, "success with compilation error");
+        return response;
+    });
+    server().on("begin dbms_lock.sleep(600); end;").blocksUntilBreak();
+    server().onPattern("from sys\\.obj\\$ o, sys\\.error\\$ e")
+        .returns(compileErrorColumns(), {{"P", 1, 20, "PLS-00201: identifier 'X' must be declared"}});
+    TfmWorkSheet* other = openWorkSheet(*main);
+    ASSERT_TRUE(fixtures::answered(*other->wait));
+    open();
+    run("create or replace procedure p is begin x; end;");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(onServer); }));
+    // The other window's statement queues for the session and takes it as the unit is created.
+    other->meWork->setText("begin dbms_lock.sleep(600); end;");
+    QTest::keyClick(other->meWork, Qt::Key_F9);
+    release = true;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return executedMatching("dbms_lock.sleep").size() == 1; }));
+    for (int attempt = 0; attempt < 50 && other->running(); ++attempt) {
+        other->spExe->click();
+        if (QTest::qWaitFor([other] { return !other->running(); }, 100))
+            break;
+    }
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(sheet->pcResp->currentWidget(), sheet->TabRespError);
+    EXPECT_EQ(lines(sheet->meRespError), QStringList({"1/20", "PLS-00201: identifier 'X' must be declared"}));
+    EXPECT_EQ(executedMatching("sys.error$").size(), 1);
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(" | ").toStdString();
+    other->close();
+}
+
+TEST_F(WorksheetRunSteps, AUnitCompiledWithErrorsRightAfterOpeningShowsThem)
+{
+    // Another window holds the session: the new window's opening reads and its run queue behind it.
+    server().on("begin dbms_lock.sleep(600); end;").blocksUntilBreak();
+    server().onPattern("create or replace procedure p").compilesWithErrors();
+    server().onPattern("from sys\\.obj\\$ o, sys\\.error\\$ e")
+        .returns(compileErrorColumns(), {{"P", 1, 20, "PLS-00201: identifier 'X' must be declared"}});
+    TfmWorkSheet* other = openWorkSheet(*main);
+    ASSERT_TRUE(fixtures::answered(*other->wait));
+    other->meWork->setText("begin dbms_lock.sleep(600); end;");
+    QTest::keyClick(other->meWork, Qt::Key_F9);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return executedMatching("dbms_lock.sleep").size() == 1; }));
+    open();
+    ASSERT_TRUE(sheet->opening());
+    run("create or replace procedure p is begin x; end;");
+    EXPECT_TRUE(sheet->running());
+    for (int attempt = 0; attempt < 50 && other->running(); ++attempt) {
+        other->spExe->click();
+        if (QTest::qWaitFor([other] { return !other->running(); }, 100))
+            break;
+    }
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sheet->opening(); }));
+    EXPECT_EQ(sheet->pcResp->currentWidget(), sheet->TabRespError);
+    EXPECT_EQ(lines(sheet->meRespError), QStringList({"1/20", "PLS-00201: identifier 'X' must be declared"}));
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(" | ").toStdString();
+    other->close();
+}
+
 // ---- Ctrl+End in the result grid ----
 
 // 10,000 numbered rows; every slice of the fetch to the last row takes five read buffers, so that the test
@@ -1217,6 +1394,8 @@ TEST_F(WorksheetSharedSession, CtrlEndNeverWaitsForAnotherWindowsStatement)
     ASSERT_TRUE(grid->fetchToLast->running());
     runIn(first, "begin dbms_lock.sleep(600); end;");
     release = true;
+    // The steps before the statement come with the window's events.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return executedMatching("dbms_lock.sleep").size() == 2; }, 10000));
     ASSERT_TRUE(server().waitForBlockedCall());
     ASSERT_TRUE(QTest::qWaitFor([grid] { return !grid->quDynWork->fetchingInBackground(); }, 10000));
     const int before = rows();

@@ -122,6 +122,32 @@ TEST_F(RefreshWindow, FillsTheListsAndTheKeyAndTakesDroppedNamesAndMarks)
     EXPECT_TRUE(blocks().isEmpty()) << "Create PL/SQL runs nothing";
 }
 
+// A list longer than a read buffer is read whole on the worker: a fetch the server holds keeps the window's
+// thread free, shows the wait and is ended by Break; nothing of the list is fetched by the window itself.
+TEST_F(RefreshWindow, ListsLongerThanAReadBufferAreFetchedWholeInTheBackground)
+{
+    const auto user = [](qint64 row, oracle::RowStore& into) { into.appendText(QString("USER%1").arg(row, 3, 10, QChar('0'))); };
+    server().on("select username from all_users order by userName").generates({{"USERNAME"}}, 150, user);
+    QPointer<TfmRefresh> whole = new TfmRefresh(*main);
+    const auto freeWhole = qScopeGuard([&] { delete whole.data(); });
+    whole->show();
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return !whole->busy(); }));
+    ASSERT_EQ(whole->cbUserSource->count(), 150);
+    EXPECT_EQ(whole->cbUserDest->itemText(149), "USER149");
+
+    server().on("select username from all_users order by userName").generates({{"USERNAME"}}, 150, user).fetchBlocksUntilBreakAt(120);
+    QPointer<TfmRefresh> held = new TfmRefresh(*main);
+    const auto freeHeld = qScopeGuard([&] { delete held.data(); });
+    held->show();
+    ASSERT_TRUE(server().waitForBlockedCall()) << "the rows past the first read buffer are fetched on the worker";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(held->paWait->running());
+    held->paWait->breakRun();
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return !held->busy(); }));
+    EXPECT_EQ(held->cbUserSource->count(), 0);
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(" | ").toStdString();
+}
+
 TEST_F(RefreshWindow, ALinkListsItsUsersInBothBoxesAndATypedLinkThatIsNoNameIsRefused)
 {
     server().on("select username from all_users@REMOTE order by userName").returns({{"USERNAME"}}, {{"ARHIV"}});

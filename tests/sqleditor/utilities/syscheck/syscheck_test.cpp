@@ -208,6 +208,34 @@ TEST_F(SysCheck, ClosingTheWindowBreaksTheReportAndWritesNothingMore)
     EXPECT_TRUE(executedMatching("stevec from").isEmpty());
 }
 
+// A batch of a hundred counts fills the first read buffer exactly: the fetch that finds its end runs on the
+// worker too, so a server slow to give it holds the report's wait, never the window, and Break ends it.
+TEST_F(SysCheck, AFullBatchOfCountsIsReadToItsEndInTheBackground)
+{
+    QList<oracle::scripted::Row> tables;
+    for (int i = 0; i < TfmSysCheck::kCountBatch; ++i)
+        tables.append({"VESK", QString("T%1").arg(i)});
+    fixture.server->onPattern("from dba_tables where owner in").returns({{"OWNER"}, {"TABLE_NAME"}}, tables);
+    fixture.server->onPattern("count\\(\\*\\) stevec from").answers([](const Call& call) {
+        Response response;
+        response.columns = {{"N", FieldType::Integer}, {"STEVEC", FieldType::Integer}};
+        const QStringList parts = call.sql.split("union all");
+        for (int n = 0; n < parts.size(); ++n)
+            response.rows.append({n, 7});
+        response.fetchBlockedAt = parts.size();
+        return response;
+    });
+    window->btSistem->click();
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return !executedMatching("stevec from").isEmpty(); }));
+    ASSERT_TRUE(fixture.server->waitForBlockedCall()) << "the end of the batch is fetched on the worker";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->running());
+    window->close();
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return window->outcome().finished; }));
+    EXPECT_FALSE(window->outcome().reportWritten);
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(" | ").toStdString();
+}
+
 TEST_F(SysCheck, TheMenuItemOpensANewWindowThatHidesWhenClosed)
 {
     registerEditorWindows(*main);

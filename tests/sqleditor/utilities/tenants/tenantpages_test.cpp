@@ -341,3 +341,37 @@ TEST_F(InvalidObjectsPage, AFailingLogonOrABreakLeavesNothingHalfDone)
     EXPECT_EQ(main->currUserAsVesk, "IKOR2");
     EXPECT_FALSE(main->pAutoG);
 }
+
+TEST_F(InvalidObjectsPage, TheTenantLogonWaitsInTheBackgroundAndBreakOrCloseLeaveNoSession)
+{
+    chooseSide(window->spInvalidRuzivi);
+    server().clearCalls();
+    server().holdLogonsUntilBreak(true);
+    window->btPrevediInvalide->click();
+    ASSERT_TRUE(server().waitForHeldLogon());
+    EXPECT_TRUE(window->paWait->running());
+    EXPECT_FALSE(window->btPrevediInvalide->isEnabled());
+    window->paWait->breakButton()->click();
+    EXPECT_TRUE(fixtures::answered(*window->paWait));
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
+    EXPECT_TRUE(executedMatching("select object_name, object_type,").isEmpty());
+    EXPECT_FALSE(window->osOracleTMP->connected());
+    EXPECT_TRUE(window->btPrevediInvalide->isEnabled());
+
+    // Closed while the logon is held: nothing waits for it, and it leaves no connection behind.
+    const auto logons = [this] {
+        QList<int> connections;
+        for (const Call& call : server().calls())
+            if (call.kind == Call::Kind::LogOn)
+                connections.append(call.connection);
+        return connections;
+    };
+    window->btPrevediInvalide->click();
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return logons().size() == 2; }));
+    delete window;
+    window = nullptr;
+    server().holdLogonsUntilBreak(false);
+    for (const int connection : logons())
+        EXPECT_FALSE(server().ping(connection));
+    EXPECT_TRUE(executedMatching("CREATE OR REPLACE").isEmpty());
+}
