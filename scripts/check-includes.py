@@ -6,8 +6,13 @@ source before it in its unit brings the header along. This check parses each sou
 only, no code made) with the flags of its unit and the same precompiled Qt headers, and names every source
 that does not compile so.
 
-Usage: check-includes.py BUILD_DIR   (a configured and built unity build folder)
+A source unchanged since a commit that was checked still compiles on its own unless a header it includes
+changed; with --since, only the sources changed since that commit and those including a changed header (directly
+or through other headers) are parsed, which keeps the check to a few sources for most branches.
+
+Usage: check-includes.py BUILD_DIR [--since COMMIT]   (a configured and built unity build folder)
 """
+import argparse
 import json
 import os
 import re
@@ -64,8 +69,56 @@ def compiler_onwards(command):
     raise ValueError("no compiler in: " + command)
 
 
+PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+SKIPPED_FOLDERS = {".git", "third_party"}
+
+
+def project_files(root):
+    for folder, subfolders, files in os.walk(root):
+        subfolders[:] = [name for name in subfolders
+                         if name not in SKIPPED_FOLDERS and not name.startswith("build")]
+        for name in files:
+            if name.endswith((".h", ".hpp", ".cpp")):
+                yield os.path.join(folder, name)
+
+
+def includers(root):
+    """Each project file (absolute path) with the project files that include it."""
+    by_included = {}
+    for path in project_files(root):
+        with open(path, encoding="utf-8", errors="replace") as text:
+            for header in PROJECT_INCLUDE.findall(text.read()):
+                for candidate in (os.path.join(root, header), os.path.join(os.path.dirname(path), header)):
+                    if os.path.isfile(candidate):
+                        by_included.setdefault(os.path.normpath(candidate), set()).add(path)
+                        break
+    return by_included
+
+
+def touched_sources(root, since):
+    """The sources changed since `since` (committed or not) and those that include a changed file."""
+    changed = subprocess.run(["git", "diff", "--name-only", since, "--"], cwd=root, check=True,
+                             capture_output=True, text=True).stdout.split()
+    pending = [os.path.normpath(os.path.join(root, name)) for name in changed]
+    pending = [path for path in pending if os.path.isfile(path)]
+    reached = set(pending)
+    by_included = includers(root)
+    while pending:
+        for path in by_included.get(pending.pop(), ()):
+            if path not in reached:
+                reached.add(path)
+                pending.append(path)
+    return {path for path in reached if path.endswith(".cpp")}
+
+
 def main():
-    build = os.path.abspath(sys.argv[1])
+    parser = argparse.ArgumentParser(description="Checks that every source of a unity build compiles on its own.")
+    parser.add_argument("build")
+    parser.add_argument("--since", help="check only the sources a change since this commit can reach")
+    options = parser.parse_args()
+    build = os.path.abspath(options.build)
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    wanted = touched_sources(root, options.since) if options.since else None
     with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as text:
         commands = json.load(text)
     work = tempfile.mkdtemp(prefix="include-check-")
@@ -73,10 +126,12 @@ def main():
     pchs = {}
     for entry in commands:
         unit = entry["file"]
+        # A source outside the units is compiled on its own by the build itself.
         if "/Unity/unity_" not in unit:
-            sources = [unit] if "_autogen/" not in unit and "cmake_pch" not in unit else []
-        else:
-            sources = unit_sources(unit)
+            continue
+        sources = unit_sources(unit)
+        if wanted is not None:
+            sources = [source for source in sources if os.path.normpath(source) in wanted]
         if not sources:
             continue
         gcc_arguments = compiler_onwards(entry["command"])
