@@ -10,7 +10,7 @@ A source unchanged since a commit that was checked still compiles on its own unl
 changed; with --since, only the sources changed since that commit and those including a changed header (directly
 or through other headers) are parsed, which keeps the check to a few sources for most branches.
 
-Usage: check-includes.py BUILD_DIR [--since COMMIT]   (a configured and built unity build folder)
+Usage: check-includes.py BUILD_DIR [--since COMMIT] [--jobs N]   (a configured and built unity build folder)
 """
 import argparse
 import json
@@ -115,6 +115,7 @@ def main():
     parser = argparse.ArgumentParser(description="Checks that every source of a unity build compiles on its own.")
     parser.add_argument("build")
     parser.add_argument("--since", help="check only the sources a change since this commit can reach")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count(), help="sources parsed at once")
     options = parser.parse_args()
     build = os.path.abspath(options.build)
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -149,7 +150,7 @@ def main():
         return source, result.returncode, result.stderr
 
     failures = 0
-    with ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
+    with ThreadPoolExecutor(max_workers=options.jobs) as pool:
         for source, code, errors in pool.map(run, jobs):
             if code != 0:
                 failures += 1
