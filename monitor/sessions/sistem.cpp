@@ -2,6 +2,7 @@
 
 #include "common/prompts.h"
 #include "common/themeddbgrid.h"
+#include "common/windowlocate.h"
 #include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/sessions/opencur.h"
@@ -46,6 +47,8 @@ TfmSistem::TfmSistem(TfmMonitor& context)
                         {QStringLiteral("select sql_text from  v$sqltext_with_newLines"),
                          QStringLiteral("  where  hash_value=:currSQL"), QStringLiteral("order by piece")});
     quCurrSQL->declareVariable(QStringLiteral("currSQL"), oracle::VariableType::String);
+    // A statement's text is read whole on the worker: its pieces are joined at once, never fetched here.
+    quCurrSQL->setQueryAllRecords(true);
 
     pcGlavni->setObjectName(QStringLiteral("pcGlavni"));
     pcGlavni->addTab(createSessionsPage(), QStringLiteral("Seje"));
@@ -247,6 +250,9 @@ QWidget* TfmSistem::createSessionsPage()
     quSession = dataSet(this, QStringLiteral("quSession"), sessionlogic::sessionSql());
     for (const char* name : {"upor", "OSupor", "prog", "active"})
         quSession->declareVariable(QString::fromLatin1(name), oracle::VariableType::String);
+    // The list is read whole in the background (one row a session): finding the noted session again after
+    // a refresh never fetches on the window's thread.
+    quSession->setQueryAllRecords(true);
     quSessInfo = dataSet(this, QStringLiteral("quSessInfo"),
                          {QStringLiteral("select * from v$sess_io"), QStringLiteral("where sid= :sess_sid")});
     quSessInfo->declareVariable(QStringLiteral("sess_sid"), oracle::VariableType::Integer);
@@ -378,9 +384,18 @@ void TfmSistem::btSessionClick()
     quSession->setVariable(QStringLiteral("prog"), binds.prog);
     quSession->setVariable(QStringLiteral("active"), binds.active);
     openLists({quSession}, [this, noted] {
-        if (noted.isValid())
-            quSession->locate(QStringLiteral("SID"), noted);
-        sessionRowChanged();
+        if (!noted.isValid()) {
+            sessionRowChanged();
+            return;
+        }
+        // The session chosen before stays chosen, also when it is past the rows the grid has fetched.
+        windowlocate::locate(*paWait, *quSession, QStringLiteral("SID"), {noted}, {},
+                             [this](const oracle::RunAnswer& answer, bool) {
+                                 if (answer.failed() && !(answer.breakPressed && answer.broken()))
+                                     context_.prompts().error(this, answer.error->text());
+                                 sessionRowChanged();
+                                 runPending();
+                             });
     });
 }
 
