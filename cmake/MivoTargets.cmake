@@ -1,6 +1,11 @@
 # Helpers that give every target of the project the same warnings, standard and precompiled headers.
 
 set(MIVO_WARNINGS -Wall -Wextra -Werror)
+# A unity build includes each source into a unit of a few: GCC then takes a test fixture kept in a source's
+# anonymous namespace for one in a header, which is what -Wsubobject-linkage warns of.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND MIVO_WARNINGS -Wno-subobject-linkage)
+endif()
 
 # Qt headers shared by every target; project headers are never precompiled.
 set(MIVO_PCH_CORE <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QList>

@@ -12,7 +12,10 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 build="${BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/install-deps.sh"
+# Each target's sources are compiled a few at a time in one unit (a unity build): most of a source's compile time
+# is the Qt headers it includes, read once per unit instead of once per source.
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
 fi
 cmake --build "$build" --parallel "$(nproc)" "$@"

@@ -24,21 +24,25 @@ export QT_QPA_PLATFORM=offscreen
 
 # Line tables (-g1) are all a sanitizer report needs to name functions and lines, at a fraction of the full
 # debug information's compile and link time.
+# Further options (a unity build) follow the sanitizers.
 configure() {
   local build="$1" sanitizers="$2"
+  shift 2
   if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIVO_SANITIZE="$sanitizers" \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DMIVO_BUILD_BENCH=OFF
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DMIVO_BUILD_BENCH=OFF "$@"
   fi
 }
 
 run_asan() {
   local build="${ASAN_BUILD_DIR:-$root/build-asan}"
-  configure "$build" "address,undefined"
-  cmake --build "$build" --parallel "$(nproc)"
+  configure "$build" "address,undefined" -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
+  local TIMEFORMAT="== AddressSanitizer build: %R s wall, %U s user, %S s system"
+  time cmake --build "$build" --parallel "$(nproc)"
+  TIMEFORMAT="== AddressSanitizer tests: %R s wall, %U s user, %S s system"
   # Full stacks for every allocation (Qt is built without frame pointers): a leak is matched against the
   # suppressions by every function that led to it.
-  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:fast_unwind_on_malloc=0" \
+  time ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:fast_unwind_on_malloc=0" \
   LSAN_OPTIONS="suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 900

@@ -3,6 +3,7 @@
 // list and its copy script, the backup check and the installer.
 
 #include "gallery/monitor/monitorgallery.h"
+#include "gallery/monitor/openedwindow.h"
 
 #include "common/themeddbgrid.h"
 #include "common/windowwait.h"
@@ -103,19 +104,6 @@ void scriptMonitorAnalysisServer(oracle::scripted::ScriptedServer& server)
     server.on("select user from dual").returns({{"USER"}}, {{"MIVO_UTIL"}});
 }
 
-namespace {
-
-template <class Window>
-Window* opened(TfmMonitor& frame, QAction* item, const char* what)
-{
-    item->trigger();
-    auto* window = qobject_cast<Window*>(frame.mdiArea()->subWindowList().last());
-    gallery::expect(window != nullptr, what);
-    return window;
-}
-
-} // namespace
-
 void shootMonitorAnalysisWindows(MonitorGallery& monitor)
 {
     monitor.gallery.promise({"analyze", "tablecontent", "valistru", "memobj", "analsystem", "oraused_files",
@@ -124,7 +112,7 @@ void shootMonitorAnalysisWindows(MonitorGallery& monitor)
     TfmMonitor& frame = monitor.monitor;
     frame.currBaseUser = QStringLiteral("SCOTT");
 
-    auto* analyze = opened<TfmAnalyze>(frame, frame.Table1, "the table statistics");
+    auto* analyze = openedWindow<TfmAnalyze>(frame, frame.Table1, "the table statistics");
     const auto settle = [analyze] { gallery::waitFor([analyze] { return !analyze->paWait->running(); }); };
     settle();
     analyze->edUpor->setText(QStringLiteral("SCOTT"));
@@ -147,7 +135,7 @@ void shootMonitorAnalysisWindows(MonitorGallery& monitor)
     }
     analyze->close();
 
-    auto* valistru = opened<TfmValiStru>(frame, frame.UserTableStructures1, "the structure validation");
+    auto* valistru = openedWindow<TfmValiStru>(frame, frame.UserTableStructures1, "the structure validation");
     valistru->btRefreshClick();
     gallery::waitFor([valistru] { return !valistru->paWait->running(); });
     valistru->cbCascade->setChecked(true);
@@ -162,14 +150,14 @@ void shootMonitorAnalysisWindows(MonitorGallery& monitor)
     valistru->close();
 
     frame.currUser = QStringLiteral("SCOTT");
-    auto* memobj = opened<TfmMemObj>(frame, frame.MemoryObjects1, "the object memory");
+    auto* memobj = openedWindow<TfmMemObj>(frame, frame.MemoryObjects1, "the object memory");
     memobj->btRefreshClick();
     gallery::waitFor([memobj] { return !memobj->paWait->running(); });
     gallery::expect(memobj->dbgMemObj->isVisibleTo(memobj), "the objects of SCOTT");
     monitor.gallery.shoot(memobj, QStringLiteral("memobj"));
     memobj->close();
 
-    auto* system = opened<TfmAnalSystem>(frame, frame.Sistem1, "the system analysis");
+    auto* system = openedWindow<TfmAnalSystem>(frame, frame.Sistem1, "the system analysis");
     system->edLoops->setText(QStringLiteral("3"));
     system->btPerformClick();
     gallery::waitFor([system] { return !system->paWait->running(); });
@@ -177,7 +165,7 @@ void shootMonitorAnalysisWindows(MonitorGallery& monitor)
     monitor.gallery.shoot(system, QStringLiteral("analsystem"));
     system->close();
 
-    auto* files = opened<TfmOraUsed>(frame, frame.mmUsedOracle, "the database files");
+    auto* files = openedWindow<TfmOraUsed>(frame, frame.mmUsedOracle, "the database files");
     files->FormActivate();
     gallery::expect(gallery::waitFor([files] { return !files->paWait->running(); }), "the files listed");
     files->pcFiles->setCurrentIndex(TfmOraUsed::tabFiles);
@@ -198,7 +186,7 @@ void shootMonitorAnalysisWindows(MonitorGallery& monitor)
     monitor.gallery.shoot(backup, QStringLiteral("backup"));
     backup->close();
 
-    auto* install = opened<TfmInstall>(frame, frame.Install1, "the installer");
+    auto* install = openedWindow<TfmInstall>(frame, frame.Install1, "the installer");
     install->FormActivate();
     gallery::waitFor([install] { return !install->paWait->running(); });
     gallery::expect(install->edUser->text() == QLatin1String("MIVO_UTIL"), "the tool schema's logon");

@@ -2,6 +2,7 @@
 // edit pages, and the free-space window on a tablespace's segments.
 
 #include "gallery/monitor/monitorgallery.h"
+#include "gallery/monitor/openedwindow.h"
 
 #include "common/themeddbgrid.h"
 #include "common/windowwait.h"
@@ -96,15 +97,6 @@ void scriptMonitorStorageServer(oracle::scripted::ScriptedServer& server)
 
 namespace {
 
-template <class Window>
-Window* opened(TfmMonitor& frame, QAction* item, const char* what)
-{
-    item->trigger();
-    auto* window = qobject_cast<Window*>(frame.mdiArea()->subWindowList().last());
-    gallery::expect(window != nullptr, what);
-    return window;
-}
-
 QTreeWidgetItem* child(QTreeWidgetItem* root, const QString& name)
 {
     for (int i = 0; i < root->childCount(); ++i) {
@@ -123,7 +115,7 @@ void shootMonitorStorageWindows(MonitorGallery& monitor)
     scriptMonitorStorageServer(monitor.server);
     TfmMonitor& frame = monitor.monitor;
 
-    auto* storage = opened<TfmStorage>(frame, frame.mnStoragemanager1, "the storage manager");
+    auto* storage = openedWindow<TfmStorage>(frame, frame.mnStoragemanager1, "the storage manager");
     const auto settle = [storage] { gallery::waitFor([storage] { return !storage->paWait->running(); }); };
     settle();
     storage->showMaximized();
@@ -156,7 +148,7 @@ void shootMonitorStorageWindows(MonitorGallery& monitor)
     monitor.gallery.shoot(storage, QStringLiteral("storage_rollback"));
     storage->close();
 
-    auto* freeSpace = opened<TfmFreeSpace>(frame, frame.TableSpace1, "the free-space window");
+    auto* freeSpace = openedWindow<TfmFreeSpace>(frame, frame.TableSpace1, "the free-space window");
     freeSpace->FormActivate();
     gallery::waitFor([freeSpace] { return !freeSpace->paWait->running(); });
     freeSpace->quFree->locate(QStringLiteral("TABLESPACE"), QStringLiteral("VESK_PR"));

@@ -3,7 +3,7 @@
 namespace {
 
 // A byte-order mark left inside the text (files joined together) is as invisible as a blank.
-bool isBlank(QChar c)
+bool isBlankOrMark(QChar c)
 {
     return c == u' ' || c == u'\t' || c == QChar(0xFEFF);
 }
@@ -21,9 +21,9 @@ QString IniDocument::trimBlanks(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isBlank(text.at(begin)))
+    while (begin < end && isBlankOrMark(text.at(begin)))
         ++begin;
-    while (end > begin && isBlank(text.at(end - 1)))
+    while (end > begin && isBlankOrMark(text.at(end - 1)))
         --end;
     return text.sliced(begin, end - begin).toString();
 }
@@ -32,7 +32,7 @@ IniDocument::Line IniDocument::parse(const QString& text)
 {
     Line line;
     qsizetype start = 0;
-    while (start < text.size() && isBlank(text.at(start)))
+    while (start < text.size() && isBlankOrMark(text.at(start)))
         ++start;
     if (start == text.size() || text.at(start) == u';')
         return line;

@@ -10,7 +10,6 @@ namespace oracle {
 
 namespace {
 
-const QString rowIdBind = QStringLiteral("ROWID_");
 // A timestamp's bind text and the format the server reads it with: no session setting is involved.
 const QString timestampBindFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 const QString timestampSqlFormat = QStringLiteral("SYYYY-MM-DD HH24:MI:SS.FF3");

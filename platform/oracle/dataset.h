@@ -10,6 +10,10 @@
 
 namespace oracle {
 
+// The bind that carries a row's rowid in the statements a data set sends to apply its changes, read back by
+// the run that sends them.
+inline const QString rowIdBind = QStringLiteral("ROWID_");
+
 // How DataSet::locate compares values.
 struct LocateOptions {
     bool partialKey = false;      // text values match as prefixes

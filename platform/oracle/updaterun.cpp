@@ -9,7 +9,6 @@ namespace oracle {
 namespace {
 
 const QString savepointName = QStringLiteral("mivo_apply_updates");
-const QString rowIdBind = QStringLiteral("ROWID_");
 
 } // namespace
 

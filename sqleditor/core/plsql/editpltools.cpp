@@ -1,5 +1,6 @@
 #include "sqleditor/core/plsql/editpltools.h"
 
+#include "common/windowparts.h"
 #include "sqleditor/core/plsql/sourcefind.h"
 
 #include "common/themeddbgrid.h"
@@ -57,15 +58,6 @@ QPushButton* pushButton(QWidget* parent, const char* name)
     auto* button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
     return button;
-}
-
-void upperCaseInput(QLineEdit* edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const int at = edit->cursorPosition();
-        edit->setText(text.toUpper());
-        edit->setCursorPosition(at);
-    });
 }
 
 } // namespace
@@ -179,7 +171,7 @@ void TEditPLTools::buildTemplatePage()
     auto* codeRow = new QHBoxLayout;
     edTemplate = new QLineEdit(tabUtilTemplate);
     edTemplate->setObjectName(QStringLiteral("edTemplate"));
-    upperCaseInput(edTemplate);
+    windowparts::upperCaseAsTyped(edTemplate);
     btFindTpl = new QToolButton(tabUtilTemplate);
     btFindTpl->setObjectName(QStringLiteral("btFindTpl"));
     btFindTpl->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));

@@ -8,6 +8,7 @@
 #include "sqleditor/core/plsql/editpl.h"
 #include "sqleditor/core/plsql/filedialogs.h"
 #include "sqleditor/core/plsql/structuretexts.h"
+#include "sqleditor/core/plsql/wholereadset.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "common/prompts.h"
 #include "common/windowwait.h"
@@ -33,18 +34,6 @@ namespace {
 
 const QStringList kRootTypes{QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"), QStringLiteral("PACKAGE"),
                              QStringLiteral("PACKAGE BODY"), QStringLiteral("TRIGGER")};
-
-oracle::DataSet* dataSet(oracle::Session* session, QObject* parent, const QStringList& sql,
-                         std::initializer_list<const char*> variables)
-{
-    auto* query = new oracle::DataSet(session, parent);
-    query->setSQL(sql);
-    for (const char* name : variables)
-        query->declareVariable(QLatin1String(name), oracle::VariableType::String);
-    query->setReadOnly(true);
-    query->setQueryAllRecords(true); // read whole on the worker: its rows are walked without a fetch
-    return query;
-}
 
 } // namespace
 
@@ -130,9 +119,9 @@ TfmplSQLStru::TfmplSQLStru(TfmMain& context, QWidget* parent)
     resize(860, 560);
 
     oracle::Session* session = context.osOracle;
-    quUsers = dataSet(session, this, {QStringLiteral("SELECT USERNAME FROM ALL_USERS"), QStringLiteral("order by USERNAME")},
-                      {});
-    quObjekti = dataSet(session, this,
+    quUsers = wholeReadSet(session, this,
+                           {QStringLiteral("SELECT USERNAME FROM ALL_USERS"), QStringLiteral("order by USERNAME")}, {});
+    quObjekti = wholeReadSet(session, this,
                         {QStringLiteral("select object_type,object_name,timestamp from all_objects"),
                          QStringLiteral("where owner =:upor  and object_name like :objekt and "),
                          QStringLiteral(" object_type in ('PROCEDURE','FUNCTION','PACKAGE','PACKAGE BODY','TRIGGER')"),
@@ -143,11 +132,11 @@ TfmplSQLStru::TfmplSQLStru(TfmMain& context, QWidget* parent)
                                         ":filter) )"),
                          QStringLiteral("      "), QStringLiteral("order by object_type,object_name"), QString()},
                         {"upor", "objekt", "filter"});
-    quSource = dataSet(session, this,
+    quSource = wholeReadSet(session, this,
                        {QStringLiteral("select text from all_source"),
                         QStringLiteral("  where owner=:upor and name=:objekt and type=:tip"), QStringLiteral("order by line")},
                        {"upor", "objekt", "tip"});
-    quTrigger = dataSet(session, this,
+    quTrigger = wholeReadSet(session, this,
                         {QStringLiteral("select * from all_triggers"), QStringLiteral("where owner=:upor and trigger_name=:objekt")},
                         {"upor", "objekt"});
 

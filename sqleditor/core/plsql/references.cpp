@@ -1,7 +1,9 @@
 #include "sqleditor/core/plsql/references.h"
 
+#include "common/windowparts.h"
 #include "platform/oracle/dataset.h"
 #include "sqleditor/core/plsql/structuretexts.h"
+#include "sqleditor/core/plsql/wholereadset.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "common/prompts.h"
 #include "common/windowwait.h"
@@ -15,27 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-oracle::DataSet* dataSet(oracle::Session* session, QObject* parent, const QStringList& sql,
-                         std::initializer_list<const char*> variables)
-{
-    auto* query = new oracle::DataSet(session, parent);
-    query->setSQL(sql);
-    for (const char* name : variables)
-        query->declareVariable(QLatin1String(name), oracle::VariableType::String);
-    query->setReadOnly(true);
-    query->setQueryAllRecords(true); // read whole on the worker: its rows are walked without a fetch
-    return query;
-}
-
-void upperCaseInput(QLineEdit* edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const int at = edit->cursorPosition();
-        edit->setText(text.toUpper());
-        edit->setCursorPosition(at);
-    });
-}
 
 QString fieldText(const oracle::DataSet& query, const char* name)
 {
@@ -63,10 +44,10 @@ TfmRef::TfmRef(TfmMain& context, QWidget* parent) : EditorWindow<QDialog>(contex
     laTabela = new QLabel(this);
     edUser = new QLineEdit(this);
     edUser->setObjectName(QStringLiteral("edUser"));
-    upperCaseInput(edUser);
+    windowparts::upperCaseAsTyped(edUser);
     edTabela = new QLineEdit(this);
     edTabela->setObjectName(QStringLiteral("edTabela"));
-    upperCaseInput(edTabela);
+    windowparts::upperCaseAsTyped(edTabela);
     form->addRow(laUser, edUser);
     form->addRow(laTabela, edTabela);
     top->addLayout(form, 1);
@@ -93,27 +74,27 @@ TfmRef::TfmRef(TfmMain& context, QWidget* parent) : EditorWindow<QDialog>(contex
     oracle::Session* session = context.osOracle;
     const QStringList foreignKeys{QStringLiteral("select * from all_constraints"),
                                   QStringLiteral("  where owner= :oper and table_name= :tabela and constraint_type='R'")};
-    quRef = dataSet(session, this, foreignKeys, {"oper", "tabela"});
-    quRefIN = dataSet(session, this, foreignKeys, {"oper", "tabela"});
-    quDeepRef = dataSet(session, this,
+    quRef = wholeReadSet(session, this, foreignKeys, {"oper", "tabela"});
+    quRefIN = wholeReadSet(session, this, foreignKeys, {"oper", "tabela"});
+    quDeepRef = wholeReadSet(session, this,
                         {QStringLiteral("select owner,table_name from all_constraints"),
                          QStringLiteral("    where owner= :oper and constraint_name= :cons")},
                         {"oper", "cons"});
-    quColRef = dataSet(session, this,
+    quColRef = wholeReadSet(session, this,
                        {QStringLiteral("select column_name from all_cons_columns"),
                         QStringLiteral("    where owner= :oper and constraint_name= :cons"),
                         QStringLiteral("order by position")},
                        {"oper", "cons"});
-    quPK = dataSet(session, this,
+    quPK = wholeReadSet(session, this,
                    {QStringLiteral("select owner,constraint_name  from all_constraints"),
                     QStringLiteral("  where owner= :oper and table_name= :tabela and constraint_type='P'")},
                    {"oper", "tabela"});
-    quDepen = dataSet(session, this,
+    quDepen = wholeReadSet(session, this,
                       {QStringLiteral("select owner,table_name from all_constraints"),
                        QStringLiteral("   where r_owner= :oper and r_constraint_name= :pk")},
                       {"oper", "pk"});
 
-    quExists = dataSet(session, this,
+    quExists = wholeReadSet(session, this,
                        {QStringLiteral("select count(*) stevilo from all_tables"),
                         QStringLiteral("where owner=:lastnik and table_name=:tabela")},
                        {"lastnik", "tabela"});

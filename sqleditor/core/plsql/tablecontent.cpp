@@ -24,7 +24,7 @@ void addItem(QTreeWidgetItem* parent, const QString& text)
 }
 
 // A field of the current record as text; empty when the select has no such field.
-QString fieldText(const oracle::DataSet& dataSet, const char* name)
+QString fieldTextOrEmpty(const oracle::DataSet& dataSet, const char* name)
 {
     const oracle::Field* found = dataSet.findField(QLatin1String(name));
     return found != nullptr ? found->asString() : QString();
@@ -111,7 +111,7 @@ QList<QPair<QString, QString>> TfmTableContent::pairs(const char* nameField, con
 {
     QList<QPair<QString, QString>> rows;
     for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next())
-        rows.append({fieldText(*quShowDelete, nameField), fieldText(*quShowDelete, columnField)});
+        rows.append({fieldTextOrEmpty(*quShowDelete, nameField), fieldTextOrEmpty(*quShowDelete, columnField)});
     quShowDelete->close();
     return rows;
 }
@@ -124,7 +124,7 @@ void TfmTableContent::fillTree()
         qDeleteAll(item->takeChildren());
     openStep(QStringLiteral("select count(*) stevilo from all_tables\nwhere owner=:lastnik and table_name=:tabela"),
              "lastnik", [this] {
-                 const bool exists = fieldText(*quShowDelete, "STEVILO").toLongLong() > 0;
+                 const bool exists = fieldTextOrEmpty(*quShowDelete, "STEVILO").toLongLong() > 0;
                  quShowDelete->close();
                  if (!exists) {
                      fmMain.prompts().information(this, QStringLiteral("Table %1.%2 does not exist").arg(cUpor, cTabela));
@@ -162,7 +162,7 @@ void TfmTableContent::readConstraints()
 void TfmTableContent::addConstraints(const QList<ColumnList>& constraintColumns)
 {
     for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next()) {
-        const auto field = [this](const char* name) { return fieldText(*quShowDelete, name); };
+        const auto field = [this](const char* name) { return fieldTextOrEmpty(*quShowDelete, name); };
         const QString type = field("CONSTRAINT_TYPE");
         const QString name = field("CONSTRAINT_NAME");
         const QString item = constraintItem(type, field("OWNER"), name, columnsOf(constraintColumns, name),
@@ -197,9 +197,9 @@ void TfmTableContent::readIndexes()
                                          "and table_name=:tabela"),
                           "upor", [this, indexColumns] {
                               for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next()) {
-                                  const QString name = fieldText(*quShowDelete, "INDEX_NAME");
-                                  addItem(tnIndices, indexItem(fieldText(*quShowDelete, "OWNER"), name,
-                                                               fieldText(*quShowDelete, "UNIQUENESS"),
+                                  const QString name = fieldTextOrEmpty(*quShowDelete, "INDEX_NAME");
+                                  addItem(tnIndices, indexItem(fieldTextOrEmpty(*quShowDelete, "OWNER"), name,
+                                                               fieldTextOrEmpty(*quShowDelete, "UNIQUENESS"),
                                                                columnsOf(indexColumns, name)));
                               }
                               quShowDelete->close();

@@ -7,6 +7,7 @@
 #include "platform/oracle/field.h"
 #include "platform/text/textfile.h"
 #include "sqleditor/core/projects/projectdialogs.h"
+#include "sqleditor/core/projects/projectrowssql.h"
 #include "sqleditor/core/shell/mainwindow.h"
 
 #include <QDir>
@@ -18,15 +19,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QStringList kRowsSql = {QStringLiteral("select proj.*,proj.rowid"), QStringLiteral("from MIVO_UTIL.MIVO_PL  PROJ"),
-                              QStringLiteral("where PROJECT=:PROJECT and (:tip ='ALL'  or TYPE=:TIP) and "),
-                              QStringLiteral("     (name is null   or name like :name)"),
-                              QStringLiteral("order by position,name")};
-
-} // namespace
-
 TfmCreateScript::TfmCreateScript(TfmMain& context, const ScriptSource& source, QWidget* parent)
     : EditorWindow<QDialog>(context, WindowClose::Free, parent), source_(source),
       dialogs_(std::make_shared<ProjectDialogs>())
@@ -34,7 +26,8 @@ TfmCreateScript::TfmCreateScript(TfmMain& context, const ScriptSource& source, Q
     setObjectName(QStringLiteral("fmCreateScript"));
     setModal(true);
     resize(640, 480);
-    quRows = windowparts::dataSet(fmMain.osOracle, this, QStringLiteral("quRows"), kRowsSql, {"PROJECT", "TIP", "NAME"});
+    quRows = windowparts::dataSet(fmMain.osOracle, this, QStringLiteral("quRows"), kProjectRowsSql,
+                                  {"PROJECT", "TIP", "NAME"});
     quRows->setQueryAllRecords(true);
 
     auto* layout = new QVBoxLayout(this);

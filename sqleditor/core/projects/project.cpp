@@ -15,6 +15,7 @@
 #include "sqleditor/core/plsql/editpl.h"
 #include "sqleditor/core/projects/createscript.h"
 #include "sqleditor/core/projects/projectdialogs.h"
+#include "sqleditor/core/projects/projectrowssql.h"
 #include "sqleditor/core/shell/mainwindow.h"
 
 #include <QAction>
@@ -37,10 +38,6 @@ namespace {
 
 const QStringList kAllProjectsSql = {QStringLiteral("select project from mivo_util.mivo_pl"),
                                      QStringLiteral("group by project"), QStringLiteral("order by project  ")};
-const QStringList kRowsSql = {QStringLiteral("select proj.*,proj.rowid"), QStringLiteral("from MIVO_UTIL.MIVO_PL  PROJ"),
-                              QStringLiteral("where PROJECT=:PROJECT and (:tip ='ALL'  or TYPE=:TIP) and "),
-                              QStringLiteral("     (name is null   or name like :name)"),
-                              QStringLiteral("order by position,name")};
 const QStringList kDirSql = {QStringLiteral("select * from mivo_util.mivo_pl"),
                              QStringLiteral("     where position=-1000 and project='DIRECTORY'")};
 const QString kDirectory = QStringLiteral("DIRECTORY");
@@ -83,7 +80,8 @@ TfmProject::TfmProject(TfmMain& context, QWidget* parent)
     // Read whole on the worker: the window takes every project and folder row from what was fetched.
     quALLProjects->setQueryAllRecords(true);
     quDir->setQueryAllRecords(true);
-    quMIVO_PL = windowparts::dataSet(session, this, QStringLiteral("quMIVO_PL"), kRowsSql, {"PROJECT", "TIP", "NAME"});
+    quMIVO_PL = windowparts::dataSet(session, this, QStringLiteral("quMIVO_PL"), kProjectRowsSql,
+                                     {"PROJECT", "TIP", "NAME"});
     quMIVO_PL->setReadOnly(false);
     quMIVO_PL->setCachedUpdates(true);
     quMIVO_PL->setLockingMode(oracle::DataSet::LockingMode::None);

@@ -11,6 +11,7 @@
 #include "platform/text/textfile.h"
 #include "platform/widgets/datasource.h"
 #include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/core/querywindows/querytoolbuttons.h"
 #include "common/prompts.h"
 
 #include <QCloseEvent>
@@ -73,18 +74,6 @@ QStringList firstColumn(oracle::DataSet& list)
     return values;
 }
 
-QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& text = {})
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    if (text.isEmpty())
-        button->setIcon(parent->style()->standardIcon(icon));
-    else
-        button->setText(text);
-    button->setAutoRaise(true);
-    return button;
-}
-
 } // namespace
 
 TfmMasterDetail::TfmMasterDetail(TfmMain& context, QWidget* parent)
@@ -143,15 +132,15 @@ void TfmMasterDetail::buildLayout()
     auto* bar = addToolBar(QStringLiteral("tbMain"));
     bar->setMovable(false);
     auto* holder = bar;
-    tbLoad = toolButton(this, "tbLoad", QStyle::SP_DialogOpenButton);
-    tbSave = toolButton(this, "tbSave", QStyle::SP_DialogSaveButton);
-    tbClear = toolButton(this, "tbClear", QStyle::SP_DialogResetButton);
-    tbGrid = toolButton(this, "tbGrid", QStyle::SP_FileDialogListView);
-    tbD1 = toolButton(this, "tbD1", QStyle::SP_CustomBase, QStringLiteral("M"));
-    tbD2 = toolButton(this, "tbD2", QStyle::SP_CustomBase, QStringLiteral("D1"));
-    tbD3 = toolButton(this, "tbD3", QStyle::SP_CustomBase, QStringLiteral("D2"));
-    tbHelp = toolButton(this, "tbHelp", QStyle::SP_DialogHelpButton);
-    tbExit = toolButton(this, "tbExit", QStyle::SP_DialogCloseButton);
+    tbLoad = queryToolButton(this, "tbLoad", QStyle::SP_DialogOpenButton);
+    tbSave = queryToolButton(this, "tbSave", QStyle::SP_DialogSaveButton);
+    tbClear = queryToolButton(this, "tbClear", QStyle::SP_DialogResetButton);
+    tbGrid = queryToolButton(this, "tbGrid", QStyle::SP_FileDialogListView);
+    tbD1 = queryToolButton(this, "tbD1", QStyle::SP_CustomBase, QStringLiteral("M"));
+    tbD2 = queryToolButton(this, "tbD2", QStyle::SP_CustomBase, QStringLiteral("D1"));
+    tbD3 = queryToolButton(this, "tbD3", QStyle::SP_CustomBase, QStringLiteral("D2"));
+    tbHelp = queryToolButton(this, "tbHelp", QStyle::SP_DialogHelpButton);
+    tbExit = queryToolButton(this, "tbExit", QStyle::SP_DialogCloseButton);
     for (QToolButton* button : {tbLoad, tbSave, tbClear, tbGrid, tbD1, tbD2, tbD3, tbHelp, tbExit})
         holder->addWidget(button);
 
@@ -202,7 +191,7 @@ void TfmMasterDetail::buildLayout()
     cbTabela->setObjectName(QStringLiteral("cbTabela"));
     cbTabela->setEditable(true);
     cbTabela->setMinimumWidth(220);
-    BtKolone = toolButton(tabDefinition, "BtKolone", QStyle::SP_CustomBase, QStringLiteral("."));
+    BtKolone = queryToolButton(tabDefinition, "BtKolone", QStyle::SP_CustomBase, QStringLiteral("."));
     BtKolone->setEnabled(false);
     laMaster = new QLabel(tabDefinition);
     cbMaster = new QComboBox(tabDefinition);
@@ -236,7 +225,7 @@ void TfmMasterDetail::buildLayout()
     body->addWidget(meMastQuery, 1);
     definition->addLayout(body, 1);
     auto* actions = new QHBoxLayout;
-    spLive = toolButton(tabDefinition, "spLive", QStyle::SP_CustomBase, QStringLiteral("Live"));
+    spLive = queryToolButton(tabDefinition, "spLive", QStyle::SP_CustomBase, QStringLiteral("Live"));
     btMastExecute = new QPushButton(tabDefinition);
     btMastExecute->setObjectName(QStringLiteral("btMastExecute"));
     tbCloseQuery = new QPushButton(tabDefinition);
@@ -272,9 +261,9 @@ void TfmMasterDetail::buildLayout()
         });
     }
     bottom->addStretch();
-    btRefresh = toolButton(paBott, "btRefresh", QStyle::SP_BrowserReload);
-    spCommit = toolButton(paBott, "spCommit", QStyle::SP_DialogApplyButton);
-    spRollback = toolButton(paBott, "spRollback", QStyle::SP_DialogCancelButton);
+    btRefresh = queryToolButton(paBott, "btRefresh", QStyle::SP_BrowserReload);
+    spCommit = queryToolButton(paBott, "spCommit", QStyle::SP_DialogApplyButton);
+    spRollback = queryToolButton(paBott, "spRollback", QStyle::SP_DialogCancelButton);
     bottom->addWidget(btRefresh);
     bottom->addWidget(spCommit);
     bottom->addWidget(spRollback);

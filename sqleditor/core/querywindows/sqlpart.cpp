@@ -14,6 +14,7 @@
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbnavigator.h"
 #include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/core/querywindows/querytoolbuttons.h"
 #include "common/prompts.h"
 #include "sqleditor/core/querywindows/reportfile.h"
 #include "sqleditor/core/querywindows/rowlines.h"
@@ -50,15 +51,6 @@ constexpr int kShownReportLines = 1000;
 // The rows as text fetch the rows still on the server in slices of at most this many rows or milliseconds.
 constexpr int kRowsSlice = 5000;
 constexpr int kRowsSliceMs = 100;
-
-QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(parent->style()->standardIcon(icon));
-    button->setAutoRaise(true);
-    return button;
-}
 
 // The memo's selection with its paragraph separators as line feeds.
 QString selectedText(const QPlainTextEdit* memo)
@@ -118,14 +110,14 @@ void TfmSQLPart::buildLayout()
     layout->setContentsMargins(4, 4, 4, 4);
 
     auto* bar = new QHBoxLayout;
-    spExe = toolButton(central, "spExe", QStyle::SP_MediaPlay);
+    spExe = queryToolButton(central, "spExe", QStyle::SP_MediaPlay);
     spExe->setCheckable(true);
-    spBack = toolButton(central, "spBack", QStyle::SP_ArrowUp);
-    spNext = toolButton(central, "spNext", QStyle::SP_ArrowDown);
-    spEdit = toolButton(central, "spEdit", QStyle::SP_FileDialogDetailedView);
+    spBack = queryToolButton(central, "spBack", QStyle::SP_ArrowUp);
+    spNext = queryToolButton(central, "spNext", QStyle::SP_ArrowDown);
+    spEdit = queryToolButton(central, "spEdit", QStyle::SP_FileDialogDetailedView);
     spEdit->setCheckable(true);
-    spClearMemo = toolButton(central, "spClearMemo", QStyle::SP_DialogResetButton);
-    spAll = toolButton(central, "spAll", QStyle::SP_MediaSeekForward);
+    spClearMemo = queryToolButton(central, "spClearMemo", QStyle::SP_DialogResetButton);
+    spAll = queryToolButton(central, "spAll", QStyle::SP_MediaSeekForward);
     for (QToolButton* button : {spExe, spBack, spNext, spEdit, spClearMemo, spAll})
         bar->addWidget(button);
     bar->addStretch();
@@ -150,7 +142,7 @@ void TfmSQLPart::buildLayout()
     dgResult->setObjectName(QStringLiteral("dgResult"));
     dgResult->setDataSource(dsDyn);
     dgResult->setOptions(TThemedDBGrid::Titles | TThemedDBGrid::Indicator | TThemedDBGrid::Editing);
-    spShraniVText = toolButton(tabResult, "spShraniVText", QStyle::SP_FileDialogContentsView);
+    spShraniVText = queryToolButton(tabResult, "spShraniVText", QStyle::SP_FileDialogContentsView);
     resultLayout->addWidget(spShraniVText, 0, Qt::AlignLeft);
     resultLayout->addWidget(dgResult);
     tabMemo = new QWidget(pcPart);

@@ -11,6 +11,7 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/utilities/jobs/confirm.h"
 #include "sqleditor/utilities/jobs/jobheader.h"
+#include "sqleditor/utilities/jobs/jobqueries.h"
 #include "sqleditor/utilities/jobs/jobserveractions.h"
 #include "sqleditor/utilities/jobs/users.h"
 
@@ -22,19 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-
-oracle::Query* query(oracle::Session* session, QObject* owner, const char* name, const QString& sql)
-{
-    auto* result = new oracle::Query(session, owner);
-    result->setObjectName(QLatin1String(name));
-    result->setSQL(sql);
-    return result;
-}
-
-} // namespace
 
 TfmAudit::TfmAudit(TfmMain& context, QWidget* parent)
     : TfmAudit(context, {jobsql::JobColumns::dictionary(), jobsql::audit::jobsSql(), jobsql::audit::startSql(), QString()},
@@ -96,13 +84,13 @@ TfmAudit::TfmAudit(TfmMain& context, const Variant& variant, QWidget* parent)
     paWait->setSessionControls({Panel1->btJobRefresh, Panel1->btStopJob, Panel1->btStart, Panel1->btStop,
                                 btChangeAudit, btEnableTrigg, btDisableTrigg, btRefresh});
 
-    quStart = query(session, this, "quStart", variant.start);
+    quStart = jobQuery(session, this, "quStart", variant.start);
     quStart->declareVariable(QStringLiteral("rez"), oracle::VariableType::String);
     // The shutdown of the audit client, the same in both kinds of server.
-    quStop = query(session, this, "quStop", jobsql::audit::stopSql());
-    quDyn = query(session, this, "quDyn", jobsql::lock::stopJobSql());
+    quStop = jobQuery(session, this, "quStop", jobsql::audit::stopSql());
+    quDyn = jobQuery(session, this, "quDyn", jobsql::lock::stopJobSql());
     quDyn->declareVariable(QStringLiteral("job"), oracle::VariableType::Integer);
-    quStopJob = query(session, this, "quStopJob", variant.stopJob);
+    quStopJob = jobQuery(session, this, "quStopJob", variant.stopJob);
     actions_ = std::make_unique<JobServerActions>(*this, fmMain, *Panel1, QStringLiteral("AUDIT_JOB"), [this] {
         return JobServerActions::Texts{nizStartGrant, nizStartError, nizStopError,
                                        nizKillUser,   nizKillJobNo,  nizKillJobYes};
@@ -110,7 +98,7 @@ TfmAudit::TfmAudit(TfmMain& context, const Variant& variant, QWidget* parent)
     quLoadParamAuditing = windowparts::dataSet(
         session, this, QStringLiteral("quLoadParamAuditing"),
         {QStringLiteral("select val1_107 from vesk.pr107par where attr_007 ='Auditing' and  stat_107='1'")});
-    quSaveParamAuditing = query(session, this, "quSaveParamAuditing",
+    quSaveParamAuditing = jobQuery(session, this, "quSaveParamAuditing",
                                 QStringLiteral("update vesk.pr107par  set val1_107=:val where attr_007='Auditing' and stat_107='1'"));
     quSaveParamAuditing->declareVariable(QStringLiteral("val"), oracle::VariableType::String);
     quAuditTabele = windowparts::dataSet(session, this, QStringLiteral("quAuditTabele"),
@@ -130,7 +118,7 @@ TfmAudit::TfmAudit(TfmMain& context, const Variant& variant, QWidget* parent)
         {QStringLiteral("select owner, trigger_name from all_triggers where trigger_name like 'AUDIT_%' and status <> :triggStatus")},
         {"triggStatus"});
     quAuditTrigg->setQueryAllRecords(true);
-    quNastaviAuditUpor = query(session, this, "quNastaviAuditUpor",
+    quNastaviAuditUpor = jobQuery(session, this, "quNastaviAuditUpor",
                                QStringLiteral("begin vesk.pckAuditKlient.setAuditUser(:upor); end;"));
     quNastaviAuditUpor->declareVariable(QStringLiteral("upor"), oracle::VariableType::String);
     quAlterTrigger = new oracle::Query(session, this);

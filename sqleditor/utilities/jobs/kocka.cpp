@@ -14,6 +14,7 @@
 #include "platform/widgets/dbcontrols.h"
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/utilities/jobs/jobheader.h"
+#include "sqleditor/utilities/jobs/jobqueries.h"
 #include "sqleditor/utilities/jobs/jobsql.h"
 #include "sqleditor/utilities/jobs/kockalogic.h"
 
@@ -34,17 +35,6 @@ namespace {
 
 // The automatic reads wait at most this long for the server (the link may hang).
 constexpr int kTickCallLimitMs = 5000;
-
-oracle::Query* query(oracle::Session* session, QObject* owner, const char* name, const QString& sql,
-                     std::initializer_list<std::pair<const char*, oracle::VariableType>> variables = {})
-{
-    auto* result = new oracle::Query(session, owner);
-    result->setObjectName(QLatin1String(name));
-    result->setSQL(sql);
-    for (const auto& [variable, type] : variables)
-        result->declareVariable(QLatin1String(variable), type);
-    return result;
-}
 
 QLineEdit* readOnlyEdit(QWidget* owner, const char* name)
 {
@@ -99,21 +89,21 @@ TfmKocka::TfmKocka(TfmMain& context, QWidget* parent) : JobWindow(context, Windo
     btRefreshZgod = windowparts::button(this, QStringLiteral("btRefreshZgod"), QString());
     btKonec = windowparts::button(this, QStringLiteral("btKonec"), QString());
 
-    quStart = query(session, this, "quStart", kocka::startSql(),
+    quStart = jobQuery(session, this, "quStart", kocka::startSql(),
                     {{"Podjetje", oracle::VariableType::String},
                      {"Datum", oracle::VariableType::String},
                      {"rez", oracle::VariableType::String},
                      {"nJob", oracle::VariableType::Integer}});
-    quDyn = query(session, this, "quDyn", kocka::stopJobSql(), {{"job", oracle::VariableType::Integer}});
-    quSetStatus = query(session, this, "quSetStatus", kocka::setProcessStatusSql(),
+    quDyn = jobQuery(session, this, "quDyn", kocka::stopJobSql(), {{"job", oracle::VariableType::Integer}});
+    quSetStatus = jobQuery(session, this, "quSetStatus", kocka::setProcessStatusSql(),
                         {{"status", oracle::VariableType::String},
                          {"delnoIzvedeno", oracle::VariableType::String},
                          {"trenutnoStanjeProcesa", oracle::VariableType::String},
                          {"ID", oracle::VariableType::Integer}});
-    quUstavi = query(session, this, "quUstavi", kocka::askStopSql(), {{"ID", oracle::VariableType::Integer}});
-    quBeriPipe = query(session, this, "quBeriPipe", kocka::pipeSql(), {{"cNiz", oracle::VariableType::String}});
+    quUstavi = jobQuery(session, this, "quUstavi", kocka::askStopSql(), {{"ID", oracle::VariableType::Integer}});
+    quBeriPipe = jobQuery(session, this, "quBeriPipe", kocka::pipeSql(), {{"cNiz", oracle::VariableType::String}});
     quBeriPipe->setVariable(QStringLiteral("cNiz"), QStringLiteral("*"));
-    quCommit_ = query(session, this, "quCommit", QStringLiteral("commit"));
+    quCommit_ = jobQuery(session, this, "quCommit", QStringLiteral("commit"));
     quLog = windowparts::dataSet(session, this, QStringLiteral("quLog"), {kocka::newestRunSql()});
     quZgod = windowparts::dataSet(session, this, QStringLiteral("quZgod"), {kocka::historySql()},
                                   {"datumOD", "datumDO", "aktivnost", "status"});

@@ -9,6 +9,7 @@
 #include "sqleditor/core/shell/mainwindow.h"
 #include "sqleditor/utilities/jobs/confirm.h"
 #include "sqleditor/utilities/jobs/jobheader.h"
+#include "sqleditor/utilities/jobs/jobqueries.h"
 #include "sqleditor/utilities/jobs/jobserveractions.h"
 
 #include <QHBoxLayout>
@@ -19,19 +20,6 @@
 #include <QVBoxLayout>
 
 #include <utility>
-
-namespace {
-
-
-oracle::Query* query(oracle::Session* session, QObject* owner, const char* name, const QString& sql)
-{
-    auto* result = new oracle::Query(session, owner);
-    result->setObjectName(QLatin1String(name));
-    result->setSQL(sql);
-    return result;
-}
-
-} // namespace
 
 TfmLock::TfmLock(TfmMain& context, QWidget* parent)
     : TfmLock(context,
@@ -68,12 +56,12 @@ TfmLock::TfmLock(TfmMain& context, const Variant& variant, QWidget* parent)
                                 spPrint, btList, btRefresh, btCloseConn, btLogDelete, btTruncateTable, btListOpen, btDetStat,
                                 btSaveParam, btChangeJob});
 
-    quStart = query(session, this, "quStart", variant.start);
+    quStart = jobQuery(session, this, "quStart", variant.start);
     quStart->declareVariable(QStringLiteral("rez"), oracle::VariableType::String);
-    quStop = query(session, this, "quStop", variant.stop);
-    quDyn = query(session, this, "quDyn", jobsql::lock::stopJobSql());
+    quStop = jobQuery(session, this, "quStop", variant.stop);
+    quDyn = jobQuery(session, this, "quDyn", jobsql::lock::stopJobSql());
     quDyn->declareVariable(QStringLiteral("job"), oracle::VariableType::Integer);
-    quStopJob = query(session, this, "quStopJob", variant.stopJob);
+    quStopJob = jobQuery(session, this, "quStopJob", variant.stopJob);
     actions_ = std::make_unique<JobServerActions>(*this, fmMain, *Panel1, QStringLiteral("LOCK_JOB"), [this] {
         return JobServerActions::Texts{nizStartGrant, nizStartError, nizStopError,
                                        nizKillUser,   nizKillJobNo,  nizKillJobYes};

@@ -15,6 +15,7 @@
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbnavigator.h"
 #include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/utilities/structure/structuresets.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -32,6 +33,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+using structure::fieldText;
+using structure::listSet;
 
 namespace {
 
@@ -65,22 +69,6 @@ QTableWidget* stringGrid(QWidget* parent, const char* name, const QList<int>& wi
     grid->setEditTriggers(rowSelect ? QAbstractItemView::NoEditTriggers
                                     : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     return grid;
-}
-
-oracle::DataSet* listSet(oracle::Session* session, QObject* parent, const QString& sql = {})
-{
-    auto* dataSet = new oracle::DataSet(session, parent);
-    dataSet->setReadOnly(true);
-    dataSet->setQueryAllRecords(true);
-    if (!sql.isEmpty())
-        dataSet->setSQL(sql);
-    return dataSet;
-}
-
-QString fieldText(const oracle::DataSet& dataSet, const char* name)
-{
-    const oracle::Field* field = dataSet.findField(QLatin1String(name));
-    return field ? field->asString() : QString();
 }
 
 void setCell(QTableWidget* grid, int row, int column, const QString& text)

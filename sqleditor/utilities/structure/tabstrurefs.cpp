@@ -11,6 +11,7 @@
 #include "platform/oracle/query.h"
 #include "platform/text/textfile.h"
 #include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/utilities/structure/structuresets.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -22,20 +23,15 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using structure::fieldText;
+using structure::listSet;
+
 namespace {
 
-QString valueOf(const oracle::DataSet& dataSet, const char* name)
+// A list of an owner's objects: the statement reads the owner from the variable "upor".
+oracle::DataSet* ownerListSet(oracle::Session* session, QObject* parent, const QString& sql)
 {
-    const oracle::Field* field = dataSet.findField(QLatin1String(name));
-    return field ? field->asString() : QString();
-}
-
-oracle::DataSet* listSet(oracle::Session* session, QObject* parent, const QString& sql)
-{
-    auto* dataSet = new oracle::DataSet(session, parent);
-    dataSet->setReadOnly(true);
-    dataSet->setQueryAllRecords(true);
-    dataSet->setSQL(sql);
+    oracle::DataSet* dataSet = listSet(session, parent, sql);
     dataSet->declareVariable(QStringLiteral("upor"), oracle::VariableType::String);
     return dataSet;
 }
@@ -54,13 +50,13 @@ QPlainTextEdit* scriptMemo(QWidget* parent, const char* name)
 void TfmTableStru::buildReferencePages()
 {
     oracle::Session* session = fmMain.osOracle;
-    quRef = listSet(session, this, structure::referencesSql());
+    quRef = ownerListSet(session, this, structure::referencesSql());
     quRef->declareVariable(QStringLiteral("tabela"), oracle::VariableType::String);
-    quPK = listSet(session, this, structure::primaryKeySql());
+    quPK = ownerListSet(session, this, structure::primaryKeySql());
     quPK->declareVariable(QStringLiteral("tabela"), oracle::VariableType::String);
-    quDepen = listSet(session, this, structure::dependentsSql());
+    quDepen = ownerListSet(session, this, structure::dependentsSql());
     quDepen->declareVariable(QStringLiteral("pk"), oracle::VariableType::String);
-    quAllFK = listSet(session, this, structure::allForeignKeysSql());
+    quAllFK = ownerListSet(session, this, structure::allForeignKeysSql());
     quAllFK->declareVariable(QStringLiteral("tabela"), oracle::VariableType::String);
 
     tabRef = new QWidget(pcTable);
@@ -141,8 +137,8 @@ void TfmTableStru::walkReferences()
         }
         QList<structure::ReferenceRow> rows;
         for (quRef->first(); !quRef->eof(); quRef->next())
-            rows.append({valueOf(*quRef, "CONSTRAINT_NAME"), valueOf(*quRef, "R_OWNER"), valueOf(*quRef, "R_CONSTRAINT_NAME"),
-                         valueOf(*quRef, "TARGET_OWNER"), valueOf(*quRef, "TARGET_TABLE"), valueOf(*quRef, "COLUMN_NAME")});
+            rows.append({fieldText(*quRef, "CONSTRAINT_NAME"), fieldText(*quRef, "R_OWNER"), fieldText(*quRef, "R_CONSTRAINT_NAME"),
+                         fieldText(*quRef, "TARGET_OWNER"), fieldText(*quRef, "TARGET_TABLE"), fieldText(*quRef, "COLUMN_NAME")});
         quRef->close();
         const qsizetype before = walk_.nodes().size();
         walk_.answer(rows);
@@ -178,11 +174,11 @@ void TfmTableStru::FillDependencies()
         }
         QList<QStringList> keys; // owner, name, columns...
         for (quPK->first(); !quPK->eof(); quPK->next()) {
-            const QString owner = valueOf(*quPK, "OWNER");
-            const QString name = valueOf(*quPK, "CONSTRAINT_NAME");
+            const QString owner = fieldText(*quPK, "OWNER");
+            const QString name = fieldText(*quPK, "CONSTRAINT_NAME");
             if (keys.isEmpty() || keys.constLast().at(0) != owner || keys.constLast().at(1) != name)
                 keys.append({owner, name});
-            keys.last().append(valueOf(*quPK, "COLUMN_NAME"));
+            keys.last().append(fieldText(*quPK, "COLUMN_NAME"));
         }
         quPK->close();
         for (const QStringList& pk : keys)
@@ -206,8 +202,8 @@ void TfmTableStru::fillDependents(QList<QStringList> keys, int at)
         for (quDepen->first(); !quDepen->eof(); quDepen->next()) {
             if (node)
                 (new QTreeWidgetItem(node))->setText(0, structure::dependentNodeText(keys.at(at).at(0),
-                                                                                     valueOf(*quDepen, "OWNER"),
-                                                                                     valueOf(*quDepen, "TABLE_NAME")));
+                                                                                     fieldText(*quDepen, "OWNER"),
+                                                                                     fieldText(*quDepen, "TABLE_NAME")));
         }
         if (node)
             node->setExpanded(true);
@@ -238,8 +234,8 @@ void TfmTableStru::btPrepareClick()
             return;
         QList<structure::ForeignKeyRow> rows;
         for (quAllFK->first(); !quAllFK->eof(); quAllFK->next())
-            rows.append({valueOf(*quAllFK, "OWNER"), valueOf(*quAllFK, "TABLE_NAME"), valueOf(*quAllFK, "CONSTRAINT_NAME"),
-                         valueOf(*quAllFK, "COLUMN_NAME"), valueOf(*quAllFK, "DELETE_RULE")});
+            rows.append({fieldText(*quAllFK, "OWNER"), fieldText(*quAllFK, "TABLE_NAME"), fieldText(*quAllFK, "CONSTRAINT_NAME"),
+                         fieldText(*quAllFK, "COLUMN_NAME"), fieldText(*quAllFK, "DELETE_RULE")});
         quAllFK->close();
         const structure::ReferenceScripts scripts = structure::referenceScripts(rows, key.owner, key.table, drop);
         meBrisi->setPlainText(scripts.disable.join(QLatin1Char('\n')));

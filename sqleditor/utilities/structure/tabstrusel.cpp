@@ -24,7 +24,8 @@
 
 namespace {
 
-QString valueOf(const oracle::DataSet& dataSet, const char* name)
+// A field of the current record as text; empty when the set is closed or empty, or has no such field.
+QString currentRowText(const oracle::DataSet& dataSet, const char* name)
 {
     const oracle::Field* field = dataSet.findField(QLatin1String(name));
     return field && dataSet.active() && !dataSet.isEmpty() ? field->asString() : QString();
@@ -111,19 +112,19 @@ void TfmTableStru::btSaveSelectedClick()
 void TfmTableStru::spInsertClick()
 {
     // The entry names the row's own owner: the owner text may be a prefix of several owners.
-    const QString table = valueOf(*quTables, "TABLE_NAME");
+    const QString table = currentRowText(*quTables, "TABLE_NAME");
     if (table.isEmpty())
         return;
-    AddSelection(structure::selectionLabel(valueOf(*quTables, "OWNER"), table), QString(), QString());
+    AddSelection(structure::selectionLabel(currentRowText(*quTables, "OWNER"), table), QString(), QString());
     paSelected->show();
 }
 
 void TfmTableStru::dbgKoloneDblClick()
 {
-    const QString table = valueOf(*quColumns, "TABLE_NAME");
+    const QString table = currentRowText(*quColumns, "TABLE_NAME");
     if (table.isEmpty())
         return;
-    AddSelection(structure::selectionLabel(valueOf(*quColumns, "OWNER"), table), QString(), QString());
+    AddSelection(structure::selectionLabel(currentRowText(*quColumns, "OWNER"), table), QString(), QString());
     paSelected->show();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
 #include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/utilities/tenants/tenantfields.h"
 
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -23,10 +24,13 @@
 
 #include <memory>
 
+using tenants::fieldText;
+
 namespace {
 
 using tenants::Chain;
 using tenants::Step;
+using tenants::plainStep;
 
 const QStringList kInstalSql = {
     QStringLiteral("select userIndex, userName, fullName, instance, user_Vesk, user_Ruzivi, lastScriptStatus,"),
@@ -54,16 +58,6 @@ const QString kDeleteTenant = QStringLiteral("delete mivo_util.mivo_instalations
 
 
 constexpr int kTextMax = 40;
-
-Step plain(const QString& sql, const QMap<QString, QVariant>& binds = {})
-{
-    return {sql, sql, binds};
-}
-
-QString fieldText(const oracle::DataSet& dataSet, const char* name)
-{
-    return dataSet.fieldByName(QLatin1String(name))->asString();
-}
 
 } // namespace
 
@@ -356,7 +350,7 @@ std::optional<QString> TfmMoreUsers::rowProblem() const
 Step TfmMoreUsers::rowStep(bool insert, const QStringList& passwords) const
 {
     const auto user = [](const QLineEdit* edit) { return edit->text().trimmed().toUpper(); };
-    return plain(insert ? kInsertRow : kUpdateRow,
+    return plainStep(insert ? kInsertRow : kUpdateRow,
                  {{QStringLiteral("USERINDEX"), edUserIndex->text().trimmed().toInt()},
                   {QStringLiteral("USERNAME"), user(edUserName)},
                   {QStringLiteral("FULLNAME"), edFullName->text()},
@@ -394,7 +388,7 @@ void TfmMoreUsers::insertPosted()
     // The row first: a tenant number taken meanwhile stops here with the server's error, nothing created.
     const QList<tenants::SchemaAccount> typed = accounts();
     const QString title = QStringLiteral("Nova instalacija ") + edUserName->text().trimmed().toUpper();
-    runSteps({{rowStep(true, {typed[0].password, typed[1].password}), plain(QStringLiteral("commit"))}},
+    runSteps({{rowStep(true, {typed[0].password, typed[1].password}), plainStep(QStringLiteral("commit"))}},
              [this, typed, title](const Record& rowRecord) {
                  if (!tenants::allOk(rowRecord)) {
                      fmMain.prompts().error(this, rowRecord.last().error);
@@ -431,7 +425,7 @@ void TfmMoreUsers::editPosted()
             const bool taken = changed && next < alters.size() && alters.at(next++).ok();
             stored.append(taken ? account.password : QString());
         }
-        runSteps({{rowStep(false, stored), plain(QStringLiteral("commit"))}},
+        runSteps({{rowStep(false, stored), plainStep(QStringLiteral("commit"))}},
                  [this, alters, title, index](const Record& rowRecord) {
                      showRecord(title, alters + rowRecord);
                      refresh([this, index] { quInstal->locate(QStringLiteral("USERINDEX"), index); });
@@ -470,12 +464,13 @@ void TfmMoreUsers::usersDropped(int userIndex, const QString& tenantName, const 
     const tenants::DeleteOutcome outcome = tenants::deleteOutcome(users, drops);
     Chain rows;
     for (const QString& user : outcome.dropped)
-        rows.append(plain(kDeleteUserRow, {{QStringLiteral("USERINDEX"), userIndex}, {QStringLiteral("USERNAME"), user}}));
+        rows.append(
+            plainStep(kDeleteUserRow, {{QStringLiteral("USERINDEX"), userIndex}, {QStringLiteral("USERNAME"), user}}));
     if (outcome.deleteTenant()) {
-        rows.append(plain(kDeleteScripts, {{QStringLiteral("UPOR"), tenantName}}));
-        rows.append(plain(kDeleteTenant, {{QStringLiteral("USERINDEX"), userIndex}}));
+        rows.append(plainStep(kDeleteScripts, {{QStringLiteral("UPOR"), tenantName}}));
+        rows.append(plainStep(kDeleteTenant, {{QStringLiteral("USERINDEX"), userIndex}}));
     }
-    rows.append(plain(QStringLiteral("commit")));
+    rows.append(plainStep(QStringLiteral("commit")));
     runSteps({rows}, [this, drops, outcome, userIndex](const Record& deletes) {
         // A failed delete leaves none of them: the rows still name every user that may remain.
         const auto finish = [this, drops, outcome, userIndex, deletes](const Record& rollback) {
@@ -490,7 +485,7 @@ void TfmMoreUsers::usersDropped(int userIndex, const QString& tenantName, const 
         if (tenants::allOk(deletes))
             finish({});
         else
-            runSteps({{plain(QStringLiteral("rollback"))}}, finish);
+            runSteps({{plainStep(QStringLiteral("rollback"))}}, finish);
     });
 }
 

@@ -63,9 +63,9 @@ NewTenant newTenantDefaults(std::optional<int> largestIndex, const QString& larg
     return row;
 }
 
-Step plainStep(const QString& sql)
+Step plainStep(const QString& sql, const QMap<QString, QVariant>& binds)
 {
-    return {sql, sql};
+    return {sql, sql, binds};
 }
 
 QList<StepResult> runChains(const QList<Chain>& chains, const StepRunner& run)

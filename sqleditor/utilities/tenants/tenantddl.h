@@ -38,7 +38,7 @@ struct Step {
     QString shown;
     QMap<QString, QVariant> binds = {};
 };
-Step plainStep(const QString& sql);
+Step plainStep(const QString& sql, const QMap<QString, QVariant>& binds = {});
 
 // Statements that depend on each other: a chain stops at its first failure.
 using Chain = QList<Step>;

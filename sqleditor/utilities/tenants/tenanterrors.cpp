@@ -9,6 +9,7 @@
 #include "platform/oracle/field.h"
 #include "platform/oracle/query.h"
 #include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/utilities/tenants/tenantfields.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -16,6 +17,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+using tenants::fieldText;
 
 namespace {
 
@@ -30,11 +33,6 @@ const QStringList kOwnersSql = {
 const QStringList kErrorsSql = {QStringLiteral("select line,position,text,message_number  from all_errors "),
                                 QStringLiteral(" where owner=:lastnik and name=:imeProcedure"),
                                 QStringLiteral(" order by sequence")};
-
-QString fieldText(const oracle::DataSet& dataSet, const char* name)
-{
-    return dataSet.fieldByName(QLatin1String(name))->asString();
-}
 
 } // namespace
 

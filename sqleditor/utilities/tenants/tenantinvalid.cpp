@@ -10,6 +10,7 @@
 #include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
 #include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/utilities/tenants/tenantfields.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using tenants::fieldText;
+
 namespace {
 
 // The dictionary texts are LONG columns, read whole.
@@ -31,11 +34,6 @@ const QStringList kTriggerSql = {QStringLiteral("select description, trigger_bod
                                  QStringLiteral("where owner = :lastnik and trigger_name = :ime")};
 const QStringList kViewSql = {QStringLiteral("select view_name, text from all_views"),
                               QStringLiteral("where owner = :lastnik and view_name = :ime")};
-
-QString fieldText(const oracle::DataSet& dataSet, const char* name)
-{
-    return dataSet.fieldByName(QLatin1String(name))->asString();
-}
 
 tenants::TenantUsers contextUsers(const TfmMain& main)
 {

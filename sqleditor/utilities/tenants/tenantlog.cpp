@@ -15,6 +15,7 @@
 #include "platform/text/scriptfilepath.h"
 #include "platform/text/textfile.h"
 #include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/utilities/tenants/tenantfields.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -25,6 +26,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using tenants::fieldText;
+
 namespace {
 
 const QStringList kPasswordsSql = {QStringLiteral("select pass_Vesk, pass_Ruzivi from mivo_util.mivo_instalations"),
@@ -32,11 +35,6 @@ const QStringList kPasswordsSql = {QStringLiteral("select pass_Vesk, pass_Ruzivi
 
 // "Preberi" shows the head of a log, which may be hundreds of megabytes.
 constexpr qsizetype kLogHeadLines = 5000;
-
-QString fieldText(const oracle::DataSet& dataSet, const char* name)
-{
-    return dataSet.fieldByName(QLatin1String(name))->asString();
-}
 
 } // namespace
 

@@ -15,14 +15,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-tenants::Step plain(const QString& sql, const QMap<QString, QVariant>& binds = {})
-{
-    return {sql, sql, binds};
-}
-
-} // namespace
+using tenants::plainStep;
 
 QWidget* TfmMoreUsers::createScriptsPage()
 {
@@ -101,7 +94,8 @@ void TfmMoreUsers::btBrisanjeSkriptClick()
     QMap<QString, QVariant> binds;
     for (qsizetype i = 0; i < filter->bindNames.size(); ++i)
         binds.insert(filter->bindNames.at(i).toUpper(), filter->values.at(i));
-    runSteps({{plain(QStringLiteral(" delete mivo_util.mivo_exs ") + filter->where, binds), plain(QStringLiteral("commit"))}},
+    runSteps({{plainStep(QStringLiteral(" delete mivo_util.mivo_exs ") + filter->where, binds),
+               plainStep(QStringLiteral("commit"))}},
              [this](const Record& record) {
                  if (!tenants::allOk(record)) {
                      fmMain.prompts().error(this, record.last().error);

@@ -11,6 +11,7 @@
 #include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
 #include "sqleditor/core/shell/mainwindow.h"
+#include "sqleditor/utilities/tenants/tenantfields.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -20,10 +21,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using tenants::fieldText;
+
 namespace {
 
 using tenants::Chain;
 using tenants::Step;
+using tenants::plainStep;
 
 const QStringList kInstUporSql = {QStringLiteral("select userName from mivo_util.mivo_inst_users"),
                                   QStringLiteral("where userIndex = :userIndex order by userName")};
@@ -40,16 +44,6 @@ const QString kInsertUser =
 const QString kRenameIsec = QStringLiteral("update isec_users set userName = :uporNew where userName = :uporOld");
 const QString kDeleteUser =
     QStringLiteral("delete mivo_util.mivo_inst_users where userIndex = :userIndex and userName = :userName");
-
-Step plain(const QString& sql, const QMap<QString, QVariant>& binds = {})
-{
-    return {sql, sql, binds};
-}
-
-QString fieldText(const oracle::DataSet& dataSet, const char* name)
-{
-    return dataSet.fieldByName(QLatin1String(name))->asString();
-}
 
 } // namespace
 
@@ -224,8 +218,8 @@ void TfmMoreUsers::addTenantUser(const QString& name, int index)
                 showRecord(QStringLiteral("Uporabnik ") + name + QStringLiteral(" ni dodan"), created);
                 return;
             }
-            runSteps({{plain(kInsertUser, {{QStringLiteral("IDX"), index}, {QStringLiteral("UPOR"), name}}),
-                       plain(QStringLiteral("commit"))}},
+            runSteps({{plainStep(kInsertUser, {{QStringLiteral("IDX"), index}, {QStringLiteral("UPOR"), name}}),
+                       plainStep(QStringLiteral("commit"))}},
                      [this, name, created](const Record& posted) {
                          showRecord(QStringLiteral("Nov uporabnik ") + name, created + posted);
                          edNovUpor->clear();
@@ -248,8 +242,8 @@ void TfmMoreUsers::btBrisiUporClick()
             showRecord(QStringLiteral("Uporabnik ") + name + QStringLiteral(" ni brisan"), dropped);
             return;
         }
-        runSteps({{plain(kDeleteUser, {{QStringLiteral("USERINDEX"), index}, {QStringLiteral("USERNAME"), name}}),
-                   plain(QStringLiteral("commit"))}},
+        runSteps({{plainStep(kDeleteUser, {{QStringLiteral("USERINDEX"), index}, {QStringLiteral("USERNAME"), name}}),
+                   plainStep(QStringLiteral("commit"))}},
                  [this, name, dropped](const Record& deleted) {
                      showRecord(QStringLiteral("Brisanje uporabnika ") + name, dropped + deleted);
                      reloadTenantUsers();
@@ -342,13 +336,14 @@ void TfmMoreUsers::copyIsecUsers(QList<tenants::IsecCopy::Entry> entries, int in
             return;
         }
         runSteps(quTenantStep,
-                 {{plain(kInsertUser, {{QStringLiteral("IDX"), index}, {QStringLiteral("UPOR"), entry.newName}}),
-                   plain(kRenameIsec, {{QStringLiteral("UPORNEW"), entry.newName}, {QStringLiteral("UPOROLD"), entry.oldName}}),
-                   plain(QStringLiteral("commit"))}},
+                 {{plainStep(kInsertUser, {{QStringLiteral("IDX"), index}, {QStringLiteral("UPOR"), entry.newName}}),
+                   plainStep(kRenameIsec,
+                             {{QStringLiteral("UPORNEW"), entry.newName}, {QStringLiteral("UPOROLD"), entry.oldName}}),
+                   plainStep(QStringLiteral("commit"))}},
                  [this, entries, index, failures, entry](const Record& recorded) {
                      if (!tenants::allOk(recorded)) {
                          failures->append(entry.oldName + QStringLiteral(": ") + recorded.last().error);
-                         runSteps(quTenantStep, {{plain(QStringLiteral("rollback"))}},
+                         runSteps(quTenantStep, {{plainStep(QStringLiteral("rollback"))}},
                                   [this, entries, index, failures](const Record&) { copyIsecUsers(entries, index, failures); });
                          return;
                      }

@@ -1,4 +1,5 @@
 #include "tests/monitor/monitorfixture.h"
+#include "tests/monitor/chart/statdefinitions.h"
 #include "tests/fixtures/windowwaiting.h"
 
 #include "monitor/chart/mon.h"
@@ -31,17 +32,6 @@ using oracle::scripted::Call;
 using oracle::scripted::Column;
 using oracle::scripted::Response;
 using oracle::scripted::Row;
-
-const QList<Column> kDefinitionColumns = {
-    {"ROWID", FieldType::RowId}, {"STATNRX0", FieldType::Integer}, {"URARODX0"}, {"URARDOX0"},
-    {"INTMR_X0", FieldType::Integer}, {"URANODX0"}, {"URANDOX0"}, {"INTMN_X0", FieldType::Integer},
-    {"JOBNR_X0", FieldType::Integer}, {"NASL__X0", FieldType::Date}, {"STAT__X0"}, {"DNEVI_X0"}};
-
-Row definition(const char* rowid, int number, const QVariant& job, const char* statistics)
-{
-    return {rowid, number, "07:00", "09:00", 5, "09:00", "17:00", 30, job,
-            QDateTime(QDate(2004, 3, 12), QTime(8, 0)), statistics, "PO,TO,SR"};
-}
 
 class ServerPages : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "monitor/trace/trace.h"
 #include "monitor/trace/traceloader.h"
 #include "platform/text/windows1250.h"
+#include "tests/monitor/trace/tracefiles.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -42,19 +43,6 @@ public:
         return answer;
     }
 };
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class TraceWindow : public ::testing::Test {
 protected:

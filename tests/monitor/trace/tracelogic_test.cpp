@@ -1,4 +1,5 @@
 #include "monitor/trace/tracelogic.h"
+#include "tests/monitor/trace/tracefiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -10,19 +11,6 @@
 namespace {
 
 using namespace tracelogic;
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TEST(TraceFolder, SettingsOrServer)
 {

@@ -411,11 +411,11 @@ TEST_F(BackgroundRunThreads, AFetchForADataSetReopenedOrClosedMeanwhileIsDropped
 
 namespace {
 
-const QString empSql = QStringLiteral("select rowid, e.* from emp e");
+const QString editedEmpSql = QStringLiteral("select rowid, e.* from emp e");
 const QString empUpdate = QStringLiteral("update emp set ENAME = :V3 where rowid = :ROWID_");
-const QString empReadAgain = "select * from (\n" + empSql + "\n) where rowid = :ROWID_";
+const QString empReadAgain = "select * from (\n" + editedEmpSql + "\n) where rowid = :ROWID_";
 
-QList<oracle::scripted::Column> empColumns()
+QList<oracle::scripted::Column> editedEmpColumns()
 {
     return {{"ROWID", FieldType::RowId, 18}, {"EMPNO", FieldType::Integer}, {"ENAME", FieldType::String, 10}};
 }
@@ -425,8 +425,8 @@ class BackgroundPosts : public BackgroundRunThreads {
 protected:
     BackgroundPosts()
     {
-        server->on(empSql).returns(empColumns(), {{"AAA1", 1, "SMITH"}, {"AAA2", 2, "ALLEN"}});
-        emp.setSQL(empSql);
+        server->on(editedEmpSql).returns(editedEmpColumns(), {{"AAA1", 1, "SMITH"}, {"AAA2", 2, "ALLEN"}});
+        emp.setSQL(editedEmpSql);
         emp.open();
     }
 
@@ -485,7 +485,7 @@ TEST_F(BackgroundPosts, APostHeldOnALockedRowKeepsTheWindowGoingAndBreakLeavesTh
 
     // Posted again once the lock has gone: the record shows what the server has and leaves edit.
     server->on(empUpdate).rowsProcessed(1);
-    server->on(empReadAgain).returns(empColumns(), {{"AAA1", 1, "BLAKE "}});
+    server->on(empReadAgain).returns(editedEmpColumns(), {{"AAA1", 1, "BLAKE "}});
     QSignalSpy afterPost(&emp, &DataSet::afterPost);
     run = BackgroundRun::post(emp, &window, record());
     ASSERT_TRUE(settled(*run));

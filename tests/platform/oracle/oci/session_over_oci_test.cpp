@@ -19,7 +19,6 @@ using oracle::oci::SQLT_RDD;
 using oracle::DataSet;
 using oracle::OracleError;
 using oracle::Query;
-using oracle::Session;
 using oracle::VariableType;
 
 // The access layer's own session and queries, running on the client driver over the stand-in library.
@@ -38,7 +37,7 @@ protected:
         StandInTest::TearDown();
     }
 
-    Session session;
+    oracle::Session session;
 };
 
 TEST_F(SessionOverOci, QueryWithABindRunsAndReadsItsRows)
@@ -140,7 +139,7 @@ TEST_F(SessionOverOci, SessionKilledWhileAWindowIsOpenEndsTheConnection)
     DataSet employees(&session);
     employees.setSQL(QStringLiteral("select ename from emp"));
     employees.open();
-    QSignalSpy disconnected(&session, &Session::connectedChanged);
+    QSignalSpy disconnected(&session, &oracle::Session::connectedChanged);
     standin::killSession();
     try {
         employees.refresh();
@@ -514,7 +513,7 @@ TEST_F(SessionOverOci, ALogonWhosePasswordExpiresSoonSucceedsWithTheWarning)
 {
     EXPECT_FALSE(session.logonWarning().has_value());
     standin::setLogonWarning(28002, "the password will expire within 7 days");
-    Session warned;
+    oracle::Session warned;
     warned.setDriver(driver);
     warned.logOn(QStringLiteral("scott"), QStringLiteral("tiger"), QStringLiteral("ORCL"));
     EXPECT_TRUE(warned.connected());

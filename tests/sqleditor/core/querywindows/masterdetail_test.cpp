@@ -24,17 +24,6 @@ namespace {
 
 using namespace oracle::scripted;
 
-void answerNextBox(const QString& button, QString* text = nullptr)
-{
-    onNextModal([button, text](QWidget* box) {
-        if (text) {
-            if (auto* message = box->findChild<QLabel*>("Message"))
-                *text = message->text();
-        }
-        box->findChild<QAbstractButton*>(button)->click();
-    });
-}
-
 const QString kMasterText = "SELECT rowid, d.*\nFROM \"SCOTT\".\"DEPT\" d\nwhere dname like :SNAME";
 const QString kDetailText = "SELECT\n*\nFROM \"SCOTT\".\"EMP\"\nWHERE \"DEPTNO\"=:DEPTNO";
 
@@ -202,14 +191,14 @@ TEST_F(MasterDetailTest, ClosingWithPendingChangesAsks)
     EXPECT_TRUE(window->spCommit->isEnabled());
 
     QString question;
-    answerNextBox("Cancel", &question);
+    answerNextMessage("Cancel", &question);
     window->close();
     EXPECT_TRUE(question.contains("\n - " + window->windowTitle() + "\n")) << question.toStdString();
     ASSERT_TRUE(window);
     EXPECT_TRUE(master->updatesPending());
 
     fixture.server->onPattern("update .*DEPT.* set .*DNAME").rowsProcessed(1);
-    answerNextBox("Yes");
+    answerNextMessage("Yes");
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);

@@ -26,18 +26,6 @@ namespace {
 
 using namespace oracle::scripted;
 
-// Presses the button of the next message box whose object name is `button` and records its text.
-void answerNextBox(const QString& button, QString* text = nullptr)
-{
-    onNextModal([button, text](QWidget* box) {
-        if (text) {
-            if (auto* message = box->findChild<QLabel*>("Message"))
-                *text = message->text();
-        }
-        box->findChild<QAbstractButton*>(button)->click();
-    });
-}
-
 class SqlPartTest : public EditorWindowTest {
 protected:
     SqlPartTest()
@@ -244,7 +232,7 @@ TEST_F(SqlPartTest, AnErrorShowsItsBlockAndExecuteAllGoesOn)
     window->spEdit->click();
     putCaret(0);
     QString end;
-    answerNextBox("OK", &end);
+    answerNextMessage("OK", &end);
     window->spAll->click();
     ASSERT_TRUE(ran());
     EXPECT_EQ(end, "END");
@@ -323,13 +311,13 @@ TEST_F(SqlPartTest, ClosingWithAnOpenTransactionAsksAndCancelKeepsTheWindow)
     ASSERT_TRUE(main->osOracle->inTransaction());
 
     QString question;
-    answerNextBox("Cancel", &question);
+    answerNextMessage("Cancel", &question);
     window->close();
     EXPECT_TRUE(question.contains("\n - " + window->windowTitle() + "\n")) << question.toStdString();
     ASSERT_TRUE(window) << "Cancel leaves the window open";
     EXPECT_TRUE(main->osOracle->inTransaction());
 
-    answerNextBox("No");
+    answerNextMessage("No");
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);
