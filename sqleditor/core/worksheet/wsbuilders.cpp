@@ -245,13 +245,13 @@ QString editorLineBreaks(const QString& text)
     return lf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
-MacroKeys::MacroKeys(Clock clock) : m_clock(std::move(clock))
+WorksheetMacroKeys::WorksheetMacroKeys(Clock clock) : m_clock(std::move(clock))
 {
     if (!m_clock)
         m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
-MacroKeys::Press MacroKeys::press(QChar typed, const QString& keys)
+WorksheetMacroKeys::Press WorksheetMacroKeys::press(QChar typed, const QString& keys)
 {
     Press result;
     const qsizetype key = keys.indexOf(typed);
@@ -284,14 +284,14 @@ MacroKeys::Press MacroKeys::press(QChar typed, const QString& keys)
     return result;
 }
 
-QString MacroKeys::release()
+QString WorksheetMacroKeys::release()
 {
     const QString pending = !m_lastKey.isNull() && !m_lastMacro ? QString(m_lastKey) : QString();
     clear();
     return pending;
 }
 
-void MacroKeys::clear()
+void WorksheetMacroKeys::clear()
 {
     m_lastKey = QChar();
     m_currNow = -1;

@@ -79,12 +79,12 @@ QString editorLineBreaks(const QString& text);
 // The macro keys of the editor: a character of the macro key list typed briefly types the character, held
 // down it types the key's macro once. Fed with the characters typed (repeats included) and the key
 // releases; the clock gives milliseconds.
-class MacroKeys {
+class WorksheetMacroKeys {
 public:
     using Clock = std::function<qint64()>;
     static constexpr double holdMilliseconds = 259.2; // 3e-6 days
 
-    explicit MacroKeys(Clock clock = {});
+    explicit WorksheetMacroKeys(Clock clock = {});
 
     // What to do with a typed character.
     struct Press {

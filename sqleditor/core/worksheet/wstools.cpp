@@ -77,9 +77,9 @@ void TWsEditorTools::setFileDialogs(std::unique_ptr<WsFileDialogs> dialogs)
     m_dialogs = std::move(dialogs);
 }
 
-void TWsEditorTools::setMacroClock(MacroKeys::Clock clock)
+void TWsEditorTools::setMacroClock(WorksheetMacroKeys::Clock clock)
 {
-    m_macroKeys = MacroKeys(std::move(clock));
+    m_macroKeys = WorksheetMacroKeys(std::move(clock));
 }
 
 void TWsEditorTools::createPages()
@@ -279,7 +279,7 @@ bool TWsEditorTools::editorKeyPress(QEvent* event)
     }
     if (key->text().size() != 1 || (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
-    const MacroKeys::Press press = m_macroKeys.press(key->text().at(0), m_sheet.fmMain.mcKeys);
+    const WorksheetMacroKeys::Press press = m_macroKeys.press(key->text().at(0), m_sheet.fmMain.mcKeys);
     if (!press.before.isEmpty())
         insertAtCaret(press.before);
     if (press.macro >= 0 && press.macro < m_sheet.fmMain.mcMacro.size())

@@ -30,7 +30,7 @@ public:
     explicit TWsEditorTools(TfmWorkSheet& sheet);
 
     void setFileDialogs(std::unique_ptr<WsFileDialogs> dialogs);
-    void setMacroClock(MacroKeys::Clock clock);
+    void setMacroClock(WorksheetMacroKeys::Clock clock);
 
     void ExecuteFunction1Click();
     void PrepareSelectStatement1Click();
@@ -67,5 +67,5 @@ private:
 
     TfmWorkSheet& m_sheet;
     std::unique_ptr<WsFileDialogs> m_dialogs;
-    MacroKeys m_macroKeys;
+    WorksheetMacroKeys m_macroKeys;
 };

@@ -175,13 +175,13 @@ TEST(GridText, GivesEveryLineBreakTheEditorsForm)
 class MacroKeysTest : public ::testing::Test {
 protected:
     qint64 now = 1000;
-    MacroKeys keys{[this] { return now; }};
+    WorksheetMacroKeys keys{[this] { return now; }};
     const QString list = QStringLiteral("12");
 };
 
 TEST_F(MacroKeysTest, AShortPressTypesTheCharacter)
 {
-    const MacroKeys::Press press = keys.press('1', list);
+    const WorksheetMacroKeys::Press press = keys.press('1', list);
     EXPECT_TRUE(press.swallow);
     EXPECT_EQ(press.macro, -1);
     EXPECT_TRUE(press.before.isEmpty());
@@ -198,7 +198,7 @@ TEST_F(MacroKeysTest, AKeyHeldDownTypesItsMacroOnce)
     now += 60;
     EXPECT_EQ(keys.press('2', list).macro, 1);
     now += 40;
-    const MacroKeys::Press again = keys.press('2', list);
+    const WorksheetMacroKeys::Press again = keys.press('2', list);
     EXPECT_TRUE(again.swallow);
     EXPECT_EQ(again.macro, -1);
     EXPECT_EQ(keys.release(), "");
@@ -207,13 +207,13 @@ TEST_F(MacroKeysTest, AKeyHeldDownTypesItsMacroOnce)
 TEST_F(MacroKeysTest, AnotherKeyTypesThePendingCharacterFirst)
 {
     keys.press('1', list);
-    const MacroKeys::Press other = keys.press('x', list);
+    const WorksheetMacroKeys::Press other = keys.press('x', list);
     EXPECT_EQ(other.before, "1");
     EXPECT_FALSE(other.swallow);
     EXPECT_EQ(keys.release(), "");
 
     keys.press('1', list);
-    const MacroKeys::Press second = keys.press('2', list);
+    const WorksheetMacroKeys::Press second = keys.press('2', list);
     EXPECT_EQ(second.before, "1");
     EXPECT_TRUE(second.swallow);
     // the second key's macro comes with its first repeat
@@ -223,7 +223,7 @@ TEST_F(MacroKeysTest, AnotherKeyTypesThePendingCharacterFirst)
 
 TEST_F(MacroKeysTest, AnOrdinaryKeyWithNothingPendingIsLeftAlone)
 {
-    const MacroKeys::Press press = keys.press('a', list);
+    const WorksheetMacroKeys::Press press = keys.press('a', list);
     EXPECT_FALSE(press.swallow);
     EXPECT_TRUE(press.before.isEmpty());
     EXPECT_EQ(keys.release(), "");

@@ -18,13 +18,13 @@ namespace {
 using oracle::FieldType;
 using oracle::scripted::Call;
 
-const QString kHeader = QStringLiteral("from dba_jobs where upper(what) like '%MIVO_ANALYZE%'");
+const QString kAnalyzeHeader = QStringLiteral("from dba_jobs where upper(what) like '%MIVO_ANALYZE%'");
 
 class AnalyzeWindow : public EditorWindowTest {
 protected:
     void scriptHeader(const QString& user)
     {
-        server().onPattern(QRegularExpression::escape(kHeader))
+        server().onPattern(QRegularExpression::escape(kAnalyzeHeader))
             .returns({{"JOB", FieldType::Integer}, {"LOG_USER"}, {"LAST_DATE", FieldType::Date},
                       {"NEXT_DATE", FieldType::Date}, {"BROKEN"}, {"WHAT"}, {"FAILURES", FieldType::Integer},
                       {"TOTAL_TIME", FieldType::Integer}},
@@ -56,7 +56,7 @@ TEST_F(AnalyzeWindow, TheHeaderIsReadOnlyOnRefresh)
     scriptHeader("SCOTT");
     open();
     settle();
-    EXPECT_TRUE(executedMatching(kHeader).isEmpty());
+    EXPECT_TRUE(executedMatching(kAnalyzeHeader).isEmpty());
     EXPECT_TRUE(window->Panel1->jobText().isEmpty());
     window->Panel1->btJobRefresh->click();
     settle();
@@ -97,7 +97,7 @@ TEST_F(AnalyzeWindow, StartAsksAfterTheRightAndSubmitsTheDailyJob)
         ASSERT_EQ(starts.size(), c.submitted ? 1 : 0);
         if (c.submitted) {
             EXPECT_TRUE(starts.at(0).sql.contains("'begin MIVO_UTIL.MIVO_ANALYZE; end;'"));
-            EXPECT_EQ(executedMatching(kHeader).size(), 1) << "the header is read after the start";
+            EXPECT_EQ(executedMatching(kAnalyzeHeader).size(), 1) << "the header is read after the start";
         }
         delete window;
     }
@@ -116,7 +116,7 @@ TEST_F(AnalyzeWindow, StopJobIsTheOwnersAndCommitsTheRemoval)
     settle();
     EXPECT_EQ(prompts->questions, QStringList{"STOP THE JOB? "});
     EXPECT_TRUE(executedMatching("dbms_job.remove").isEmpty());
-    EXPECT_EQ(executedMatching(kHeader).size(), 1) << "No reads the header again too";
+    EXPECT_EQ(executedMatching(kAnalyzeHeader).size(), 1) << "No reads the header again too";
 
     prompts->answer = true;
     server().on(jobsql::toolJobStopSql()).inTransaction(false);

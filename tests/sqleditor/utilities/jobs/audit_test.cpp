@@ -6,6 +6,7 @@
 #include "sqleditor/utilities/jobs/confirm.h"
 #include "sqleditor/utilities/jobs/jobheader.h"
 #include "sqleditor/utilities/jobs/jobsql.h"
+#include "tests/sqleditor/utilities/jobs/confirmnext.h"
 #include "tests/fixtures/windowwaiting.h"
 #include "tests/sqleditor/editorfixture.h"
 
@@ -22,19 +23,8 @@ using oracle::FieldType;
 using oracle::scripted::Call;
 using oracle::scripted::Row;
 
-const QString kHeader = QStringLiteral("from dba_jobs where upper(what) like '%PCKAUDITSERVER.SERVER%'");
-const QString kHeaderOra19 = QStringLiteral("from all_scheduler_jobs where job_name = 'AUDIT_JOB' and state = 'RUNNING'");
-
-void confirmNext(const QString& name, const QString& reason, bool ok = true)
-{
-    onNextModal([=](QWidget* dialog) {
-        auto* confirm = qobject_cast<TdlgConfirm*>(dialog);
-        ASSERT_NE(confirm, nullptr);
-        confirm->edNameSurname->setText(name);
-        confirm->edReason->setText(reason);
-        (ok ? confirm->btOK : confirm->btCancel)->click();
-    });
-}
+const QString kAuditHeader = QStringLiteral("from dba_jobs where upper(what) like '%PCKAUDITSERVER.SERVER%'");
+const QString kAuditHeaderOra19 = QStringLiteral("from all_scheduler_jobs where job_name = 'AUDIT_JOB' and state = 'RUNNING'");
 
 class AuditWindow : public EditorWindowTest {
 protected:
@@ -54,12 +44,12 @@ protected:
         });
         server().onPattern("^select status,count\\(\\*\\) stevilo from all_triggers")
             .returns({{"STATUS"}, {"STEVILO", FieldType::Integer}}, {{"ENABLED", 1}, {"DISABLED", 2}});
-        server().onPattern(QRegularExpression::escape(kHeader))
+        server().onPattern(QRegularExpression::escape(kAuditHeader))
             .returns({{"JOB", FieldType::Integer}, {"LOG_USER"}, {"NEXT_DATE", FieldType::Date}, {"BROKEN"}, {"WHAT"},
                       {"FAILURES", FieldType::Integer}},
                      {{77, "SCOTT", QDateTime(QDate(2026, 12, 13), QTime(8, 0)), "N",
                        "begin vesk.pckAuditServer.server; end;", 0}});
-        server().onPattern(QRegularExpression::escape(kHeaderOra19))
+        server().onPattern(QRegularExpression::escape(kAuditHeaderOra19))
             .returns({{"JOB_NAME"}, {"OWNER"}, {"LAST_START_DATE", FieldType::Date}, {"STATE"}, {"JOB_ACTION"},
                       {"FAILURE_COUNT", FieldType::Integer}},
                      {{"AUDIT_JOB", "SCOTT", QDateTime(QDate(2026, 12, 13), QTime(8, 0)), "RUNNING",
@@ -205,7 +195,7 @@ TEST_F(AuditWindow, StopJobInBothVariantsLogsTheAuditJobAndRefreshesOnlyWhenConf
     settle(ora19);
     EXPECT_EQ(executedMatching("dbms_scheduler.stop_job(job_name=>'VESK.AUDIT_JOB'").size(), 1);
     EXPECT_TRUE(executedMatching("dbms_job.broken").isEmpty());
-    EXPECT_FALSE(executedMatching(kHeaderOra19).isEmpty()) << "the header is read again";
+    EXPECT_FALSE(executedMatching(kAuditHeaderOra19).isEmpty()) << "the header is read again";
 }
 
 TEST_F(AuditWindow, StartAndStopUseTheAuditServersBlocks)

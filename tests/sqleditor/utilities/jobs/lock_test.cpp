@@ -7,6 +7,7 @@
 #include "sqleditor/utilities/jobs/confirm.h"
 #include "sqleditor/utilities/jobs/jobheader.h"
 #include "sqleditor/utilities/jobs/jobsql.h"
+#include "tests/sqleditor/utilities/jobs/confirmnext.h"
 #include "tests/fixtures/schemaobjects.h"
 #include "tests/fixtures/windowwaiting.h"
 #include "tests/sqleditor/editorfixture.h"
@@ -32,23 +33,8 @@ using oracle::scripted::Call;
 using oracle::scripted::Column;
 using oracle::scripted::Row;
 
-const QString kHeader = QStringLiteral("from dba_jobs where upper(what) like '%PCKSEMAPHORSERVER.SERVER%'");
-const QString kHeaderOra19 = QStringLiteral("from all_scheduler_jobs where job_name = 'LOCK_JOB' and state = 'RUNNING'");
-
-// Answers the next confirmation with a name and a reason (OK), or cancels it when `ok` is false; the dialog's
-// OK state before the press lands in `okEnabled`.
-void confirmNext(const QString& name, const QString& reason, bool ok = true, bool* okEnabled = nullptr)
-{
-    onNextModal([=](QWidget* dialog) {
-        auto* confirm = qobject_cast<TdlgConfirm*>(dialog);
-        ASSERT_NE(confirm, nullptr);
-        confirm->edNameSurname->setText(name);
-        confirm->edReason->setText(reason);
-        if (okEnabled)
-            *okEnabled = confirm->btOK->isEnabled();
-        (ok ? confirm->btOK : confirm->btCancel)->click();
-    });
-}
+const QString kLockHeader = QStringLiteral("from dba_jobs where upper(what) like '%PCKSEMAPHORSERVER.SERVER%'");
+const QString kLockHeaderOra19 = QStringLiteral("from all_scheduler_jobs where job_name = 'LOCK_JOB' and state = 'RUNNING'");
 
 const QList<Column> kLogColumns = {{"LOCKDATE", FieldType::Date}, {"LOCKMESS"}, {"LOCKRESP"},
                                    {"DURATIONINSEC", FieldType::Number}, {"LOCKHASH"}, {"LOCKUSER"}, {"LOCKSEJA"},
@@ -84,7 +70,7 @@ protected:
         if (withJob)
             rows.append(Row{42, user, QDateTime(QDate(2026, 12, 13), QTime(8, 0)), "N",
                             "begin vesk.pckSemaphorServer.server; end;", 0});
-        server().onPattern(QRegularExpression::escape(kHeader))
+        server().onPattern(QRegularExpression::escape(kLockHeader))
             .returns({{"JOB", FieldType::Integer}, {"LOG_USER"}, {"NEXT_DATE", FieldType::Date}, {"BROKEN"}, {"WHAT"},
                       {"FAILURES", FieldType::Integer}},
                      rows);
@@ -95,7 +81,7 @@ protected:
         if (running)
             rows.append(Row{"LOCK_JOB", "VESK", QDateTime(QDate(2026, 12, 13), QTime(8, 0)), "RUNNING",
                             "BEGIN VESK.PCKSEMAPHORSERVER.SERVER; END;", 1});
-        server().onPattern(QRegularExpression::escape(kHeaderOra19))
+        server().onPattern(QRegularExpression::escape(kLockHeaderOra19))
             .returns({{"JOB_NAME"}, {"OWNER"}, {"LAST_START_DATE", FieldType::Date}, {"STATE"}, {"JOB_ACTION"},
                       {"FAILURE_COUNT", FieldType::Integer}},
                      rows);
@@ -187,7 +173,7 @@ TEST_F(LockWindow, StartChecksTheRightThenStartsLogsAndCommits)
             EXPECT_FALSE(server().inTransaction()) << "the log row is committed at once";
         }
         // The header is read again after the start.
-        EXPECT_EQ(executedMatching(kHeader).size(), c.granted == 0 ? 0 : 1);
+        EXPECT_EQ(executedMatching(kLockHeader).size(), c.granted == 0 ? 0 : 1);
         owned.reset();
     }
 }
@@ -586,7 +572,7 @@ TEST_F(LockWindow, ActivatedWhileDisconnectedSaysSoOnce)
     window.FormActivate();
     window.FormActivate();
     EXPECT_EQ(prompts->errors.size(), 1);
-    EXPECT_TRUE(executedMatching(kHeader).isEmpty());
+    EXPECT_TRUE(executedMatching(kLockHeader).isEmpty());
 }
 
 // The locking parameters page on the host's parameter rows of the shared fixture.
