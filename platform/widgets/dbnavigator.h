@@ -12,6 +12,8 @@ class QToolButton;
 
 namespace widgets {
 
+class DataSetModel;
+
 // A row of buttons that move through and edit the data set of a data source. Each button is enabled only
 // when its action makes sense in the data set's state (no moving back at the first record, no post
 // outside edit, ...). A click runs beforeAction (which may veto it), the action, then emits clicked().
@@ -42,6 +44,12 @@ public:
     using BeforeAction = std::function<bool(Button)>;
     void setBeforeAction(BeforeAction hook) { m_beforeAction = std::move(hook); }
 
+    // Post goes through the model of the grid showing the same data set: on a thread-safe session a post
+    // that needs the server runs in the background (the grid shows its wait, and its Break takes the post
+    // back), every button waits for the answer, and clicked(Post) follows once the record is posted. A
+    // failed post leaves the record in edit and the grid tells why.
+    void setGridModel(DataSetModel* model);
+
     QToolButton* button(Button which) const;
     // Runs a button as a click does (when it is enabled).
     void click(Button which);
@@ -52,9 +60,14 @@ signals:
 private:
     void updateButtons();
     void run(Button which);
+    void post(oracle::DataSet& dataSet);
+    void postingChanged(bool posting);
 
     QPointer<DataSource> m_source;
     QList<QMetaObject::Connection> m_connections;
+    QPointer<DataSetModel> m_model;
+    QMetaObject::Connection m_modelConnection;
+    bool m_posting = false; // this navigator's Post runs in the background
     QList<QToolButton*> m_buttons;
     bool m_confirmDelete = true;
     Confirm m_confirm;

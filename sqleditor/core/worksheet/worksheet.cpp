@@ -655,7 +655,9 @@ void TfmWorkSheet::openWorkEnded(OpenWorkEnd end)
         setTransactionButtons(false);
         break;
     case OpenWorkEnd::Refused:
-        setTransactionButtons(currDataBase->connected() && inTransactionNow());
+        // Rows still waiting in the grid keep Commit and Rollback up, as after a run.
+        setTransactionButtons(currDataBase->connected()
+                              && (inTransactionNow() || quDynWork->updatesPending() || dsDynWork->editing()));
         break;
     }
 }
