@@ -733,6 +733,11 @@ void TfmMasterDetail::sendOpenWork()
     fmMain.osOracle->applyUpdates(postEdits(), false);
 }
 
+QList<oracle::DataSet*> TfmMasterDetail::openWorkDataSets() const
+{
+    return QList<oracle::DataSet*>(quD.begin(), quD.end());
+}
+
 void TfmMasterDetail::openWorkEnded(OpenWorkEnd end)
 {
     switch (end) {
