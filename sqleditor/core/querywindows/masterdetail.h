@@ -71,6 +71,7 @@ public:
     void openWorkEnded(OpenWorkEnd end) override;
 
     void spCommitClick();
+    void commitWork();
     void spRollbackClick();
     void tbCloseQueryClick();
     void tbClearClick();

@@ -210,6 +210,11 @@ void TfmTableStru::sendOpenWork()
         quData->post();
 }
 
+QList<oracle::DataSet*> TfmTableStru::openWorkDataSets() const
+{
+    return {quData};
+}
+
 void TfmTableStru::openWorkEnded(OpenWorkEnd end)
 {
     if (end == OpenWorkEnd::Refused)
