@@ -22,6 +22,14 @@ QList<oracle::scripted::Column> columns()
             {"RATE", FieldType::Number, 22, 0, -127}, {"DUE", FieldType::Date, 7}};
 }
 
+QList<oracle::scripted::Column> columnsWithDoubles()
+{
+    QList<oracle::scripted::Column> made = columns();
+    made[3] = {"AMOUNT", FieldType::Float, 8};
+    made[8] = {"RATE", FieldType::Float, 8};
+    return made;
+}
+
 namespace {
 
 const QStringList& codes()
@@ -78,6 +86,26 @@ void makeRow(qint64 row, oracle::RowStore& into)
     else
         into.appendText(notes[row % 3]);
     into.appendNumber(reciprocals()[std::size_t(row % 97)]);
+    into.appendDateParts(2022, 1, day, 12, 0, 0);
+}
+
+void makeRowWithDoubles(qint64 row, oracle::RowStore& into)
+{
+    static const char16_t* const names[] = {u"ALPHA", u"BRAVO CHARLIE", u"DELTA", u"ECHO FOXTROT GOLF"};
+    static const char16_t* const notes[] = {u"", u"short note", u"a somewhat longer note of the row"};
+    const int day = int(row % 28) + 1;
+    into.appendInteger(row + 1);
+    into.appendText(names[row % 4]);
+    into.appendDateParts(2020, int(row % 12) + 1, day, 0, 0, 0);
+    into.appendFloat(double(row) * 0.25);
+    into.appendText(codes()[row % 1000]);
+    into.appendDateParts(2021, 6, day, int(row % 24), int(row % 60), int(row % 60));
+    into.appendInteger(row % 5000);
+    if (row % 3 == 0)
+        into.appendNull();
+    else
+        into.appendText(notes[row % 3]);
+    into.appendFloat(1.0 / double(row % 97 + 1));
     into.appendDateParts(2022, 1, day, 12, 0, 0);
 }
 

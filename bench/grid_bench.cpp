@@ -25,11 +25,15 @@ namespace {
 constexpr qint64 rowCount = 1'000'000;
 const QString sql = QStringLiteral("select * from big_table");
 
+// The second argument of the fetch benchmarks: the decimal columns as exact NUMBERs (0) or as doubles (1).
 struct Server {
-    Server()
+    explicit Server(bool doubles = false)
     {
         server = oracle::scripted::ScriptedServer::create();
-        server->on(sql).generates(bigtable::columns(), rowCount, bigtable::makeRow);
+        if (doubles)
+            server->on(sql).generates(bigtable::columnsWithDoubles(), rowCount, bigtable::makeRowWithDoubles);
+        else
+            server->on(sql).generates(bigtable::columns(), rowCount, bigtable::makeRow);
         session.setDriver(server->driver());
         session.logOn(QStringLiteral("SCOTT"), QStringLiteral("TIGER"), QStringLiteral("TEST"));
     }
@@ -40,7 +44,7 @@ struct Server {
 // Opens the result and fetches every row through the grid model, read buffer rows at a time.
 void BM_FetchThroughModel(benchmark::State& state)
 {
-    Server db;
+    Server db(state.range(1) == 1);
     double storeBytesPerCell = 0;
     double textBytesPerCell = 0;
     double residentBytesPerCell = 0;
@@ -76,12 +80,12 @@ void BM_FetchThroughModel(benchmark::State& state)
     state.counters["text_bytes_per_cell"] = textBytesPerCell;
     state.counters["resident_bytes_per_cell_beyond_text"] = residentBytesPerCell;
 }
-BENCHMARK(BM_FetchThroughModel)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FetchThroughModel)->ArgsProduct({{100, 1000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same fetch without the model, to tell the model's share from the data set's and the row store's.
 void BM_FetchDataSetOnly(benchmark::State& state)
 {
-    Server db;
+    Server db(state.range(1) == 1);
     for (auto _ : state) {
         state.PauseTiming();
         auto ds = std::make_unique<oracle::DataSet>(&db.session);
@@ -100,7 +104,7 @@ void BM_FetchDataSetOnly(benchmark::State& state)
     }
     state.counters["rows_per_s"] = benchmark::Counter(double(state.iterations() * rowCount), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FetchDataSetOnly)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FetchDataSetOnly)->ArgsProduct({{100, 1000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A grid on a fully fetched result, shown offscreen: from the first record to the last one, painted.
 void BM_GridToLastRow(benchmark::State& state)

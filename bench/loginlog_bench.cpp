@@ -27,30 +27,55 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 
 namespace {
 
 constexpr qint64 kLogins = 500000;
 constexpr qint64 kUsers = 2000;
 
+// Writes value in decimal at out, at least width digits (zeros in front); returns the end.
+char16_t* writeDigits(char16_t* out, qint64 value, int width = 1)
+{
+    char16_t digits[20];
+    int count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0 || count < width);
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
+}
+
+// A text made of a fixed beginning and a number, as the server's cursor hands it over; written in place, so
+// that the scripted server's share stays the making of the rows rather than formatting them.
+void appendWithNumber(oracle::RowStore& into, std::u16string_view start, qint64 value, int width = 1)
+{
+    char16_t text[40];
+    std::copy(start.begin(), start.end(), text);
+    const char16_t* end = writeDigits(text + start.size(), value, width);
+    into.appendText(QStringView(text, end));
+}
+
 void makeLogin(qint64 row, oracle::RowStore& into)
 {
     const qint64 user = row * kUsers / kLogins; // the package orders by user
-    const QString name = QStringLiteral("USER%1").arg(user, 4, 10, QLatin1Char('0'));
-    into.appendText(name);
-    into.appendText(name.toLower());
-    into.appendText(QStringLiteral("PC-%1").arg(row % 700));
-    into.appendText(QStringLiteral("01.03.2024 08:%1").arg(row % 60, 2, 10, QLatin1Char('0')));
-    into.appendText(QStringLiteral("01.03.2024 16:%1").arg(row % 60, 2, 10, QLatin1Char('0')));
-    into.appendText(row % 50 == 0 ? QStringLiteral("P") : QStringLiteral("O"));
-    into.appendText(QStringLiteral("MIVO_FIN"));
-    into.appendText(QStringLiteral("7.1.4"));
+    appendWithNumber(into, u"USER", user, 4);
+    appendWithNumber(into, u"user", user, 4);
+    appendWithNumber(into, u"PC-", row % 700);
+    appendWithNumber(into, u"01.03.2024 08:", row % 60, 2);
+    appendWithNumber(into, u"01.03.2024 16:", row % 60, 2);
+    into.appendText(row % 50 == 0 ? u"P" : u"O");
+    into.appendText(u"MIVO_FIN");
+    into.appendText(u"7.1.4");
     into.appendNumber(row % 480, 0);
-    into.appendText(QStringLiteral("01.03.2024 08:00:00"));
+    into.appendText(u"01.03.2024 08:00:00");
     for (int figure = 0; figure < 5; ++figure)
         into.appendNumber((row * (figure + 3)) % 100000, 0);
-    into.appendText(QString::number(row % 900));
+    appendWithNumber(into, u"", row % 900);
     into.appendInteger(row + 1);
 }
 
@@ -133,8 +158,9 @@ void BM_ShowLogins(benchmark::State& state)
     QApplication::processEvents();
     for (auto _ : state) {
         window->btShow->click();
+        // Waits for the window's events as its event loop would, without spinning beside the worker.
         while (window->paWait->running())
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         window->sgTerminate->viewport()->repaint();
         QApplication::processEvents();
     }

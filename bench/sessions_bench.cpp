@@ -3,7 +3,9 @@
 // (the last row) current again; and the resident memory over 10,000 refreshes.
 
 #include "bench/bigtable.h"
+#include "bench/eventwait.h"
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/sessions/sistem.h"
 #include "platform/oracle/dataset.h"
@@ -19,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <stdexcept>
 
 using oracle::FieldType;
 using oracle::scripted::Call;
@@ -145,24 +148,32 @@ struct Monitor {
         window->show();
         window->cbLOG_IPLUSER->setChecked(true);
         window->FormActivate();
+        answered();
         window->quSession->last();
         QApplication::processEvents();
     }
     ~Monitor()
     {
+        answered();
         delete window;
         frame.reset();
         oracle::setDefaultDriver(nullptr);
     }
 
-    // As in the program: the click's handler runs, then the event loop delivers what the views posted
-    // meanwhile (the item views' queued scroll-bar updates), then the grid is painted. Without the event loop
-    // those posted events would pile up in the queue, a growth no running program has.
+    // As in the program: the click's handler starts the list in the background, the event loop runs until
+    // the answer and the statistics of the noted session chained on it are in (delivering meanwhile what the
+    // views posted, such as the item views' queued scroll-bar updates), then the grid is painted.
     void refresh()
     {
         window->btSession->click();
-        QApplication::processEvents();
+        answered();
         window->sbgSession->viewport()->repaint();
+    }
+
+    void answered()
+    {
+        if (!bench::eventLoopUntil([&] { return !window->paWait->running(); }))
+            throw std::runtime_error("the session list did not answer");
     }
 
     std::shared_ptr<oracle::scripted::ScriptedServer> server;

@@ -2,7 +2,9 @@
 // window on a tablespace of 100,000 segments (first rows on screen, every row reached by Ctrl+End, and a new
 // order that drops the old list), and the storage manager's tree over 65,000 data files.
 
+#include "bench/eventwait.h"
 #include "common/themeddbgrid.h"
+#include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/storage/freespace.h"
 #include "monitor/storage/storage.h"
@@ -10,6 +12,7 @@
 #include "platform/oracle/scripted/scriptedserver.h"
 #include "platform/oracle/session.h"
 #include "platform/widgets/datasetmodel.h"
+#include "platform/widgets/lastrecordfetch.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 
 using oracle::FieldType;
 using oracle::scripted::Call;
@@ -64,7 +68,7 @@ struct Monitor {
         server = oracle::scripted::ScriptedServer::create();
         server->onPattern("from dba_free_space")
             .returns({{"TABLESPACE"}, {"FREESPACE"}}, {{"BIG", "   10,485,760"}, {"SMALL", "        65,536"}});
-        server->onPattern("from dba_segments").answers([this](const Call&) {
+        server->onPattern("from dba_segments").answers([](const Call&) {
             Response response;
             response.columns = {{"OWNER"}, {"SEGMENT_NAME"}, {"BYTES"}, {"BLOCKS", FieldType::Integer},
                                 {"EXTENTS", FieldType::Integer}, {"NEXT_EXTENT", FieldType::Integer},
@@ -72,7 +76,6 @@ struct Monitor {
                                 {"FULL_SEGMENT_NAME"}};
             response.generatedRows = segmentCount;
             response.generator = segmentRow;
-            answeredAt = Clock::now();
             return response;
         });
         server->on("select tablespace_name name from dba_tablespaces order by tablespace_name")
@@ -100,7 +103,6 @@ struct Monitor {
 
     std::shared_ptr<oracle::scripted::ScriptedServer> server;
     std::unique_ptr<TfmMonitor> frame;
-    Clock::time_point answeredAt;
 };
 
 struct FreeSpaceWindow {
@@ -109,39 +111,57 @@ struct FreeSpaceWindow {
         window = new TfmFreeSpace(*monitor.frame);
         window->showMaximized();
         window->FormActivate();
-        QApplication::processEvents();
+        answered();
     }
-    ~FreeSpaceWindow() { delete window; }
+    ~FreeSpaceWindow()
+    {
+        answered();
+        delete window;
+    }
 
+    // As a user meets it: the click starts the list in the background, the event loop runs until the
+    // answer is shown, then the grid is painted.
     void refresh()
     {
         window->btRefresh->click();
+        answered();
         window->dbgSegments->viewport()->repaint();
     }
 
+    // Ctrl+End fetches the rest of the list in slices while the event loop runs; the last row is painted
+    // once every row is in.
     void ctrlEnd()
     {
         window->dbgSegments->setFocus();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QApplication::sendEvent(window->dbgSegments, &press);
+        if (!bench::eventLoopUntil([this] { return !window->fetchToLast->running(); }))
+            throw std::runtime_error("Ctrl+End did not reach the last segment");
         window->dbgSegments->viewport()->repaint();
+    }
+
+    void answered()
+    {
+        if (!bench::eventLoopUntil([&] { return !window->paWait->running(); }))
+            throw std::runtime_error("the free-space window did not answer");
     }
 
     Monitor& monitor;
     TfmFreeSpace* window;
 };
 
-// From the server's answer to the first rows painted in the segment grid.
+// From the click on "Osveži" to the first rows painted in the segment grid.
 void BM_FreeSpaceFirstRows(benchmark::State& state)
 {
     Monitor monitor;
     FreeSpaceWindow freeSpace(monitor);
     for (auto _ : state) {
+        const Clock::time_point clicked = Clock::now();
         freeSpace.refresh();
         const Clock::time_point painted = Clock::now();
         if (freeSpace.window->dbgSegments->dataModel()->rowCount() == 0)
             state.SkipWithError("no segments shown");
-        state.SetIterationTime(msBetween(monitor.answeredAt, painted) / 1000.0);
+        state.SetIterationTime(msBetween(clicked, painted) / 1000.0);
         state.PauseTiming();
         monitor.server->clearCalls();
         state.ResumeTiming();
@@ -149,17 +169,18 @@ void BM_FreeSpaceFirstRows(benchmark::State& state)
 }
 BENCHMARK(BM_FreeSpaceFirstRows)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// "Osveži", then Ctrl+End: one iteration's time from the server's answer to the last of the 100,000 rows
+// "Osveži", then Ctrl+End: one iteration's time from the click on "Osveži" to the last of the 100,000 rows
 // current and painted.
 void timeCtrlEnd(benchmark::State& state, Monitor& monitor, FreeSpaceWindow& freeSpace)
 {
+    const Clock::time_point clicked = Clock::now();
     freeSpace.refresh();
     freeSpace.ctrlEnd();
     const Clock::time_point painted = Clock::now();
     if (freeSpace.window->quSegm->recNo() != segmentCount - 1
         || freeSpace.window->dbgSegments->currentIndex().row() != segmentCount - 1)
         state.SkipWithError("the grid is not on the last segment");
-    state.SetIterationTime(msBetween(monitor.answeredAt, painted) / 1000.0);
+    state.SetIterationTime(msBetween(clicked, painted) / 1000.0);
     state.PauseTiming();
     monitor.server->clearCalls();
     state.ResumeTiming();
@@ -218,9 +239,12 @@ void BM_FillTree(benchmark::State& state)
     auto* storage = new TfmStorage(*monitor.frame);
     storage->show();
     storage->tvStorage->expandItem(storage->tnDF);
-    QApplication::processEvents();
+    if (!bench::eventLoopUntil([&] { return !storage->paWait->running(); }))
+        state.SkipWithError("the storage manager did not answer");
     for (auto _ : state) {
         storage->FillTree();
+        if (!bench::eventLoopUntil([&] { return !storage->paWait->running(); }))
+            state.SkipWithError("the tree was not filled");
         storage->tvStorage->viewport()->repaint();
         if (storage->tnDF->childCount() != datafileCount)
             state.SkipWithError("the tree does not hold every data file");

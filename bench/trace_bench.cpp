@@ -52,10 +52,11 @@ void BM_LoadFormatterOutput(benchmark::State& state)
     qint64 longestHoldMs = 0;
     qint64 endMs = 0;
     for (auto _ : state) {
+        // As in the trace window: the loader takes the viewer before it is shown.
         QsciScintilla viewer;
+        TraceLoader loader(&viewer);
         viewer.resize(900, 600);
         viewer.show();
-        TraceLoader loader(&viewer);
         bool finished = false;
         QObject::connect(&loader, &TraceLoader::finished, [&finished] { finished = true; });
         // A heartbeat from the event loop: the longest time between two of its beats is the longest the

@@ -247,6 +247,9 @@ QWidget* TfmSistem::createSessionsPage()
     quSession = dataSet(this, QStringLiteral("quSession"), sessionlogic::sessionSql());
     for (const char* name : {"upor", "OSupor", "prog", "active"})
         quSession->declareVariable(QString::fromLatin1(name), oracle::VariableType::String);
+    // The list is read whole in the background (one row a session): finding the noted session again after
+    // a refresh never fetches on the window's thread.
+    quSession->setQueryAllRecords(true);
     quSessInfo = dataSet(this, QStringLiteral("quSessInfo"),
                          {QStringLiteral("select * from v$sess_io"), QStringLiteral("where sid= :sess_sid")});
     quSessInfo->declareVariable(QStringLiteral("sess_sid"), oracle::VariableType::Integer);

@@ -4,6 +4,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThreadPool>
@@ -130,8 +132,34 @@ bool isValidUtf8(const QByteArray& bytes)
     return true;
 }
 
+namespace {
+
+constexpr char kPlainAccessible[] = "traceViewerPlainAccessible";
+
+// The editor component's own accessible text tells of every caret move with the caret's offset in
+// characters, counted from the start of the document: after Ctrl+End in 200 MB that walk holds the window
+// for a second and more in one paint, whether or not anything listens. While no assistive technology is
+// active when the viewer's interface is made, the viewer gets the plain widget interface instead, which
+// tells of nothing as the caret moves.
+QAccessibleInterface* plainViewerAccessible(const QString&, QObject* object)
+{
+    if (QAccessible::isActive() || !object->property(kPlainAccessible).toBool())
+        return nullptr;
+    auto* viewer = qobject_cast<QWidget*>(object);
+    return viewer ? new QAccessibleWidget(viewer, QAccessible::EditableText) : nullptr;
+}
+
+} // namespace
+
 TraceLoader::TraceLoader(QsciScintilla* viewer, QObject* parent) : QObject(parent), viewer_(viewer)
 {
+    // Asked before the component's own factory, which was installed with the first editor.
+    static const bool installed = [] {
+        QAccessible::installFactory(plainViewerAccessible);
+        return true;
+    }();
+    (void)installed;
+    viewer_->setProperty(kPlainAccessible, true);
     // Nothing edits the viewer, so nothing needs to hear of its changes.
     viewer_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0L);
     viewer_->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);

@@ -38,6 +38,15 @@ Decimal numberOf(const QString& column, const QVariant& value)
     throw OracleError::client(QStringLiteral("Field %1: \"%2\" is not a valid number").arg(column, value.toString()));
 }
 
+// The number of decimal digits of a value above 0.
+int decimalDigits(quint64 value)
+{
+    int digits = 1;
+    for (; value >= 10; value /= 10)
+        ++digits;
+    return digits;
+}
+
 qint64 encodeDate(const QDate& date, const QTime& time)
 {
     return date.toJulianDay() * msecsPerDay + (time.isValid() ? time.msecsSinceStartOfDay() : 0);
@@ -370,11 +379,13 @@ void RowStore::appendNumber(qint64 mantissa, int exponent)
             mantissa /= 10;
             ++exponent;
         }
-        int digits = 1;
-        for (quint64 rest = mantissa < 0 ? quint64(0) - quint64(mantissa) : quint64(mantissa); rest >= 10; rest /= 10)
-            ++digits;
-        if (exponent + digits < Decimal::minExponent || exponent + digits > Decimal::maxExponent)
-            throw OracleError::client(QStringLiteral("%1E%2 is beyond the range of a NUMBER").arg(mantissa).arg(exponent));
+        // A mantissa has at most 19 digits: only an exponent near the limits needs them counted.
+        if (exponent < Decimal::minExponent - 1 || exponent > Decimal::maxExponent - 19) {
+            const int digits = decimalDigits(mantissa < 0 ? quint64(0) - quint64(mantissa) : quint64(mantissa));
+            if (exponent + digits < Decimal::minExponent || exponent + digits > Decimal::maxExponent)
+                throw OracleError::client(
+                    QStringLiteral("%1E%2 is beyond the range of a NUMBER").arg(mantissa).arg(exponent));
+        }
         c.integer = mantissa;
         c.exponent = qint16(exponent);
     }

@@ -104,24 +104,47 @@ bool plainAscii(std::uint64_t word)
     return (((word - kOnes * 0x0E) | word) & kHighBits) == 0;
 }
 
-// Widens the bytes from i on into out up to the first byte that is not plain ASCII (see plainAscii), or up
-// to limit, and returns where it stopped. While sixteen bytes remain they go sixteen at a time, and the block
-// that holds the other byte is widened whole: the caller writes that byte and the ones after it again.
-qsizetype widenPlainAscii(const char* data, char16_t* out, qsizetype i, qsizetype limit)
+// Decodes the single-byte characters from i on into out up to the first CR or LF, or, in a UTF-8 file, the
+// first byte above ASCII; returns where it stopped, or where fewer than sixteen bytes are left before limit
+// (the caller goes on a byte at a time). Sixteen bytes at a time are widened whole, the ones above ASCII
+// before the line end then put right from the code page: a line end costs one look, and letters of the code
+// page and control characters such as a tab none of their own. The block that holds the line end is widened
+// whole: the caller writes the line end and the bytes after it again.
+qsizetype widenToLineEnd(const char* data, char16_t* out, qsizetype i, qsizetype limit,
+                         const std::array<char16_t, 256>& codePage, bool utf8)
 {
 #if defined(__SSE2__)
-    const __m128i firstPlain = _mm_set1_epi8(0x0E);
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
     const __m128i zero = _mm_setzero_si128();
     while (limit - i >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
-        // Signed: the bytes from 0x80 on count as below 0x0E as well.
-        const auto others = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, firstPlain)));
-        if (others != 0)
-            return i + std::countr_zero(others);
+        const auto ends = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        if ((ends | high) == 0) {
+            i += 16;
+            continue;
+        }
+        unsigned decode = ends == 0 ? high : high & ((ends & (0u - ends)) - 1);
+        if (decode != 0) {
+            if (utf8)
+                return i + std::countr_zero(decode);
+            do {
+                const qsizetype at = i + std::countr_zero(decode);
+                out[at] = codePage[static_cast<unsigned char>(data[at])];
+                decode &= decode - 1;
+            } while (decode != 0);
+        }
+        if (ends != 0)
+            return i + std::countr_zero(ends);
         i += 16;
     }
+#else
+    (void)codePage;
+    (void)utf8;
 #endif
     while (limit - i >= 8) {
         std::uint64_t word;
@@ -264,7 +287,8 @@ bool LineReader::fill()
     return true;
 }
 
-inline qsizetype LineReader::scanLine(QString& text, qsizetype at, qsizetype& scanned, bool& multiByte)
+// Kept inside readLine: a call a line costs more than the scan of a short line.
+[[gnu::always_inline]] inline qsizetype LineReader::scanLine(QString& text, qsizetype at, qsizetype& scanned, bool& multiByte)
 {
     const char* data = buffer_.data() + begin_;
     const qsizetype available = end_ - begin_;
@@ -280,7 +304,7 @@ inline qsizetype LineReader::scanLine(QString& text, qsizetype at, qsizetype& sc
         char16_t* out = reinterpret_cast<char16_t*>(text.data()) + at;
         const qsizetype limit = std::min(available, text.size() - at);
         while (i < limit) {
-            i = widenPlainAscii(data, out, i, limit);
+            i = widenToLineEnd(data, out, i, limit, codePage_, format_.encoding == TextEncoding::Utf8);
             if (i >= limit)
                 break;
             const auto c = static_cast<unsigned char>(data[i]);
@@ -327,7 +351,7 @@ qsizetype LineReader::readLine(QString& text, qsizetype at)
                 fill();
                 continue;
             }
-            const qsizetype length = takeLine(text, at, end, multiByte);
+            const qsizetype length = multiByte ? takeLine(text, at, end, multiByte) : end;
             qsizetype used = end + 1;
             if (data[end] == '\r' && used < available && data[used] == '\n')
                 ++used;

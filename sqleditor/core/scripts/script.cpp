@@ -132,6 +132,8 @@ TfmScript::TfmScript(TfmMain& context, QWidget* parent) : EditorWindow<QWidget>(
     quStat = new oracle::DataSet(session, this);
     quStat->setQueryAllRecords(true); // read whole on the worker: its rows are walked without a fetch
     quSql = new oracle::Query(session, this);
+    quRollback = new oracle::Query(session, this);
+    quRollback->setSQL(QStringLiteral("ROLLBACK"));
     quLargerb = new oracle::DataSet(session, this);
     quLargerb->setSQL(QString::fromLatin1(scriptsql::largeRollbackSegment));
     quLargerb->declareVariable(QStringLiteral("largeRB"), oracle::VariableType::String);
@@ -544,16 +546,14 @@ void TfmScript::lookForOptionalColumns(const std::function<void()>& then)
     }, true);
 }
 
-void TfmScript::checkOptionalColumns()
+std::function<void(const oracle::RunAnswer&)> TfmScript::afterAnswer(std::function<void(const oracle::RunAnswer&)> done)
 {
-    if (scriptDateOwnerKnown_)
-        return;
-    oracle::DataSet look(fmMain.osOracle);
-    look.setSQL(QString::fromLatin1(scriptsql::optionalColumns));
-    look.open();
-    p_scriptDateOwner = !look.eof() && look.fields().at(0)->asInteger() == 2;
-    look.close();
-    scriptDateOwnerKnown_ = true;
+    return [this, done = std::move(done)](const oracle::RunAnswer& answer) {
+        if (answer.broken())
+            pending_.clear();
+        fmMain.prompts().reportErrors(this, [&] { done(answer); });
+        runPending();
+    };
 }
 
 void TfmScript::inBackground(oracle::DataSet& dataSet, std::function<void(const oracle::RunAnswer&)> done,
@@ -561,12 +561,7 @@ void TfmScript::inBackground(oracle::DataSet& dataSet, std::function<void(const 
 {
     oracle::RunOptions options;
     options.waitForSession = waitForSession;
-    paWait->open(dataSet, [this, done = std::move(done)](const oracle::RunAnswer& answer) {
-        if (answer.broken())
-            pending_.clear();
-        fmMain.prompts().reportErrors(this, [&] { done(answer); });
-        runPending();
-    }, options);
+    paWait->open(dataSet, afterAnswer(std::move(done)), options);
 }
 
 void TfmScript::inBackground(oracle::Query& query, std::function<void(const oracle::RunAnswer&)> done,
@@ -574,12 +569,17 @@ void TfmScript::inBackground(oracle::Query& query, std::function<void(const orac
 {
     oracle::RunOptions options;
     options.waitForSession = waitForSession;
-    paWait->execute(query, [this, done = std::move(done)](const oracle::RunAnswer& answer) {
-        if (answer.broken())
-            pending_.clear();
-        fmMain.prompts().reportErrors(this, [&] { done(answer); });
-        runPending();
-    }, options);
+    paWait->execute(query, afterAnswer(std::move(done)), options);
+}
+
+void TfmScript::commitInBackground(std::function<void(const oracle::RunAnswer&)> done)
+{
+    paWait->applyUpdates(*fmMain.osOracle, {}, true, afterAnswer(std::move(done)));
+}
+
+void TfmScript::rollBackInBackground(std::function<void(const oracle::RunAnswer&)> done)
+{
+    inBackground(*quRollback, std::move(done));
 }
 
 void TfmScript::whenFree(std::function<void()> step)
@@ -830,16 +830,45 @@ void TfmScript::putIntoTable(std::function<void(bool stored)> then)
             then(false);
             return;
         }
-        bool stored = false;
-        // A failure of the store is shown, and the script counts as not stored.
-        fmMain.prompts().reportErrors(this, [&] { stored = storeScript(name); });
-        then(stored);
+        storeScript(name, then);
     });
 }
 
-bool TfmScript::storeScript(const QString& name)
+// A script being stored: its lines' source, the reading, and the statements that store it.
+struct TfmScript::Storing {
+    QString name;
+    std::unique_ptr<ScriptLineSource> source;
+    std::unique_ptr<ScriptReading> reading;
+    std::unique_ptr<oracle::Query> insert;
+    std::unique_ptr<oracle::Query> condition;
+    std::function<void(const ScriptReadResult&)> done;
+};
+
+void TfmScript::storeScript(const QString& name, std::function<void(bool stored)> then)
 {
-    const ScriptReadResult result = shraniVTabelo();
+    // Nothing is stored before the store's optional columns are known.
+    lookForOptionalColumns([this, name, then = std::move(then)] {
+        if (!scriptDateOwnerKnown_) {
+            message(nizNotStored);
+            then(false);
+            return;
+        }
+        std::shared_ptr<Storing> storing;
+        try {
+            storing = startStoring(name);
+        } catch (const std::exception& failure) {
+            // The file cannot be read: nothing is stored.
+            fmMain.prompts().error(this, QString::fromLocal8Bit(failure.what()));
+            then(false);
+            return;
+        }
+        storing->done = [this, name, then](const ScriptReadResult& result) { then(afterStoring(name, result)); };
+        storeNext(storing);
+    });
+}
+
+bool TfmScript::afterStoring(const QString& name, const ScriptReadResult& result)
+{
     fillScriptBox();
     cbAllScripts->setEditText(name);
     zadnjaSkripta.clear();
@@ -862,42 +891,24 @@ bool TfmScript::storeScript(const QString& name)
     return !noSeparator;
 }
 
-ScriptReadResult TfmScript::shraniVTabelo()
+std::shared_ptr<TfmScript::Storing> TfmScript::startStoring(const QString& name)
 {
-    const QString name = edSkripta->text();
-    checkOptionalColumns();
-    oracle::Session& session = *fmMain.osOracle;
-    oracle::Query insert(&session);
+    auto storing = std::make_shared<Storing>();
+    storing->name = name;
+    oracle::Session* session = fmMain.osOracle;
+    storing->insert = std::make_unique<oracle::Query>(session);
+    oracle::Query& insert = *storing->insert;
     insert.setSQL(scriptsql::insert(p_scriptDateOwner));
     insert.declareVariable(QStringLiteral("script_name"), oracle::VariableType::String);
     insert.declareVariable(QStringLiteral("script_counter"), oracle::VariableType::Integer);
     insert.declareVariable(QStringLiteral("script_cont"), oracle::VariableType::LongString);
     if (p_scriptDateOwner)
         insert.declareVariable(QStringLiteral("script_owner"), oracle::VariableType::String);
-    oracle::Query condition(&session);
+    storing->condition = std::make_unique<oracle::Query>(session);
 
     ScriptReaderHooks hooks;
     if (fmMain.currMoreInstall)
         hooks.renameTenant = [this](const QString& text) { return fmMain.zamenjave(text, QStringLiteral("SKRIPTA")); };
-    hooks.conditionHolds = [&](const QString& text) {
-        bool holds = false;
-        try {
-            condition.setSQL(text.split(QStringLiteral("\r\n")));
-            condition.execute();
-            holds = true;
-            if (conditionReadsResult(text))
-                holds = condition.fieldCount() > 0 && !condition.eof() && condition.field(0)->asInteger() != 0;
-            condition.close();
-        } catch (const oracle::OracleError&) {
-            holds = false;
-        }
-        try {
-            session.commit();
-        } catch (const oracle::OracleError&) {
-            holds = false;
-        }
-        return holds;
-    };
     if (fmMain.p_hostAudit != QLatin1String("N")) {
         hooks.plsqlFile = [this](const QString& fileName) {
             try {
@@ -911,32 +922,118 @@ ScriptReadResult TfmScript::shraniVTabelo()
             }
         };
     }
-    hooks.store = [&](int counter, const QString& text) {
-        try {
-            insert.setVariable(QStringLiteral("script_name"), name);
-            insert.setVariable(QStringLiteral("script_counter"), counter);
-            insert.setVariable(QStringLiteral("script_cont"), text);
-            if (p_scriptDateOwner)
-                insert.setVariable(QStringLiteral("script_owner"), logonUser());
-            insert.execute();
-            session.commit();
-            return QString();
-        } catch (const oracle::OracleError& error) {
-            try {
-                session.rollback();
-            } catch (const oracle::OracleError&) {
-                // The insert's error is the one reported.
-            }
-            return error.text();
-        }
-    };
+    if (memoEdited_ || scriptPath_.isEmpty())
+        storing->source = std::make_unique<ListLineSource>(meVse->toPlainText().split(QLatin1Char('\n')));
+    else
+        storing->source = std::make_unique<FileLineSource>(scriptPath_);
+    storing->reading = std::make_unique<ScriptReading>(*storing->source, hooks);
+    return storing;
+}
 
-    if (memoEdited_ || scriptPath_.isEmpty()) {
-        ListLineSource source(meVse->toPlainText().split(QLatin1Char('\n')));
-        return readScript(source, hooks);
+// Reads the script on to what it needs from the server and sends that in the background; the answer reads on.
+void TfmScript::storeNext(const std::shared_ptr<Storing>& storing)
+{
+    ScriptReading& reading = *storing->reading;
+    ScriptReading::Need need = ScriptReading::Need::End;
+    try {
+        need = reading.advance();
+    } catch (const std::exception& failure) {
+        // The file could not be read on: what was stored stays, the rest is not.
+        ScriptReadResult result = reading.result();
+        result.error = QString::fromLocal8Bit(failure.what());
+        result.failedCounter = result.stored + 1;
+        storing->done(result);
+        return;
     }
-    FileLineSource source(scriptPath_);
-    return readScript(source, hooks);
+    switch (need) {
+    case ScriptReading::Need::End:
+        storing->done(reading.result());
+        return;
+    case ScriptReading::Need::Condition:
+        runCondition(storing);
+        return;
+    case ScriptReading::Need::Store:
+        storeStatement(storing);
+        return;
+    }
+}
+
+// A condition holds when it runs (and, asked for, its result is not 0) and its commit works. A break ends
+// the storing there.
+void TfmScript::runCondition(const std::shared_ptr<Storing>& storing)
+{
+    oracle::Query& condition = *storing->condition;
+    const QString text = storing->reading->condition();
+    const auto broken = [storing, text](const oracle::RunAnswer& answer) {
+        ScriptReadResult result = storing->reading->result();
+        result.error = answer.error->text();
+        result.failedCounter = result.stored + 1;
+        result.failedBlock = text;
+        storing->done(result);
+    };
+    const Answer ran = [this, storing, text, broken, &condition](const oracle::RunAnswer& answer) {
+        if (answer.breakPressed && answer.broken()) {
+            condition.close();
+            broken(answer);
+            return;
+        }
+        bool holds = !answer.failed();
+        if (holds && conditionReadsResult(text))
+            holds = condition.fieldCount() > 0 && !condition.eof() && condition.field(0)->asInteger() != 0;
+        condition.close();
+        const Answer committed = [this, storing, holds, broken](const oracle::RunAnswer& commit) {
+            if (commit.breakPressed && commit.broken()) {
+                broken(commit);
+                return;
+            }
+            storing->reading->answerCondition(holds && !commit.failed());
+            storeNext(storing);
+        };
+        startStep([this](const Answer& answered) { commitInBackground(answered); }, committed);
+    };
+    condition.setSQL(text.split(QStringLiteral("\r\n")));
+    startStep([this, &condition](const Answer& answered) { inBackground(condition, answered); }, ran);
+}
+
+// Each statement is inserted and committed on its own; a failure rolls its row back and ends the storing.
+void TfmScript::storeStatement(const std::shared_ptr<Storing>& storing)
+{
+    oracle::Query& insert = *storing->insert;
+    insert.setVariable(QStringLiteral("script_name"), storing->name);
+    insert.setVariable(QStringLiteral("script_counter"), storing->reading->counter());
+    insert.setVariable(QStringLiteral("script_cont"), storing->reading->statement());
+    if (p_scriptDateOwner)
+        insert.setVariable(QStringLiteral("script_owner"), logonUser());
+    const auto failed = [this, storing](const oracle::RunAnswer& answer) {
+        const QString error = answer.error->text();
+        const auto stop = [this, storing, error] {
+            storing->reading->answerStore(error);
+            storeNext(storing);
+        };
+        if (!fmMain.osOracle->connected()) {
+            stop();
+            return;
+        }
+        // The insert's error is the one reported, whatever the rollback answers.
+        startStep([this](const Answer& answered) { rollBackInBackground(answered); },
+                  [stop](const oracle::RunAnswer&) { stop(); });
+    };
+    const Answer committed = [this, storing, failed](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            failed(answer);
+            return;
+        }
+        storing->reading->answerStore(QString());
+        storeNext(storing);
+    };
+    const Answer inserted = [this, failed, committed](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            failed(answer);
+            return;
+        }
+        startStep([this](const Answer& answered) { commitInBackground(answered); }, committed);
+    };
+    startStep([this, &insert](const Answer& answered) { inBackground(insert, answered); }, inserted);
 }
 
 // ---------------------------------------------------------------- execution page
@@ -1083,13 +1180,11 @@ void TfmScript::meLongExit()
 
 void TfmScript::rollBackAfter(const oracle::RunAnswer& answer)
 {
-    try {
-        if (fmMain.osOracle->connected())
-            fmMain.osOracle->rollback();
-    } catch (const oracle::OracleError&) {
-        // The statement's error is the one shown.
-    }
     showFailure(answer);
+    if (fmMain.osOracle->connected())
+        rollBackInBackground([](const oracle::RunAnswer&) {
+            // The statement's error is the one shown.
+        });
 }
 
 void TfmScript::writeRowText(const QString& rowId, const QString& text)
@@ -1114,8 +1209,13 @@ void TfmScript::writeRowText(const QString& rowId, const QString& text)
                 rollBackAfter(written);
                 return;
             }
-            fmMain.osOracle->commit();
-            tekocaScr = text;
+            commitInBackground([this, text](const oracle::RunAnswer& committed) {
+                if (committed.failed()) {
+                    showFailure(committed);
+                    return;
+                }
+                tekocaScr = text;
+            });
         });
     });
 }
@@ -1182,10 +1282,15 @@ void TfmScript::spDeleteClick()
                 showFailure(answer);
                 return;
             }
-            fmMain.osOracle->commit();
-            quSkripte->refreshRecord();
-            btCommit->setEnabled(true);
-            btRollback->setEnabled(true);
+            commitInBackground([this](const oracle::RunAnswer& committed) {
+                if (committed.failed()) {
+                    showFailure(committed);
+                    return;
+                }
+                quSkripte->refreshRecord();
+                btCommit->setEnabled(true);
+                btRollback->setEnabled(true);
+            });
         });
     });
 }
@@ -1216,13 +1321,29 @@ void TfmScript::openWorkEnded(OpenWorkEnd end)
     btRollback->setEnabled(open);
 }
 
+void TfmScript::commitRun(std::function<void(const std::optional<oracle::RunAnswer>&)> then)
+{
+    if (!fmMain.settleOpenWork(*fmMain.osOracle, {text("Commit in ", "Potrditev v oknu ") + windowTitle(), false, this})) {
+        then(std::nullopt);
+        return;
+    }
+    commitInBackground([this, then = std::move(then)](const oracle::RunAnswer& answer) {
+        if (!answer.failed()) {
+            btCommit->setEnabled(false);
+            btRollback->setEnabled(false);
+        }
+        then(answer);
+    });
+}
+
 void TfmScript::btCommitClick()
 {
-    if (!fmMain.settleOpenWork(*fmMain.osOracle, {text("Commit in ", "Potrditev v oknu ") + windowTitle(), false, this}))
-        return;
-    fmMain.osOracle->commit();
-    btCommit->setEnabled(false);
-    btRollback->setEnabled(false);
+    whenFree([this] {
+        commitRun([this](const std::optional<oracle::RunAnswer>& answer) {
+            if (answer)
+                showFailure(*answer);
+        });
+    });
 }
 
 void TfmScript::btRollbackClick()

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -24,6 +25,8 @@ class QTableWidget;
 class QTimer;
 class QToolButton;
 class StatementRunner;
+struct RowResult;
+struct RunnerCalls;
 class WindowWait;
 class TThemedDBGrid;
 class TfmMain;
@@ -119,13 +122,9 @@ public:
     void tbDeleteMoreClick();
     void btDeleteClick();
 
-    // Reads the script's lines into the store (the memo's when the user edited it, else the file's).
-    ScriptReadResult shraniVTabelo();
-    // Looks whether the store has the optional columns, unless that is known already; raises the server's
-    // error (a busy session too), so that nothing is stored before it is known.
-    void checkOptionalColumns();
-    // Runs the current row; true when it counts as done. Throws RunStopped.
-    bool ExecScript();
+    // Runs the current row in the background and writes its outcome back; `done` gets what it came to (a
+    // stop names the statement).
+    void runCurrentRow(std::function<void(const RowResult&)> done);
     // Opens the runner on a stored script (the tenant pages' entry).
     void showStoredScript(const QString& name);
     // The large files' limit: above it the memo shows only the file's head and cannot be edited.
@@ -224,6 +223,7 @@ public:
     oracle::DataSet* quLargerb;
     oracle::DataSet* quScriptDateOwner;
     oracle::Query* quSql;
+    oracle::Query* quRollback;
     // The search's and the statistics' statements run in the background with the wait shown here.
     WindowWait* paWait;
     widgets::DataSource* dsSkripte;
@@ -263,6 +263,19 @@ private:
     // raises is shown), then the work asked for meanwhile runs. A break drops that work.
     void inBackground(oracle::DataSet& dataSet, std::function<void(const oracle::RunAnswer&)> done, bool waitForSession = false);
     void inBackground(oracle::Query& query, std::function<void(const oracle::RunAnswer&)> done, bool waitForSession = false);
+    // Starts a step of a chain; a start that fails (no session) answers at once with its error, so that the
+    // chain ends through its answers.
+    using Answer = std::function<void(const oracle::RunAnswer&)>;
+    static void startStep(const std::function<void(Answer)>& start, const Answer& done);
+    // The session's commit in the background, as inBackground runs a statement.
+    void commitInBackground(std::function<void(const oracle::RunAnswer&)> done);
+    // The answer of a statement of the window handed to `done`, then the work asked for meanwhile.
+    std::function<void(const oracle::RunAnswer&)> afterAnswer(std::function<void(const oracle::RunAnswer&)> done);
+    // The runner's calls through the window's wait; the stored statement on its own thread with "Thread".
+    RunnerCalls backgroundCalls();
+    // Commits through the guard of open work, in the background; `then` gets the commit's answer, none when
+    // the guard's Cancel left the commit out.
+    void commitRun(std::function<void(const std::optional<oracle::RunAnswer>&)> then);
     void whenFree(std::function<void()> step);
     void runPending();
     // A failed answer's error in a box; nothing for a break.
@@ -272,23 +285,35 @@ private:
     // Counts the rows of script `name`; `then` gets the answer and, when it worked, the count (a failure
     // has been shown).
     void countRowsThen(const QString& name, std::function<void(const oracle::RunAnswer&, int)> then);
-    // Stores the script `name` whose rows were just counted as none.
-    bool storeScript(const QString& name);
+    // Stores the script `name` whose rows were just counted as none, reading its lines (the memo's when the
+    // user edited it, else the file's) and sending each condition and insert with its commit in the
+    // background, one after another; `then` learns whether it was stored whole.
+    void storeScript(const QString& name, std::function<void(bool stored)> then);
+    struct Storing;
+    std::shared_ptr<Storing> startStoring(const QString& name);
+    void storeNext(const std::shared_ptr<Storing>& storing);
+    void runCondition(const std::shared_ptr<Storing>& storing);
+    void storeStatement(const std::shared_ptr<Storing>& storing);
+    bool afterStoring(const QString& name, const ScriptReadResult& result);
     void showPage(QWidget* page, bool header);
     bool loadFile();
     void loadMemo(const QString& path);
     void showCurrentText();
     void meLongExit();
     void writeRowText(const QString& rowId, const QString& text);
-    // After a failed write: the session's transaction rolled back, the error shown.
+    // After a failed write: the session's transaction rolled back in the background, the error shown.
     void rollBackAfter(const oracle::RunAnswer& answer);
+    void rollBackInBackground(std::function<void(const oracle::RunAnswer&)> done);
     void filterScripts();
     void fillFilteredScripts();
     // Put into Table: `then` learns whether the script was stored whole.
     void putIntoTable(std::function<void(bool stored)> then);
     // Runs every row not executed; `ended` follows the run (also a run that could not start).
     void runAll(std::function<void()> ended);
+    struct RunTally;
     void runRows(const std::function<void()>& ended);
+    void runNextRow(const std::shared_ptr<RunTally>& tally, const std::function<void()>& ended);
+    void finishRun(const RunTally& tally, const std::function<void()>& ended);
     void endRun(int failed, int warned, const QString& stopReason, const std::function<void()>& ended);
     void deleteRows(QStringList rowIds, std::function<void()> then);
     void deleteScripts(QStringList names);

@@ -318,9 +318,16 @@ void TfmScript::deleteScripts(QStringList names)
                 refillDeletePage();
             return;
         }
-        fmMain.osOracle->commit();
-        btCommit->setEnabled(false);
-        btRollback->setEnabled(false);
-        deleteScripts(names);
+        commitInBackground([this, names](const oracle::RunAnswer& committed) {
+            if (committed.failed()) {
+                showFailure(committed);
+                if (!committed.broken())
+                    refillDeletePage();
+                return;
+            }
+            btCommit->setEnabled(false);
+            btRollback->setEnabled(false);
+            deleteScripts(names);
+        });
     });
 }

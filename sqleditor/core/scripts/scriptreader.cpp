@@ -3,6 +3,7 @@
 #include "platform/text/linereader.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace {
@@ -104,43 +105,85 @@ ScriptDeclaration readDeclaration(const QString& text)
     return declaration;
 }
 
-class Reader {
-public:
-    Reader(ScriptLineSource& source, const ScriptReaderHooks& hooks) : source_(source), hooks_(hooks) {}
+} // namespace
 
-    ScriptReadResult run()
+// The reader's state between the steps of ScriptReading.
+class ScriptReaderState {
+public:
+    using Need = ScriptReading::Need;
+
+    ScriptReaderState(ScriptLineSource& source, const ScriptReaderHooks& hooks) : source_(source), hooks_(hooks) {}
+
+    Need advance()
     {
-        int lineNumber = 0;
-        int blockStart = 0;
-        bool anySeparator = false;
+        if (conditionAnswered_) {
+            conditionAnswered_ = false;
+            storeFlag_ = negated_ ? !holds_ : holds_;
+            changed_ = conditionStatement_;
+            text_ = &changed_;
+            if (continueBlock())
+                return Need::Store;
+            clearBlock();
+        }
         // Each line is read into the block's buffer behind the block; a comment or separator line is then
         // left there to be overwritten.
         for (qsizetype length; result_.complete() && (length = source_.nextLine(block_, blockLength_)) >= 0;) {
-            ++lineNumber;
+            ++lineNumber_;
             const QStringView line = QStringView(block_).sliced(blockLength_, length);
             if (isCommentLine(line))
                 continue;
             const qsizetype text = firstText(line);
             if (text < line.size() && line[text] == u'/') {
-                anySeparator = true;
-                processBlock(blockStart);
+                anySeparator_ = true;
+                if (const std::optional<Need> need = beginBlock())
+                    return *need;
                 clearBlock();
                 continue;
             }
             if (textStart_ < 0 && text < line.size()) {
                 textStart_ = blockLength_ + text;
-                blockStart = lineNumber;
+                blockStart_ = lineNumber_;
             }
             endLine(length);
         }
-        if (result_.complete()) {
+        if (!ended_ && result_.complete()) {
             if (textStart_ >= 0)
-                result_.notices.append({ScriptNotice::Kind::TextAfterLastSeparator, blockStart});
-            if (!anySeparator)
+                result_.notices.append({ScriptNotice::Kind::TextAfterLastSeparator, blockStart_});
+            if (!anySeparator_)
                 result_.notices.append({ScriptNotice::Kind::NoSeparator, 0});
         }
-        return std::move(result_);
+        ended_ = true;
+        return Need::End;
     }
+
+    const QString& condition() const { return conditionText_; }
+    void answerCondition(bool holds)
+    {
+        holds_ = holds;
+        conditionAnswered_ = true;
+    }
+
+    int counter() const { return result_.stored + 1; }
+    const QString& statement() const { return *text_; }
+    void answerStore(const QString& error)
+    {
+        const int counter = result_.stored + 1;
+        if (!error.isEmpty()) {
+            result_.error = error;
+            result_.failedCounter = counter;
+            result_.failedBlock = blockCut_ ? QString::fromStdU16String(cutStart_) + block_
+                                                  + (endIsCrLf_ ? QStringLiteral("\r\n")
+                                                                : QString::fromStdU16String(cutEnd_))
+                                            : block_;
+        } else {
+            result_.stored = counter;
+            if (count_ > 0)
+                --count_;
+        }
+        clearBlock();
+    }
+
+    ScriptReadResult result() { return std::move(result_); }
 
 private:
     // Takes the line read behind the block into it, with CR LF after it. The buffer is kept at its full
@@ -206,56 +249,57 @@ private:
         return block_;
     }
 
-    void processBlock(int blockStart)
+    // Reads a block up to what it needs from the server: a condition to run, or a statement to store; none
+    // when the block is done.
+    std::optional<Need> beginBlock()
     {
-        const QString* text = &trimmedBlock();
+        text_ = &trimmedBlock();
 
-        const bool declaration = mayBeDirective(*text) && startsWithWord(*text, QLatin1StringView("#DECLARE"));
-        if (declaration) {
+        declaration_ = mayBeDirective(*text_) && startsWithWord(*text_, QLatin1StringView("#DECLARE"));
+        if (declaration_) {
             storeFlag_ = false;
-            result_.declarations.append(readDeclaration(*text));
+            result_.declarations.append(readDeclaration(*text_));
         }
 
-        if (!result_.declarations.isEmpty() && text->contains(QLatin1StringView(":VAR_"))) {
-            changed_ = replacePlaceholders(*text, result_.declarations);
-            text = &changed_;
+        if (!result_.declarations.isEmpty() && text_->contains(QLatin1StringView(":VAR_"))) {
+            changed_ = replacePlaceholders(*text_, result_.declarations);
+            text_ = &changed_;
         }
 
-        if (!declaration && mayBeDirective(*text) && startsWithWord(*text, QLatin1StringView("#IF"))) {
-            changed_ = condition(*text, blockStart);
-            text = &changed_;
+        if (!declaration_ && mayBeDirective(*text_) && startsWithWord(*text_, QLatin1StringView("#IF"))) {
+            if (readCondition(*text_, blockStart_))
+                return Need::Condition;
+            storeFlag_ = negated_;
+            changed_ = conditionStatement_;
+            text_ = &changed_;
         }
-
-        if (count_ <= 0 && !declaration)
-            storeFlag_ = true;
-
-        if (hooks_.plsqlFile && text->startsWith(QLatin1StringView("#PL/SQL#")))
-            hooks_.plsqlFile(trimControl(text->mid(8)));
-
-        if (storeFlag_ && text->size() >= kShortestStatement) {
-            const int counter = result_.stored + 1;
-            const QString error = hooks_.store(counter, *text);
-            if (!error.isEmpty()) {
-                result_.error = error;
-                result_.failedCounter = counter;
-                result_.failedBlock = blockCut_ ? QString::fromStdU16String(cutStart_) + block_
-                                                        + (endIsCrLf_ ? QStringLiteral("\r\n")
-                                                                      : QString::fromStdU16String(cutEnd_))
-                                                  : block_;
-                return;
-            }
-            result_.stored = counter;
-        }
-        if (count_ > 0)
-            --count_;
+        if (continueBlock())
+            return Need::Store;
+        return std::nullopt;
     }
 
-    // Reads a condition block: runs the condition, sets the store flag and its range, and returns the
-    // block's statement.
-    QString condition(const QString& text, int blockStart)
+    // The rest of the block after its condition; true when its statement is to be stored.
+    bool continueBlock()
     {
-        const bool negated = startsWithWord(text, QLatin1StringView("#IFNOT"));
-        QString rest = text.mid(negated ? 6 : 3);
+        if (count_ <= 0 && !declaration_)
+            storeFlag_ = true;
+
+        if (hooks_.plsqlFile && text_->startsWith(QLatin1StringView("#PL/SQL#")))
+            hooks_.plsqlFile(trimControl(text_->mid(8)));
+
+        if (storeFlag_ && text_->size() >= kShortestStatement)
+            return true;
+        if (count_ > 0)
+            --count_;
+        return false;
+    }
+
+    // Reads a condition block: its count, the condition and the block's statement; true when the condition
+    // is to be run (a condition that is not run does not hold).
+    bool readCondition(const QString& text, int blockStart)
+    {
+        negated_ = startsWithWord(text, QLatin1StringView("#IFNOT"));
+        QString rest = text.mid(negated_ ? 6 : 3);
         // The count reaches to the first blank or control character: a tab after the directive word
         // separates it from the condition as a blank does.
         qsizetype countEnd = 0;
@@ -267,17 +311,15 @@ private:
         rest = rest.mid(countEnd);
 
         const qsizetype endif = rest.indexOf(QLatin1StringView("#ENDIF"), 0, Qt::CaseInsensitive);
-        bool holds = false;
-        QString statement;
+        conditionStatement_.clear();
+        conditionText_.clear();
         if (endif < 0) {
             result_.notices.append({ScriptNotice::Kind::IfWithoutEndif, blockStart});
-        } else {
-            const QString conditionText = trimControl(rest.left(endif));
-            statement = trimControl(afterEndif(rest.mid(endif + 6)));
-            holds = !conditionText.isEmpty() && hooks_.conditionHolds && hooks_.conditionHolds(conditionText);
+            return false;
         }
-        storeFlag_ = negated ? !holds : holds;
-        return statement;
+        conditionText_ = trimControl(rest.left(endif));
+        conditionStatement_ = trimControl(afterEndif(rest.mid(endif + 6)));
+        return !conditionText_.isEmpty();
     }
 
     ScriptLineSource& source_;
@@ -294,9 +336,18 @@ private:
     bool blockCut_ = false;
     bool storeFlag_ = false;
     int count_ = 0;
+    int lineNumber_ = 0;
+    int blockStart_ = 0;
+    bool anySeparator_ = false;
+    bool ended_ = false;
+    const QString* text_ = nullptr; // the block's text: block_ or changed_
+    bool declaration_ = false;
+    bool negated_ = false;           // the condition read last is an "#IFNOT"
+    QString conditionText_;
+    QString conditionStatement_;
+    bool holds_ = false;
+    bool conditionAnswered_ = false;
 };
-
-} // namespace
 
 qsizetype ListLineSource::nextLine(QString& text, qsizetype at)
 {
@@ -336,7 +387,61 @@ bool conditionReadsResult(const QString& condition)
     return condition.contains(QLatin1StringView("REZULTAT"), Qt::CaseInsensitive);
 }
 
+ScriptReading::ScriptReading(ScriptLineSource& source, ScriptReaderHooks hooks)
+    : hooks_(std::move(hooks)), state_(std::make_unique<ScriptReaderState>(source, hooks_))
+{
+}
+
+ScriptReading::~ScriptReading() = default;
+
+ScriptReading::Need ScriptReading::advance()
+{
+    return state_->advance();
+}
+
+const QString& ScriptReading::condition() const
+{
+    return state_->condition();
+}
+
+void ScriptReading::answerCondition(bool holds)
+{
+    state_->answerCondition(holds);
+}
+
+int ScriptReading::counter() const
+{
+    return state_->counter();
+}
+
+const QString& ScriptReading::statement() const
+{
+    return state_->statement();
+}
+
+void ScriptReading::answerStore(const QString& error)
+{
+    state_->answerStore(error);
+}
+
+ScriptReadResult ScriptReading::result()
+{
+    return state_->result();
+}
+
 ScriptReadResult readScript(ScriptLineSource& source, const ScriptReaderHooks& hooks)
 {
-    return Reader(source, hooks).run();
+    ScriptReading reading(source, hooks);
+    for (;;) {
+        switch (reading.advance()) {
+        case ScriptReading::Need::Condition:
+            reading.answerCondition(hooks.conditionHolds && hooks.conditionHolds(reading.condition()));
+            break;
+        case ScriptReading::Need::Store:
+            reading.answerStore(hooks.store(reading.counter(), reading.statement()));
+            break;
+        case ScriptReading::Need::End:
+            return reading.result();
+        }
+    }
 }

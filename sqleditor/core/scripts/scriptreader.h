@@ -90,6 +90,38 @@ struct ScriptReadResult {
 // which no statement holds.
 ScriptReadResult readScript(ScriptLineSource& source, const ScriptReaderHooks& hooks);
 
+class ScriptReaderState;
+
+// A script read step by step with the grammar of readScript: the reading stops where a condition is to be
+// run or a statement stored, and goes on with the answer, so that these can be sent to the server without
+// waiting for it. The hooks' conditionHolds and store are not called. The source must outlive the reading.
+class ScriptReading {
+public:
+    enum class Need {
+        Condition, // run condition(), then answerCondition()
+        Store,     // store statement() as counter(), then answerStore()
+        End,       // result() is complete
+    };
+    ScriptReading(ScriptLineSource& source, ScriptReaderHooks hooks);
+    ~ScriptReading();
+    ScriptReading(const ScriptReading&) = delete;
+    ScriptReading& operator=(const ScriptReading&) = delete;
+
+    // Reads on to the next need.
+    Need advance();
+    const QString& condition() const;
+    void answerCondition(bool holds);
+    int counter() const;
+    const QString& statement() const;
+    // An empty text: stored; else the error that stops storing.
+    void answerStore(const QString& error);
+    ScriptReadResult result();
+
+private:
+    ScriptReaderHooks hooks_;
+    std::unique_ptr<ScriptReaderState> state_;
+};
+
 // Blanks and control characters removed at both ends (every character up to the blank counts).
 QString trimControl(const QString& text);
 

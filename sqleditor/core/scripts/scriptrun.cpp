@@ -62,57 +62,106 @@ void TfmScript::runOnThread(oracle::Query& statement)
     }
 }
 
-// Runs the row and writes its outcome back; true when it counts as done.
-bool TfmScript::ExecScript()
+void TfmScript::startStep(const std::function<void(Answer)>& start, const Answer& done)
+{
+    try {
+        start(done);
+    } catch (const oracle::OracleError& error) {
+        done({error, false});
+    }
+}
+
+RunnerCalls TfmScript::backgroundCalls()
+{
+    // A break also ends the run after this row.
+    const auto execute = [this](oracle::Query& query, const RunnerCalls::Done& done) {
+        startStep([this, &query](const Answer& answered) { inBackground(query, answered); },
+                  [this, done](const oracle::RunAnswer& answer) {
+                      if (answer.breakPressed)
+                          konec = true;
+                      done(answer);
+                  });
+    };
+    RunnerCalls calls;
+    calls.execute = execute;
+    calls.statement = [this, execute](oracle::Query& statement, const RunnerCalls::Done& done) {
+        if (!cbThread->isChecked()) {
+            execute(statement, done);
+            return;
+        }
+        oracle::RunAnswer answer;
+        try {
+            runOnThread(statement);
+        } catch (const oracle::OracleError& error) {
+            answer.error = error;
+        }
+        done(answer);
+    };
+    calls.commit = [this](const RunnerCalls::Done& done) {
+        startStep([this](const Answer& answered) { commitInBackground(answered); }, done);
+    };
+    calls.rollback = [this](const RunnerCalls::Done& done) {
+        startStep([this](const Answer& answered) { rollBackInBackground(answered); }, done);
+    };
+    return calls;
+}
+
+void TfmScript::runCurrentRow(std::function<void(const RowResult&)> done)
 {
     if (!quSkripte->active() || quSkripte->isEmpty()
-        || quSkripte->fieldByName(QStringLiteral("SCRIPT_NAME"))->asString().isEmpty())
-        return true;
+        || quSkripte->fieldByName(QStringLiteral("SCRIPT_NAME"))->asString().isEmpty()) {
+        done({{QStringLiteral("X"), QString(), true}, std::nullopt, false});
+        return;
+    }
     const QString rowId = currentRowId();
     const QString counter = quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER"))->asString();
-    const QString text = runner->fullText(rowId);
-    meLong->setPlainText(text);
-    meTekocaSkripta->setPlainText(text);
-    zadnjaSkripta = quSkripte->fieldByName(QStringLiteral("SCRIPT_NAME"))->asString() + counter;
-    tekocaScr = text;
+    const QString key = quSkripte->fieldByName(QStringLiteral("SCRIPT_NAME"))->asString() + counter;
     runner->setScriptFolder(edDir->text());
-    if (cbThread->isChecked())
-        runner->setExecutor([this](oracle::Query& statement) { runOnThread(statement); });
-    else
-        runner->setExecutor([](oracle::Query& statement) { statement.execute(); });
-    StatementOutcome outcome;
+    runner->setCalls(backgroundCalls());
     lastWarning_.clear();
-    try {
-        outcome = runner->run(text);
-        if (outcome.warned)
-            lastWarning_ = outcome.error;
-        runner->writeBack(rowId, outcome);
-    } catch (const RunStopped& stopped) {
-        throw RunStopped(nizUnknownOutcome.arg(counter) + QStringLiteral("\n") + stopped.message());
-    }
-    if (!running_) {
-        try {
-            quSkripte->refreshRecord();
-        } catch (const oracle::OracleError&) {
-            // The outcome is committed; the list shows it when it is listed again.
+    const auto textRead = [this, key](const QString& text) {
+        meLong->setPlainText(text);
+        meTekocaSkripta->setPlainText(text);
+        zadnjaSkripta = key;
+        tekocaScr = text;
+    };
+    runner->runRow(rowId, textRead, [this, counter, done = std::move(done)](const RowResult& ran) {
+        RowResult result = ran;
+        if (result.stopped) {
+            result.stopped = nizUnknownOutcome.arg(counter) + QStringLiteral("\n") + *result.stopped;
+            done(result);
+            return;
         }
-    }
-    return outcome.done;
+        if (result.outcome.warned)
+            lastWarning_ = result.outcome.error;
+        if (!running_) {
+            try {
+                quSkripte->refreshRecord();
+            } catch (const oracle::OracleError&) {
+                // The outcome is committed; the list shows it when it is listed again.
+            }
+        }
+        done(result);
+    });
 }
 
 void TfmScript::spExecOneClick()
 {
     whenFree([this] {
-        bool done = false;
-        try {
-            done = ExecScript();
-        } catch (const RunStopped& stopped) {
-            message(nizStopped + stopped.message());
-            return;
-        }
-        message(done ? (lastWarning_.isEmpty() ? nizEnaUspesno : nizEnaUspesno + QStringLiteral("\n") + lastWarning_)
-                     : nizEnaNeUspesno);
-        btCommitClick();
+        runCurrentRow([this](const RowResult& ran) {
+            if (ran.stopped) {
+                if (!ran.broken)
+                    message(nizStopped + *ran.stopped);
+                return;
+            }
+            message(ran.outcome.done
+                        ? (lastWarning_.isEmpty() ? nizEnaUspesno : nizEnaUspesno + QStringLiteral("\n") + lastWarning_)
+                        : nizEnaNeUspesno);
+            commitRun([this](const std::optional<oracle::RunAnswer>& answer) {
+                if (answer)
+                    showFailure(*answer);
+            });
+        });
     });
 }
 
@@ -185,61 +234,82 @@ void TfmScript::runAll(std::function<void()> ended)
     });
 }
 
-void TfmScript::runRows(const std::function<void()>& ended)
-{
+struct TfmScript::RunTally {
     int ran = 0;
     int failed = 0;
     int warned = 0;
     QString firstFailure;
     QString stopReason;
+};
+
+// The rows run one after another, each on the answers of the one before.
+void TfmScript::runRows(const std::function<void()>& ended)
+{
+    auto tally = std::make_shared<RunTally>();
     try {
-        for (quSkripte->first(); !quSkripte->eof() && !konec; quSkripte->next()) {
-            ++ran;
-            laCurrent->setText(QString::number(ran));
-            laSkriptNumber->setText(quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER"))->asString());
-            QCoreApplication::processEvents();
-            if (konec)
-                break;
-            bool rowDone = false;
-            try {
-                rowDone = ExecScript();
-            } catch (const RunStopped& stopped) {
-                stopReason = stopped.message();
-                --ran;
-                break;
-            }
-            if (!lastWarning_.isEmpty())
-                ++warned;
-            if (rowDone)
-                continue;
-            ++failed;
-            if (firstFailure.isEmpty())
-                firstFailure = quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER"))->asString();
-            laErrors->setText(QString::number(failed));
+        quSkripte->first();
+    } catch (const oracle::OracleError& failure) {
+        tally->stopReason = failure.text();
+        finishRun(*tally, ended);
+        return;
+    }
+    runNextRow(tally, ended);
+}
+
+void TfmScript::runNextRow(const std::shared_ptr<RunTally>& tally, const std::function<void()>& ended)
+{
+    if (quSkripte->eof() || konec) {
+        finishRun(*tally, ended);
+        return;
+    }
+    ++tally->ran;
+    laCurrent->setText(QString::number(tally->ran));
+    laSkriptNumber->setText(quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER"))->asString());
+    runCurrentRow([this, tally, ended](const RowResult& ran) {
+        if (ran.stopped) {
+            tally->stopReason = *ran.stopped;
+            --tally->ran;
+            finishRun(*tally, ended);
+            return;
+        }
+        if (!lastWarning_.isEmpty())
+            ++tally->warned;
+        if (!ran.outcome.done) {
+            ++tally->failed;
+            if (tally->firstFailure.isEmpty())
+                tally->firstFailure = quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER"))->asString();
+            laErrors->setText(QString::number(tally->failed));
             if (cbStopOnError->isChecked()) {
                 konec = true;
-                if (cbMess->isChecked()) {
+                if (cbMess->isChecked())
                     message(fmMain.nizError + QStringLiteral(":\r\n\r\n") + meTekocaSkripta->toPlainText());
-                }
             }
         }
-    } catch (const oracle::OracleError& failure) {
-        // A row that could not be read or run stops the run like a lost connection.
-        stopReason = failure.text();
-    } catch (const std::exception& failure) {
-        stopReason = QString::fromLocal8Bit(failure.what());
-    }
+        try {
+            quSkripte->next();
+        } catch (const oracle::OracleError& failure) {
+            // A row that could not be read stops the run like a lost connection.
+            tally->stopReason = failure.text();
+            finishRun(*tally, ended);
+            return;
+        }
+        runNextRow(tally, ended);
+    });
+}
+
+void TfmScript::finishRun(const RunTally& tally, const std::function<void()>& ended)
+{
     running_ = false;
     dbmError->setDataSource(dsSkripte);
 
-    outcomeText = QStringLiteral("rows run: %1, failed: %2").arg(ran).arg(failed);
-    if (!firstFailure.isEmpty())
-        outcomeText += QStringLiteral(", first failure: statement ") + firstFailure;
-    if (warned > 0)
-        outcomeText += QStringLiteral(", compiled with errors: %1").arg(warned);
-    if (!stopReason.isEmpty())
-        outcomeText += QStringLiteral(", stopped: ") + stopReason;
-    endRun(failed, warned, stopReason, ended);
+    outcomeText = QStringLiteral("rows run: %1, failed: %2").arg(tally.ran).arg(tally.failed);
+    if (!tally.firstFailure.isEmpty())
+        outcomeText += QStringLiteral(", first failure: statement ") + tally.firstFailure;
+    if (tally.warned > 0)
+        outcomeText += QStringLiteral(", compiled with errors: %1").arg(tally.warned);
+    if (!tally.stopReason.isEmpty())
+        outcomeText += QStringLiteral(", stopped: ") + tally.stopReason;
+    endRun(tally.failed, tally.warned, tally.stopReason, ended);
 }
 
 void TfmScript::endRun(int failed, int warned, const QString& stopReason, const std::function<void()>& ended)
@@ -266,27 +336,27 @@ void TfmScript::endRun(int failed, int warned, const QString& stopReason, const 
     }
     listRows([this, failed, warned, ended] {
         showCurrentText();
-        const auto end = qScopeGuard([&ended] {
-            if (ended)
-                ended();
+        commitRun([this, failed, warned, ended](const std::optional<oracle::RunAnswer>& committed) {
+            const auto end = qScopeGuard([&ended] {
+                if (ended)
+                    ended();
+            });
+            if (committed && committed->failed()) {
+                p_napaka = true;
+                fmMain.pExecuteScriptNapaka = true;
+                outcomeText = committed->error->text();
+                showFailure(*committed);
+                return;
+            }
+            fmMain.pExecuteScriptNapaka = failed > 0;
+            if (failed > 0) {
+                p_auto = false;
+                message(nizNeuspesno);
+            } else if (!p_auto) {
+                message(warned > 0 ? nizUspesno + QStringLiteral("\n") + nizWarned.arg(warned) : nizUspesno);
+            }
+            edSkripta->clear();
         });
-        try {
-            btCommitClick();
-        } catch (const oracle::OracleError& failure) {
-            p_napaka = true;
-            fmMain.pExecuteScriptNapaka = true;
-            outcomeText = failure.text();
-            fmMain.prompts().error(this, failure.text());
-            return;
-        }
-        fmMain.pExecuteScriptNapaka = failed > 0;
-        if (failed > 0) {
-            p_auto = false;
-            message(nizNeuspesno);
-        } else if (!p_auto) {
-            message(warned > 0 ? nizUspesno + QStringLiteral("\n") + nizWarned.arg(warned) : nizUspesno);
-        }
-        edSkripta->clear();
     });
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "platform/oracle/backgroundrun.h"
+
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -10,6 +15,7 @@ namespace oracle {
 class Query;
 class Session;
 }
+class RetryPolicy;
 
 // The outcome of one stored statement.
 struct StatementOutcome {
@@ -32,10 +38,28 @@ private:
     QString message_;
 };
 
+// What running one stored row came to. `stopped` ends the whole run: the connection was lost, the outcome
+// could not be written back, or the user broke a step (`broken`; a broken statement leaves its row "N").
+struct RowResult {
+    StatementOutcome outcome;
+    std::optional<QString> stopped;
+    bool broken = false;
+};
+
+// How the runner's calls reach the server. Each call hands its answer to `done`, at once or later on the
+// caller's thread; a call that cannot start answers with its error. By default every call runs where it is
+// made and answers at once; a window runs them in the background, one after another on the answers.
+struct RunnerCalls {
+    using Done = std::function<void(const oracle::RunAnswer&)>;
+    std::function<void(oracle::Query&, Done)> execute;   // reads and writes of the store
+    std::function<void(oracle::Query&, Done)> statement; // the stored statement and its key switches
+    std::function<void(Done)> commit;
+    std::function<void(Done)> rollback;
+};
+
 // Runs stored statements on a session: the "#ENABLE#" and "#DISABLE#" key switches, "#PL/SQL#" files, and
-// plain statements with their retries, then writes each outcome back into its row and commits. The
-// statement itself runs through `execute`, on the calling thread or on a statement thread; everything else
-// runs on the calling thread.
+// plain statements with their retries, then writes each outcome back into its row and commits. Every call
+// goes through the runner's calls, each step on the answer of the one before.
 class StatementRunner {
 public:
     struct Setup {
@@ -44,20 +68,27 @@ public:
         std::function<QString(const QString&)> renameTenant;  // hosting mode: the tenant's schemas
         QString missingFileText;                               // " DOESN'T  EXISTS !"
     };
-    using Executor = std::function<void(oracle::Query& statement)>;
 
     StatementRunner(oracle::Session& session, Setup setup);
     ~StatementRunner();
 
-    void setExecutor(Executor executor) { execute_ = std::move(executor); }
+    // The calls the runner makes; by default directCalls, which answer at once, as fullText, run and writeBack
+    // need.
+    void setCalls(RunnerCalls calls) { calls_ = std::move(calls); }
+    static RunnerCalls directCalls(oracle::Session& session);
     void setScriptFolder(const QString& folder) { setup_.scriptFolder = folder; }
 
-    // The whole text of the row.
+    // Runs a row: reads its whole text (handed to `textRead` before it runs), runs it and writes the outcome
+    // back with its commit; `done` gets what it came to. Nothing of a row whose text could not be read runs.
+    void runRow(const QString& rowId, std::function<void(const QString&)> textRead,
+                std::function<void(const RowResult&)> done);
+
+    // With calls that answer at once (the default): the whole text of the row.
     QString fullText(const QString& rowId);
-    // Runs the text of a row. Throws RunStopped when the connection is lost.
+    // With calls that answer at once: runs the text of a row. Throws RunStopped when the connection is lost.
     StatementOutcome run(const QString& text);
-    // Writes the outcome into the row and commits; a row that another session holds is not waited for.
-    // Throws RunStopped when that fails.
+    // With calls that answer at once: writes the outcome into the row and commits; a row that another session
+    // holds is not waited for. Throws RunStopped when that fails.
     void writeBack(const QString& rowId, const StatementOutcome& outcome);
 
     oracle::Query* quDyn;
@@ -67,11 +98,18 @@ public:
     oracle::Query* quWrite;
 
 private:
-    void switchKeys(const QString& tableText, const QString& mode);
+    using Ran = std::function<void(const RowResult&)>;
+    void readText(const QString& rowId, std::function<void(const std::optional<oracle::RunAnswer>&, const QString&)> then);
+    void runText(const QString& text, Ran then);
+    void writeOutcome(const QString& rowId, const RowResult& ran, Ran then);
+    void switchKeys(const QString& tableText, const QString& mode, Ran then);
+    void switchNextKey(std::shared_ptr<QList<QStringList>> keys, const QString& mode, Ran then);
     std::optional<QString> plsqlFileText(const QString& name, StatementOutcome& outcome);
-    StatementOutcome runStatement(const QString& text);
+    void runStatement(const QString& text, Ran then);
+    void attempt(const QString& text, std::shared_ptr<RetryPolicy> retries, Ran then);
+    void failWrite(const oracle::RunAnswer& answer, Ran then);
 
     oracle::Session& session_;
     Setup setup_;
-    Executor execute_;
+    RunnerCalls calls_;
 };

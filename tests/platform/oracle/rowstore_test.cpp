@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using oracle::ColumnInfo;
 using oracle::FieldType;
 using oracle::RowStore;
@@ -358,5 +360,41 @@ TEST(RowStore, CellsReadInPlaceShowTheTextsOfTheirFields)
         QString line = QStringLiteral("x|");
         oracle::appendDisplayText(line, store, 0, 0, c.dateFormat);
         EXPECT_EQ(line, QStringLiteral("x|") + fieldShows) << c.value.toString().toStdString();
+    }
+}
+
+TEST(RowStore, KeepsShortNumbersExactUpToTheRangeOfANumber)
+{
+    struct Case {
+        qint64 mantissa;
+        int exponent;
+        const char* shown; // null: beyond the range, refused
+    };
+    const Case cases[] = {
+        {2500, -2, "25"},
+        {-125, -3, "-0.125"},
+        {0, 500, "0"},
+        {15, 124, "1.5E+125"},
+        {1000, 122, "1E+125"},
+        {1000, 123, nullptr},
+        {1, 126, nullptr},
+        {-123456789012345678, 100, "-1.23456789012345678E+117"},
+        {-123456789012345678, 108, "-1.23456789012345678E+125"},
+        {123456789012345678, 109, nullptr},
+        {1, -130, "1E-130"},
+        {10, -131, "1E-130"},
+        {1, -131, nullptr},
+        {123456789012345678, -147, "1.23456789012345678E-130"},
+        {123456789012345678, -148, nullptr},
+    };
+    for (const Case& c : cases) {
+        RowStore store({ColumnInfo{QStringLiteral("N"), FieldType::Number}});
+        const std::string name = std::to_string(c.mantissa) + "E" + std::to_string(c.exponent);
+        if (!c.shown) {
+            EXPECT_THROW(store.appendNumber(c.mantissa, c.exponent), oracle::OracleError) << name;
+            continue;
+        }
+        store.appendNumber(c.mantissa, c.exponent);
+        EXPECT_EQ(oracle::displayText(store.value(0, 0), QString()), QString::fromLatin1(c.shown)) << name;
     }
 }

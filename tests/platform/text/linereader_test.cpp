@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdint>
+
 namespace {
 
 constexpr qsizetype kChunk = 1 << 16; // the reader's read size
@@ -45,6 +47,25 @@ QByteArray padded(qsizetype size, const QByteArray& tail)
     return QByteArray(size - 1, 'x') + "\n" + tail;
 }
 
+// Lines of every length up to 80 with the given pieces at every place in them: line ends, letters above
+// ASCII and control characters land at each byte of a sixteen-byte block, before and after a line end in it.
+QByteArray mixed(const QList<QByteArray>& pieces)
+{
+    QByteArray bytes;
+    std::uint32_t state = 12345;
+    for (int line = 0; line < 400; ++line) {
+        const int length = line % 81;
+        QByteArray text;
+        while (text.size() < length) {
+            state = state * 1103515245u + 12345u;
+            const std::uint32_t pick = (state >> 16) % 8;
+            text += pick < std::uint32_t(pieces.size()) ? pieces[qsizetype(pick)] : QByteArray(1, char('a' + pick));
+        }
+        bytes += text + (line % 7 == 0 ? "\n" : line % 11 == 0 ? "\r" : "\r\n");
+    }
+    return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineReaderMatchesTextFile,
     ::testing::Values(
@@ -68,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"cr_last_byte_of_chunk", QByteArray(kChunk - 1, 'q') + "\r\nnext"},
         ReadCase{"line_longer_than_chunk", QByteArray(3 * kChunk + 7, 'l') + "\r\nshort\r\n"},
         ReadCase{"utf8_sequence_split_by_chunk", QByteArray(kChunk - 1, 'a') + "\xC5\xA1\n"},
-        ReadCase{"late_windows1250_byte", QByteArray(2 * kChunk, 'a') + "\n\xC4\x8D\xE8\n"}),
+        ReadCase{"late_windows1250_byte", QByteArray(2 * kChunk, 'a') + "\n\xC4\x8D\xE8\n"},
+        ReadCase{"windows1250_letters_and_tabs_everywhere", mixed({"\xE8", "\x9A\x8A", "\t", "\x01", "\xFF"})},
+        ReadCase{"utf8_letters_and_tabs_everywhere", mixed({"\xC4\x8D", "\xE2\x82\xAC", "\t", "\x0B"})},
+        ReadCase{"ascii_controls_everywhere", mixed({"\t", "\x0C", QByteArray(1, '\0'), "\x1F", "\x7F"})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineReader, MissingFileNamesIt)

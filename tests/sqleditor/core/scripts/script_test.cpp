@@ -122,6 +122,48 @@ TEST_F(ScriptWindowTest, OpenedOnABusySessionItLooksForTheOwnerAndDateColumnsBef
     EXPECT_EQ(rows.at(0).owner, "SCOTT");
 }
 
+// Put into Table sends each condition and insert in the background: the window shows the wait, and Esc ends
+// the storing at the step under way, keeping the statements stored before it and telling where it stopped.
+TEST_F(ScriptWindowTest, PutIntoTableWaitsInTheBackgroundAndEscEndsTheStoringThere)
+{
+    struct Case {
+        const char* held;
+        int stored;
+        const char* stoppedAt;
+    };
+    const Case cases[] = {{"^select 1 from dual$", 1, "Number:2\r\nselect 1 from dual"},
+                          {"^insert into mivo_util\\.mivo_exs", 0, "Number:1\r\ncreate table a (x number)"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        const QString name = QStringLiteral("V71%1").arg(n++);
+        prompts->messages.clear();
+        writeScript(name + ".sql", "create table a (x number)\n/\n#IF select 1 from dual #ENDIF drop table x\n/\n"
+                                   "create table c (x number)\n/\n");
+        server().onPattern(c.held).blocksUntilBreak().once();
+        TfmScript* w = opened();
+        w->show();
+        w->tbOpenFClick();
+        w->edSkripta->setText(name);
+        w->btOpenFile->click();
+        w->btScriptPut->click();
+        ASSERT_TRUE(fixtures::processEventsUntil(
+            [this] { return server().waitForBlockedCall(std::chrono::milliseconds(1)); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->paWait->strip()->isVisible());
+        EXPECT_FALSE(w->btScriptPut->isEnabled());
+        QApplication::setActiveWindow(w);
+        QTest::keyClick(w, Qt::Key_Escape);
+        settle(w);
+        EXPECT_EQ(store.rows(name).size(), c.stored);
+        ASSERT_FALSE(prompts->messages.isEmpty());
+        EXPECT_TRUE(prompts->messages.last().contains(c.stoppedAt)) << prompts->messages.last().toStdString();
+        EXPECT_TRUE(prompts->messages.last().contains("ORA-01013")) << prompts->messages.last().toStdString();
+        EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
+        delete w;
+    }
+}
+
 TEST_F(ScriptWindowTest, PutIntoTableRefusesAStoredNameAndALongOne)
 {
     store.add("V700", {"drop table x", "drop table y"});
@@ -387,6 +429,97 @@ TEST_F(ExecuteAll, ThreadVariantKeepsTheWindowsOpenAndTheUserInterfaceFreeUntilT
     EXPECT_TRUE(store.rows("V702").at(0).err.startsWith("ORA-01013"));
     EXPECT_TRUE(w->threadNadaljuj);
     EXPECT_TRUE(w->close());
+}
+
+// A row run alone: its outcome is written and committed, the row shows it, the user is told, and the Commit
+// that follows runs in the background too; a refused commit is shown and keeps Commit offered.
+TEST_F(ExecuteAll, ARowRunAloneIsWrittenCommittedAndShown)
+{
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        store.clear();
+        prompts->messages.clear();
+        prompts->errors.clear();
+        server().on("create table a (x number)");
+        TfmScript* w = runner({"create table a (x number)", "create table b (x number)"});
+        w->btCommit->setEnabled(true);
+        server().clearCalls();
+        if (refused)
+            server().refuseNextCommit(oracle::OracleError::server(2091, "transaction rolled back"));
+        w->spExecOne->click();
+        settle(w);
+        QList<Call::Kind> ends;
+        for (const Call& call : server().calls()) {
+            if (call.kind == Call::Kind::Commit || call.kind == Call::Kind::Rollback)
+                ends.append(call.kind);
+        }
+        if (refused) {
+            // The outcome's own commit is refused: the write is rolled back, the run says so and nothing
+            // else is committed.
+            EXPECT_EQ(ends, (QList<Call::Kind>{Call::Kind::Commit, Call::Kind::Rollback}));
+            ASSERT_FALSE(prompts->messages.isEmpty());
+            EXPECT_TRUE(prompts->messages.last().contains("ORA-02091")) << prompts->messages.last().toStdString();
+            EXPECT_TRUE(w->btCommit->isEnabled());
+        } else {
+            EXPECT_EQ(store.states("V702"), "XN");
+            EXPECT_EQ(w->quSkripte->fieldByName("SCRIPT_STAT")->asString(), "X");
+            EXPECT_EQ(prompts->messages, QStringList{"SCRIPT EXECUTED OK"});
+            EXPECT_EQ(ends, (QList<Call::Kind>{Call::Kind::Commit, Call::Kind::Commit}))
+                << "the outcome's commit, then the Commit";
+            EXPECT_FALSE(w->btCommit->isEnabled());
+        }
+        EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
+        delete w;
+    }
+}
+
+// Without "Thread" every step of a row (its text, the statement, the outcome and its commit) runs in the
+// background: the window shows the wait, Esc or closing breaks the statement under way, that row stays not
+// executed, the rows before keep their outcomes and the rest is left out.
+TEST_F(ExecuteAll, WithoutThreadARunWaitsInTheBackgroundAndABreakEndsItAtThatRow)
+{
+    enum class Ending { Escape, Close };
+    for (const Ending ending : {Ending::Escape, Ending::Close}) {
+        SCOPED_TRACE(int(ending));
+        store.clear();
+        server().clearCalls();
+        prompts->messages.clear();
+        server().on("create table a (x number)");
+        server().on("begin long_job; end;").blocksUntilBreak().once();
+        server().on("create table c (x number)");
+        TfmScript* w = runner({"create table a (x number)", "begin long_job; end;", "create table c (x number)"});
+        w->cbThread->setChecked(false);
+        w->show();
+        w->spExecAllScript->click();
+        ASSERT_TRUE(fixtures::processEventsUntil(
+            [w] { return w->meTekocaSkripta->toPlainText() == "begin long_job; end;"; }));
+        ASSERT_TRUE(server().waitForBlockedCall());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->paWait->strip()->isVisible());
+        EXPECT_EQ(w->laCurrent->text(), "2");
+        EXPECT_FALSE(w->spExecAllScript->isEnabled());
+        EXPECT_EQ(store.states("V702"), "XNN") << "the first row's outcome is committed before the second runs";
+        if (ending == Ending::Close) {
+            EXPECT_TRUE(w->close()) << "closing is not refused while a row's statement runs";
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(window.isNull());
+            ASSERT_TRUE(fixtures::processEventsUntil([&] { return server().breaks() > 0; }));
+        } else {
+            QApplication::setActiveWindow(w);
+            QTest::keyClick(w, Qt::Key_Escape);
+            settle(w);
+            EXPECT_TRUE(main->pExecuteScriptNapaka);
+            EXPECT_EQ(w->outcomeText.left(24), "rows run: 1, failed: 0, ");
+            ASSERT_FALSE(prompts->messages.isEmpty());
+            EXPECT_TRUE(prompts->messages.last().contains("Statement 2 has an unknown outcome"))
+                << prompts->messages.last().toStdString();
+            EXPECT_TRUE(w->spExecAllScript->isEnabled());
+            delete w;
+        }
+        EXPECT_EQ(store.states("V702"), "XNN");
+        EXPECT_TRUE(fixture.sent("create table c").isEmpty());
+        EXPECT_TRUE(prompts->errors.isEmpty()) << "a break is no error: " << prompts->errors.join('|').toStdString();
+    }
 }
 
 // The search and statistics pages read the whole store in the background on the window's session.

@@ -59,6 +59,13 @@ public:
         }
     }
 
+    // Forgets every stored row.
+    void clear()
+    {
+        QMutexLocker lock(&guard_);
+        rows_.clear();
+    }
+
     QString states(const QString& name) const
     {
         QString states;

@@ -1,13 +1,18 @@
 #include "sqleditor/core/scripts/statementrunner.h"
 
+#include "platform/oracle/query.h"
 #include "platform/oracle/session.h"
 #include "tests/fixtures/scriptedtest.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QList>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -123,6 +128,74 @@ TEST_F(StatementRunnerTest, OutcomeWrittenBackAndCommittedUnlessTheRowIsHeld)
     server->onPattern("for update nowait").fails(54, "resource busy and acquire with NOWAIT specified");
     EXPECT_THROW(runner.writeBack("AAAR2", {"X", "NO ERRORS", true}), RunStopped);
     EXPECT_EQ(server->commits(), 1);
+}
+
+// A row's steps with calls that answer only when the test lets them: each step starts on the answer of the
+// one before. A break stops the row where it is: broken while it runs, the statement's row is not written; broken
+// while its outcome is written, the write is rolled back.
+TEST_F(StatementRunnerTest, ARowRunsStepByStepOnTheAnswersAndABreakStopsItThere)
+{
+    server->onPattern("select script_cont from mivo_util.mivo_exs where rowid")
+        .returns({{"SCRIPT_CONT"}}, {{"create table a (x number)"}});
+    server->on("create table a (x number)");
+    server->onPattern("for update nowait");
+    server->onPattern("update mivo_util.mivo_exs set script_stat");
+    struct Case {
+        int brokenStep; // -1: none
+        QStringList steps;
+        bool stopped;
+    };
+    const QStringList all{"read", "statement", "lock", "write", "commit"};
+    const Case cases[] = {{-1, all, false},
+                          {0, {"read"}, true},
+                          {1, {"read", "statement"}, true},
+                          {3, {"read", "statement", "lock", "write", "rollback"}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.brokenStep);
+        QList<std::function<void()>> queue;
+        QStringList steps;
+        const auto later = [&](const QString& name, std::function<void()> call, RunnerCalls::Done done) {
+            queue.append([&steps, &c, name, call, done] {
+                oracle::RunAnswer answer;
+                if (steps.size() == c.brokenStep) {
+                    answer.error = oracle::OracleError::server(oracle::OracleError::UserCancelled,
+                                                               "user requested cancel of current operation");
+                    answer.breakPressed = true;
+                } else {
+                    call();
+                }
+                steps.append(name);
+                done(answer);
+            });
+        };
+        RunnerCalls calls;
+        calls.execute = [&](oracle::Query& query, RunnerCalls::Done done) {
+            const QString text = query.sqlText();
+            const QString name = text.contains("for update") ? "lock" : text.startsWith("select") ? "read" : "write";
+            later(name, [&query] { query.execute(); }, std::move(done));
+        };
+        calls.statement = [&](oracle::Query& query, RunnerCalls::Done done) {
+            later("statement", [&query] { query.execute(); }, std::move(done));
+        };
+        calls.commit = [&](RunnerCalls::Done done) { later("commit", [this] { session->commit(); }, std::move(done)); };
+        calls.rollback = [&](RunnerCalls::Done done) { later("rollback", [this] { session->rollback(); }, std::move(done)); };
+        runner.setCalls(calls);
+
+        QString shown;
+        std::optional<RowResult> result;
+        runner.runRow("AAAR1", [&shown](const QString& text) { shown = text; },
+                      [&result](const RowResult& ran) { result = ran; });
+        while (!queue.isEmpty()) {
+            EXPECT_EQ(queue.size(), 1) << "one step at a time";
+            queue.takeFirst()();
+        }
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(result->stopped.has_value(), c.stopped);
+        EXPECT_EQ(result->broken, c.stopped);
+        EXPECT_EQ(shown, c.brokenStep == 0 ? QString() : QStringLiteral("create table a (x number)"));
+        EXPECT_EQ(result->outcome.state, c.stopped ? QString() : QStringLiteral("X"));
+    }
 }
 
 TEST_F(StatementRunnerTest, WholeTextReadByRowId)

@@ -46,10 +46,11 @@ TEST_F(WorksheetRoad, AQueryShowsItsRowsAndFetchesMoreOnScrolling)
 
     sheet->show();
     QScrollBar* bar = sheet->dbgSelect->verticalScrollBar();
-    for (int step = 0; step < 10 && model->rowCount() < 250; ++step) {
+    // Each read buffer comes in the background: the user scrolls to the end again as the rows arrive.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
         bar->setValue(bar->maximum());
-        QApplication::processEvents();
-    }
+        return model->rowCount() == 250;
+    }, 10000));
     EXPECT_EQ(model->rowCount(), 250);
     EXPECT_EQ(model->index(249, 1).data().toString(), "E250");
     EXPECT_EQ(executedMatching("select empno, ename from emp").size(), 1);

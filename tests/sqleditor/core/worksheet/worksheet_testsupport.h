@@ -63,10 +63,15 @@ protected:
         server().onPattern("from sys\\.obj\\$ o, sys\\.error\\$ e").returns(compileErrorColumns());
     }
 
+    // Every worksheet a test opened is closed, so none answers a statement of this test in the next one,
+    // after this test's session is gone.
     ~WorksheetTest() override
     {
-        if (sheet)
-            sheet->close();
+        opened.append(sheet);
+        for (const QPointer<TfmWorkSheet>& window : opened) {
+            if (window)
+                window->close();
+        }
     }
 
     static QList<oracle::scripted::Column> historyColumns()
@@ -93,6 +98,7 @@ protected:
     {
         const bool busy = main->osOracle->busyElsewhere();
         sheet = openWorkSheet(*main);
+        opened.append(sheet);
         if (!busy) {
             EXPECT_TRUE(fixtures::answered(*sheet->wait));
         }
@@ -128,6 +134,7 @@ protected:
 
     QStringList lines(QPlainTextEdit* memo) const { return memo->toPlainText().split('\n'); }
     QPointer<TfmWorkSheet> sheet;
+    QList<QPointer<TfmWorkSheet>> opened;
     std::atomic<int> statReads = 0;
     std::atomic<bool> statisticsFail = false;
     QMap<QString, QList<oracle::scripted::Row>> histories; // stored history rows by user
