@@ -2,6 +2,7 @@
 
 #include "common/gridfetchwait.h"
 
+#include "platform/oracle/session.h"
 #include "platform/widgets/datasetmodel.h"
 #include "platform/widgets/datasource.h"
 
@@ -574,7 +575,19 @@ bool TThemedDBGrid::wheelStepTaken(bool down, Qt::KeyboardModifiers modifiers, c
     DataSet* ds = activeDataSet();
     if (!ds || ds->sending())
         return false;
-    return ds->moveBy(themedgrid::wheelStep(down, modifiers, visibleRowCount())) != 0;
+    const int step = themedgrid::wheelStep(down, modifiers, visibleRowCount());
+    const oracle::Session* session = ds->session();
+    const bool pastFetched = step > 0 && ds->recNo() + step >= ds->recordCount()
+                             && (ds->canFetchMore() || ds->fetchingInBackground());
+    if (pastFetched && session && session->threadSafe()) {
+        // The step stops at the last fetched record; the rest come in the background as when the grid is
+        // scrolled to its end, and the next turn of the wheel goes on from there.
+        const int moved = ds->moveBy(ds->recordCount() - 1 - ds->recNo());
+        if (m_model->canFetchMore())
+            m_model->fetchMore();
+        return moved != 0 || m_model->fetching();
+    }
+    return ds->moveBy(step) != 0;
 }
 
 void TThemedDBGrid::wheelEvent(QWheelEvent* event)

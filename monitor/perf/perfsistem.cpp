@@ -2,6 +2,7 @@
 
 #include "common/prompts.h"
 #include "common/themeddbgrid.h"
+#include "common/windowlocate.h"
 #include "common/windowwait.h"
 #include "monitor/perf/choosestat.h"
 #include "monitor/perf/perflogic.h"
@@ -382,36 +383,50 @@ void TfmPerfSistem::btRefreshClick()
     // The summary binds every listed session: they are all read in the background.
     quSession->setQueryAllRecords(summary.has_value());
     openThen(*quSession, [this, sid, summary] {
-        if (sid.isValid())
-            quSession->locate(QStringLiteral("SID"), sid);
-        if (!summary) {
-            quPartSession->close();
-            paSummary->hide();
-            showSessionStatistics();
+        if (!sid.isValid()) {
+            showSessions(summary);
             return;
         }
-        // Read where the rows are: moving the grid's record through every row repaints it each time.
-        QStringList sids;
-        const int sidColumn = quSession->fieldIndex(QStringLiteral("SID"));
-        for (int record = 0; record < quSession->recordCount(); ++record)
-            sids.append(quSession->recordValue(record, sidColumn).toString());
-        const QStringList lists = perflogic::sidLists(sids);
-        QStringList sql = kPartSessionSql;
-        sql[3] = QStringLiteral(" where ") + perflogic::sidCondition(int(lists.size())) +
-                 QStringLiteral(" and sys.statistic#=sess.statistic# and");
+        // The session chosen before stays chosen, also when it is past the rows the grid has fetched.
+        windowlocate::locate(*paWait, *quSession, QStringLiteral("SID"), {sid}, {},
+                             [this, summary](const oracle::RunAnswer& answer, bool) {
+                                 if (answer.failed() && !(answer.breakPressed && answer.broken()))
+                                     context_.prompts().error(this, answer.error->text());
+                                 guarded([this, summary] { showSessions(summary); });
+                                 runPending();
+                             });
+    });
+}
+
+void TfmPerfSistem::showSessions(std::optional<qint64> summary)
+{
+    if (!summary) {
         quPartSession->close();
-        quPartSession->setSQL(sql);
-        quPartSession->deleteVariables();
-        declarePartSessionVariables(int(lists.size()));
-        for (int index = 0; index < lists.size(); ++index)
-            quPartSession->setVariable(perflogic::sidBindName(index), lists[index]);
-        quPartSession->setVariable(QStringLiteral("nizStat"), nizStat);
-        quPartSession->setVariable(QStringLiteral("procent"), *summary);
-        openThen(*quPartSession, [this] {
-            paSummary->show();
-            cChangeFilter = QStringLiteral("X");
-            showSessionStatistics();
-        });
+        paSummary->hide();
+        showSessionStatistics();
+        return;
+    }
+    // Read where the rows are: moving the grid's record through every row repaints it each time.
+    QStringList sids;
+    const int sidColumn = quSession->fieldIndex(QStringLiteral("SID"));
+    for (int record = 0; record < quSession->recordCount(); ++record)
+        sids.append(quSession->recordValue(record, sidColumn).toString());
+    const QStringList lists = perflogic::sidLists(sids);
+    QStringList sql = kPartSessionSql;
+    sql[3] = QStringLiteral(" where ") + perflogic::sidCondition(int(lists.size())) +
+             QStringLiteral(" and sys.statistic#=sess.statistic# and");
+    quPartSession->close();
+    quPartSession->setSQL(sql);
+    quPartSession->deleteVariables();
+    declarePartSessionVariables(int(lists.size()));
+    for (int index = 0; index < lists.size(); ++index)
+        quPartSession->setVariable(perflogic::sidBindName(index), lists[index]);
+    quPartSession->setVariable(QStringLiteral("nizStat"), nizStat);
+    quPartSession->setVariable(QStringLiteral("procent"), *summary);
+    openThen(*quPartSession, [this] {
+        paSummary->show();
+        cChangeFilter = QStringLiteral("X");
+        showSessionStatistics();
     });
 }
 

@@ -165,6 +165,8 @@ private:
     // Runs `work` now, or after the running statement when one runs (following a list's current row).
     void whenIdle(std::function<void()> work);
     void runPending();
+    // The session list's answer shown: the chosen session's statistics, or the summary of every session.
+    void showSessions(std::optional<qint64> summary);
     // The report: each listed row's values and text, the full texts read one after another.
     struct ReportSource {
         QStringList values;

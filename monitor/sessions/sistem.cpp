@@ -2,6 +2,7 @@
 
 #include "common/prompts.h"
 #include "common/themeddbgrid.h"
+#include "common/windowlocate.h"
 #include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/sessions/opencur.h"
@@ -46,6 +47,8 @@ TfmSistem::TfmSistem(TfmMonitor& context)
                         {QStringLiteral("select sql_text from  v$sqltext_with_newLines"),
                          QStringLiteral("  where  hash_value=:currSQL"), QStringLiteral("order by piece")});
     quCurrSQL->declareVariable(QStringLiteral("currSQL"), oracle::VariableType::String);
+    // A statement's text is read whole on the worker: its pieces are joined at once, never fetched here.
+    quCurrSQL->setQueryAllRecords(true);
 
     pcGlavni->setObjectName(QStringLiteral("pcGlavni"));
     pcGlavni->addTab(createSessionsPage(), QStringLiteral("Seje"));
@@ -381,9 +384,18 @@ void TfmSistem::btSessionClick()
     quSession->setVariable(QStringLiteral("prog"), binds.prog);
     quSession->setVariable(QStringLiteral("active"), binds.active);
     openLists({quSession}, [this, noted] {
-        if (noted.isValid())
-            quSession->locate(QStringLiteral("SID"), noted);
-        sessionRowChanged();
+        if (!noted.isValid()) {
+            sessionRowChanged();
+            return;
+        }
+        // The session chosen before stays chosen, also when it is past the rows the grid has fetched.
+        windowlocate::locate(*paWait, *quSession, QStringLiteral("SID"), {noted}, {},
+                             [this](const oracle::RunAnswer& answer, bool) {
+                                 if (answer.failed() && !(answer.breakPressed && answer.broken()))
+                                     context_.prompts().error(this, answer.error->text());
+                                 sessionRowChanged();
+                                 runPending();
+                             });
     });
 }
 

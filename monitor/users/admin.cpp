@@ -3,6 +3,7 @@
 #include "common/prompts.h"
 #include "common/sqlname.h"
 #include "common/themeddbgrid.h"
+#include "common/windowlocate.h"
 #include "common/windowwait.h"
 #include "monitor/shell/monitorwindow.h"
 #include "monitor/users/adminparts.h"
@@ -848,7 +849,13 @@ void TfmAdmin::btShraniNovClick()
             edIme->clear();
             btShraniNov->setEnabled(false);
             RunStatements(then, [this, user] {
-                refreshList(false, [this, user] { quUpor->locate(kUserName, user, oracle::LocateOptions{true, false}); });
+                refreshList(false, [this, user] {
+                    // The new user is chosen also when it is past the rows the grid has fetched.
+                    windowlocate::locate(*paWait, *quUpor, kUserName, {user}, oracle::LocateOptions{true, false},
+                                         [this](const oracle::RunAnswer& answer, bool) {
+                                             afterAnswer([&] { shown(answer); });
+                                         });
+                });
             });
         });
     });

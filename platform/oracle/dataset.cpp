@@ -579,21 +579,42 @@ bool DataSet::locate(const QString& fieldNames, const QVariantList& values, Loca
 {
     checkBrowse("Locate");
     leaveRecord();
-    QList<Field*> keys;
-    for (const QString& name : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        keys.append(fieldByName(name.trimmed()));
-    if (keys.size() != values.size())
-        throw OracleError::client(QStringLiteral("Locate: %1 fields but %2 values").arg(keys.size()).arg(values.size()));
+    const QList<Field*> keys = locateKeys(fieldNames, values);
     for (int record = 0; ensureRecord(record); ++record) {
-        bool match = true;
-        for (int k = 0; match && k < keys.size(); ++k)
-            match = sameValue(recordValue(record, keys[k]->index()), values[k], keys[k]->type(), options);
-        if (match) {
+        if (recordMatches(record, keys, values, options)) {
             moveTo(record);
             return true;
         }
     }
     return false;
+}
+
+int DataSet::findFetched(const QString& fieldNames, const QVariantList& values, LocateOptions options) const
+{
+    const QList<Field*> keys = locateKeys(fieldNames, values);
+    for (int record = 0; record < m_rows.rowCount(); ++record)
+        if (recordMatches(record, keys, values, options))
+            return record;
+    return -1;
+}
+
+QList<Field*> DataSet::locateKeys(const QString& fieldNames, const QVariantList& values) const
+{
+    QList<Field*> keys;
+    for (const QString& name : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        keys.append(fieldByName(name.trimmed()));
+    if (keys.size() != values.size())
+        throw OracleError::client(QStringLiteral("Locate: %1 fields but %2 values").arg(keys.size()).arg(values.size()));
+    return keys;
+}
+
+bool DataSet::recordMatches(int record, const QList<Field*>& keys, const QVariantList& values,
+                            LocateOptions options) const
+{
+    for (int k = 0; k < keys.size(); ++k)
+        if (!sameValue(recordValue(record, keys[k]->index()), values[k], keys[k]->type(), options))
+            return false;
+    return true;
 }
 
 // ---- values ---------------------------------------------------------------------------------------

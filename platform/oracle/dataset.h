@@ -79,6 +79,9 @@ public:
     // Returns false and stays put when none matches.
     bool locate(const QString& fieldNames, const QVariantList& values, LocateOptions options = {});
     bool locate(const QString& fieldName, const QVariant& value, LocateOptions options = {});
+    // The first record among those fetched so far that locate() would find, or -1: fetches nothing, so a
+    // window looks here first and fetches the rest in the background only when it has to.
+    int findFetched(const QString& fieldNames, const QVariantList& values, LocateOptions options = {}) const;
 
     // Reads the current record again from the server (by ROWID, or by re-running the select with its
     // record number when there is no ROWID); a record that is gone is removed.
@@ -218,6 +221,8 @@ private:
     void followMaster();
     void notifyDetails();
     void checkBrowse(const char* operation) const;
+    QList<Field*> locateKeys(const QString& fieldNames, const QVariantList& values) const;
+    bool recordMatches(int record, const QList<Field*>& keys, const QVariantList& values, LocateOptions options) const;
     int recordOfId(qint64 id) const;
 
     State m_state = State::Inactive;

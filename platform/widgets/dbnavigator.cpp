@@ -1,6 +1,9 @@
 #include "platform/widgets/dbnavigator.h"
 
 #include "platform/widgets/datasetmodel.h"
+#include "platform/oracle/backgroundrun.h"
+#include "platform/oracle/oracleerror.h"
+#include "platform/oracle/session.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -32,10 +35,23 @@ bool askDelete(QWidget* parent, const QString& question)
            == QMessageBox::Ok;
 }
 
+void showFailure(QWidget* parent, const QString& text)
+{
+    QMessageBox::critical(parent, QString(), text);
+}
+
+bool inBackground(const DataSet* ds)
+{
+    const oracle::Session* session = ds->session();
+    return session && session->threadSafe();
+}
+
 } // namespace
 
-TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), m_confirm(askDelete)
+TDBNavigator::TDBNavigator(QWidget* parent)
+    : QWidget(parent), m_confirm(askDelete), m_showError(showFailure), m_lastFetch(new LastRecordFetch(this))
 {
+    connect(m_lastFetch, &LastRecordFetch::ended, this, &TDBNavigator::lastFetched);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -140,6 +156,11 @@ void TDBNavigator::updateButtons()
     const bool atLast = empty || (ds->recNo() >= ds->recordCount() - 1 && !ds->canFetchMore());
 
     auto set = [this](Button b, bool on) { m_buttons[int(b)]->setEnabled(on); };
+    if (moving()) {
+        for (int i = 0; i < buttonCount; ++i)
+            set(Button(i), Button(i) == Button::Cancel);
+        return;
+    }
     set(Button::First, browse && !atFirst);
     set(Button::Prior, browse && !atFirst);
     set(Button::Next, browse && !atLast);
@@ -162,11 +183,20 @@ void TDBNavigator::click(Button which)
 
 void TDBNavigator::run(Button which)
 {
+    if (moving()) {
+        if (which == Button::Cancel)
+            breakMove();
+        return;
+    }
     DataSet* ds = m_source ? m_source->activeDataSet() : nullptr;
     if (!ds)
         return;
     if (m_beforeAction && !m_beforeAction(which))
         return;
+    if (moveInBackground(ds, which)) {
+        updateButtons();
+        return;
+    }
     switch (which) {
     case Button::First: ds->first(); break;
     case Button::Prior: ds->prior(); break;
@@ -198,6 +228,65 @@ void TDBNavigator::run(Button which)
     }
     updateButtons();
     emit clicked(which);
+}
+
+bool TDBNavigator::moveInBackground(DataSet* ds, Button which)
+{
+    if ((which != Button::Next && which != Button::Last) || !inBackground(ds) || ds->state() != State::Browse)
+        return false;
+    if (which == Button::Last) {
+        if (!ds->canFetchMore())
+            return false;
+        m_lastFetch->start(ds); // a first slice that cannot start ends it at once, shown by lastFetched
+        return true;
+    }
+    if (ds->recNo() + 1 < ds->recordCount() || !ds->canFetchMore())
+        return false;
+    m_nextBroken = false;
+    const QPointer<DataSet> guarded(ds);
+    try {
+        m_nextFetch = oracle::BackgroundRun::fetch(*ds, ds->recordCount() + 1, 0, this,
+                                                   [this, guarded](const oracle::RunAnswer& answer) {
+                                                       if (guarded && guarded->active() && !answer.failed()
+                                                           && guarded->state() == State::Browse)
+                                                           guarded->next();
+                                                       nextFetched(answer);
+                                                   });
+    } catch (const oracle::OracleError& error) {
+        m_showError(this, error.text()); // another window's statement holds the session
+    }
+    return true;
+}
+
+void TDBNavigator::nextFetched(const oracle::RunAnswer& answer)
+{
+    m_nextFetch.reset();
+    updateButtons();
+    if (answer.failed()) {
+        if (!(m_nextBroken && answer.broken()))
+            m_showError(this, answer.error->text());
+        return;
+    }
+    emit clicked(Button::Next);
+}
+
+void TDBNavigator::lastFetched(LastRecordFetch::Outcome outcome, const QString& error)
+{
+    updateButtons();
+    if (outcome == LastRecordFetch::Outcome::Failed)
+        m_showError(this, error);
+    else if (outcome == LastRecordFetch::Outcome::Last)
+        emit clicked(Button::Last);
+}
+
+void TDBNavigator::breakMove()
+{
+    if (m_nextFetch) {
+        m_nextBroken = true;
+        m_nextFetch->breakRun();
+    } else {
+        m_lastFetch->stop();
+    }
 }
 
 } // namespace widgets

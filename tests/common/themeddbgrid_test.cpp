@@ -177,6 +177,36 @@ TEST_F(GridTest, WheelAtTheEndsIsLeftToTheWindowAndAHandlerMayTakeIt)
     EXPECT_EQ(emp.recNo(), 0);
 }
 
+TEST_F(GridTest, WheelPastTheFetchedRowsStopsAtTheLastOneAndTheRestComeInTheBackground)
+{
+    session->setThreadSafe(true);
+    server->on(widgetstest::empSql).returns(widgetstest::empColumns(), widgetstest::empRows(12)).fetchBlocksUntilBreakAt(10);
+    emp.setSQL(widgetstest::empSql);
+    emp.setReadBuffer(5);
+    emp.open();
+    grid.setDataSource(&source);
+    grid.resize(500, 300);
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    grid.setFocus();
+    ASSERT_EQ(emp.recordCount(), 5);
+    emp.setRecNo(4);
+    EXPECT_TRUE(wheel(true));
+    EXPECT_EQ(emp.recNo(), 4) << "the step waits for the rows, it does not fetch them here";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return emp.recordCount() == 10; }, 10000));
+    EXPECT_TRUE(wheel(true));
+    EXPECT_EQ(emp.recNo(), 6);
+
+    // Past the rows again while the server holds the next read buffer: the wheel neither waits nor fails.
+    ASSERT_TRUE(server->waitForBlockedCall());
+    emp.setRecNo(9);
+    EXPECT_TRUE(wheel(true));
+    EXPECT_EQ(emp.recNo(), 9);
+    EXPECT_EQ(emp.recordCount(), 10);
+    emp.close();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !emp.fetchingInBackground(); }, 10000));
+}
+
 TEST_F(GridTest, WheelCancelsAPendingEditBeforeMoving)
 {
     open(10);

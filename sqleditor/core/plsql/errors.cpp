@@ -406,8 +406,32 @@ void TfmErrors::tbCompileAllClick(std::function<void()> done)
     compilingAll_ = true;
     compileAllDone_ = std::move(done);
     stopCompiling_ = false;
-    quInvalid->first();
-    compileNext();
+    const oracle::Session* session = quInvalid->session();
+    const bool inBackground = session && session->threadSafe();
+    if (!inBackground || (!quInvalid->canFetchMore() && !quInvalid->fetchingInBackground())) {
+        quInvalid->first();
+        compileNext();
+        return;
+    }
+    // Every listed object is compiled: the rows still on the server are fetched in the background first,
+    // never by the walk through the list.
+    const auto fetched = [this](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            showFailure(answer, {});
+            stopCompiling_ = true;
+            finishCompileAll();
+            return;
+        }
+        quInvalid->first();
+        compileNext();
+    };
+    try {
+        wait->fetch(*quInvalid, 0, 0, fetched);
+    } catch (const oracle::OracleError& failure) {
+        oracle::RunAnswer refused;
+        refused.error = failure;
+        fetched(refused);
+    }
 }
 
 void TfmErrors::compileNext()

@@ -77,6 +77,9 @@ TfmMoreUsers::TfmMoreUsers(TfmMain& context, QWidget* parent) : EditorWindow<QWi
     quLastIndex = windowparts::dataSet(session, this, QStringLiteral("quLastIndex"), kLastIndexSql);
     quInstUsers = windowparts::dataSet(session, this, QStringLiteral("quInstUsers"), kInstUsersSql);
     quInstUsers->declareVariable(QStringLiteral("userIndex"), oracle::VariableType::Integer);
+    // Both lists are read whole on the worker: the window walks them at once, with no fetch here.
+    quInstal->setQueryAllRecords(true);
+    quInstUsers->setQueryAllRecords(true);
     quStep = new oracle::Query(session, this);
     quStep->setObjectName(QStringLiteral("quStep"));
     osOracleTMP = new oracle::Session(this);
@@ -263,7 +266,6 @@ void TfmMoreUsers::refresh(const std::function<void()>& then)
             fmMain.prompts().error(this, answer.error->text());
             return;
         }
-        quInstal->fetchAll();
         showCurrentRow();
         if (then)
             then();
@@ -453,7 +455,6 @@ void TfmMoreUsers::brBrisanjeClick()
             fmMain.prompts().error(this, answer.error->text());
             return;
         }
-        quInstUsers->fetchAll();
         QStringList users;
         for (quInstUsers->first(); !quInstUsers->eof(); quInstUsers->next())
             users.append(fieldText(*quInstUsers, "USERNAME"));

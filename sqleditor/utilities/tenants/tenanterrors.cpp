@@ -45,6 +45,9 @@ QWidget* TfmMoreUsers::createErrorsPage()
     oracle::Session* session = fmMain.osOracle;
     quLastniki = windowparts::dataSet(session, this, QStringLiteral("quLastniki"), kOwnersSql);
     quInvalidni = windowparts::dataSet(session, this, QStringLiteral("quInvalidni"), tenants::invalidObjectsSql(), {"lastnik"});
+    // Read whole on the worker, so that no fetch of theirs runs on the window's thread.
+    quLastniki->setQueryAllRecords(true);
+    quInvalidni->setQueryAllRecords(true);
     quNapake = windowparts::dataSet(session, this, QStringLiteral("quNapake"), kErrorsSql, {"lastnik", "imeProcedure"});
     auto* page = new QVBoxLayout(tsNapake);
     auto* grids = new QHBoxLayout;
@@ -94,7 +97,6 @@ void TfmMoreUsers::btOsveziNapakeClick()
             fmMain.prompts().error(this, answer.error->text());
             return;
         }
-        quLastniki->fetchAll();
         listInvalidObjects();
     });
 }
@@ -112,7 +114,6 @@ void TfmMoreUsers::listInvalidObjects(const std::function<void()>& then)
             fmMain.prompts().error(this, answer.error->text());
             return;
         }
-        quInvalidni->fetchAll();
         if (then)
             then();
         else

@@ -46,6 +46,8 @@ QWidget* TfmMoreUsers::createLogPage()
     tsLog->setObjectName(QStringLiteral("tsLog"));
     quInst = windowparts::dataSet(fmMain.osOracle, this, QStringLiteral("quInst"), tenants::tenantListSql(false), {"inst"});
     quInst->setVariable(QStringLiteral("inst"), QStringLiteral("%"));
+    // The tenant list is read whole on the worker: the window finds a tenant in it with no fetch here.
+    quInst->setQueryAllRecords(true);
     quGeslo = windowparts::dataSet(fmMain.osOracle, this, QStringLiteral("quGeslo"), kPasswordsSql);
     quGeslo->declareVariable(QStringLiteral("userIndex"), oracle::VariableType::Integer);
     auto* page = new QVBoxLayout(tsLog);
@@ -195,8 +197,8 @@ void TfmMoreUsers::runSpecial(QList<SpecialStep> steps, std::shared_ptr<int> fai
             done += QStringLiteral(" z %1 napak").arg(*failures);
         fmMain.prompts().information(this, done);
         paWait->open(*quInst, [this](const oracle::RunAnswer& answer) {
-            if (!answer.failed())
-                quInst->fetchAll();
+            if (answer.failed() && !(answer.breakPressed && answer.broken()))
+                fmMain.prompts().error(this, answer.error->text());
         });
         return;
     }

@@ -63,6 +63,9 @@ QWidget* TfmMoreUsers::createUsersPage()
     quInstUporCheck = windowparts::dataSet(session, this, QStringLiteral("quInstUporCheck"), kInstUporCheckSql, {"upor"});
     quUserExists = windowparts::dataSet(session, this, QStringLiteral("quUserExists"), kUserExistsSql, {"upor"});
     quIsecUsers = windowparts::dataSet(osOracleTMP, this, QStringLiteral("quIsecUsers"), kIsecUsersSql, {"upor"});
+    // Read whole on the worker, so that no fetch of theirs runs on the window's thread.
+    quInstUpor->setQueryAllRecords(true);
+    quIsecUsers->setQueryAllRecords(true);
 
     auto* page = new QVBoxLayout(tsUporabniki);
     auto* grids = new QHBoxLayout;
@@ -134,7 +137,6 @@ void TfmMoreUsers::reloadTenants(const std::function<void()>& then)
             fmMain.prompts().error(this, answer.error->text());
             return;
         }
-        quInst->fetchAll();
         if (then)
             then();
     });
@@ -152,7 +154,6 @@ void TfmMoreUsers::reloadTenantUsers(const std::function<void()>& then)
             fmMain.prompts().error(this, answer.error->text());
             return;
         }
-        quInstUpor->fetchAll();
         if (then)
             then();
     });
@@ -309,7 +310,6 @@ void TfmMoreUsers::btPrepisiClick()
                     fmMain.prompts().error(this, answer.error->text());
                     return;
                 }
-                quIsecUsers->fetchAll();
                 QStringList names;
                 for (quIsecUsers->first(); !quIsecUsers->eof(); quIsecUsers->next())
                     names.append(fieldText(*quIsecUsers, "USERNAME"));

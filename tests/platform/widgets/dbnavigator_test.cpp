@@ -1,7 +1,8 @@
 #include "platform/widgets/dbnavigator.h"
 
+#include "platform/oracle/backgroundrun.h"
 #include "platform/widgets/datasetmodel.h"
-
+#include "tests/fixtures/windowwaiting.h"
 #include "tests/platform/widgets/widgetstest.h"
 
 #include <QSignalSpy>
@@ -164,4 +165,92 @@ TEST_F(NavigatorTest, PostThroughTheGridWaitsInTheBackgroundAndKeepsTheEditUntil
     EXPECT_TRUE(sent(QStringLiteral("update emp set")).binds.values().contains(QStringLiteral("BLAKE")));
     EXPECT_EQ(server->commits(), 0);
     EXPECT_EQ(enabledButtons(), QStringLiteral("Next Last Insert Delete Edit Refresh EnterQuery"));
+}
+
+namespace {
+
+// Twelve employees read five at a time on a thread-safe session: the rows past the fetched ones come in the
+// background.
+class NavigatorFetchingTest : public widgetstest::EmpTest {
+protected:
+    void SetUp() override
+    {
+        session->setThreadSafe(true);
+        navigator.setDataSource(&source);
+        navigator.setShowError([this](QWidget*, const QString& text) { errors << text; });
+        navigator.show();
+    }
+    void openHeldAt(int row)
+    {
+        server->on(widgetstest::empSql).returns(widgetstest::empColumns(), widgetstest::empRows(12)).fetchBlocksUntilBreakAt(row);
+        emp.setSQL(widgetstest::empSql);
+        emp.setReadBuffer(5);
+        emp.open();
+        ASSERT_EQ(emp.recordCount(), 5);
+    }
+    void press(Button which) { QTest::mouseClick(navigator.button(which), Qt::LeftButton); }
+    bool settled() { return fixtures::processEventsUntil([this] { return !navigator.moving() && !emp.fetchingInBackground(); }); }
+
+    TDBNavigator navigator;
+    QStringList errors;
+};
+
+} // namespace
+
+TEST_F(NavigatorFetchingTest, NextAndLastPastTheFetchedRowsMoveOnTheAnswerOfABackgroundFetch)
+{
+    openHeldAt(-1);
+    QSignalSpy clicked(&navigator, &TDBNavigator::clicked);
+    emp.setRecNo(4);
+    press(Button::Next);
+    EXPECT_TRUE(navigator.moving()) << "the window's thread did not fetch the rows itself";
+    EXPECT_EQ(emp.recNo(), 4);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(emp.recNo(), 5);
+    EXPECT_EQ(emp.recordCount(), 10);
+    ASSERT_EQ(clicked.count(), 1);
+
+    press(Button::Last);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(emp.recordCount(), 12);
+    EXPECT_EQ(emp.recNo(), 11);
+    EXPECT_EQ(clicked.count(), 2);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(NavigatorFetchingTest, WhileTheServerHoldsTheFetchOnlyCancelIsEnabledAndItBreaksTheMove)
+{
+    openHeldAt(7);
+    emp.setRecNo(4);
+    press(Button::Next);
+    ASSERT_TRUE(server->waitForBlockedCall());
+    for (int i = 0; i <= int(Button::ExecuteQuery); ++i)
+        EXPECT_EQ(navigator.button(Button(i))->isEnabled(), Button(i) == Button::Cancel) << i;
+    press(Button::Cancel);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(emp.recNo(), 4) << "a broken move stays where it was";
+    EXPECT_TRUE(errors.isEmpty()) << "a break the user pressed is not an error";
+    EXPECT_TRUE(navigator.button(Button::Prior)->isEnabled());
+}
+
+TEST_F(NavigatorFetchingTest, AFetchRefusedByABusySessionIsShownAndTheRecordStays)
+{
+    openHeldAt(-1);
+    server->on("select * from v$lock").blocksUntilBreak();
+    QObject otherWindow;
+    DataSet other(session.get(), &otherWindow);
+    other.setSQL("select * from v$lock");
+    const auto held = oracle::BackgroundRun::open(other, &otherWindow, [](const oracle::RunAnswer&) {});
+    ASSERT_TRUE(server->waitForBlockedCall());
+
+    emp.setRecNo(4);
+    press(Button::Next);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(emp.recNo(), 4);
+    EXPECT_EQ(emp.recordCount(), 5);
+    ASSERT_EQ(errors.size(), 1) << "the refusal says why";
+    EXPECT_TRUE(navigator.button(Button::Next)->isEnabled());
+
+    held->breakRun();
+    ASSERT_TRUE(fixtures::processEventsUntil([&] { return !held->running(); }));
 }

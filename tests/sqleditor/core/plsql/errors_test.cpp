@@ -212,6 +212,18 @@ TEST_F(ErrorsTest, DropAsksFirstAndNoKeepsTheUnit)
 
 // A compile the server holds: the window answers meanwhile, Break ends the compile-all at once with no box
 // and leaves the list as it was; a window closed during a compile-all drops the rest.
+TEST_F(ErrorsTest, CompileAllCompilesTheObjectsPastTheFetchedRowsToo)
+{
+    for (int i = 1; i <= 130; ++i)
+        invalid.append(object(QStringLiteral("P%1").arg(i), "PROCEDURE     ", "@"));
+    open();
+    ASSERT_LT(window->quInvalid->recordCount(), 130) << "the grid holds its first read buffer";
+    compileAll();
+    EXPECT_EQ(alters.size(), 130);
+    EXPECT_TRUE(alters.last().contains("\"P130\""));
+    EXPECT_TRUE(prompts->errors.isEmpty());
+}
+
 TEST_F(ErrorsTest, CompileAllWaitsInTheBackgroundAndBreakOrCloseEndsIt)
 {
     invalid = {object("P1", "PROCEDURE     ", "C"), object("P2", "PROCEDURE     ", "C")};
