@@ -3,10 +3,14 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class Prompts;
 class QWidget;
+class WindowWait;
 
 namespace oracle {
+class DataSet;
 class Session;
 }
 
@@ -35,6 +39,9 @@ public:
     // Before the commit: sends the rows still waiting, on a savepoint of their own, so that a failure takes
     // back only these rows. Raises oracle::OracleError; the window then keeps them.
     virtual void sendOpenWork() {}
+    // The data sets holding the rows sendOpenWork() sends (the record being edited, the cached updates), for
+    // sending them in the background (settleOpenWorkInBackground).
+    virtual QList<oracle::DataSet*> openWorkDataSets() const { return {}; }
     // The transaction holding the window's work ended: the window drops or keeps its rows accordingly and
     // its buttons show the session's state.
     virtual void openWorkEnded(OpenWorkEnd end) = 0;
@@ -58,6 +65,14 @@ struct OpenWorkAction {
 // committed or rolled back. Cancel, a busy or lost session, a failed commit and a second question while one
 // is open change nothing and return false; every failure is shown through `prompts`.
 bool settleOpenWork(QWidget* parent, Prompts& prompts, oracle::Session& session, const OpenWorkAction& action);
+
+// The same guard for a user's action in a window: the question is asked at once; on Commit the rows waiting
+// in the windows (openWorkDataSets, each window's on a savepoint of its own) and then the commit are sent in
+// the background through `wait`, one after another. `then` gets what settleOpenWork would return, once the
+// answer is in; a break ends the sending with nothing committed and false. A window closed meanwhile (its
+// wait gone) ends the sending without `then`.
+void settleOpenWorkInBackground(QWidget* parent, Prompts& prompts, oracle::Session& session,
+                                const OpenWorkAction& action, WindowWait& wait, std::function<void(bool)> then);
 
 // The sessions on which the program's windows hold open work, in the order of the windows' names.
 QList<oracle::Session*> sessionsWithOpenWork();

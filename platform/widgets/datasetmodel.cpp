@@ -353,12 +353,30 @@ bool DataSetModel::leaveFor(int row)
         m_dataSet->setRecNo(row);
         return true;
     }
+    startPost(row);
+    return false;
+}
+
+bool DataSetModel::postRecord()
+{
+    if (!m_dataSet || m_post)
+        return false;
+    if (!postsInBackground()) {
+        m_dataSet->post();
+        return true;
+    }
+    startPost(-1);
+    return false;
+}
+
+// `row`: where the data set moves once posted (-1: it stays on the record).
+void DataSetModel::startPost(int row)
+{
     oracle::RunOptions options;
     options.runningIn = windowName();
     m_post = oracle::BackgroundRun::post(
         *m_dataSet, this, [this, row](const oracle::RunAnswer& answer) { postAnswered(answer, row); }, options);
     emit postingChanged(true);
-    return false;
 }
 
 void DataSetModel::postAnswered(const oracle::RunAnswer& answer, int row)

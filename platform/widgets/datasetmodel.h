@@ -73,6 +73,9 @@ public:
     // Moves the data set to `row`, posting the record being edited first. Returns false when the move did
     // not happen now: a post runs in the background (the move follows its answer) or was already running.
     bool leaveFor(int row);
+    // Posts the record being edited and stays on it (a navigator's Post), the same way as leaveFor. Returns
+    // false when the post did not end now: it runs in the background or one was already running.
+    bool postRecord();
     bool posting() const { return m_post != nullptr; }
     void breakPost();
 
@@ -94,6 +97,7 @@ private:
     bool editingRecord(int row) const;
     QVariant cellValue(int row, int column) const;
     void fetchAnswered(const oracle::RunAnswer& answer);
+    void startPost(int row);
     void postAnswered(const oracle::RunAnswer& answer, int row);
     bool postsInBackground() const;
     QString windowName() const;

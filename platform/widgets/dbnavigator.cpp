@@ -1,5 +1,6 @@
 #include "platform/widgets/dbnavigator.h"
 
+#include "platform/widgets/datasetmodel.h"
 #include "platform/oracle/backgroundrun.h"
 #include "platform/oracle/oracleerror.h"
 #include "platform/oracle/session.h"
@@ -105,8 +106,46 @@ QToolButton* TDBNavigator::button(Button which) const
     return m_buttons[int(which)];
 }
 
+void TDBNavigator::setGridModel(DataSetModel* model)
+{
+    disconnect(m_modelConnection);
+    m_model = model;
+    m_posting = false;
+    if (model)
+        m_modelConnection = connect(model, &DataSetModel::postingChanged, this, &TDBNavigator::postingChanged);
+    updateButtons();
+}
+
+void TDBNavigator::post(oracle::DataSet& dataSet)
+{
+    if (!m_model || m_model->dataSet() != &dataSet) {
+        dataSet.post();
+        return;
+    }
+    if (m_model->posting())
+        return;
+    if (!m_model->postRecord())
+        m_posting = m_model->posting();
+}
+
+void TDBNavigator::postingChanged(bool posting)
+{
+    updateButtons();
+    if (posting || !m_posting)
+        return;
+    m_posting = false;
+    const DataSet* ds = m_source ? m_source->activeDataSet() : nullptr;
+    if (ds && ds->state() == State::Browse)
+        emit clicked(Button::Post);
+}
+
 void TDBNavigator::updateButtons()
 {
+    if (m_model && m_model->posting()) {
+        for (QToolButton* button : std::as_const(m_buttons))
+            button->setEnabled(false);
+        return;
+    }
     const DataSet* ds = m_source ? m_source->activeDataSet() : nullptr;
     const State state = ds ? ds->state() : State::Inactive;
     const bool browse = state == State::Browse;
@@ -170,7 +209,13 @@ void TDBNavigator::run(Button which)
         ds->deleteRecord();
         break;
     case Button::Edit: ds->edit(); break;
-    case Button::Post: ds->post(); break;
+    case Button::Post:
+        post(*ds);
+        if (m_posting) {
+            updateButtons();
+            return; // clicked() follows the answer
+        }
+        break;
     case Button::Cancel:
         if (ds->state() == State::Query)
             ds->cancelQuery();

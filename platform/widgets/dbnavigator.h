@@ -19,6 +19,8 @@ struct RunAnswer;
 
 namespace widgets {
 
+class DataSetModel;
+
 // A row of buttons that move through and edit the data set of a data source. Each button is enabled only
 // when its action makes sense in the data set's state (no moving back at the first record, no post
 // outside edit, ...). A click runs beforeAction (which may veto it), the action, then emits clicked().
@@ -54,6 +56,11 @@ public:
     using BeforeAction = std::function<bool(Button)>;
     void setBeforeAction(BeforeAction hook) { m_beforeAction = std::move(hook); }
 
+    // Post goes through the model of the grid showing the same data set: on a thread-safe session a post
+    // that needs the server runs in the background (the grid shows its wait, and its Break takes the post
+    // back), every button waits for the answer, and clicked(Post) follows once the record is posted. A
+    // failed post leaves the record in edit and the grid tells why.
+    void setGridModel(DataSetModel* model);
     // How a failed fetch of Next or Last is shown (by default a message box); tests record it.
     using ShowError = std::function<void(QWidget* parent, const QString& text)>;
     void setShowError(ShowError show) { m_showError = std::move(show); }
@@ -69,6 +76,8 @@ signals:
 private:
     void updateButtons();
     void run(Button which);
+    void post(oracle::DataSet& dataSet);
+    void postingChanged(bool posting);
     // Next and Last when they need rows still on the server: true when they went to the background.
     bool moveInBackground(oracle::DataSet* ds, Button which);
     void nextFetched(const oracle::RunAnswer& answer);
@@ -77,6 +86,9 @@ private:
 
     QPointer<DataSource> m_source;
     QList<QMetaObject::Connection> m_connections;
+    QPointer<DataSetModel> m_model;
+    QMetaObject::Connection m_modelConnection;
+    bool m_posting = false; // this navigator's Post runs in the background
     QList<QToolButton*> m_buttons;
     bool m_confirmDelete = true;
     Confirm m_confirm;

@@ -454,6 +454,34 @@ TEST_F(OpenWorkOfSeveralWindows, ClosingOneWorksheetNamesBothAndARefusedCommitKe
     delete first.data();
 }
 
+TEST_F(OpenWorkOfSeveralWindows, CommitInOneWorksheetAsksAboutTheOthersWorkBeforeItCommitsInTheBackground)
+{
+    QPointer<TfmWorkSheet> first = open();
+    runAndWait("update t set a=1");
+    QPointer<TfmWorkSheet> second = open();
+    runAndWait("update t set a=1");
+
+    QString question;
+    answerNextMessage("Cancel", &question);
+    second->btCommit->click();
+    ASSERT_TRUE(fixtures::answered(*second->commitWait));
+    EXPECT_TRUE(question.contains(" - " + first->windowTitle())) << question.toStdString();
+    EXPECT_EQ(server().commits(), 0) << "nothing is committed before the answer";
+    EXPECT_TRUE(first->btCommit->isEnabled());
+    EXPECT_TRUE(second->btCommit->isEnabled());
+
+    answerNextMessage("Yes");
+    second->btCommit->click();
+    ASSERT_TRUE(fixtures::answered(*second->commitWait));
+    EXPECT_GE(server().commits(), 1);
+    EXPECT_FALSE(server().inTransaction());
+    EXPECT_FALSE(first->btCommit->isEnabled());
+    EXPECT_FALSE(second->btCommit->isEnabled());
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('|').toStdString();
+    delete second.data();
+    delete first.data();
+}
+
 TEST_F(OpenWorkOfSeveralWindows, ALostConnectionDuringTheQuestionIsReportedAndTheWindowStaysUsable)
 {
     open();

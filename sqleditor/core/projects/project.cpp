@@ -306,8 +306,10 @@ void TfmProject::openProjectRows(std::function<void(bool opened)> then)
         const auto done = qScopeGuard([this] { applying_ = false; });
         quMIVO_PL->post();
     }
-    if (quMIVO_PL->updatesPending() && !applyWithCommit())
+    if (quMIVO_PL->updatesPending()) {
+        applyWithCommit([this, then] { openProjectRows(then); });
         return;
+    }
     quMIVO_PL->setVariable(QStringLiteral("PROJECT"), cbActiveProject->currentText().toUpper());
     quMIVO_PL->setVariable(QStringLiteral("TIP"), cbType->currentText().toUpper());
     quMIVO_PL->setVariable(QStringLiteral("NAME"), QLatin1Char('%') + edName->text() + QLatin1Char('%'));
@@ -390,24 +392,37 @@ void TfmProject::afterPost()
         applyWithCommit();
 }
 
-bool TfmProject::applyWithCommit()
+void TfmProject::applyWithCommit(std::function<void()> then)
 {
     if (applying_)
-        return false;
+        return;
     applying_ = true;
-    const auto done = qScopeGuard([this] { applying_ = false; });
-    oracle::Session& session = *fmMain.osOracle;
     // Each change of the list is committed at once: other windows' work on the session is settled first,
-    // as the user says. Cancel keeps the change waiting in the window.
-    if (!fmMain.settleOpenWork(session, {text("Saving the project", "Shranjevanje projekta"), false, this}))
-        return false;
-    try {
-        session.applyUpdates({quMIVO_PL}, true);
-    } catch (const oracle::OracleError& error) {
-        fmMain.prompts().error(this, error.text());
-        return false;
-    }
-    return true;
+    // as the user says. Cancel keeps the change waiting in the window. The rows and the commit go in the
+    // background; a failure or a break keeps them waiting in the window.
+    settleOpenWorkInBackground(
+        this, fmMain.prompts(), *fmMain.osOracle, {text("Saving the project", "Shranjevanje projekta"), false, this},
+        *paWait, [this, then](bool settled) {
+            if (!settled) {
+                applying_ = false;
+                return;
+            }
+            try {
+                paWait->applyUpdates(*fmMain.osOracle, {quMIVO_PL}, true, [this, then](const oracle::RunAnswer& answer) {
+                    applying_ = false;
+                    if (answer.failed()) {
+                        if (!answer.broken())
+                            fmMain.prompts().error(this, answer.error->text());
+                        return;
+                    }
+                    if (then)
+                        then();
+                });
+            } catch (const oracle::OracleError& error) {
+                applying_ = false;
+                fmMain.prompts().error(this, error.text());
+            }
+        });
 }
 
 oracle::Session* TfmProject::openWorkSession() const

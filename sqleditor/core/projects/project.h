@@ -129,7 +129,8 @@ private:
     void afterPost();
     // Applies the list's pending changes with a commit; false, with the changes taken back, when they
     // could not be applied or the user cancelled the guard's question.
-    bool applyWithCommit();
+    // Sends the list's changes and commits them in the background; `then` follows when they are in.
+    void applyWithCommit(std::function<void()> then = {});
     // The lines of a row's file; TextFileError with the reason when it cannot be read.
     QStringList readRowFile(const BuildRow& row) const;
     // Runs a step of compile-all or the search; a failure is shown and ends them.

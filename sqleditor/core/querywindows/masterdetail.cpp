@@ -722,6 +722,15 @@ void TfmMasterDetail::sendOpenWork()
     fmMain.osOracle->applyUpdates(postEdits(), false);
 }
 
+QList<oracle::DataSet*> TfmMasterDetail::openWorkDataSets() const
+{
+    QList<oracle::DataSet*> dataSets;
+    for (oracle::DataSet* dataSet : quD)
+        if (dataSet->active())
+            dataSets.append(dataSet);
+    return dataSets;
+}
+
 void TfmMasterDetail::openWorkEnded(OpenWorkEnd end)
 {
     switch (end) {
@@ -743,10 +752,26 @@ void TfmMasterDetail::openWorkEnded(OpenWorkEnd end)
 
 void TfmMasterDetail::spCommitClick()
 {
-    if (!fmMain.settleOpenWork(*fmMain.osOracle, {text("Commit in ", "Potrditev v oknu ") + windowTitle(), false, this}))
-        return;
-    fmMain.osOracle->applyUpdates(postEdits(), true);
-    enableCommit(false);
+    settleOpenWorkInBackground(this, fmMain.prompts(), *fmMain.osOracle,
+                               {text("Commit in ", "Potrditev v oknu ") + windowTitle(), false, this}, *wait,
+                               [this](bool settled) {
+                                   if (settled)
+                                       commitWork();
+                               });
+}
+
+void TfmMasterDetail::commitWork()
+{
+    // The rows being edited and the grids' pending changes go in on a savepoint and are committed in the
+    // background; a failure or a break commits nothing and leaves the rows waiting in the grids.
+    wait->applyUpdates(*fmMain.osOracle, openWorkDataSets(), true, [this](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            if (!answer.broken())
+                fmMain.prompts().error(this, answer.error->text());
+            return;
+        }
+        enableCommit(false);
+    });
 }
 
 void TfmMasterDetail::dropChanges()

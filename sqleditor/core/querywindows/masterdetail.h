@@ -67,9 +67,11 @@ public:
     OpenWork openWork() const override;
     QString openWorkName() const override { return windowTitle(); }
     void sendOpenWork() override;
+    QList<oracle::DataSet*> openWorkDataSets() const override;
     void openWorkEnded(OpenWorkEnd end) override;
 
     void spCommitClick();
+    void commitWork();
     void spRollbackClick();
     void tbCloseQueryClick();
     void tbClearClick();

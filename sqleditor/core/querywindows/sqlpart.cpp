@@ -697,6 +697,11 @@ void TfmSQLPart::sendOpenWork()
         quDyn->post();
 }
 
+QList<oracle::DataSet*> TfmSQLPart::openWorkDataSets() const
+{
+    return {quDyn};
+}
+
 void TfmSQLPart::openWorkEnded(OpenWorkEnd end)
 {
     if (end == OpenWorkEnd::RolledBack) {
@@ -719,11 +724,26 @@ void TfmSQLPart::openWorkEnded(OpenWorkEnd end)
 
 void TfmSQLPart::btCommitClick()
 {
-    if (!fmMain.settleOpenWork(*fmMain.osOracle, {text("Commit in ", "Potrditev v oknu ") + windowTitle(), false, this}))
-        return;
-    sendOpenWork();
-    enableTransactionButtons(false);
-    fmMain.osOracle->commit();
+    settleOpenWorkInBackground(this, fmMain.prompts(), *fmMain.osOracle,
+                               {text("Commit in ", "Potrditev v oknu ") + windowTitle(), false, this}, *wait,
+                               [this](bool settled) {
+                                   if (settled)
+                                       commitWork();
+                               });
+}
+
+void TfmSQLPart::commitWork()
+{
+    // The row being edited goes in and the transaction is committed in the background; a failure or a break
+    // commits nothing and leaves the row and the buttons as they were.
+    wait->applyUpdates(*fmMain.osOracle, {quDyn}, true, [this](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            if (!answer.broken())
+                fmMain.prompts().error(this, answer.error->text());
+            return;
+        }
+        enableTransactionButtons(false);
+    });
 }
 
 void TfmSQLPart::btRollbackClick()

@@ -78,9 +78,11 @@ public:
     OpenWork openWork() const override;
     QString openWorkName() const override { return windowTitle(); }
     void sendOpenWork() override;
+    QList<oracle::DataSet*> openWorkDataSets() const override;
     void openWorkEnded(OpenWorkEnd end) override;
 
     void btCommitClick();
+    void commitWork();
     void btRollbackClick();
     void mmLoadClick();
     void mmSaveAsClick();

@@ -508,6 +508,8 @@ void TfmWorkSheet::setTexts()
     nizCloseForm = text("Error on closing form !", "Napaka pri zapiranju forme!");
     nizComCur = text("Commit current transaction", "Shrani trenutno transakcijo?");
     wait->setTexts(text("Opening ... %1 s (Esc breaks)", "Odpiranje ... %1 s (Esc prekine)"), text("Break", "Prekini"));
+    commitWait->setTexts(text("Committing ... %1 s (Esc breaks)", "Potrjevanje ... %1 s (Esc prekine)"),
+                         text("Break", "Prekini"));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -523,6 +525,8 @@ void TfmWorkSheet::FormCreate()
     // The statement ring's buttons wait for the stored history; the history's and the plan's buttons follow
     // the window's runs (m_busyWidgets) and meet a busy session with its message.
     wait->setSessionControls({spBack, spNext});
+    commitWait = new WindowWait(this);
+    commitWait->setSessionControls({btCommit, btRollback});
     createWindow();
     preberiMacroTipke(MacroTables{fmMain.mcKeys, fmMain.mcMacro, fmMain.mcMacroHeader, fmMain.stMacro, fmMain.nrMacros},
                       fmMain.currMacros, this, pmWorkMacros, [this](int macro) { pmWorkMacrosClick(macro); });
@@ -627,6 +631,11 @@ void TfmWorkSheet::sendOpenWork()
         currDataBase->applyUpdates({quDynWork}, false);
 }
 
+QList<oracle::DataSet*> TfmWorkSheet::openWorkDataSets() const
+{
+    return {quDynWork};
+}
+
 void TfmWorkSheet::openWorkEnded(OpenWorkEnd end)
 {
     switch (end) {
@@ -646,7 +655,9 @@ void TfmWorkSheet::openWorkEnded(OpenWorkEnd end)
         setTransactionButtons(false);
         break;
     case OpenWorkEnd::Refused:
-        setTransactionButtons(currDataBase->connected() && inTransactionNow());
+        // Rows still waiting in the grid keep Commit and Rollback up, as after a run.
+        setTransactionButtons(currDataBase->connected()
+                              && (inTransactionNow() || quDynWork->updatesPending() || dsDynWork->editing()));
         break;
     }
 }
@@ -1251,17 +1262,21 @@ void TfmWorkSheet::spNextClick()
         editorText(*text);
 }
 
-void TfmWorkSheet::commitWork()
+void TfmWorkSheet::commitWork(std::function<void()> then)
 {
-    if (dsDynWork->editing())
-        quDynWork->post();
-    // Applying the cached updates commits them; without any, the plain commit ends the transaction. A
-    // failure leaves both buttons up, so the user can still roll back.
-    if (quDynWork->cachedUpdates() && quDynWork->updatesPending())
-        currDataBase->applyUpdates({quDynWork}, true);
-    else
-        currDataBase->commit();
-    setTransactionButtons(false);
+    // The record being edited is posted, the cached updates applied and committed; without any, the plain
+    // commit ends the transaction. A failure or a break leaves both buttons up, so the user can still roll
+    // back.
+    commitWait->applyUpdates(*currDataBase, {quDynWork}, true, [this, then](const oracle::RunAnswer& answer) {
+        if (answer.failed()) {
+            if (!answer.broken())
+                fmMain.prompts().error(this, answer.error->text());
+            return;
+        }
+        setTransactionButtons(false);
+        if (then)
+            then();
+    });
 }
 
 void TfmWorkSheet::rollbackWork()
@@ -1283,9 +1298,12 @@ void TfmWorkSheet::rollbackWork()
 
 void TfmWorkSheet::btCommitClick()
 {
-    if (!fmMain.settleOpenWork(*currDataBase, {text("Commit in ", "Potrditev v oknu ") + windowTitle(), false, this}))
-        return;
-    commitWork();
+    settleOpenWorkInBackground(this, fmMain.prompts(), *currDataBase,
+                               {text("Commit in ", "Potrditev v oknu ") + windowTitle(), false, this}, *commitWait,
+                               [this](bool settled) {
+                                   if (settled)
+                                       commitWork();
+                               });
 }
 
 void TfmWorkSheet::btRollbackClick()
@@ -1357,11 +1375,17 @@ void TfmWorkSheet::pmWorkMacrosClick(int macro)
 void TfmWorkSheet::mmConnectClick()
 {
     if (currDataBase->connected() && currDataBase->inTransaction()) {
-        if (IMessageDlg(nizComCur, mtInformation, {mbYes, mbNo}, 0) == mrYes)
-            commitWork();
-        else
-            rollbackWork();
+        if (IMessageDlg(nizComCur, mtInformation, {mbYes, mbNo}, 0) == mrYes) {
+            commitWork([this] { connectOwnSession(); });
+            return;
+        }
+        rollbackWork();
     }
+    connectOwnSession();
+}
+
+void TfmWorkSheet::connectOwnSession()
+{
     fmMain.connPassword.clear();
     bool loggedOn = false;
     {

@@ -70,6 +70,7 @@ public:
     OpenWork openWork() const override;
     QString openWorkName() const override { return windowTitle(); }
     void sendOpenWork() override;
+    QList<oracle::DataSet*> openWorkDataSets() const override;
     void openWorkEnded(OpenWorkEnd end) override;
 
     // ---- the road of a statement ----
@@ -193,6 +194,7 @@ public:
     oracle::Query* quOutputEnable = nullptr; // the same before each run
     oracle::Query* quOutputLine = nullptr; // one line of the server's output, after a run
     WindowWait* wait = nullptr;          // the opening statements
+    WindowWait* commitWait = nullptr;    // Commit: the rows edited in the grid and the commit
 
     // ---- menu ----
     QMenu* ConnectDisconnect1 = nullptr;
@@ -292,7 +294,9 @@ private:
     void breakStatement();
     void setIdle();
     void setWaitCursor(bool on);
-    void commitWork();
+    // Sends the rows edited in the grid and commits in the background; `then` follows a commit that worked.
+    void commitWork(std::function<void()> then = {});
+    void connectOwnSession();
     void rollbackWork();
     void startSelect(const PreparedStatement& statement);
     void startStatement(const PreparedStatement& statement);

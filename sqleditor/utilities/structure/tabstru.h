@@ -114,6 +114,7 @@ public:
     OpenWork openWork() const override;
     QString openWorkName() const override { return windowTitle(); }
     void sendOpenWork() override;
+    QList<oracle::DataSet*> openWorkDataSets() const override;
     void openWorkEnded(OpenWorkEnd end) override;
 
     // Top panel.

@@ -66,6 +66,7 @@ void TfmTableStru::buildDataPage()
     OracleNavigator1 = new widgets::TDBNavigator(bottom);
     OracleNavigator1->setObjectName(QStringLiteral("OracleNavigator1"));
     OracleNavigator1->setDataSource(dsData);
+    OracleNavigator1->setGridModel(dbgData->dataModel());
     using Button = widgets::TDBNavigator::Button;
     OracleNavigator1->setVisibleButtons({Button::Insert, Button::Delete, Button::Edit, Button::Post, Button::Cancel,
                                          Button::Refresh, Button::EnterQuery, Button::ExecuteQuery});
@@ -207,6 +208,11 @@ void TfmTableStru::sendOpenWork()
 {
     if (dsData->editing())
         quData->post();
+}
+
+QList<oracle::DataSet*> TfmTableStru::openWorkDataSets() const
+{
+    return {quData};
 }
 
 void TfmTableStru::openWorkEnded(OpenWorkEnd end)

@@ -1,6 +1,7 @@
 #include "platform/widgets/dbnavigator.h"
 
 #include "platform/oracle/backgroundrun.h"
+#include "platform/widgets/datasetmodel.h"
 #include "tests/fixtures/windowwaiting.h"
 #include "tests/platform/widgets/widgetstest.h"
 
@@ -116,6 +117,54 @@ TEST_F(NavigatorTest, OnlyTheChosenButtonsAreShown)
     EXPECT_EQ(navigator.visibleButtons(), (QList<Button>{Button::Insert, Button::Delete, Button::Edit, Button::Refresh}));
     EXPECT_FALSE(navigator.button(Button::First)->isVisible());
     EXPECT_TRUE(navigator.button(Button::Refresh)->isVisible());
+}
+
+TEST_F(NavigatorTest, PostThroughTheGridWaitsInTheBackgroundAndKeepsTheEditUntilTheServerTakesIt)
+{
+    session->setThreadSafe(true);
+    widgets::DataSetModel model;
+    model.setDataSet(&emp);
+    navigator.setGridModel(&model);
+    QSignalSpy clicks(&navigator, &TDBNavigator::clicked);
+    QStringList failures;
+    QObject::connect(&model, &widgets::DataSetModel::postFailed, [&](const QString& error) { failures << error; });
+    server->onPattern("^update emp set").blocksUntilBreak();
+    emp.edit();
+    emp.fieldByName(QStringLiteral("ENAME"))->setValue(QStringLiteral("BLAKE"));
+
+    // A held post: every button waits, the record stays in edit; Break takes it back without a message.
+    press(Button::Post);
+    ASSERT_TRUE(server->waitForBlockedCall());
+    EXPECT_TRUE(model.posting());
+    EXPECT_EQ(enabledButtons(), QString());
+    EXPECT_TRUE(clicks.isEmpty()) << "clicked follows the answer";
+    model.breakPost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.posting(); }, 10000));
+    EXPECT_EQ(emp.state(), DataSet::State::Edit);
+    EXPECT_EQ(emp.fieldByName(QStringLiteral("ENAME"))->asString(), QStringLiteral("BLAKE"));
+    EXPECT_EQ(enabledButtons(), QStringLiteral("Post Cancel"));
+    EXPECT_TRUE(clicks.isEmpty());
+    EXPECT_TRUE(failures.isEmpty());
+
+    // A refused post says why and keeps the edit.
+    server->onPattern("^update emp set").fails(54, "resource busy and acquire with NOWAIT specified");
+    press(Button::Post);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.posting(); }, 10000));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.first().contains(QLatin1String("ORA-00054")));
+    EXPECT_EQ(emp.state(), DataSet::State::Edit);
+    EXPECT_TRUE(clicks.isEmpty());
+
+    // Taken: the record is posted where it is, and clicked(Post) follows; nothing is committed.
+    server->onPattern("^update emp set").rowsProcessed(1);
+    press(Button::Post);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !clicks.isEmpty(); }, 10000));
+    EXPECT_EQ(clicks.first().first().value<Button>(), Button::Post);
+    EXPECT_EQ(emp.state(), DataSet::State::Browse);
+    EXPECT_EQ(emp.recNo(), 0);
+    EXPECT_TRUE(sent(QStringLiteral("update emp set")).binds.values().contains(QStringLiteral("BLAKE")));
+    EXPECT_EQ(server->commits(), 0);
+    EXPECT_EQ(enabledButtons(), QStringLiteral("Next Last Insert Delete Edit Refresh EnterQuery"));
 }
 
 namespace {

@@ -351,6 +351,7 @@ TEST_F(ProjectTest, ADirectoryRowIsKeptAsAKeyAndEachPostIsCommitted)
     window->quMIVO_PL->fieldByName("NAME")->setValue("LIB");
     window->quMIVO_PL->fieldByName("FILE_DIR")->setValue("/opt/lib");
     window->quMIVO_PL->post();
+    settle(); // the change and its commit go in the background
     const QList<Call> inserts = executedMatching("insert into MIVO_UTIL.MIVO_PL");
     ASSERT_EQ(inserts.size(), 1);
     const QList<QVariant> values = inserts.first().binds.values();
@@ -369,6 +370,7 @@ TEST_F(ProjectTest, FindPathStoresTheKeyOfARowsFolder)
     window->quMIVO_PL->setRecNo(2);
     const int commits = server().commits();
     window->miFindPathClick();
+    settle(); // the change and its commit go in the background
     const QList<Call> updates = executedMatching("update MIVO_UTIL.MIVO_PL set");
     ASSERT_EQ(updates.size(), 1);
     EXPECT_TRUE(updates.first().binds.values().contains(QVariant("#SRC")));

@@ -180,6 +180,43 @@ TEST_F(MasterDetailTest, AMasterWithoutPrimaryKeyCannotBeFollowed)
     EXPECT_TRUE(window->currWherePogoj.isEmpty());
 }
 
+TEST_F(MasterDetailTest, CommitSendsTheRowsInTheBackgroundAndABreakCommitsNothing)
+{
+    openWithFile();
+    oracle::DataSet* master = window->quD[0];
+    master->edit();
+    master->fieldByName("DNAME")->setAsString("FINANCE");
+    master->post();
+    ASSERT_TRUE(window->spCommit->isEnabled());
+    fixture.server->onPattern("update .*DEPT.* set .*DNAME").blocksUntilBreak();
+
+    window->spCommit->click();
+    ASSERT_TRUE(fixture.server->waitForBlockedCall());
+    EXPECT_TRUE(window->busy());
+    window->wait->breakRun();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(fixture.server->commits(), 0);
+    EXPECT_TRUE(prompts->errors.isEmpty()) << "a break is no error";
+    EXPECT_TRUE(master->updatesPending());
+    EXPECT_TRUE(window->spCommit->isEnabled());
+
+    fixture.server->onPattern("update .*DEPT.* set .*DNAME").fails(54, "resource busy and acquire with NOWAIT specified");
+    window->spCommit->click();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors.first().contains("ORA-00054"));
+    EXPECT_EQ(fixture.server->commits(), 0);
+    EXPECT_TRUE(master->updatesPending());
+
+    fixture.server->onPattern("update .*DEPT.* set .*DNAME").rowsProcessed(1);
+    window->spCommit->click();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(fixture.server->commits(), 1);
+    EXPECT_FALSE(master->updatesPending());
+    EXPECT_FALSE(window->spCommit->isEnabled());
+    EXPECT_EQ(master->fieldByName("DNAME")->asString(), "FINANCE");
+}
+
 TEST_F(MasterDetailTest, ClosingWithPendingChangesAsks)
 {
     openWithFile();

@@ -128,6 +128,7 @@ TEST_F(SqlPartTest, TheUserStepsThroughTheStatementsAndRunsThem)
     EXPECT_EQ(window->mePart->textCursor().selectedText(), "select deptno, dname from dept");
 
     window->btCommit->click();
+    ASSERT_TRUE(fixtures::answered(*window->wait));
     EXPECT_EQ(server().commits(), 1);
     EXPECT_FALSE(window->btCommit->isEnabled());
 }
@@ -301,6 +302,42 @@ TEST_F(SqlPartTest, ClosingDuringAStatementClosesAtOnceAndRunsNothingMore)
     QCoreApplication::processEvents();
     EXPECT_EQ(executed(), QStringList{"update dept set loc = 'X'"});
     EXPECT_TRUE(prompts->errors.isEmpty());
+}
+
+TEST_F(SqlPartTest, CommitPostsTheEditedRowInTheBackgroundAndBreakCommitsNothing)
+{
+    server().on("select d.rowid, d.dname from dept d")
+        .returns({{"ROWID", oracle::FieldType::RowId}, {"DNAME"}}, {{"AAA1", "ACCOUNTING"}, {"AAA2", "SALES"}});
+    server().onPattern("^update dept set DNAME").blocksUntilBreak();
+    open("select d.rowid, d.dname from dept d");
+    window->spExe->click();
+    ASSERT_TRUE(ran());
+    QAbstractItemModel* model = window->dgResult->model();
+    ASSERT_TRUE(model->setData(model->index(0, 1), "FINANCE"));
+    ASSERT_TRUE(window->btCommit->isEnabled());
+    server().clearCalls();
+
+    window->btCommit->click();
+    ASSERT_TRUE(server().waitForBlockedCall());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->wait->strip()->isVisible());
+    EXPECT_FALSE(window->btCommit->isEnabled());
+    window->wait->breakButton()->click();
+    ASSERT_TRUE(fixtures::answered(*window->wait));
+    EXPECT_EQ(server().commits(), 0);
+    EXPECT_EQ(server().statements().last(), "rollback to savepoint mivo_apply_updates");
+    EXPECT_EQ(window->quDyn->state(), oracle::DataSet::State::Edit);
+    EXPECT_EQ(model->index(0, 1).data().toString(), "FINANCE");
+    EXPECT_TRUE(window->btCommit->isEnabled());
+
+    server().onPattern("^update dept set DNAME").rowsProcessed(1);
+    server().onPattern("^select \\* from \\( ?select d\\.rowid, d\\.dname from dept d")
+        .returns({{"ROWID", oracle::FieldType::RowId}, {"DNAME"}}, {{"AAA1", "FINANCE"}});
+    window->btCommit->click();
+    ASSERT_TRUE(fixtures::answered(*window->wait));
+    EXPECT_EQ(server().commits(), 1);
+    EXPECT_EQ(window->quDyn->state(), oracle::DataSet::State::Browse);
+    EXPECT_FALSE(window->btCommit->isEnabled());
 }
 
 TEST_F(SqlPartTest, ClosingWithAnOpenTransactionAsksAndCancelKeepsTheWindow)

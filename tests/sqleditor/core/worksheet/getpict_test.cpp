@@ -173,6 +173,7 @@ TEST_P(BlobViewerText, ALongTextColumnOpensTheTextForEditing)
     EXPECT_EQ(sheet->quDynWork->state(), DataSet::State::Edit) << "the row stays in edit mode";
     EXPECT_TRUE(sheet->btCommit->isEnabled());
     sheet->btCommit->click();
+    ASSERT_TRUE(fixtures::answered(*sheet->commitWait));
     const auto updates = executedMatching("update notes set");
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(updates.first().sql, "update notes set NOTE = :V2 where rowid = :ROWID_");
@@ -256,6 +257,7 @@ TEST_F(BlobViewer, ALoadedPictureReplacesTheFieldAndCommitSendsItsBytes)
     EXPECT_TRUE(sheet->btCommit->isEnabled());
 
     sheet->btCommit->click();
+    ASSERT_TRUE(fixtures::answered(*sheet->commitWait));
     const auto updates = executedMatching("update pictures set");
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(updates.first().sql, "update pictures set PICT = :V4 where rowid = :ROWID_");
@@ -297,6 +299,7 @@ TEST_F(BlobViewer, ALoadedTextFileReplacesTheTextAndCommitSendsIt)
     }));
     EXPECT_EQ(offered, "teksti (*.txt)");
     sheet->btCommit->click();
+    ASSERT_TRUE(fixtures::answered(*sheet->commitWait));
     const auto updates = executedMatching("update notes set");
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(updates.first().binds.value("V2").toString(), QString::fromUtf8("Čas je\nza čaj"));

@@ -85,6 +85,7 @@ TEST_F(WorksheetRoad, AnUpdateShowsDoneAndTheRowsProcessedWithoutACompileErrorLo
     EXPECT_EQ(sheet->openWork(), OpenWork::Sent);
 
     sheet->btCommit->click();
+    ASSERT_TRUE(fixtures::answered(*sheet->commitWait));
     EXPECT_FALSE(sheet->btCommit->isEnabled());
     EXPECT_EQ(server().commits(), 1);
 }
@@ -308,6 +309,7 @@ TEST_F(WorksheetRoad, ARowidQueryEditsRowsUntilCommitOrRollback)
     EXPECT_TRUE(executedMatching("update emp set").isEmpty());
 
     sheet->btCommit->click();
+    ASSERT_TRUE(fixtures::answered(*sheet->commitWait));
     const auto updates = executedMatching("update emp set");
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(updates.first().binds.value("ROWID_"), "AAA1");
@@ -550,6 +552,58 @@ TEST_F(WorksheetSession, DisconnectWithoutAnOwnSessionKeepsTheMainSessionAndStop
     run("select 1 x from dual");
     EXPECT_FALSE(sheet->running());
     EXPECT_TRUE(server().statements().isEmpty());
+}
+
+TEST_F(WorksheetRoad, CommitOnALockedRowWaitsInTheBackgroundAndBreakCommitsNothing)
+{
+    server().on("select e.rowid, e.ename from emp e")
+        .returns({{"ROWID", FieldType::RowId}, {"ENAME"}}, {{"AAA1", "KING"}, {"AAA2", "FORD"}});
+    server().onPattern("^update emp set").blocksUntilBreak();
+    open();
+    runAndWait("select e.rowid, e.ename from emp e");
+    QAbstractItemModel* model = sheet->dbgSelect->model();
+    ASSERT_TRUE(model->setData(model->index(0, 1), "QUEEN"));
+    sheet->quDynWork->post();
+    ASSERT_TRUE(sheet->btCommit->isEnabled());
+    server().clearCalls();
+
+    sheet->btCommit->click();
+    ASSERT_TRUE(server().waitForBlockedCall());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sheet->commitWait->running());
+    EXPECT_TRUE(sheet->commitWait->strip()->isVisible());
+    EXPECT_EQ(sheet->commitWait->label()->text(), "Committing ... 0 s (Esc breaks)");
+    EXPECT_FALSE(sheet->btCommit->isEnabled());
+    EXPECT_FALSE(sheet->btRollback->isEnabled());
+    EXPECT_FALSE(model->flags(model->index(1, 1)).testFlag(Qt::ItemIsEditable)) << "no edit while the rows go in";
+
+    sheet->commitWait->breakButton()->click();
+    ASSERT_TRUE(fixtures::answered(*sheet->commitWait));
+    EXPECT_EQ(server().statements(), QStringList({"savepoint mivo_apply_updates",
+                                                  "update emp set ENAME = :V2 where rowid = :ROWID_",
+                                                  "rollback to savepoint mivo_apply_updates"}));
+    EXPECT_EQ(server().commits(), 0);
+    EXPECT_TRUE(prompts->errors.isEmpty()) << "a break is no error";
+    EXPECT_TRUE(sheet->btCommit->isEnabled());
+    EXPECT_TRUE(sheet->btRollback->isEnabled());
+    EXPECT_TRUE(sheet->quDynWork->updatesPending());
+    EXPECT_EQ(model->index(0, 1).data().toString(), "QUEEN");
+
+    // A refused row is shown and keeps the work; once the lock has gone Commit sends and commits it.
+    server().onPattern("^update emp set").fails(54, "resource busy and acquire with NOWAIT specified");
+    sheet->btCommit->click();
+    ASSERT_TRUE(fixtures::answered(*sheet->commitWait));
+    ASSERT_EQ(prompts->errors.size(), 1);
+    EXPECT_TRUE(prompts->errors.first().startsWith("ORA-00054"));
+    EXPECT_TRUE(sheet->quDynWork->updatesPending());
+    EXPECT_EQ(server().commits(), 0);
+
+    server().onPattern("^update emp set").rowsProcessed(1);
+    sheet->btCommit->click();
+    ASSERT_TRUE(fixtures::answered(*sheet->commitWait));
+    EXPECT_EQ(server().commits(), 1);
+    EXPECT_FALSE(sheet->quDynWork->updatesPending());
+    EXPECT_FALSE(sheet->btCommit->isEnabled());
 }
 
 TEST_F(WorksheetSession, ClosingWithAnOpenTransactionAsksAndNoRollsBack)
