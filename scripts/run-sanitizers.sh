@@ -24,19 +24,19 @@ export QT_QPA_PLATFORM=offscreen
 
 # Line tables (-g1) are all a sanitizer report needs to name functions and lines, at a fraction of the full
 # debug information's compile and link time.
-# Further options (a unity build) follow the sanitizers.
+# Each source is compiled on its own here: the README's unity build cannot show a source that leans on an
+# include of another source of its unit, this build does.
 configure() {
   local build="$1" sanitizers="$2"
-  shift 2
   if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIVO_SANITIZE="$sanitizers" \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DMIVO_BUILD_BENCH=OFF "$@"
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DMIVO_BUILD_BENCH=OFF
   fi
 }
 
 run_asan() {
   local build="${ASAN_BUILD_DIR:-$root/build-asan}"
-  configure "$build" "address,undefined" -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
+  configure "$build" "address,undefined"
   local TIMEFORMAT="== AddressSanitizer build: %R s wall, %U s user, %S s system"
   time cmake --build "$build" --parallel "$(nproc)"
   TIMEFORMAT="== AddressSanitizer tests: %R s wall, %U s user, %S s system"
