@@ -197,9 +197,11 @@ TEST_F(GridTest, WheelPastTheFetchedRowsStopsAtTheLastOneAndTheRestComeInTheBack
     EXPECT_TRUE(wheel(true));
     EXPECT_EQ(emp.recNo(), 6);
 
-    // Past the rows again while the server holds the next read buffer: the wheel neither waits nor fails.
-    ASSERT_TRUE(server->waitForBlockedCall());
+    // Past the rows again: the next read buffer is asked for (by the wheel, unless the view asked first), and while
+    // the server holds it the wheel neither waits nor fails.
     emp.setRecNo(9);
+    EXPECT_TRUE(wheel(true));
+    ASSERT_TRUE(server->waitForBlockedCall());
     EXPECT_TRUE(wheel(true));
     EXPECT_EQ(emp.recNo(), 9);
     EXPECT_EQ(emp.recordCount(), 10);
