@@ -95,11 +95,12 @@ protected:
         settle();
     }
     void settle() { ASSERT_TRUE(fixtures::processEventsUntil([this] { return !window || !window->busy(); })); }
-    void compileAll()
+    // A long list takes its time under a sanitizer: a compile and an error lookup an object.
+    void compileAll(std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
         bool finished = false;
         window->tbCompileAllClick([&finished] { finished = true; });
-        ASSERT_TRUE(fixtures::processEventsUntil([&finished] { return finished; }));
+        ASSERT_TRUE(fixtures::processEventsUntil([&finished] { return finished; }, limit));
     }
 
     QList<Row> invalid;
@@ -218,7 +219,7 @@ TEST_F(ErrorsTest, CompileAllCompilesTheObjectsPastTheFetchedRowsToo)
         invalid.append(object(QStringLiteral("P%1").arg(i), "PROCEDURE     ", "@"));
     open();
     ASSERT_LT(window->quInvalid->recordCount(), 130) << "the grid holds its first read buffer";
-    compileAll();
+    compileAll(std::chrono::minutes(5));
     EXPECT_EQ(alters.size(), 130);
     EXPECT_TRUE(alters.last().contains("\"P130\""));
     EXPECT_TRUE(prompts->errors.isEmpty());
