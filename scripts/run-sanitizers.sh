@@ -54,7 +54,7 @@ run_tsan() {
   cmake --build "$build" --parallel "$(nproc)" --target platform_oracle_tests platform_oracle_oci_test
   # Background runs hand their answer to the window's thread through Qt's queued events, whose locks the
   # sanitizer cannot see; their tests run everywhere else.
-  local filter='*Thread*:*Break*:*Worker*:*NeverWaits*:*CallTimeLimit*:*FetchHandler*:*Busy*-BackgroundRunThreads.*'
+  local filter='*Thread*:*Break*:*Worker*:*NeverWaits*:*CallTimeLimit*:*FetchHandler*:*Busy*-BackgroundRunThreads.*:BackgroundLogon.*:BackgroundPosts.*'
   for test in platform_oracle_tests platform_oracle_oci_test; do
     local program
     program="$(find "$build/tests" -type f -name "$test" -perm -u+x | head -n 1)"
